@@ -1,0 +1,53 @@
+# Compiler settings and the helpers every subsystem's CMakeLists uses.
+
+add_compile_options(-Wall -Wextra)
+if(QM_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+if(QM_NATIVE)
+  set(QM_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_options(${QM_SANITIZE})
+  add_link_options(${QM_SANITIZE})
+else()
+  # Unicode Win32 names, no min/max macros, Windows 7 APIs and up.
+  add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601 WINVER=0x0601)
+  # The runtime is linked in, so the programs and tests run under Wine with no extra DLLs.
+  add_link_options(-static -static-libgcc -static-libstdc++)
+endif()
+
+# qm_library(<name> [PORTABLE <sources>...] [WINDOWS <sources>...] [LIBS <targets>...])
+# A subsystem library. PORTABLE sources include no Windows header and are also built natively.
+function(qm_library name)
+  cmake_parse_arguments(ARG "" "" "PORTABLE;WINDOWS;LIBS" ${ARGN})
+  set(sources ${ARG_PORTABLE})
+  if(NOT QM_NATIVE)
+    list(APPEND sources ${ARG_WINDOWS})
+  endif()
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_LIBS})
+  endif()
+endfunction()
+
+# qm_test(<name> [PORTABLE] SOURCES <files>... [LIBS <targets>...] [TIMEOUT <seconds>])
+# One test executable, one ctest entry. PORTABLE tests also run in the native build.
+function(qm_test name)
+  cmake_parse_arguments(ARG "PORTABLE" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(QM_NATIVE AND NOT ARG_PORTABLE)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} qm_gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+endfunction()

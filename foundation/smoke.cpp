@@ -1,0 +1,1 @@
+int qm_smoke() { return 42; }

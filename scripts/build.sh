@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Configures and builds. Usage: scripts/build.sh [win|native]...  (default: win)
+# win    -> build/win    (mingw-w64, the program, Vellix.dll and the Wine tests)
+# native -> build/native (clang with address and undefined-behaviour sanitizers)
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+werror=${QM_WERROR:-OFF}
+
+build_one() {
+  case "$1" in
+    win)
+      [ -f build/win/build.ninja ] || cmake -S . -B build/win -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_WERROR="$werror"
+      cmake --build build/win
+      ;;
+    native)
+      [ -f build/native/build.ninja ] || CC=clang CXX=clang++ cmake -S . -B build/native -G Ninja \
+        -DQM_NATIVE=ON -DQM_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug -DQM_WERROR="$werror"
+      cmake --build build/native
+      ;;
+    *) echo "build.sh: unknown build '$1' (win or native)" >&2; exit 2 ;;
+  esac
+}
+
+[ $# -gt 0 ] || set -- win
+for b in "$@"; do build_one "$b"; done

@@ -1,0 +1,39 @@
+# Sourced by the scripts that run Windows programs: the project-local Wine setup.
+# QM_WINE_KIND=test (default) gives the prefix with the null graphics driver, so
+# nothing needs a display; QM_WINE_KIND=run gives a prefix that draws on $DISPLAY.
+
+QM_ROOT=${QM_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
+QM_WINE_KIND=${QM_WINE_KIND:-test}
+
+export WINEPREFIX="${QM_WINEPREFIX:-$QM_ROOT/build/wineprefix-$QM_WINE_KIND}"
+export WINEARCH=win64
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
+# Creates the prefix once; later calls find its stamp and return at once.
+qm_wine_prefix() {
+  local stamp="$WINEPREFIX/.quillmere-ready"
+  [ -f "$stamp" ] && return 0
+  mkdir -p "$WINEPREFIX"
+  wineboot -i >/dev/null 2>&1 || true
+  if [ "$QM_WINE_KIND" = test ]; then
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+  fi
+  wineserver -w
+  touch "$stamp"
+}
+
+# A wineserver that outlives single test processes, so each test starts fast.
+# Its output goes to a file so it never holds the caller's pipes open.
+# Wine's own background services are started here too, with their output to the
+# log: otherwise the first test starts them and they hold ctest's pipes open.
+# An optional argument is how many seconds the server stays after its last client.
+qm_wineserver_start() {
+  wineserver -p${1:-} >"$WINEPREFIX/wineserver.log" 2>&1 </dev/null || true  # one may already run
+  wine cmd /c exit >>"$WINEPREFIX/wineserver.log" 2>&1 </dev/null
+  export QM_WINESERVER_UP=1
+}
+
+qm_wineserver_stop() {
+  wineserver -k >/dev/null 2>&1 || true
+}

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Runs one Windows executable under the project's Wine prefix; ctest uses it as
+# the emulator for every test, so a test's exit code is the program's.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
+qm_wine_prefix
+# Run alone (not from scripts/test.sh): keep a server for a minute so the next
+# run is fast, and so Wine's services never hold the caller's pipes.
+[ -n "${QM_WINESERVER_UP:-}" ] || qm_wineserver_start 60
+exec wine "$@"
