@@ -75,8 +75,12 @@ bool is_space(wchar_t ch) { return std::iswspace(static_cast<std::wint_t>(ch)) !
 
 bool CString::LoadString(unsigned id)
 {
+    // Strings are stored in blocks of sixteen; a language library may hold a
+    // block without every string of it, so a string it lacks comes from the
+    // executable as a whole missing block would.
     const HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEW((id >> 4) + 1), MAKEINTRESOURCEW(6));
-    return LoadString(module, id);
+    if (LoadString(module, id)) return true;
+    return module != AfxGetInstanceHandle() && LoadString(AfxGetInstanceHandle(), id);
 }
 
 bool CString::LoadString(HINSTANCE module, unsigned id)

@@ -17,6 +17,14 @@
 
 #include <new>
 
+// GCC takes CWnd's destroying operator delete for a deallocation function and
+// warns when a class derived from CWnd through a second base deletes itself
+// (the CWnd part does not start at the object's address). The operator finds
+// the whole object itself, so the warning does not apply.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
+#endif
+
 class CWnd;
 
 namespace fw {
