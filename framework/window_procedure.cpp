@@ -79,11 +79,16 @@ LRESULT fallback_result(dispatch_frame& frame, HWND window, UINT message, WPARAM
     }
 }
 
-bool is_system_ime_window(HWND window)
+// Windows the system creates for itself while an application window is being
+// made: the input-method windows and message-only helpers (Wine creates an "IME"
+// window and OLE's thread window during a thread's first window creations).
+bool is_system_helper_window(HWND window, const CREATESTRUCTW* create)
 {
+    if (create && create->hwndParent == HWND_MESSAGE) return true;
     wchar_t name[32] = {};
     GetClassNameW(window, name, static_cast<int>(std::size(name)));
-    return _wcsicmp(name, L"IME") == 0 || _wcsicmp(name, L"MSCTFIME UI") == 0;
+    return _wcsicmp(name, L"IME") == 0 || _wcsicmp(name, L"MSCTFIME UI") == 0 ||
+           _wcsicmp(name, L"OleMainThreadWndClass") == 0;
 }
 
 LRESULT CALLBACK creation_hook_procedure(int code, WPARAM wparam, LPARAM lparam) noexcept
@@ -91,7 +96,8 @@ LRESULT CALLBACK creation_hook_procedure(int code, WPARAM wparam, LPARAM lparam)
     thread_state& state = current_thread_state();
     if (code == HCBT_CREATEWND && state.window_being_created) {
         const HWND window = reinterpret_cast<HWND>(wparam);
-        if (!is_system_ime_window(window)) {
+        const auto* create = reinterpret_cast<const CBT_CREATEWNDW*>(lparam);
+        if (!is_system_helper_window(window, create ? create->lpcs : nullptr)) {
             CWnd* wnd = std::exchange(state.window_being_created, nullptr);
             call_guarded([&] { return window_internals::attach_created(*wnd, window); }, false,
                          L"window creation");
