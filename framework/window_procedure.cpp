@@ -28,6 +28,7 @@ struct window_internals {
     static bool attach_created(CWnd& wnd, HWND window)
     {
         if (!wnd.Attach(window)) return false;
+        wnd.owns_window_ = true;
         wnd.PreSubclassWindow();
         wnd.install_procedure(!IsWindowUnicode(window));
         return true;

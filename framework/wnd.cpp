@@ -125,7 +125,6 @@ BOOL CWnd::CreateEx(DWORD ex_style, const wchar_t* class_name, const wchar_t* wi
         if (!attached) PostNcDestroy();
         return FALSE;
     }
-    owns_window_ = true;
     return TRUE;
 }
 
@@ -179,7 +178,6 @@ BOOL CWnd::SubclassWindow(HWND window)
         Detach();
         return FALSE;
     }
-    if (WNDPROC* slot = GetSuperWndProcAddr(); slot && !*slot) *slot = previous_proc_;
     return TRUE;
 }
 

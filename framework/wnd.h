@@ -4,9 +4,10 @@
 // commands, notifications, reflection) -> DefWindowProc, which hands the message
 // to the window's previous procedure with the character set of the window.
 //
-// Ownership: a window created through CreateEx belongs to its object (the
-// object's destructor destroys it); an attached or subclassed window does not
-// (the destructor only lets go of it). PostNcDestroy runs once the window is
+// Ownership: a window created for an object (CreateEx, or any creation under
+// fw::creation_hook) belongs to it: the object's destructor destroys a window
+// that still exists. An attached or subclassed window does not: the destructor
+// only lets go of it. PostNcDestroy runs once the window is
 // gone; an object may `delete this` there, also from inside one of its own
 // handlers: the deletion then waits until the object's outermost dispatch ends.
 
@@ -107,8 +108,8 @@ public:
     static BOOL WalkPreTranslateTree(HWND stop, MSG* message);
 
     // The class-wide previous procedure, used only for a window whose own
-    // previous procedure is unknown. Wrapper classes of other classes' windows
-    // may return a slot of their own.
+    // previous procedure is unknown; subclass_window fills the slot it is given.
+    // Wrapper classes of other classes' windows may return a slot of their own.
     virtual WNDPROC* GetSuperWndProcAddr();
     WNDPROC GetPreviousWindowProc() const { return previous_proc_; }
 

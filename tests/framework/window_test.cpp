@@ -507,3 +507,79 @@ TEST(MessageLoop, PreTranslateWalksFromTheControlUpAndStopsAtTheFirstTaker)
 }
 
 } // namespace
+
+namespace {
+
+// Owner-drawn items: a control's request reaches the control first; a menu's
+// (control id 0) reaches the owner even when its menu handle equals a window's.
+class owner_drawn_button : public CWnd {
+public:
+    int reflected = 0;
+
+protected:
+    LRESULT OnDrawItemReflect(WPARAM, LPARAM)
+    {
+        ++reflected;
+        return TRUE;
+    }
+
+    static const fw::message_entry message_entries[];
+
+public:
+    static const fw::message_map messages;
+    const fw::message_map* GetMessageMap() const override { return &messages; }
+};
+
+constinit const fw::message_entry owner_drawn_button::message_entries[] = {
+    fw::on_message_reflect<&owner_drawn_button::OnDrawItemReflect>(WM_DRAWITEM),
+};
+constinit const fw::message_map owner_drawn_button::messages{&CWnd::messages, owner_drawn_button::message_entries};
+
+class drawing_owner : public CWnd {
+public:
+    std::vector<UINT> drawn_ids;
+
+protected:
+    LRESULT OnDrawItem(WPARAM wparam, LPARAM)
+    {
+        drawn_ids.push_back(static_cast<UINT>(wparam));
+        return TRUE;
+    }
+
+    static const fw::message_entry message_entries[];
+
+public:
+    static const fw::message_map messages;
+    const fw::message_map* GetMessageMap() const override { return &messages; }
+};
+
+constinit const fw::message_entry drawing_owner::message_entries[] = {
+    fw::on_message<&drawing_owner::OnDrawItem>(WM_DRAWITEM),
+};
+constinit const fw::message_map drawing_owner::messages{&CWnd::messages, drawing_owner::message_entries};
+
+TEST(OwnerDraw, RequestsGoToTheControlOrForMenusToTheOwner)
+{
+    drawing_owner owner;
+    owner_drawn_button button;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, L"owner", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+    ASSERT_TRUE(button.CreateEx(0, L"BUTTON", L"b", WS_CHILD | BS_OWNERDRAW, 0, 0, 20, 20, owner.m_hWnd,
+                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(9))));
+
+    DRAWITEMSTRUCT control{};
+    control.CtlType = ODT_BUTTON;
+    control.CtlID = 9;
+    control.hwndItem = button.m_hWnd;
+    owner.SendMessage(WM_DRAWITEM, 9, reinterpret_cast<LPARAM>(&control));
+
+    DRAWITEMSTRUCT menu_item = control;
+    menu_item.CtlType = ODT_MENU;
+    menu_item.CtlID = 0;
+    owner.SendMessage(WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&menu_item));
+
+    EXPECT_EQ(button.reflected, 1);
+    const std::vector<UINT> expected{0};
+    EXPECT_EQ(owner.drawn_ids, expected);
+}
+
+} // namespace
