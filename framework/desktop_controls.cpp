@@ -1,23 +1,10 @@
 #include "framework/desktop_controls.h"
 
+#include "foundation/text_conversion.h"
 #include "framework/combo_box.h"
 #include "framework/wnd.h"
 
 #include <commctrl.h>
-
-namespace {
-
-std::wstring utf8_to_wide(const std::string& text)
-{
-    if (text.empty()) return {};
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-    if (length > 0)
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-    return wide;
-}
-
-} // namespace
 
 int listview_insert_item(HWND list, UINT mask, int index, const wchar_t* text, UINT state, UINT state_mask,
                          int image, LPARAM data)
@@ -92,7 +79,7 @@ BOOL subclass_window(HWND window, CWnd* wrapper, WNDPROC* super_proc)
 int comboboxex_insert_item(CComboBoxEx* box, int index, int image, const std::string& text)
 {
     if (index == -1) index = box->GetCount();
-    std::wstring wide = utf8_to_wide(text);
+    std::wstring wide = utf8_to_utf16(text);
     COMBOBOXEXITEMW item{};
     item.mask = CBEIF_TEXT | CBEIF_IMAGE | CBEIF_SELECTEDIMAGE;
     item.iItem = index;

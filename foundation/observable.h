@@ -1,0 +1,60 @@
+#pragma once
+// observable<Observer>: the subject half of every observer interface in the program.
+// A notification walks a snapshot of the observer list, so callbacks may subscribe,
+// unsubscribe (themselves or others, even destroying themselves) and notify again.
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <vector>
+
+template <typename Observer>
+class observable {
+public:
+    observable() = default;
+    observable(const observable&) = delete;
+    observable& operator=(const observable&) = delete;
+
+    virtual void add_observer(Observer* o) { observers_.push_back(o); }
+
+    virtual void remove_observer(Observer* o)
+    {
+        std::erase(observers_, o);
+        for (auto& snapshot : snapshots_) std::erase(snapshot, o);
+    }
+
+    // Calls the operation of `o` that belongs to `event`; the two arguments mean what the
+    // subject defines for that event (as a rule, pointers to the records concerned).
+    virtual void notify_observer(Observer* o, int event, std::uintptr_t first, std::uintptr_t second) = 0;
+
+    void notify_observers(int event, std::uintptr_t first = 0, std::uintptr_t second = 0)
+    {
+        snapshots_.emplace_front(observers_.begin(), observers_.end());
+        const snapshot_guard guard{snapshots_, snapshots_.begin()};
+        auto& pending = *guard.node;
+        while (!pending.empty()) {
+            Observer* o = pending.front();
+            pending.pop_front();
+            notify_observer(o, event, first, second);
+        }
+    }
+
+    const std::vector<Observer*>& observers() const { return observers_; }
+
+protected:
+    // Subjects are never deleted through this base.
+    ~observable() = default;
+
+private:
+    using snapshot = std::deque<Observer*>;
+
+    struct snapshot_guard {
+        std::list<snapshot>& list;
+        typename std::list<snapshot>::iterator node;
+        ~snapshot_guard() { list.erase(node); }
+    };
+
+    std::vector<Observer*> observers_;
+    std::list<snapshot> snapshots_;  // one per notification in progress, newest first
+};

@@ -1,1 +1,0 @@
-int qm_smoke() { return 42; }
