@@ -154,3 +154,34 @@ BOOL CCmdUI::DoUpdate(CCmdTarget* target, BOOL disable_if_no_handler)
     }
     return result;
 }
+
+namespace fw {
+
+void update_menu_items(HMENU menu, CCmdTarget& target, BOOL disable_if_no_handler)
+{
+    CCmdUI state;
+    state.m_hMenu = menu;
+    state.m_nIndexMax = static_cast<UINT>(std::max(GetMenuItemCount(menu), 0));
+    for (int index = 0; index < static_cast<int>(state.m_nIndexMax); ++index) {
+        state.m_nIndex = static_cast<UINT>(index);
+        state.m_nID = GetMenuItemID(menu, index);
+        if (state.m_nID == 0 || state.m_nID == static_cast<UINT>(-1)) continue;  // separator or submenu
+        state.m_hSubMenu = nullptr;
+        state.DoUpdate(&target, disable_if_no_handler);
+
+        // The handler may have moved m_nIndex to the last item it added, or
+        // removed items: then step back by as many and past the items that still
+        // carry this command, so that no item is updated twice or skipped.
+        index = static_cast<int>(state.m_nIndex);
+        const int count = std::max(GetMenuItemCount(menu), 0);
+        if (count < static_cast<int>(state.m_nIndexMax)) {
+            const int back = std::max(index - (static_cast<int>(state.m_nIndexMax) - count), -1);
+            int next = back;
+            while (next >= 0 && next < count && GetMenuItemID(menu, next) == state.m_nID) ++next;
+            index = next > back ? next - 1 : back;
+        }
+        state.m_nIndexMax = static_cast<UINT>(count);
+    }
+}
+
+} // namespace fw

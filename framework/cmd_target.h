@@ -72,3 +72,12 @@ public:
     // target handles the command; system commands (0xF000 and up) are left alone.
     BOOL DoUpdate(CCmdTarget* target, BOOL disable_if_no_handler);
 };
+
+namespace fw {
+
+// The update a frame runs before a popup menu opens: DoUpdate for every command
+// item, separators and submenus passed over. An update handler may add or remove
+// items of the menu (a recent-file list does); the walk continues after them.
+void update_menu_items(HMENU menu, CCmdTarget& target, BOOL disable_if_no_handler);
+
+} // namespace fw

@@ -227,6 +227,12 @@ void CWnd::restore_procedure()
         SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, previous);
 }
 
+const MSG* CWnd::GetCurrentMessage()
+{
+    const fw::dispatch_frame* frame = fw::current_thread_state().innermost_dispatch;
+    return frame ? &frame->message : nullptr;
+}
+
 LRESULT CWnd::Default()
 {
     for (const fw::dispatch_frame* frame = fw::current_thread_state().innermost_dispatch; frame; frame = frame->outer) {

@@ -97,6 +97,7 @@ public:
     virtual BOOL OnWndMsg(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result);
     virtual LRESULT DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam);
     LRESULT Default();   // DefWindowProc with the message being dispatched
+    static const MSG* GetCurrentMessage();   // the message being dispatched on this thread, or null
     virtual BOOL OnCommand(WPARAM wparam, LPARAM lparam);
     virtual BOOL OnNotify(WPARAM wparam, LPARAM lparam, LRESULT* result);
     // A notification or request about this control, offered before its parent's map.

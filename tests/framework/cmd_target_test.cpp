@@ -238,3 +238,84 @@ TEST(CommandUi, SetCheckAndSetTextChangeTheMenuItem)
 }
 
 } // namespace
+
+namespace {
+
+constexpr UINT ID_RECENT_FIRST = 200;   // a recent-file style list of up to three items
+constexpr UINT ID_RECENT_LAST = 202;
+constexpr UINT ID_VANISHING = 210;      // its update handler removes its own item
+constexpr UINT ID_PLAIN = 211;
+constexpr UINT ID_AFTER = 212;
+
+class menu_target : public CCmdTarget {
+public:
+    std::vector<UINT> updated;
+
+protected:
+    void OnPlain() {}
+    void OnUpdatePlain(CCmdUI* ui) { updated.push_back(ui->m_nID); }
+    void OnUpdateAfter(CCmdUI* ui)
+    {
+        updated.push_back(ui->m_nID);
+        ui->Enable(TRUE);
+    }
+    void OnUpdateVanishing(CCmdUI* ui)
+    {
+        updated.push_back(ui->m_nID);
+        DeleteMenu(ui->m_hMenu, ui->m_nIndex, MF_BYPOSITION);
+    }
+    // Replaces the placeholder by three items and points at the last one.
+    void OnUpdateRecent(CCmdUI* ui)
+    {
+        updated.push_back(ui->m_nID);
+        DeleteMenu(ui->m_hMenu, ui->m_nIndex, MF_BYPOSITION);
+        for (UINT id = ID_RECENT_FIRST; id <= ID_RECENT_LAST; ++id)
+            InsertMenuW(ui->m_hMenu, ui->m_nIndex + (id - ID_RECENT_FIRST), MF_BYPOSITION | MF_STRING, id, L"recent");
+        ui->m_nIndex += ID_RECENT_LAST - ID_RECENT_FIRST;
+        ui->m_nIndexMax = static_cast<UINT>(GetMenuItemCount(ui->m_hMenu));
+        ui->m_bEnableChanged = TRUE;
+    }
+
+    static const fw::message_entry message_entries[];
+
+public:
+    static const fw::message_map messages;
+    const fw::message_map* GetMessageMap() const override { return &messages; }
+};
+
+constinit const fw::message_entry menu_target::message_entries[] = {
+    fw::on_command<&menu_target::OnPlain>(ID_PLAIN),
+    fw::on_update<&menu_target::OnUpdatePlain>(ID_PLAIN),
+    fw::on_update<&menu_target::OnUpdateAfter>(ID_AFTER),
+    fw::on_update<&menu_target::OnUpdateVanishing>(ID_VANISHING),
+    fw::on_update_range<&menu_target::OnUpdateRecent>(ID_RECENT_FIRST, ID_RECENT_LAST),
+};
+constinit const fw::message_map menu_target::messages{&CCmdTarget::messages, menu_target::message_entries};
+
+TEST(CommandUi, MenuUpdateVisitsEveryItemOnceWhileHandlersChangeTheMenu)
+{
+    menu_target target;
+    CMenu menu, submenu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    ASSERT_TRUE(submenu.CreatePopupMenu());
+    menu.AppendMenu(MF_STRING, ID_RECENT_FIRST, L"placeholder");
+    menu.AppendMenu(MF_SEPARATOR);
+    menu.AppendMenu(MF_STRING, ID_VANISHING, L"vanishing");
+    menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(submenu.Detach()), L"sub");
+    menu.AppendMenu(MF_STRING | MF_GRAYED, ID_PLAIN, L"plain");
+    menu.AppendMenu(MF_STRING | MF_GRAYED, ID_AFTER, L"after");
+    menu.AppendMenu(MF_STRING, ID_NONE, L"none");
+
+    fw::update_menu_items(menu, target, TRUE);
+
+    const std::vector<UINT> expected{ID_RECENT_FIRST, ID_VANISHING, ID_PLAIN, ID_AFTER};
+    EXPECT_EQ(target.updated, expected);
+    ASSERT_EQ(menu.GetMenuItemCount(), 8);
+    EXPECT_EQ(menu.GetMenuItemID(2), ID_RECENT_LAST);
+    EXPECT_EQ(menu.GetMenuItemID(4), static_cast<UINT>(-1));
+    EXPECT_EQ(menu.GetMenuState(ID_PLAIN, MF_BYCOMMAND) & MF_GRAYED, 0u);   // has a command handler
+    EXPECT_EQ(menu.GetMenuState(ID_AFTER, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    EXPECT_NE(menu.GetMenuState(ID_NONE, MF_BYCOMMAND) & MF_GRAYED, 0u);
+}
+
+} // namespace

@@ -1,7 +1,6 @@
 #include "framework/basic_controls.h"
 #include "framework/desktop_controls.h"
 #include "framework/module_state.h"
-#include "framework/thread_state.h"
 #include "framework/wnd.h"
 
 #include "framework/test_resources.h"
@@ -24,7 +23,7 @@ public:
 protected:
     LRESULT OnRecord(WPARAM, LPARAM)
     {
-        seen.push_back(fw::current_thread_state().innermost_dispatch->message.message);
+        seen.push_back(GetCurrentMessage()->message);
         return Default();
     }
 
