@@ -3,8 +3,6 @@
 // They are compiled into every build and inert: each wrapper calls the system
 // unless a test installed a handler for it.
 
-#include "framework/cstring.h"
-
 #include <windows.h>
 #include <commdlg.h>
 

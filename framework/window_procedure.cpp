@@ -8,21 +8,6 @@
 #include <cwchar>
 #include <utility>
 
-namespace fw {
-
-thread_state::~thread_state()
-{
-    if (creation_hook) UnhookWindowsHookEx(creation_hook);
-}
-
-thread_state& current_thread_state()
-{
-    thread_local thread_state state;
-    return state;
-}
-
-} // namespace fw
-
 // Internals of CWnd that the procedure and the hook share.
 struct window_internals {
     static bool attach_created(CWnd& wnd, HWND window)
