@@ -582,3 +582,52 @@ TEST(OwnerDraw, RequestsGoToTheControlOrForMenusToTheOwner)
 }
 
 } // namespace
+
+namespace {
+
+// However creation fails, PostNcDestroy runs exactly once, so an object that
+// deletes itself there is neither leaked nor deleted twice.
+class failing_creation : public CWnd {
+public:
+    enum class failure { pre_create, unknown_class, on_create };
+    explicit failing_creation(failure how) : how_(how) {}
+
+    int post_nc_destroys = 0;
+    void PostNcDestroy() override { ++post_nc_destroys; }
+    BOOL PreCreateWindow(CREATESTRUCTW& cs) override
+    {
+        if (how_ == failure::pre_create) return FALSE;
+        if (how_ == failure::unknown_class) cs.lpszClass = L"FwTestNoSuchClass";
+        return CWnd::PreCreateWindow(cs);
+    }
+
+protected:
+    LRESULT OnCreate(WPARAM, LPARAM) { return -1; }
+
+    static const fw::message_entry message_entries[];
+
+public:
+    static const fw::message_map messages;
+    const fw::message_map* GetMessageMap() const override { return &messages; }
+
+private:
+    failure how_;
+};
+
+constinit const fw::message_entry failing_creation::message_entries[] = {
+    fw::on_message<&failing_creation::OnCreate>(WM_CREATE),
+};
+constinit const fw::message_map failing_creation::messages{&CWnd::messages, failing_creation::message_entries};
+
+TEST(WindowCreation, FailedCreationEndsInOnePostNcDestroy)
+{
+    using failure = failing_creation::failure;
+    for (const failure how : {failure::pre_create, failure::unknown_class, failure::on_create}) {
+        failing_creation wnd(how);
+        EXPECT_FALSE(wnd.CreateEx(0, nullptr, L"fails", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+        EXPECT_EQ(wnd.post_nc_destroys, 1) << static_cast<int>(how);
+        EXPECT_EQ(wnd.m_hWnd, nullptr);
+    }
+}
+
+} // namespace
