@@ -31,9 +31,16 @@ struct window_internals {
         }
     }
 
+    // The object lets go of its window whatever the previous procedure does: a
+    // stale entry in the handle map would hand a reused HWND to a dead object.
     static LRESULT on_nc_destroy(CWnd& wnd, WPARAM wparam, LPARAM lparam)
     {
-        const LRESULT result = wnd.DefWindowProc(WM_NCDESTROY, wparam, lparam);
+        LRESULT result = 0;
+        try {
+            result = wnd.DefWindowProc(WM_NCDESTROY, wparam, lparam);
+        } catch (...) {
+            fw::report_exception(L"WM_NCDESTROY");
+        }
         wnd.restore_procedure();
         wnd.Detach();
         wnd.PostNcDestroy();
