@@ -7,9 +7,14 @@
 // Ownership: a window created for an object (CreateEx, or any creation under
 // fw::creation_hook) belongs to it: the object's destructor destroys a window
 // that still exists. An attached or subclassed window does not: the destructor
-// only lets go of it. PostNcDestroy runs once the window is
-// gone; an object may `delete this` there, also from inside one of its own
-// handlers: the deletion then waits until the object's outermost dispatch ends.
+// only lets go of it. PostNcDestroy runs once the window is gone, and exactly
+// once when a creation fails; an object may `delete this` there, also from
+// inside one of its own handlers: the deletion then waits until the object's
+// outermost dispatch ends.
+//
+// No exception leaves the window procedure: one thrown by a handler is reported
+// to the warning sink (fw::set_warning_sink) and the message gets its default
+// processing. Other callbacks handed to Win32 go through fw::call_guarded.
 
 #include "framework/cmd_target.h"
 #include "framework/cstring.h"
@@ -34,7 +39,7 @@ namespace fw {
 LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
 
 // Arms the thread's creation hook for one window: the next window created on
-// this thread (the system's IME windows aside) is attached to `wnd` and given
+// this thread (the system's input-method and helper windows aside) is attached to `wnd` and given
 // the framework's procedure before it receives WM_NCCREATE. Wrap CreateWindowEx,
 // CreateDialog*, WM_MDICREATE and the like in one.
 class creation_hook {
