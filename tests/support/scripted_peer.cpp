@@ -128,7 +128,7 @@ void scripted_peer::play()
 
     std::size_t next_line = 0;
     bool open = true;
-    for (std::size_t i = 0; i < script_.size() && open; ++i) {
+    for (std::size_t i = 0; i < script_.size(); ++i) {
         const step& s = script_[i];
         if (s.what == step::close_connection) {
             open = false;
@@ -136,7 +136,7 @@ void scripted_peer::play()
         }
         if (!play_step(s, client.get(), next_line)) {
             set_failure("step " + std::to_string(i + 1) + " (" + (s.text.empty() ? "pause" : s.text) + ") failed");
-            open = false;
+            break;
         }
     }
     {

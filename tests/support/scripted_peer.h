@@ -18,8 +18,9 @@
 // The peer listens on 127.0.0.1 only and serves the first client that connects.
 // It plays its steps in order on a thread of its own; after the last step it keeps
 // recording until the client closes, close() was played, or the peer is destroyed.
-// An expect() that does not see its line within its time-out ends the script;
-// failure() then says which step failed.
+// A step that fails (an expect() that does not see its line within its time-out,
+// a send to a client that has gone) ends the script, the recording goes on, and
+// failure() says which step failed.
 
 #include "foundation/net/socket_handle.h"
 

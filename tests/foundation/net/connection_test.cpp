@@ -191,6 +191,31 @@ TEST_F(ConnectionTest, ListenerAcceptsPeersAsConnectedConnections)
     EXPECT_EQ(log.received_from(accepted), "hello");
 }
 
+TEST_F(ConnectionTest, ScriptedPeerAnswersTheClientsLinesExactly)
+{
+    using namespace std::chrono_literals;
+    const std::string hostile = std::string(":x PRIVMSG a :\x01\x00\xff") + "\r\r\n" + "no line end";
+    scripted_peer peer;
+    peer.expect("NICK")
+        .expect("USER")
+        .send_line(":irc.test 001 qm :Welcome")
+        .send(hostile)
+        .expect("NEVER", 200ms)
+        .send_line("not sent after a failed step");
+    peer.start();
+    connection* c = connect_to(peer);
+    c->queue_output(buffer("NICK qm\r\nUSER qm 0 * :Q\n"));
+    ASSERT_TRUE(poll_until(manager, [&] { return peer.done(); }));
+    ASSERT_TRUE(poll_until(manager, [&] { return log.received_from(c).size() >= 26 + hostile.size(); }));
+
+    EXPECT_EQ(log.received_from(c), ":irc.test 001 qm :Welcome\r\n" + hostile);
+    EXPECT_EQ(peer.received_lines(), (std::vector<std::string>{"NICK qm", "USER qm 0 * :Q"}));
+    EXPECT_NE(peer.failure().find("NEVER"), std::string::npos) << peer.failure();
+    c->queue_output(buffer("QUIT\r\n"));
+    ASSERT_TRUE(poll_until(manager, [&] { return peer.received_lines().size() == 3; }));
+    EXPECT_EQ(peer.received(), "NICK qm\r\nUSER qm 0 * :Q\nQUIT\r\n");
+}
+
 TEST_F(ConnectionTest, CloseWithoutSocketAndLocalAddressWhenClosed)
 {
     connection unopened(INADDR_LOOPBACK, 1);
