@@ -1,0 +1,157 @@
+#include "foundation/text_conversion.h"
+
+#include "foundation/ci_string.h"
+
+#include <climits>
+#include <cstdlib>
+#include <iomanip>
+#include <sstream>
+
+namespace {
+
+template <typename T>
+std::string format_number(T value, int base, int width, char fill)
+{
+    std::stringstream stream;
+    if (base == 16) stream << std::hex << std::uppercase;
+    if (width != 0) stream << std::setw(width) << std::setfill(fill);
+    stream << value;
+    return stream.str();
+}
+
+bool is_high_surrogate(std::uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool is_low_surrogate(std::uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+void append_utf8(std::string& out, std::uint32_t v)
+{
+    auto byte = [&out](std::uint32_t b) { out += static_cast<char>(b & 0xFF); };
+    if (v <= 0x7F) {
+        byte(v);
+    } else if (v <= 0x7FF) {
+        byte(0xC0 | (v >> 6));
+        byte(0x80 | (v & 0x3F));
+    } else if (v <= 0xFFFF) {
+        byte(0xE0 | (v >> 12));
+        byte(0x80 | ((v >> 6) & 0x3F));
+        byte(0x80 | (v & 0x3F));
+    } else {
+        byte(0xF0 | ((v >> 18) & 0x07));
+        byte(0x80 | ((v >> 12) & 0x3F));
+        byte(0x80 | ((v >> 6) & 0x3F));
+        byte(0x80 | (v & 0x3F));
+    }
+}
+
+// The number of continuation bytes a byte of 0x80 or above asks for as a lead byte.
+int continuations_expected(unsigned char b)
+{
+    if (b >= 0xC0 && b <= 0xDF) return 1;
+    if (b >= 0xE0 && b <= 0xEF) return 2;
+    if (b >= 0xF0 && b <= 0xF7) return 3;
+    if (b >= 0xF8 && b <= 0xFB) return 4;
+    if (b >= 0xFC && b <= 0xFD) return 5;
+    if (b == 0xFE) return 6;
+    return 0;
+}
+
+} // namespace
+
+std::string format_signed(long long value, int base, int width, char fill)
+{
+    return format_number(value, base, width, fill);
+}
+
+std::string format_unsigned(unsigned long long value, int base, int width, char fill)
+{
+    return format_number(value, base, width, fill);
+}
+
+std::string to_upper(const std::string& text)
+{
+    std::string result(text);
+    for (char& c : result) c = ascii_to_upper(c);
+    return result;
+}
+
+std::string utf16_to_utf8(const std::wstring& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    bool after_lead_like = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // On hosts with a 32-bit wchar_t the units are still taken as UTF-16.
+        const auto unit = static_cast<std::uint32_t>(text[i]);
+        if (is_high_surrogate(unit) && i + 1 < text.size() && is_low_surrogate(static_cast<std::uint32_t>(text[i + 1]))) {
+            const auto low = static_cast<std::uint32_t>(text[++i]);
+            append_utf8(out, 0x10000 + (((unit & 0x3FF) << 10) | (low & 0x3FF)));
+            after_lead_like = false;
+        } else if (unit > 0xFF) {
+            append_utf8(out, unit);
+            after_lead_like = false;
+        } else if (unit >= 0xC0 && unit <= 0xFE) {
+            out += static_cast<char>(unit);
+            after_lead_like = true;
+        } else if (after_lead_like && unit >= 0x80 && unit <= 0xBF) {
+            // The lead-like byte before would swallow this one on reading: write it as
+            // proper UTF-8 instead.
+            const auto lead = static_cast<unsigned char>(out.back());
+            out.back() = static_cast<char>(0xC3);
+            out += static_cast<char>(0x80 | (lead & 0x3F));
+            out += static_cast<char>(unit);
+            after_lead_like = false;
+        } else {
+            out += static_cast<char>(unit);
+            after_lead_like = false;
+        }
+    }
+    return out;
+}
+
+std::wstring utf8_to_utf16(const std::string& text)
+{
+    std::wstring out;
+    out.reserve(text.size());
+    const std::size_t length = text.size();
+    for (std::size_t i = 0; i < length;) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const int n = lead < 0x80 ? 0 : continuations_expected(lead);
+        bool complete = n > 0 && i + static_cast<std::size_t>(n) < length;
+        for (int k = 1; complete && k <= n; ++k) {
+            const auto c = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            complete = c >= 0x80 && c <= 0xBF;
+        }
+        if (!complete) {
+            out += static_cast<wchar_t>(lead);
+            ++i;
+            continue;
+        }
+        std::uint64_t v = lead & (0x7F >> (n + 1));
+        for (int k = 1; k <= n; ++k) v = (v << 6) | (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3F);
+        i += static_cast<std::size_t>(n) + 1;
+        if (v <= 0xFFFF) {
+            out += static_cast<wchar_t>(v);
+        } else if (v <= 0x10FFFF) {
+            out += static_cast<wchar_t>(0xD800 | ((v - 0x10000) >> 10));
+            out += static_cast<wchar_t>(0xDC00 | ((v - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<wchar_t>(0xFFFD);  // beyond Unicode: no UTF-16 form
+        }
+    }
+    return out;
+}
+
+std::string colour_to_hex(std::uint32_t colour)
+{
+    const std::uint32_t red = colour & 0xFF, green = (colour >> 8) & 0xFF, blue = (colour >> 16) & 0xFF;
+    return to_string((red << 16) | (green << 8) | blue, 16, 6, '0');
+}
+
+std::uint32_t hex_to_colour(const std::string& text)
+{
+    // Read as a 32-bit long whatever the host's long is, so overflow saturates alike.
+    long long v = std::strtoll(text.c_str(), nullptr, 16);
+    if (v > INT32_MAX) v = INT32_MAX;
+    if (v < INT32_MIN) v = INT32_MIN;
+    const auto bits = static_cast<std::uint32_t>(v);
+    return ((bits >> 16) & 0xFF) | (bits & 0xFF00) | ((bits & 0xFF) << 16);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Numbers as text, and the conversions between the program's narrow text and UTF-16.
+//
+// Narrow text is UTF-8, except that U+0080 to U+00FF are single ISO 8859-1 bytes;
+// reading takes every byte that does not begin a complete UTF-8 sequence as the
+// ISO 8859-1 character of that value. So UTF-8 and ISO 8859-1 peers both decode,
+// and every UTF-16 string survives utf16_to_utf8 followed by utf8_to_utf16.
+
+#include <concepts>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+std::string format_signed(long long value, int base, int width, char fill);
+std::string format_unsigned(unsigned long long value, int base, int width, char fill);
+
+// Base 16 gives upper-case digits without prefix, any other base decimal; a width
+// other than 0 pads on the left with `fill`.
+template <std::integral T>
+std::string to_string(T value, int base, int width, char fill)
+{
+    if constexpr (std::is_signed_v<T>)
+        return format_signed(value, base, width, fill);
+    else
+        return format_unsigned(value, base, width, fill);
+}
+
+// Only a-z change.
+std::string to_upper(const std::string& text);
+
+std::string utf16_to_utf8(const std::wstring& text);
+std::wstring utf8_to_utf16(const std::string& text);
+inline std::wstring to_wstring(const std::string& text) { return utf8_to_utf16(text); }
+
+// Colours in the Win32 layout (red in bits 0-7, green 8-15, blue 16-23) and their
+// text form, six upper-case hexadecimal digits, red first.
+std::string colour_to_hex(std::uint32_t colour);
+std::uint32_t hex_to_colour(const std::string& text);

@@ -1,0 +1,132 @@
+#include "foundation/text_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <random>
+#include <string>
+
+namespace {
+
+std::wstring units(std::initializer_list<unsigned> values)
+{
+    std::wstring s;
+    for (unsigned v : values) s += static_cast<wchar_t>(v);
+    return s;
+}
+
+std::string bytes(std::initializer_list<unsigned> values)
+{
+    std::string s;
+    for (unsigned v : values) s += static_cast<char>(v);
+    return s;
+}
+
+std::string hex(const std::string& s)
+{
+    std::string out;
+    for (unsigned char c : s) out += to_string(static_cast<unsigned>(c), 16, 2, '0') + " ";
+    return out;
+}
+
+struct encode_case {
+    std::wstring wide;
+    std::string narrow;
+};
+
+TEST(TextConversion, Utf16ToNarrow)
+{
+    const encode_case cases[] = {
+        {units({0xE9}), bytes({0xE9})},
+        {units({0xC3, 0xA9}), bytes({0xC3, 0x83, 0xA9})},
+        {units({0xC3, 0x41}), bytes({0xC3, 0x41})},
+        {units({0xE9, 0xE9}), bytes({0xE9, 0xE9})},
+        {units({0xFE, 0xBF, 0xBF}), bytes({0xC3, 0xBE, 0xBF, 0xBF})},
+        {units({0xFF, 0x80}), bytes({0xFF, 0x80})},
+        {units({0x4E2D}), bytes({0xE4, 0xB8, 0xAD})},
+        {units({0x7FF}), bytes({0xDF, 0xBF})},
+        {units({0xD83D, 0xDE00}), bytes({0xF0, 0x9F, 0x98, 0x80})},
+        {units({0xD800}), bytes({0xED, 0xA0, 0x80})},
+        {units({0xDE00, 0xD83D}), bytes({0xED, 0xB8, 0x80, 0xED, 0xA0, 0xBD})},
+        {L"plain", "plain"},
+    };
+    for (const encode_case& c : cases) EXPECT_EQ(hex(utf16_to_utf8(c.wide)), hex(c.narrow));
+}
+
+TEST(TextConversion, NarrowToUtf16)
+{
+    const encode_case cases[] = {
+        {units({0xE9}), bytes({0xC3, 0xA9})},
+        {units({0xE9}), bytes({0xE9})},
+        {units({0xE9, 0x41}), bytes({0xE9, 0x41})},
+        {units({0x80}), bytes({0x80})},
+        {units({0xFF}), bytes({0xFF})},
+        {units({0xE4, 0xB8}), bytes({0xE4, 0xB8})},
+        {units({0xD83D, 0xDE00}), bytes({0xF0, 0x9F, 0x98, 0x80})},
+        {units({0x0000}), bytes({0xC0, 0x80})},
+        {units({0xC3, 0xA9}), bytes({0xC3, 0x83, 0xA9})},
+        {units({0xD800}), bytes({0xED, 0xA0, 0x80})},
+        {units({0xFD, 0x41}), bytes({0xFD, 0x41})},
+        {units({0xFFFD}), bytes({0xF7, 0xBF, 0xBF, 0xBF})},  // beyond Unicode
+        {units({0x0000, 0x41}), bytes({0xFE, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x41})},
+        {units({0xFFFD, 0x41}), bytes({0xFE, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0x41})},
+    };
+    for (const encode_case& c : cases) EXPECT_EQ(utf8_to_utf16(c.narrow), c.wide) << hex(c.narrow);
+    EXPECT_EQ(to_wstring("abc"), L"abc");
+}
+
+// Every UTF-16 string comes back unchanged; weighted to the units that the narrow
+// form writes as single bytes, to continuation-like units after them, and to surrogates.
+TEST(TextConversion, RoundTripProperty)
+{
+    std::mt19937 rng(0x51ed);
+    auto pick = [&](unsigned lo, unsigned hi) { return std::uniform_int_distribution<unsigned>(lo, hi)(rng); };
+    for (int round = 0; round < 20000; ++round) {
+        std::wstring text;
+        const unsigned length = pick(0, 12);
+        for (unsigned i = 0; i < length; ++i) {
+            switch (pick(0, 9)) {
+            case 0: case 1: case 2: text += static_cast<wchar_t>(pick(0xC0, 0xFF)); break;
+            case 3: case 4: text += static_cast<wchar_t>(pick(0x80, 0xBF)); break;
+            case 5: text += static_cast<wchar_t>(pick(0xD800, 0xDFFF)); break;  // lone or paired by chance
+            case 6: {
+                text += static_cast<wchar_t>(pick(0xD800, 0xDBFF));
+                text += static_cast<wchar_t>(pick(0xDC00, 0xDFFF));
+                break;
+            }
+            case 7: text += static_cast<wchar_t>(pick(0x00, 0x7F)); break;
+            case 8: text += static_cast<wchar_t>(pick(0x100, 0x7FF)); break;
+            default: text += static_cast<wchar_t>(pick(0x800, 0xFFFF)); break;
+            }
+        }
+        const std::string narrow = utf16_to_utf8(text);
+        ASSERT_EQ(utf8_to_utf16(narrow), text) << "round " << round << ": " << hex(narrow);
+    }
+}
+
+TEST(TextConversion, NumbersCaseAndColours)
+{
+    EXPECT_EQ(to_string(5, 10, 3, '0'), "005");
+    EXPECT_EQ(to_string(255, 16, 0, '0'), "FF");
+    EXPECT_EQ(to_string(-12, 10, 0, '0'), "-12");
+    EXPECT_EQ(to_string(4000000000ul, 10, 0, '0'), "4000000000");
+    EXPECT_EQ(to_string(7, 8, 0, '0'), "7");  // any other base is decimal
+    EXPECT_EQ(to_string(42, 10, 5, ' '), "   42");
+
+    EXPECT_EQ(to_upper(bytes({'a', 'b', 'c', 0xE9, '1', '{'})), bytes({'A', 'B', 'C', 0xE9, '1', '{'}));
+
+    const std::uint32_t colour = 0x12 | (0x34 << 8) | (0x56 << 16);
+    EXPECT_EQ(colour_to_hex(colour), "123456");
+    EXPECT_EQ(colour_to_hex(0xFF000000u | 0xFF), "FF0000");
+    EXPECT_EQ(colour_to_hex(0xFF0000u), "0000FF");
+    struct {
+        const char* text;
+        std::uint32_t colour;
+    } reads[] = {
+        {"123456", colour}, {"", 0}, {"zz", 0}, {"  0x0000ff", 0xFF0000}, {"FF00zz", 0xFF00}, {"FFFFFFFFFF", 0xFFFFFF},
+    };
+    for (const auto& r : reads) EXPECT_EQ(hex_to_colour(r.text), r.colour) << r.text;
+}
+
+} // namespace
