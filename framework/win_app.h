@@ -88,6 +88,8 @@ public:
     const fw::message_map* GetMessageMap() const override { return &messages; }
 
 private:
+    CString profile_path(const wchar_t* section) const;   // below HKEY_CURRENT_USER
+
     CString registry_key_;
     CString profile_name_;
 };

@@ -33,8 +33,15 @@ void CWinApp::SetRegistryKey(UINT string_id)
 fw::registry_key CWinApp::GetAppRegistryKey(bool create) const
 {
     if (registry_key_.IsEmpty()) return {};
-    const CString path = CString(L"Software\\") + registry_key_ + L"\\" + profile_name_;
-    return create ? fw::registry_key::create(HKEY_CURRENT_USER, path) : fw::registry_key::open(HKEY_CURRENT_USER, path);
+    return create ? fw::registry_key::create(HKEY_CURRENT_USER, profile_path(nullptr))
+                  : fw::registry_key::open(HKEY_CURRENT_USER, profile_path(nullptr));
+}
+
+CString CWinApp::profile_path(const wchar_t* section) const
+{
+    CString path = CString(L"Software\\") + registry_key_ + L"\\" + profile_name_;
+    if (section) path += CString(L"\\") + section;
+    return path;
 }
 
 fw::registry_key CWinApp::GetSectionKey(const wchar_t* section, bool create) const
@@ -78,12 +85,13 @@ BOOL CWinApp::WriteProfileInt(const wchar_t* section, const wchar_t* entry, int 
 BOOL CWinApp::WriteProfileString(const wchar_t* section, const wchar_t* entry, const wchar_t* value) const
 {
     if (registry_key_.IsEmpty()) return WritePrivateProfileStringW(section, entry, value, ini_file_name());
+    // Deleting needs a key opened for writing; a missing key has nothing to delete.
     if (!entry) {
-        const fw::registry_key app = GetAppRegistryKey();
+        const auto app = fw::registry_key::open(HKEY_CURRENT_USER, profile_path(nullptr), KEY_READ | KEY_WRITE);
         return !app || app.delete_tree(section);
     }
     if (!value) {
-        const fw::registry_key key = GetSectionKey(section);
+        const auto key = fw::registry_key::open(HKEY_CURRENT_USER, profile_path(section), KEY_READ | KEY_WRITE);
         return !key || key.delete_value(entry);
     }
     return GetSectionKey(section, true).write_string(entry, value);
