@@ -47,5 +47,8 @@ struct thread_state {
 };
 
 thread_state& current_thread_state();
+// The same, or null once the thread's state has been destroyed (objects of
+// static storage duration may be destroyed after it).
+thread_state* existing_thread_state();
 
 } // namespace fw

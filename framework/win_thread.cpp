@@ -55,8 +55,9 @@ CWinThread::CWinThread()
 
 CWinThread::~CWinThread()
 {
-    fw::thread_state& state = fw::current_thread_state();
-    if (state.thread == this) state.thread = outer_thread_;
+    // The application object is static and may outlive the thread's state.
+    if (fw::thread_state* state = fw::existing_thread_state(); state && state->thread == this)
+        state->thread = outer_thread_;
 }
 
 int CWinThread::ExitInstance() { return static_cast<int>(m_msgCur.wParam); }
