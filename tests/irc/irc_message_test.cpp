@@ -114,8 +114,10 @@ TEST(MessageKindWord, NumericsAreThreeDigitsAndUnknownKindsHaveNone)
     EXPECT_EQ(message_kind_word(185), "");
     EXPECT_EQ(message_kind_word(-1), "");
     // Every known numeric reads back as its own kind, except the 244 named twice.
-    for (message_kind kind = 17; kind <= 184; ++kind)
-        if (kind != 177) EXPECT_EQ(parsed(":s " + message_kind_word(kind) + " me").kind, kind) << kind;
+    for (message_kind kind = 17; kind <= 184; ++kind) {
+        if (kind == 177) continue;
+        EXPECT_EQ(parsed(":s " + message_kind_word(kind) + " me").kind, kind) << kind;
+    }
 }
 
 TEST(ParseParameters, RawTextJoinsTheWordsAndKeepsTheTrailingPartAsTyped)
