@@ -160,6 +160,7 @@ const char* xml_document::parse_element(xml_element& e, token_range tag, const c
         return end;
     }
     e.name.assign(first, name_end);
+    if (e.name.empty()) error = true;  // an element without a name cannot be written back
     const char* pos = name_end == last ? last : name_end + 1;
 
     // Attributes: name="value", in either kind of quotes.

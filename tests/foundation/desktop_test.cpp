@@ -91,11 +91,29 @@ public:
         frame_class.hInstance = GetModuleHandleW(nullptr);
         frame_class.lpszClassName = L"desktop_test_frame";
         RegisterClassW(&frame_class);
-        frame_ = CreateWindowW(L"desktop_test_frame", title, WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
-                               frame_class.hInstance, nullptr);
+        frame_ = CreateWindowW(L"desktop_test_frame",
+                               title,
+                               WS_OVERLAPPEDWINDOW,
+                               0,
+                               0,
+                               400,
+                               300,
+                               nullptr,
+                               nullptr,
+                               frame_class.hInstance,
+                               nullptr);
         CLIENTCREATESTRUCT client = {};
-        CreateWindowW(with_mdi_client ? L"MDICLIENT" : L"STATIC", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 400, 300,
-                      frame_, nullptr, frame_class.hInstance, &client);
+        CreateWindowW(with_mdi_client ? L"MDICLIENT" : L"STATIC",
+                      nullptr,
+                      WS_CHILD | WS_VISIBLE,
+                      0,
+                      0,
+                      400,
+                      300,
+                      frame_,
+                      nullptr,
+                      frame_class.hInstance,
+                      &client);
         ShowWindow(frame_, SW_SHOWMINIMIZED);
     }
     ~frame_window() { DestroyWindow(frame_); }
@@ -137,8 +155,9 @@ public:
         STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
         std::wstring writable = command_line;
-        started_ = CreateProcessW(nullptr, writable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                  &process_) != FALSE;
+        started_ =
+            CreateProcessW(
+                nullptr, writable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_) != FALSE;
         if (started_) CloseHandle(process_.hThread);
     }
     ~child_process()

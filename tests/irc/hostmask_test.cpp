@@ -25,17 +25,24 @@ TEST_P(FromText, ReadsTheFields)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, FromText,
-                         testing::Values(read_case{"", "", "", ""}, read_case{"nick!user@host", "nick", "user", "host"},
-                                         read_case{"@+Bob!b@h", "Bob", "b", "h"}, read_case{"+Bob", "Bob", "", ""},
+                         testing::Values(read_case{"", "", "", ""},
+                                         read_case{"nick!user@host", "nick", "user", "host"},
+                                         read_case{"@+Bob!b@h", "Bob", "b", "h"},
+                                         read_case{"+Bob", "Bob", "", ""},
                                          read_case{"irc.example.net", "irc.example.net", "", ""},
-                                         read_case{"a!b!c", "a", "b", ""}, read_case{"nick!u@h@x", "nick", "u", "h"},
+                                         read_case{"a!b!c", "a", "b", ""},
+                                         read_case{"nick!u@h@x", "nick", "u", "h"},
                                          read_case{"nick!@host", "nick", "host", ""},
                                          read_case{"nick!user@", "nick", "user", ""},
-                                         read_case{"nick!user", "nick", "user", ""}, read_case{"!u@h", "u@h", "", ""},
+                                         read_case{"nick!user", "nick", "user", ""},
+                                         read_case{"!u@h", "u@h", "", ""},
                                          // The wildcard nick survives when the text is a mask.
-                                         read_case{"*!*@host", "*", "*", "host"}, read_case{"*!u@*", "*", "u", "*"},
-                                         read_case{"*!*@*", "*", "*", "*"}, read_case{"*x!u@h", "*x", "u", "h"},
-                                         read_case{"*", "", "", ""}, read_case{"@*!u@h", "u@h", "", ""}));
+                                         read_case{"*!*@host", "*", "*", "host"},
+                                         read_case{"*!u@*", "*", "u", "*"},
+                                         read_case{"*!*@*", "*", "*", "*"},
+                                         read_case{"*x!u@h", "*x", "u", "h"},
+                                         read_case{"*", "", "", ""},
+                                         read_case{"@*!u@h", "u@h", "", ""}));
 
 TEST(Hostmask, TextForms)
 {
@@ -125,9 +132,13 @@ TEST(SplitNickPrefix, CutsWhereTheNickBegins)
         const char* prefix;
         const char* rest;
     };
-    for (const split_case& c : {split_case{"@Bob", "@", "Bob"}, split_case{"@+Bob", "@+", "Bob"},
-                                split_case{"@5x", "@", "5x"}, split_case{"Bob", "", "Bob"}, split_case{"@+", "@+", ""},
-                                split_case{"", "", ""}, split_case{"*x", "*", "x"}}) {
+    for (const split_case& c : {split_case{"@Bob", "@", "Bob"},
+                                split_case{"@+Bob", "@+", "Bob"},
+                                split_case{"@5x", "@", "5x"},
+                                split_case{"Bob", "", "Bob"},
+                                split_case{"@+", "@+", ""},
+                                split_case{"", "", ""},
+                                split_case{"*x", "*", "x"}}) {
         std::string prefix = "old";
         std::string rest = "old";
         split_nick_prefix(c.text, prefix, rest);

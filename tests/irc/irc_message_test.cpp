@@ -53,9 +53,11 @@ INSTANTIATE_TEST_SUITE_P(
         parse_case{":srv 000 me x", "srv", 0, "000", "", {"me", "x"}, ""},
         parse_case{":srv 999 me x", "srv", 16, "999", "me", {"x"}, ""},
         parse_case{":srv 123abc me", "srv", 16, "123abc", "me", {}, ""},
-        parse_case{"+1 me", "", 17, "+1", "me", {}, ""}, parse_case{":srv 244 me", "srv", 178, "244", "me", {}, ""},
+        parse_case{"+1 me", "", 17, "+1", "me", {}, ""},
+        parse_case{":srv 244 me", "srv", 178, "244", "me", {}, ""},
         parse_case{":srv 333 me #c bob 1000", "srv", 183, "333", "me", {"#c", "bob", "1000"}, ""},
-        parse_case{"QUIT", "", 6, "QUIT", "", {}, ""}, parse_case{"FOO bar", "", 0, "FOO", "", {"bar"}, ""},
+        parse_case{"QUIT", "", 6, "QUIT", "", {}, ""},
+        parse_case{"FOO bar", "", 0, "FOO", "", {"bar"}, ""},
         parse_case{"PING :token\r\n", "", 10, "PING", "", {}, "token"},
         parse_case{"PRIVMSG #c :text\r\r\n\n", "", 1, "PRIVMSG", "", {"#c"}, "text"},
         parse_case{"PRIVMSG #c :\r", "", 1, "PRIVMSG", "", {"#c"}, ""},
@@ -92,8 +94,21 @@ TEST(Parse, EmptyLineOrPrefixAloneLeavesTheRecordAsConstructed)
 
 TEST(Parse, CommandWordsIgnoreLetterCase)
 {
-    const strings words = {"PRIVMSG", "NOTICE", "NICK", "USER", "PASS",  "QUIT", "JOIN", "PART",
-                           "TOPIC",   "PING",   "PONG", "MODE", "WHOIS", "KICK", "LIST"};
+    const strings words = {"PRIVMSG",
+                           "NOTICE",
+                           "NICK",
+                           "USER",
+                           "PASS",
+                           "QUIT",
+                           "JOIN",
+                           "PART",
+                           "TOPIC",
+                           "PING",
+                           "PONG",
+                           "MODE",
+                           "WHOIS",
+                           "KICK",
+                           "LIST"};
     for (std::size_t i = 0; i < words.size(); ++i) {
         std::string mixed = words[i];
         for (std::size_t j = 0; j < mixed.size(); j += 2) mixed[j] = static_cast<char>(mixed[j] - 'A' + 'a');
@@ -183,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
                            m.reply_target = "me";
                            return m;
                        }(),
-                       "", "001 :Welcome\r\n"},
+                       "",
+                       "001 :Welcome\r\n"},
         // Nothing after a CR, LF or NUL of any field reaches the wire.
         serialize_case{"TextWithLineBreak", build(1, 1, "", {"#c"}, "hi\r\nQUIT :pwned"), "", "PRIVMSG #c :hi\r\n"},
         serialize_case{"TextEndingInLineFeed", build(1, 1, "", {"#c"}, "hi\n"), "", "PRIVMSG #c :hi\r\n"},
@@ -207,11 +223,17 @@ TEST(IsCtcp, RequestsButNotActions)
 {
     EXPECT_TRUE(build(0, 1, "", {}, "\x01VERSION\x01").is_ctcp());
     EXPECT_TRUE(build(0, 1, "", {}, "\x01PING 123\x01").is_ctcp());
-    EXPECT_FALSE(build(0, 1, "", {},
+    EXPECT_FALSE(build(0,
+                       1,
+                       "",
+                       {},
                        "\x01"
                        "action waves\x01")
                      .is_ctcp());
-    EXPECT_FALSE(build(0, 1, "", {},
+    EXPECT_FALSE(build(0,
+                       1,
+                       "",
+                       {},
                        "\x01"
                        "ACTION waves\x01")
                      .is_ctcp());

@@ -44,13 +44,20 @@ TEST_P(ModeTable, SplitsIntoSingleChanges)
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ModeTable,
-    testing::Values(mode_case{"MODE #c", {}}, mode_case{":srv 324 me #c", {}},
-                    mode_case{"MODE #c +o nick", {"+o:nick"}}, mode_case{"MODE #c -v+o a b", {"-v:a", "+o:b"}},
-                    mode_case{"MODE #c o nick", {"+o:nick"}}, mode_case{"MODE #c +o a -m", {"+o:a", "-m"}},
-                    mode_case{"MODE #c +o a +nt b", {"+o:a", "+n", "+t:b"}}, mode_case{"MODE #c +ov a", {"+o", "+v:a"}},
-                    mode_case{"MODE #c +o :nick", {"+o"}}, mode_case{"MODE #c +ov a b", {"+o:a", "+v:b"}},
-                    mode_case{"MODE #c +lk 10 key", {"+l:10", "+k:key"}}, mode_case{"MODE #c +ln 10", {"+l", "+n:10"}},
-                    mode_case{"MODE #c +o a b c", {"+o:c"}}, mode_case{":srv 324 me #c +ntl 10", {"+n", "+t", "+l:10"}},
+    testing::Values(mode_case{"MODE #c", {}},
+                    mode_case{":srv 324 me #c", {}},
+                    mode_case{"MODE #c +o nick", {"+o:nick"}},
+                    mode_case{"MODE #c -v+o a b", {"-v:a", "+o:b"}},
+                    mode_case{"MODE #c o nick", {"+o:nick"}},
+                    mode_case{"MODE #c +o a -m", {"+o:a", "-m"}},
+                    mode_case{"MODE #c +o a +nt b", {"+o:a", "+n", "+t:b"}},
+                    mode_case{"MODE #c +ov a", {"+o", "+v:a"}},
+                    mode_case{"MODE #c +o :nick", {"+o"}},
+                    mode_case{"MODE #c +ov a b", {"+o:a", "+v:b"}},
+                    mode_case{"MODE #c +lk 10 key", {"+l:10", "+k:key"}},
+                    mode_case{"MODE #c +ln 10", {"+l", "+n:10"}},
+                    mode_case{"MODE #c +o a b c", {"+o:c"}},
+                    mode_case{":srv 324 me #c +ntl 10", {"+n", "+t", "+l:10"}},
                     mode_case{"MODE #c +-+", {}}));
 
 TEST(ParseModeChanges, ReplacesAnEarlierResult)
