@@ -3,6 +3,7 @@
 #include "harness.h"
 
 #include "vellix/offscreen_buffer.h"
+#include "vellix/scroll_bar.h"
 #include "vellix/window_classes.h"
 #include "vellix/window_proc.h"
 
@@ -141,6 +142,34 @@ TEST_F(vellix_control, offscreen_buffer_is_replaced_by_the_asked_size_when_too_s
         EXPECT_EQ(buffer.width(), s.kept.cx);
         EXPECT_EQ(buffer.height(), s.kept.cy);
     }
+}
+
+TEST_F(vellix_control, scroll_bar_reads_as_zeros_where_there_is_none)
+{
+    control_options options;
+    options.style = WS_CHILD | WS_VISIBLE;
+    const unique_window without_bar = create_vellix(parent.hwnd(), L"text", options);
+    const SCROLLINFO none = vellix::read_vertical_scroll_bar(without_bar);
+    EXPECT_EQ(none.nMin, 0);
+    EXPECT_EQ(none.nMax, 0);
+    EXPECT_EQ(none.nPage, 0u);
+    EXPECT_EQ(none.nPos, 0);
+    EXPECT_EQ(none.nTrackPos, 0);
+
+    options.style = WS_CHILD | WS_VISIBLE | WS_VSCROLL;
+    const unique_window with_bar = create_vellix(parent.hwnd(), L"text", options);
+
+    SCROLLINFO set{};
+    set.cbSize = sizeof set;
+    set.fMask = SIF_ALL;
+    set.nMax = 299;
+    set.nPage = 100;
+    set.nPos = 150;
+    SetScrollInfo(with_bar, SB_VERT, &set, FALSE);
+    const SCROLLINFO read = vellix::read_vertical_scroll_bar(with_bar);
+    EXPECT_EQ(read.nMax, 299);
+    EXPECT_EQ(read.nPage, 100u);
+    EXPECT_EQ(read.nPos, 150);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -195,6 +196,16 @@ LRESULT append_paragraph(HWND control, std::wstring_view text, const std::vector
 LRESULT append_paragraph(HWND control, std::string_view text, const std::vector<text_style_run>& runs)
 {
     return append(control, text, runs);
+}
+
+LRESULT append_line(HWND control, std::wstring_view text, const std::vector<text_style_run>& runs)
+{
+    return append_paragraph(control, std::wstring(text) + L"\r\n", runs);
+}
+
+LRESULT append_line(HWND control, std::string_view text, const std::vector<text_style_run>& runs)
+{
+    return append_paragraph(control, std::string(text) + "\r\n", runs);
 }
 
 void pump_messages()

@@ -111,8 +111,14 @@ unique_window create_vellix(HWND parent, const char* text, const control_options
 unique_window create_vellix(HWND parent, const wchar_t* text, const control_options& options = {});
 
 // VXM_APPENDPARAGRAPH with the text and runs, sent as the program sends it.
+// A paragraph ends at a line break: an append that does not follow one goes
+// on with the last paragraph.
 LRESULT append_paragraph(HWND control, std::wstring_view text, const std::vector<text_style_run>& runs = {});
 LRESULT append_paragraph(HWND control, std::string_view text, const std::vector<text_style_run>& runs = {});
+
+// A chat line as the program appends it: the text followed by CR LF.
+LRESULT append_line(HWND control, std::wstring_view text, const std::vector<text_style_run>& runs = {});
+LRESULT append_line(HWND control, std::string_view text, const std::vector<text_style_run>& runs = {});
 
 // Handles every message waiting for this thread.
 void pump_messages();
