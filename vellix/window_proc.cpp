@@ -44,6 +44,7 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         const auto lease = registry.find_or_create(window);
         return handler(*lease);
     };
+    // The same for a message whose result is fixed.
     const auto answer = [&](LRESULT result, auto&& handler) {
         return handle([&](view_type& view) {
             handler(view);
