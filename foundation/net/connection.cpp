@@ -1,0 +1,160 @@
+#include "foundation/net/connection.h"
+
+#include "foundation/net/socket_errors.h"
+#include "foundation/net/socket_manager.h"
+
+#include <ws2tcpip.h>
+
+#include <algorithm>
+#include <cstring>
+
+connection::connection(std::uint32_t address, std::uint16_t port) : address_(address), port_(port) {}
+
+connection::connection(socket_handle accepted, std::uint32_t address, std::uint16_t port, listener* origin)
+    : socket_(std::move(accepted)), listener_(origin), address_(address), port_(port), connected_(true)
+{
+}
+
+connection::~connection() = default;
+
+bool connection::open_socket()
+{
+    close();
+    socket_.reset(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    if (!socket_) return false;  // the manager records the platform's error
+
+    const BOOL no_delay = TRUE;
+    u_long non_blocking = 1;
+    if (setsockopt(socket_.get(), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&no_delay),
+                   sizeof no_delay) == SOCKET_ERROR ||
+        ioctlsocket(socket_.get(), FIONBIO, &non_blocking) == SOCKET_ERROR) {
+        record_last_error();
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool connection::connect()
+{
+    if (connected_) close();
+    if (!has_socket() && !open_socket()) return false;
+
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_addr.s_addr = htonl(address_);
+    peer.sin_port = htons(port_);
+    if (::connect(socket_.get(), reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0) {
+        connected_ = true;
+        return true;
+    }
+    const int error = WSAGetLastError();
+    if (error == WSAEWOULDBLOCK) return true;
+    set_error(error);
+    close();
+    return false;
+}
+
+void connection::close()
+{
+    if (!has_socket()) return;
+    socket_.reset();
+    connected_ = false;
+}
+
+void connection::queue_output(buffer data)
+{
+    send_queue_.push_back(std::move(data));
+}
+
+bool connection::has_output() const
+{
+    return !send_queue_.empty() || send_fill_ > 0;
+}
+
+std::uint32_t connection::local_address() const
+{
+    if (!has_socket()) return 0;
+    sockaddr_in local{};
+    int length = sizeof local;
+    if (getsockname(socket_.get(), reinterpret_cast<sockaddr*>(&local), &length) == SOCKET_ERROR) return 0;
+    return ntohl(local.sin_addr.s_addr);
+}
+
+void connection::set_error(int code)
+{
+    last_error_code_ = code;
+    last_error_text_ = socket_error_text(code);
+}
+
+void connection::record_socket_error()
+{
+    if (!has_socket()) return;
+    int pending = 0;
+    int length = sizeof pending;
+    if (getsockopt(socket_.get(), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&pending), &length) == SOCKET_ERROR)
+        pending = WSAGetLastError();
+    set_error(pending);
+}
+
+void connection::record_last_error()
+{
+    set_error(WSAGetLastError());
+}
+
+bool connection::on_readable(socket_manager& manager)
+{
+    const int n = recv(socket_.get(), receive_area_, static_cast<int>(area_size), 0);
+    if (n == 0) {
+        close();
+        return true;
+    }
+    if (n == SOCKET_ERROR) {
+        record_last_error();
+        return false;
+    }
+    received_.assign(static_cast<std::size_t>(n), receive_area_);
+    manager.notify_received(*this, received_);
+    return true;
+}
+
+void connection::split_front()
+{
+    buffer whole = std::move(send_queue_.front());
+    send_queue_.pop_front();
+    std::size_t pieces = (whole.size() + piece_size - 1) / piece_size;
+    while (pieces-- > 0) {
+        const std::size_t offset = pieces * piece_size;
+        send_queue_.emplace_front(std::min(piece_size, whole.size() - offset), whole.data() + offset);
+    }
+}
+
+bool connection::on_writable(socket_manager&)
+{
+    std::size_t room = area_size - send_fill_;
+    while (!send_queue_.empty()) {
+        if (send_queue_.front().size() > piece_size) split_front();
+        const buffer& front = send_queue_.front();
+        if (front.size() > room) break;
+        std::memcpy(send_area_ + send_fill_, front.data(), front.size());
+        send_fill_ += front.size();
+        room -= front.size();
+        send_queue_.pop_front();
+    }
+
+    const int n = send(socket_.get(), send_area_, static_cast<int>(send_fill_), 0);
+    if (n == SOCKET_ERROR) {
+        record_last_error();
+        return false;
+    }
+    const auto sent = static_cast<std::size_t>(n);
+    std::memmove(send_area_, send_area_ + sent, send_fill_ - sent);
+    send_fill_ -= sent;
+    return true;
+}
+
+bool connection::on_error(socket_manager&)
+{
+    record_socket_error();
+    return false;
+}

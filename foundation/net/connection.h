@@ -1,0 +1,90 @@
+#pragma once
+// One non-blocking IPv4 TCP stream, owned by the socket manager: a fixed receive
+// area, a fixed send area and an unbounded queue of outgoing buffers.
+
+#include "foundation/net/buffer.h"
+#include "foundation/net/socket_handle.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+class listener;
+class socket_manager;
+
+class connection {
+public:
+    static constexpr std::size_t area_size = 520;
+    // Buffers longer than this are cut into pieces of this size before they enter
+    // the send area, so every piece fits an empty area.
+    static constexpr std::size_t piece_size = 512;
+    static constexpr std::uint32_t unresolved = 0xFFFFFFFF;
+
+    // An outgoing connection; `address` (host byte order) may be `unresolved`
+    // while its host name is looked up.
+    connection(std::uint32_t address, std::uint16_t port);
+    // A connection accepted by `origin`, connected from the start.
+    connection(socket_handle accepted, std::uint32_t address, std::uint16_t port, listener* origin);
+    connection(const connection&) = delete;
+    connection& operator=(const connection&) = delete;
+    virtual ~connection();
+
+    // Called by the manager's poll; false asks the manager to remove the connection.
+    virtual bool on_readable(socket_manager& manager);
+    virtual bool on_writable(socket_manager& manager);
+    virtual bool on_error(socket_manager& manager);
+
+    bool open_socket();
+    // Starts a connect to address and port. True when connected or in progress.
+    bool connect();
+    // Closes the socket; the manager removes the connection at its next poll.
+    void close();
+
+    // Appends to the send queue; the manager sends it when the socket is writable.
+    void queue_output(buffer data);
+    bool has_output() const;
+
+    void set_error(int code);
+    // Takes the socket's pending error (SO_ERROR), as a failed connect leaves it.
+    void record_socket_error();
+    void set_connected() { connected_ = true; }
+    void set_address(std::uint32_t address) { address_ = address; }
+
+    SOCKET handle() const { return socket_.get(); }
+    bool has_socket() const { return socket_.valid(); }
+    bool is_connected() const { return connected_; }
+    listener* accepted_by() const { return listener_; }
+    int last_error_code() const { return last_error_code_; }
+    const std::string& last_error_text() const { return last_error_text_; }
+    std::uint32_t address() const { return address_; }
+    std::uint16_t port() const { return port_; }
+    // The local IPv4 address in host byte order, or 0 when it cannot be read.
+    std::uint32_t local_address() const;
+    // The bytes of the last read; overwritten by the next one.
+    const buffer& received() const { return received_; }
+    const std::deque<buffer>& send_queue() const { return send_queue_; }
+    std::size_t send_area_fill() const { return send_fill_; }
+
+protected:
+    // Records the error of the Winsock call that just failed.
+    void record_last_error();
+    socket_handle& socket() { return socket_; }
+    void set_port(std::uint16_t port) { port_ = port; }
+
+private:
+    void split_front();
+
+    socket_handle socket_;
+    listener* listener_ = nullptr;
+    int last_error_code_ = 0;
+    std::string last_error_text_;
+    std::uint32_t address_;
+    std::uint16_t port_;
+    bool connected_ = false;
+    char receive_area_[area_size];
+    char send_area_[area_size];
+    std::size_t send_fill_ = 0;
+    std::deque<buffer> send_queue_;
+    buffer received_;
+};

@@ -1,0 +1,270 @@
+#include "foundation/net/socket_manager.h"
+
+#include "foundation/net/socket_errors.h"
+
+#include <algorithm>
+
+namespace {
+
+std::uintptr_t word(const void* p)
+{
+    return reinterpret_cast<std::uintptr_t>(p);
+}
+
+class flag_guard {
+public:
+    explicit flag_guard(bool& flag) : flag_(flag) { flag_ = true; }
+    flag_guard(const flag_guard&) = delete;
+    flag_guard& operator=(const flag_guard&) = delete;
+    ~flag_guard() { flag_ = false; }
+
+private:
+    bool& flag_;
+};
+
+}  // namespace
+
+socket_manager::socket_manager()
+{
+    if (!winsock_.started()) set_last_error(winsock_.error());
+}
+
+socket_manager::~socket_manager() = default;
+
+void socket_manager::notify_observer(socket_observer* o, int event, std::uintptr_t first, std::uintptr_t second)
+{
+    auto* c = reinterpret_cast<connection*>(first);
+    switch (event) {
+    case added_event: o->added(c, second != 0); break;
+    case closed_event: o->closed(c); break;
+    case connected_event: o->connected(c); break;
+    case received_event: o->received(c, reinterpret_cast<buffer*>(second)); break;
+    default: break;
+    }
+}
+
+void socket_manager::notify_received(connection& c, buffer& data)
+{
+    notify_observers(received_event, word(&c), word(&data));
+}
+
+void socket_manager::set_last_error()
+{
+    set_last_error(WSAGetLastError());
+}
+
+void socket_manager::set_last_error(int code)
+{
+    last_error_code_ = code;
+    last_error_text_ = socket_error_text(code);
+}
+
+connection* socket_manager::connect_host(const std::string& host, int port)
+{
+    const unsigned long dotted = inet_addr(host.c_str());
+    if (dotted != INADDR_NONE) return connect_address(ntohl(dotted), port);
+
+    auto c = std::make_unique<connection>(connection::unresolved, static_cast<std::uint16_t>(port));
+    if (!c->open_socket()) {
+        if (c->last_error_code() != 0) set_last_error(c->last_error_code());
+        else set_last_error();
+        return nullptr;
+    }
+    // The lookup starts before the observers hear of the connection, so one that
+    // removes it at once also cancels the lookup.
+    lookups_.start(c.get(), host);
+    return add(std::move(c), false);
+}
+
+connection* socket_manager::connect_address(std::uint32_t address, int port)
+{
+    auto c = std::make_unique<connection>(address, static_cast<std::uint16_t>(port));
+    if (!c->connect()) {
+        // connect() keeps the error of the call that failed; only a socket that
+        // could not be created leaves it to the platform's last error.
+        if (c->last_error_code() != 0) set_last_error(c->last_error_code());
+        else set_last_error();
+        return nullptr;
+    }
+    return add(std::move(c), false);
+}
+
+listener* socket_manager::listen_port(int port)
+{
+    auto l = std::make_unique<listener>(static_cast<std::uint16_t>(port));
+    if (!l->listen()) {
+        if (l->last_error_code() != 0) set_last_error(l->last_error_code());
+        else set_last_error();
+        return nullptr;
+    }
+    listener* raw = l.get();
+    add(std::move(l), true);
+    return raw;
+}
+
+connection* socket_manager::add(std::unique_ptr<connection> c, bool is_listener)
+{
+    connection* raw = c.get();
+    connections_.push_back(std::move(c));
+    notify_observers(added_event, word(raw), is_listener ? 1 : 0);
+    if (owns(raw) && raw->is_connected()) notify_observers(connected_event, word(raw));
+    return raw;
+}
+
+void socket_manager::remove(connection* c)
+{
+    const auto it = std::find_if(connections_.begin(), connections_.end(),
+                                 [c](const std::unique_ptr<connection>& owned) { return owned.get() == c; });
+    if (it == connections_.end()) return;
+    const std::unique_ptr<connection> doomed = std::move(*it);
+    connections_.erase(it);
+    lookups_.cancel(c);
+    std::erase(readable_, c);
+    std::erase(writable_, c);
+    std::erase(failed_, c);
+    notify_observers(closed_event, word(c));
+}
+
+bool socket_manager::owns(const connection* c) const
+{
+    return std::any_of(connections_.begin(), connections_.end(),
+                       [c](const std::unique_ptr<connection>& owned) { return owned.get() == c; });
+}
+
+bool socket_manager::any_connected() const
+{
+    return std::any_of(connections_.begin(), connections_.end(),
+                       [](const std::unique_ptr<connection>& c) { return c->is_connected(); });
+}
+
+bool socket_manager::poll(unsigned budget_ms)
+{
+    // A notification that leads back into the idle loop must not start a second pass.
+    if (polling_) return false;
+    const flag_guard guard(polling_);
+
+    reap_closed();
+    finish_lookups();
+    if (connections_.empty()) return true;
+    return run_cycles(budget_ms);
+}
+
+void socket_manager::reap_closed()
+{
+    for (;;) {
+        const auto closed = std::find_if(connections_.begin(), connections_.end(),
+                                         [](const std::unique_ptr<connection>& c) { return !c->has_socket(); });
+        if (closed == connections_.end()) return;
+        remove(closed->get());
+    }
+}
+
+void socket_manager::finish_lookups()
+{
+    host_lookup_list::finished_lookup done;
+    while (lookups_.take_finished(done)) {
+        connection* c = done.target;
+        c->set_address(done.address);
+        if (done.address == connection::unresolved) {
+            c->set_error(done.error);
+            remove(c);
+            continue;
+        }
+        if (!c->connect()) {
+            if (c->last_error_code() == 0) c->set_error(WSAGetLastError());
+            set_last_error(c->last_error_code());
+            remove(c);
+            continue;
+        }
+        if (c->is_connected()) notify_observers(connected_event, word(c));
+    }
+}
+
+bool socket_manager::run_cycles(unsigned budget_ms)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (budget_ms != 0 && GetTickCount() - start >= budget_ms) return true;
+
+        fd_set read_set, write_set, error_set;
+        FD_ZERO(&read_set);
+        FD_ZERO(&write_set);
+        FD_ZERO(&error_set);
+        std::size_t collected = 0;
+        for (const std::unique_ptr<connection>& c : connections_) {
+            if (c->address() == connection::unresolved || !c->has_socket()) continue;
+            const SOCKET s = c->handle();
+            FD_SET(s, &read_set);
+            FD_SET(s, &error_set);
+            if (c->has_output() || !c->is_connected()) FD_SET(s, &write_set);
+            if (++collected == batch_size) {
+                if (!select_batch(read_set, write_set, error_set)) return false;
+                FD_ZERO(&read_set);
+                FD_ZERO(&write_set);
+                FD_ZERO(&error_set);
+                collected = 0;
+            }
+        }
+        if (collected > 0 && !select_batch(read_set, write_set, error_set)) return false;
+
+        if (!has_events()) return true;
+        handle_events();
+    }
+}
+
+bool socket_manager::select_batch(fd_set& read_set, fd_set& write_set, fd_set& error_set)
+{
+    timeval no_wait{0, 0};
+    if (select(0, &read_set, &write_set, &error_set, &no_wait) == SOCKET_ERROR) {
+        set_last_error();
+        return false;
+    }
+    for (const std::unique_ptr<connection>& c : connections_) {
+        if (!c->has_socket()) continue;
+        const SOCKET s = c->handle();
+        if (FD_ISSET(s, &read_set)) readable_.push_back(c.get());
+        if (FD_ISSET(s, &write_set)) writable_.push_back(c.get());
+        if (FD_ISSET(s, &error_set)) failed_.push_back(c.get());
+    }
+    return true;
+}
+
+bool socket_manager::has_events() const
+{
+    return !readable_.empty() || !writable_.empty() || !failed_.empty();
+}
+
+void socket_manager::handle_events()
+{
+    // A connection that an observer closed before its turn is removed instead of served.
+    while (!readable_.empty()) {
+        connection* c = readable_.front();
+        readable_.pop_front();
+        if (!c->has_socket() || !c->on_readable(*this) || !c->has_socket()) remove(c);
+    }
+    while (!writable_.empty()) {
+        connection* c = writable_.front();
+        writable_.pop_front();
+        if (!c->has_socket()) remove(c);
+        else if (!c->is_connected()) connect_completed(c);
+        else if (!c->on_writable(*this)) remove(c);
+    }
+    while (!failed_.empty()) {
+        connection* c = failed_.front();
+        failed_.pop_front();
+        if (c->has_socket()) c->on_error(*this);
+        remove(c);
+    }
+}
+
+void socket_manager::connect_completed(connection* c)
+{
+    // A failed connect can show as writable: its pending error decides.
+    c->record_socket_error();
+    if (c->last_error_code() != 0) {
+        remove(c);
+        return;
+    }
+    c->set_connected();
+    notify_observers(connected_event, word(c));
+}

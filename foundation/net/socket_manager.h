@@ -1,0 +1,83 @@
+#pragma once
+// Owner of every connection and listener of the process. The idle loop polls it;
+// it selects all sockets with a zero time-out and reports what happened to its
+// observers, so no socket call ever blocks the GUI thread.
+
+#include "foundation/net/connection.h"
+#include "foundation/net/host_lookup.h"
+#include "foundation/net/listener.h"
+#include "foundation/net/socket_handle.h"
+#include "foundation/net/socket_observer.h"
+#include "foundation/observable.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+class socket_manager : public observable<socket_observer> {
+public:
+    enum event : int { added_event = 0, closed_event = 1, connected_event = 2, received_event = 3 };
+    // Sockets per select call: the size of a Winsock descriptor set.
+    static constexpr std::size_t batch_size = 64;
+
+    socket_manager();
+    socket_manager(const socket_manager&) = delete;
+    socket_manager& operator=(const socket_manager&) = delete;
+    // Deletes every connection without telling anyone and abandons pending lookups.
+    ~socket_manager();
+
+    void notify_observer(socket_observer* o, int event, std::uintptr_t first, std::uintptr_t second) override;
+
+    // A dotted address connects at once; a name is looked up on a worker thread
+    // first. Null on failure, with the error in last_error_code/last_error_text.
+    connection* connect_host(const std::string& host, int port);
+    // `address` in host byte order.
+    connection* connect_address(std::uint32_t address, int port);
+    // Port 0 lets the system choose a port; the listener's port() tells which.
+    listener* listen_port(int port);
+
+    // Takes ownership of `c` and tells the observers added (and connected when it is).
+    connection* add(std::unique_ptr<connection> c, bool is_listener);
+    // Tells the observers closed and deletes `c`.
+    void remove(connection* c);
+    bool any_connected() const;
+
+    // One network pass of at most about `budget_ms` (0: until a cycle finds nothing
+    // to do). False when a select failed or when called from inside a notification.
+    bool poll(unsigned budget_ms);
+
+    // Records the platform's last socket error.
+    void set_last_error();
+    void set_last_error(int code);
+    int last_error_code() const { return last_error_code_; }
+    const std::string& last_error_text() const { return last_error_text_; }
+    bool started() const { return winsock_.started(); }
+
+    const std::vector<std::unique_ptr<connection>>& connections() const { return connections_; }
+    std::size_t pending_lookups() const { return lookups_.size(); }
+
+    // Used by connections to pass on what they read.
+    void notify_received(connection& c, buffer& data);
+
+private:
+    void reap_closed();
+    void finish_lookups();
+    bool run_cycles(unsigned budget_ms);
+    bool select_batch(fd_set& read_set, fd_set& write_set, fd_set& error_set);
+    bool has_events() const;
+    void handle_events();
+    void connect_completed(connection* c);
+    bool owns(const connection* c) const;
+
+    winsock_session winsock_;  // first in, last out: every socket closes before the layer shuts down
+    int last_error_code_ = 0;
+    std::string last_error_text_;
+    bool polling_ = false;
+    host_lookup_list lookups_;
+    std::vector<std::unique_ptr<connection>> connections_;
+    std::deque<connection*> readable_;
+    std::deque<connection*> writable_;
+    std::deque<connection*> failed_;
+};
