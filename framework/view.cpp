@@ -185,8 +185,9 @@ BOOL CFormView::SaveFocusControl()
 
 void CFormView::OnActivateView(BOOL activate, CView* activated, CView* deactivated)
 {
-    // A form that loses activation with the focus inside keeps it for later.
-    if (!activate && SaveFocusControl()) return;
+    // With the focus already on one of its controls the form remembers that
+    // control and leaves the focus where it is.
+    if (SaveFocusControl()) return;
     CView::OnActivateView(activate, activated, deactivated);
 }
 
