@@ -168,6 +168,15 @@ TEST_F(Bars, ToolbarButtonsAreGreyedAndCheckedByTheirHandlers)
     EXPECT_EQ(frame_events(), expected);
 }
 
+TEST_F(Bars, CommandsTheBarDoesNotTakeGoOnToItsFrame)
+{
+    frame_events().clear();
+    // As a button on the bar would send it.
+    frame->left_bar.SendMessage(WM_COMMAND, ID_TEST_FRAME_COMMAND);
+    const std::vector<std::string> expected{"frame command"};
+    EXPECT_EQ(frame_events(), expected);
+}
+
 TEST_F(Bars, ButtonsShowTheirTipAndTheirPromptWhileHovered)
 {
     NMTTDISPINFOW tip{};
