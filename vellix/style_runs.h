@@ -1,6 +1,7 @@
 #pragma once
-// Making a control's style records from the runs of an appended paragraph, and
-// re-deriving every record's cached iterators from its positions.
+// Making a control's style records from the runs of an appended paragraph,
+// adjusting them to a removal of text, and re-deriving every record's cached
+// iterators from its positions.
 //
 // The records must stay in text order without overlaps: the layout walks them
 // with one cursor and the re-derivation only moves forward. Runs come from
@@ -47,6 +48,39 @@ void append_style_records(lib::chunked_sequence<style_record<CharT>>& styles, st
         styles.push_back(record);
         stored_end = record.end_pos;
     }
+}
+
+// Adjusts the records to the removal of [start, start + length) from the text,
+// before the characters are erased: a record inside the range goes, one that
+// reaches into it from either side is cut at it, and everything after it moves
+// down by the length. Returns how many records went, by which the style
+// positions of later lines move down. The iterators are re-derived once the
+// characters are gone.
+template <typename CharT>
+std::uint32_t remove_style_records(lib::chunked_sequence<style_record<CharT>>& styles, std::uint32_t start,
+                                   std::uint32_t length)
+{
+    const std::uint32_t end = start + length;
+    std::uint32_t erased = 0;
+    for (auto it = styles.begin(); it.index < styles.size();) {
+        style_record<CharT>& record = *it;
+        if (record.begin_pos < start && record.end_pos > start) {
+            // Spanning the whole range, it keeps its part after the range.
+            record.end_pos = record.end_pos > end ? record.end_pos - length : start;
+        } else if (record.begin_pos >= start && record.end_pos <= end) {
+            it = styles.erase(it);
+            ++erased;
+            continue;
+        } else if (record.begin_pos < end && record.end_pos > end) {
+            record.begin_pos = start;
+            record.end_pos -= length;
+        } else if (record.begin_pos >= end) {
+            record.begin_pos -= length;
+            record.end_pos -= length;
+        }
+        ++it;
+    }
+    return erased;
 }
 
 // One forward walk over the text sets every record's iterators to its

@@ -491,6 +491,57 @@ TEST(style_records, runs_that_would_break_the_order_make_no_record)
     EXPECT_EQ(store.styles.size(), 3u);
 }
 
+struct removal_case {
+    const char* name;
+    ranges records;
+    std::uint32_t start;
+    std::uint32_t length;
+    std::uint32_t erased;
+    ranges kept;
+};
+
+class style_removal : public ::testing::TestWithParam<removal_case> {};
+
+TEST_P(style_removal, drops_cuts_and_moves_the_records)
+{
+    const removal_case& c = GetParam();
+    text_store<wchar_t> store;
+    const std::wstring text = L"0123456789abcdef";
+    store.append(text);
+    for (const auto& [begin, end] : c.records) {
+        style_record<wchar_t> record;
+        record.begin_pos = begin;
+        record.end_pos = end;
+        store.styles.push_back(record);
+    }
+    rederive_style_positions(store.text, store.styles);
+
+    EXPECT_EQ(remove_style_records(store.styles, c.start, c.length), c.erased);
+    store.text.erase(store.text.begin() + c.start, store.text.begin() + (c.start + c.length));
+    rederive_style_positions(store.text, store.styles);
+    EXPECT_EQ(record_ranges(store), c.kept);
+    std::wstring remaining = text;
+    remaining.erase(c.start, c.length);
+    for (const auto& record : store.styles) {
+        if (record.begin_pos < record.end_pos) {
+            EXPECT_EQ(*record.begin, remaining[record.begin_pos]);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    style_records, style_removal,
+    ::testing::Values(
+        removal_case{"inside_goes_and_later_ones_move_down",
+                     {{0, 3}, {3, 6}, {6, 10}, {10, 10}, {10, 12}, {12, 16}}, 4, 6, 2,
+                     {{0, 3}, {3, 4}, {4, 6}, {6, 10}}},
+        removal_case{"reaching_in_from_either_side_is_cut", {{0, 5}, {5, 7}, {7, 12}, {12, 16}}, 4, 6, 1,
+                     {{0, 4}, {4, 6}, {6, 10}}},
+        removal_case{"spanning_the_range_keeps_both_sides", {{0, 1}, {1, 15}, {15, 16}}, 4, 6, 0,
+                     {{0, 1}, {1, 9}, {9, 10}}},
+        removal_case{"trimming_from_the_front", {{0, 2}, {2, 4}, {4, 8}, {8, 16}}, 0, 4, 2, {{0, 4}, {4, 12}}}),
+    [](const ::testing::TestParamInfo<removal_case>& info) { return std::string(info.param.name); });
+
 TEST(style_records, iterators_stay_true_across_a_chunk_boundary)
 {
     text_store<wchar_t> store;
