@@ -634,7 +634,7 @@ class append_equals_full_layout : public ::testing::TestWithParam<property_case>
 
 TEST_P(append_equals_full_layout, after_each_of_200_random_appends)
 {
-    const std::vector<std::wstring> pieces{
+    const std::vector<std::wstring> fragments{
         L"ab", L"abc ", L"b ", L" ", L"  ", L"\r", L"\n", L"\r\n", L"W", L"aWa", L"\x4E2D\x4E2D",
         std::wstring{wchar_t(0xD83D), wchar_t(0xDE00)}, std::wstring(1, wchar_t(0xD83D)), L"aaaaaaaaaaaaaaaa"};
     std::mt19937 random(GetParam().seed);
@@ -654,7 +654,7 @@ TEST_P(append_equals_full_layout, after_each_of_200_random_appends)
     for (int step = 0; step < 200; ++step) {
         std::wstring added;
         const std::uint32_t count = pick(5);
-        for (std::uint32_t i = 0; i < count; ++i) added += pieces[pick(static_cast<std::uint32_t>(pieces.size()))];
+        for (std::uint32_t i = 0; i < count; ++i) added += fragments[pick(static_cast<std::uint32_t>(fragments.size()))];
         std::vector<run> runs;
         const std::uint32_t run_count = pick(4);
         const auto length = static_cast<std::uint32_t>(added.size());

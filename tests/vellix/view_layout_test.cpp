@@ -364,7 +364,7 @@ TEST_F(view_layout, after_each_of_200_random_appends_the_lines_equal_a_full_layo
     SendMessageW(window, VXM_SETPARAGRAPHSPACING, 0, reinterpret_cast<LPARAM>(&spacing));
     view_type& view = view_of(window);
 
-    const std::vector<std::wstring> pieces{L"AV", L"To ", L"fifty ", L" ", L"  ", L"\r", L"\n", L"\r\n", L"WWWWWWWWWWWWWW",
+    const std::vector<std::wstring> fragments{L"AV", L"To ", L"fifty ", L" ", L"  ", L"\r", L"\n", L"\r\n", L"WWWWWWWWWWWWWW",
                                            L"\x4E2D\x6587", std::wstring{wchar_t(0xD83D), wchar_t(0xDE00)}, L"f"};
     std::mt19937 random(20240611);
     const auto pick = [&](std::uint32_t bound) {
@@ -372,7 +372,7 @@ TEST_F(view_layout, after_each_of_200_random_appends_the_lines_equal_a_full_layo
     };
     for (int step = 0; step < 200; ++step) {
         std::wstring added;
-        for (std::uint32_t i = pick(5); i > 0; --i) added += pieces[pick(static_cast<std::uint32_t>(pieces.size()))];
+        for (std::uint32_t i = pick(5); i > 0; --i) added += fragments[pick(static_cast<std::uint32_t>(fragments.size()))];
         std::vector<text_style_run> runs;
         for (std::uint32_t i = pick(3), at = 0; i > 0; --i) {
             const std::uint32_t begin = at + pick(3);
