@@ -120,9 +120,18 @@ void update_menu_items(HMENU menu, CCmdTarget& target, BOOL disable_if_no_handle
     for (int index = 0; index < static_cast<int>(state.m_nIndexMax); ++index) {
         state.m_nIndex = static_cast<UINT>(index);
         state.m_nID = GetMenuItemID(menu, index);
-        if (state.m_nID == 0 || state.m_nID == static_cast<UINT>(-1)) continue;  // separator or submenu
-        state.m_hSubMenu = nullptr;
-        state.DoUpdate(&target, disable_if_no_handler);
+        if (state.m_nID == 0) continue;  // separator
+        if (state.m_nID == static_cast<UINT>(-1)) {
+            // A popup is routed as its first item; its own state is never changed.
+            state.m_hSubMenu = GetSubMenu(menu, index);
+            if (!state.m_hSubMenu) continue;
+            state.m_nID = GetMenuItemID(state.m_hSubMenu, 0);
+            if (state.m_nID == 0 || state.m_nID == static_cast<UINT>(-1)) continue;
+            state.DoUpdate(&target, FALSE);
+        } else {
+            state.m_hSubMenu = nullptr;
+            state.DoUpdate(&target, disable_if_no_handler);
+        }
 
         // The handler may have moved m_nIndex to the last item it added, or
         // removed items: then step back by as many and past the items that still

@@ -76,7 +76,8 @@ public:
 namespace fw {
 
 // The update a frame runs before a popup menu opens: DoUpdate for every command
-// item, separators and submenus passed over. An update handler may add or remove
+// item, separators passed over; a submenu item is offered as its first item and
+// never disabled for want of a handler. An update handler may add or remove
 // items of the menu (a recent-file list does); the walk continues after them.
 void update_menu_items(HMENU menu, CCmdTarget& target, BOOL disable_if_no_handler);
 

@@ -8,6 +8,16 @@
 inline constexpr UINT AFX_IDS_APP_TITLE = 57344;
 inline constexpr UINT AFX_IDS_IDLEMESSAGE = 57345;
 
+// Strings of the framework's own messages (framework/standard_strings.rc holds
+// their English texts; the framework falls back to the same texts when a program
+// does not include them).
+inline constexpr UINT AFX_IDS_UNTITLED = 0xF000;
+inline constexpr UINT AFX_IDP_FAILED_TO_CREATE_DOC = 0xF104;
+inline constexpr UINT AFX_IDP_PARSE_INT = 0xF110;
+inline constexpr UINT AFX_IDP_PARSE_INT_RANGE = 0xF112;
+inline constexpr UINT AFX_IDP_PARSE_STRING_SIZE = 0xF114;
+inline constexpr UINT AFX_IDP_PARSE_UINT = 0xF117;
+
 // File
 inline constexpr UINT ID_FILE_NEW = 57600;
 inline constexpr UINT ID_FILE_OPEN = 57601;
@@ -79,3 +89,10 @@ inline constexpr UINT WM_KICKIDLE = 0x036A;
 inline constexpr UINT WM_QUERYCENTERWND = 0x036B;
 inline constexpr UINT WM_ACTIVATETOPLEVEL = 0x036E;
 inline constexpr UINT WM_FW_LAST = 0x037F;
+
+// Frame window styles, in the low word that overlapped windows leave free.
+inline constexpr DWORD FWS_ADDTOTITLE = 0x00008000;   // the title shows the active document's name
+inline constexpr DWORD FWS_PREFIXTITLE = 0x00004000;  // ... before the frame's own title
+
+// The style of a view that a frame creates as its client.
+inline constexpr DWORD AFX_WS_DEFAULT_VIEW = WS_CHILD | WS_VISIBLE | WS_BORDER;

@@ -5,7 +5,10 @@
 #include <windows.h>
 
 #include <unordered_map>
+#include <vector>
 
+class CFrameWnd;
+class CWinThread;
 class CWnd;
 
 namespace fw {
@@ -37,8 +40,15 @@ struct thread_state {
     // (AfxGetMainWnd returns active_window when it is set).
     CWnd* main_window = nullptr;
     CWnd* active_window = nullptr;
+
+    CWinThread* thread = nullptr;            // the thread object running this thread's loop
+    std::vector<CFrameWnd*> frames;          // every frame window object, in creation order
+    HWND lockout_notify_window = nullptr;    // control notifications to it are dropped (UpdateData)
 };
 
 thread_state& current_thread_state();
+// The same, or null once the thread's state has been destroyed (objects of
+// static storage duration may be destroyed after it).
+thread_state* existing_thread_state();
 
 } // namespace fw

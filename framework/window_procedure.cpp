@@ -43,6 +43,13 @@ struct window_internals {
         }
         wnd.restore_procedure();
         wnd.Detach();
+        // The end of the main window is the end of the thread's message loop.
+        fw::thread_state& state = fw::current_thread_state();
+        if (state.active_window == &wnd) state.active_window = nullptr;
+        if (state.main_window == &wnd) {
+            state.main_window = nullptr;
+            PostQuitMessage(0);
+        }
         wnd.PostNcDestroy();
         return result;
     }

@@ -280,6 +280,10 @@ BOOL CWnd::OnCommand(WPARAM wparam, LPARAM lparam)
     const HWND control = reinterpret_cast<HWND>(lparam);
     int code = HIWORD(wparam);
 
+    // Control notifications raised while UpdateData fills the controls are not
+    // the user's doing.
+    if (control && fw::current_thread_state().lockout_notify_window == m_hWnd) return TRUE;
+
     if (!control) {
         code = CN_COMMAND;  // a menu item or an accelerator
         // A command that has become disabled since its menu was shown, or whose
@@ -301,6 +305,7 @@ BOOL CWnd::OnCommand(WPARAM wparam, LPARAM lparam)
 BOOL CWnd::OnNotify(WPARAM wparam, LPARAM lparam, LRESULT* result)
 {
     auto* header = reinterpret_cast<NMHDR*>(lparam);
+    if (fw::current_thread_state().lockout_notify_window == m_hWnd) return TRUE;
     if (header->hwndFrom && header->hwndFrom != m_hWnd) {
         if (CWnd* child = FromHandlePermanent(header->hwndFrom);
             child && child->OnChildNotify(WM_NOTIFY, wparam, lparam, result))

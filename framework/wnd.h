@@ -31,6 +31,8 @@
 #pragma GCC diagnostic ignored "-Wfree-nonheap-object"
 #endif
 
+class CDataExchange;
+class CFrameWnd;
 class CWnd;
 
 namespace fw {
@@ -159,6 +161,16 @@ public:
     HWND GetTopLevelParent() const;
     HWND GetDlgItem(int id) const { return ::GetDlgItem(m_hWnd, id); }
     CWnd* GetParentWnd() const { return FromHandlePermanent(GetParent()); }
+    // The nearest frame window object among the ancestors, and the outermost one.
+    CFrameWnd* GetParentFrame() const;
+    CFrameWnd* GetTopLevelFrame() const;
+
+    // Dialog data exchange: DoDataExchange moves values between the controls and
+    // the object's members; UpdateData runs it (save: controls to members, with
+    // validation) and returns FALSE when a validation failed. Control
+    // notifications to this window are dropped while it runs.
+    virtual void DoDataExchange(CDataExchange*) {}
+    BOOL UpdateData(BOOL save_and_validate = TRUE);
 
     // Text and font
     void SetWindowText(const wchar_t* text) const { ::SetWindowTextW(m_hWnd, text); }
