@@ -46,7 +46,7 @@ ABC gdi_abc(HFONT font, wchar_t c)
     return abc;
 }
 
-const font_key sans{"Liberation Sans", -16, 0};
+const font_key sans{"DejaVu Sans", -16, 0};
 
 TEST(font_metrics, line_breaks_are_0_wide_and_other_widths_are_what_gdi_says)
 {
@@ -180,9 +180,9 @@ TEST(font_cache, keys_differ_by_letter_case_height_and_charset)
 {
     font_cache<wchar_t> cache;
     const HFONT base = cache.acquire(sans, 0).font();
-    EXPECT_NE(cache.acquire(font_key{"liberation sans", -16, 0}, 0).font(), base);
-    EXPECT_NE(cache.acquire(font_key{"Liberation Sans", -17, 0}, 0).font(), base);
-    EXPECT_NE(cache.acquire(font_key{"Liberation Sans", -16, 1}, 0).font(), base);
+    EXPECT_NE(cache.acquire(font_key{"dejavu sans", -16, 0}, 0).font(), base);
+    EXPECT_NE(cache.acquire(font_key{"DejaVu Sans", -17, 0}, 0).font(), base);
+    EXPECT_NE(cache.acquire(font_key{"DejaVu Sans", -16, 1}, 0).font(), base);
     EXPECT_EQ(cache.key_count(), 4u);
 }
 
@@ -216,7 +216,7 @@ protected:
     }
 
     recording_parent parent;
-    vellix::unique_gdi_object<HFONT> serif{make_font(L"Liberation Serif", -17)};
+    vellix::unique_gdi_object<HFONT> serif{make_font(L"DejaVu Serif", -17)};
 };
 
 TEST_F(window_fonts, windows_of_one_font_share_it_until_the_last_is_gone)
@@ -227,7 +227,7 @@ TEST_F(window_fonts, windows_of_one_font_share_it_until_the_last_is_gone)
     set_font(first, serif.get());
     set_font(second, serif.get());
     const font_key key = view_of(first).current_font_key();
-    EXPECT_EQ(key, (font_key{"Liberation Serif", -17, DEFAULT_CHARSET}));
+    EXPECT_EQ(key, (font_key{"DejaVu Serif", -17, DEFAULT_CHARSET}));
 
     const HFONT shared = font_of(first);
     ASSERT_NE(shared, nullptr);
@@ -245,7 +245,7 @@ TEST_F(window_fonts, windows_of_one_font_share_it_until_the_last_is_gone)
 
 TEST_F(window_fonts, another_key_gives_another_font)
 {
-    const vellix::unique_gdi_object<HFONT> taller{make_font(L"Liberation Serif", -18)};
+    const vellix::unique_gdi_object<HFONT> taller{make_font(L"DejaVu Serif", -18)};
     const unique_window first = create_vellix(parent.hwnd(), L"one");
     const unique_window second = create_vellix(parent.hwnd(), L"two");
     set_font(first, serif.get());
@@ -269,8 +269,8 @@ TEST_F(window_fonts, setting_the_same_font_again_makes_no_new_font)
 TEST_F(window_fonts, the_base_variant_is_bold_only_at_weight_700)
 {
     const unique_window window = create_vellix(parent.hwnd(), L"text");
-    const vellix::unique_gdi_object<HFONT> bold{make_font(L"Liberation Serif", -17, FW_BOLD)};
-    const vellix::unique_gdi_object<HFONT> heavy{make_font(L"Liberation Serif", -17, FW_EXTRABOLD)};
+    const vellix::unique_gdi_object<HFONT> bold{make_font(L"DejaVu Serif", -17, FW_BOLD)};
+    const vellix::unique_gdi_object<HFONT> heavy{make_font(L"DejaVu Serif", -17, FW_EXTRABOLD)};
     font_cache<wchar_t>& cache = vellix::shared_font_cache<wchar_t>();
 
     set_font(window, bold.get());
@@ -293,14 +293,14 @@ TEST_F(window_fonts, a_null_or_invalid_font_keeps_the_current_one)
     DeleteObject(not_a_font);
     set_font(window, reinterpret_cast<HFONT>(static_cast<INT_PTR>(0x1234)));
     EXPECT_EQ(font_of(window), before);
-    EXPECT_EQ(view_of(window).face_name, "Liberation Serif");
+    EXPECT_EQ(view_of(window).face_name, "DejaVu Serif");
 }
 
 TEST_F(window_fonts, setting_a_font_lays_out_again_and_redraws_only_when_asked)
 {
     const unique_window window = create_vellix(parent.hwnd(), L"one line");
     const std::uint32_t default_height = view_of(window).lines.front().height;
-    const vellix::unique_gdi_object<HFONT> big{make_font(L"Liberation Serif", -40)};
+    const vellix::unique_gdi_object<HFONT> big{make_font(L"DejaVu Serif", -40)};
     ValidateRect(window, nullptr);
     set_font(window, big.get(), FALSE);
     EXPECT_GT(view_of(window).lines.front().height, default_height);
@@ -312,7 +312,7 @@ TEST_F(window_fonts, setting_a_font_lays_out_again_and_redraws_only_when_asked)
 TEST_F(window_fonts, a_window_whose_fonts_are_gone_measures_with_zero_metrics)
 {
     const unique_window window = create_vellix(parent.hwnd(), L"");
-    const vellix::unique_gdi_object<HFONT> unique{make_font(L"Liberation Serif", -23)};
+    const vellix::unique_gdi_object<HFONT> unique{make_font(L"DejaVu Serif", -23)};
     set_font(window, unique.get());
     auto& view = view_of(window);
     view.release_fonts();

@@ -138,7 +138,7 @@ protected:
 
     recording_parent parent{640, 480};
     vellix::unique_gdi_object<HFONT> mono{CreateFontW(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0,
-                                                      0, 0, 0, L"Liberation Mono")};
+                                                      0, 0, 0, L"DejaVu Sans Mono")};
 };
 
 TEST_F(view_layout, wraps_to_the_client_width_half_a_character_from_each_threshold)
@@ -357,7 +357,7 @@ TEST_F(view_layout, the_background_image_is_stored_with_its_size)
 TEST_F(view_layout, after_each_of_200_random_appends_the_lines_equal_a_full_layout)
 {
     const vellix::unique_gdi_object<HFONT> sans{CreateFontW(-15, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                                                            DEFAULT_CHARSET, 0, 0, 0, 0, L"Liberation Sans")};
+                                                            DEFAULT_CHARSET, 0, 0, 0, 0, L"DejaVu Sans")};
     const unique_window window = create(L"", 160, 120, WS_VSCROLL);
     SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(sans.get()), FALSE);
     const vx_paragraph_spacing spacing{1, 3, 1};
