@@ -9,6 +9,10 @@ if(QM_NATIVE)
   set(QM_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_compile_options(${QM_SANITIZE})
   add_link_options(${QM_SANITIZE})
+  if(QM_FUZZ)
+    # Coverage feedback for the fuzz targets reaches into the libraries they link.
+    add_compile_options(-fsanitize=fuzzer-no-link)
+  endif()
 else()
   # Unicode Win32 names, no min/max macros, Windows 7 APIs and up.
   add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601 WINVER=0x0601)

@@ -1,0 +1,140 @@
+#include "foundation/desktop.h"
+
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "foundation/lib/tokenizer.h"
+#include "foundation/text_conversion.h"
+
+namespace {
+
+constexpr wchar_t product_name[] = L"Quillmere";
+constexpr int placement_fields = 6;
+
+bool contains(std::wstring_view text, std::wstring_view part)
+{
+    return text.find(part) != std::wstring_view::npos;
+}
+
+class process_handle {
+public:
+    explicit process_handle(HANDLE handle) : handle_(handle) {}
+    ~process_handle()
+    {
+        if (handle_) CloseHandle(handle_);
+    }
+    process_handle(const process_handle&) = delete;
+    process_handle& operator=(const process_handle&) = delete;
+
+    HANDLE get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+// The image path in the kernel's own form; both sides of a comparison are read
+// the same way, and the query needs no more than limited rights.
+std::wstring process_image_path(HANDLE process)
+{
+    std::vector<wchar_t> path(32768);
+    const DWORD length = GetProcessImageFileNameW(process, path.data(), static_cast<DWORD>(path.size()));
+    return std::wstring(path.data(), length);
+}
+
+std::wstring image_path_of_window(HWND window)
+{
+    DWORD process_id = 0;
+    GetWindowThreadProcessId(window, &process_id);
+    const process_handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id));
+    if (!process.get()) return {};
+    return process_image_path(process.get());
+}
+
+}  // namespace
+
+void parse_window_placement(const std::string& text, RECT& rect, bool& iconic, bool& zoomed)
+{
+    const char separator = ',';
+    std::vector<std::string> fields;
+    tokenize(text.data(), text.data() + text.size(), &separator, &separator + 1, fields, 0, true, false);
+    while (fields.size() < placement_fields) fields.emplace_back("0");
+
+    const auto field = [&fields](int i) {
+        return std::strtol(fields[static_cast<std::size_t>(i)].c_str(), nullptr, 10);
+    };
+    rect.left = field(0);
+    rect.top = field(1);
+    rect.right = field(2);
+    rect.bottom = field(3);
+    iconic = field(4) != 0;
+    zoomed = field(5) != 0;
+}
+
+void format_window_placement(const RECT& rect, bool iconic, bool zoomed, std::string& text)
+{
+    text.clear();
+    const long values[placement_fields] = {rect.left,   rect.top,       rect.right,
+                                           rect.bottom, iconic ? 1 : 0, zoomed ? 1 : 0};
+    for (int i = 0; i < placement_fields; ++i) {
+        if (i != 0) text += ',';
+        text += to_string(values[i], 10, 0, '0');
+    }
+}
+
+bool find_running_instance()
+{
+    bool found = false;
+    EnumWindows(match_instance_window, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+BOOL CALLBACK match_instance_window(HWND window, LPARAM lparam)
+{
+    wchar_t title[100] = {};
+    GetWindowTextW(window, title, 100);
+    if (!contains(title, product_name)) return TRUE;
+
+    const std::wstring their_path = image_path_of_window(window);
+    if (their_path.empty() || their_path != process_image_path(GetCurrentProcess())) return TRUE;
+
+    EnumChildWindows(window, activate_instance_frame, lparam);
+    return *reinterpret_cast<bool*>(lparam) ? FALSE : TRUE;
+}
+
+BOOL CALLBACK activate_instance_frame(HWND window, LPARAM lparam)
+{
+    wchar_t class_name[100] = {};
+    GetClassNameW(window, class_name, 100);
+    if (!contains(class_name, L"MDIClient")) return TRUE;
+
+    *reinterpret_cast<bool*>(lparam) = true;
+    const HWND frame = GetParent(window);
+    ShowWindow(frame, SW_SHOWNORMAL);
+    SetForegroundWindow(frame);
+    return FALSE;
+}
+
+void create_directories(const std::string& path)
+{
+    create_directories_w(utf8_to_utf16(path));
+}
+
+void create_directories_w(const std::wstring& path)
+{
+    const wchar_t separator = L'\\';
+    std::vector<std::wstring> levels;
+    tokenize(path.data(), path.data() + path.size(), &separator, &separator + 1, levels, 0, true, false);
+
+    // Leading backslashes name a network share or the drive's root; keep them
+    // rather than create the levels under the current folder.
+    std::wstring prefix = path.substr(0, std::min(path.find_first_not_of(separator), path.size()));
+    for (const std::wstring& level : levels) {
+        prefix += level;
+        prefix += separator;
+        CreateDirectoryW(prefix.c_str(), nullptr);
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Small helpers over the Windows desktop shared by the shell, views and dialogs.
+
+#include <windows.h>
+
+#include <string>
+
+// The main window's placement as "left,top,right,bottom,iconic,zoomed".
+// Missing fields read as 0; empty fields are dropped before the fields are assigned.
+void parse_window_placement(const std::string& text, RECT& rect, bool& iconic, bool& zoomed);
+void format_window_placement(const RECT& rect, bool iconic, bool zoomed, std::string& text);
+
+// True when a copy of this program started from the same executable file is
+// running; its main frame has then been restored and brought to the foreground.
+bool find_running_instance();
+
+// Enumeration callbacks of find_running_instance; lparam is the address of the found flag.
+BOOL CALLBACK match_instance_window(HWND window, LPARAM lparam);
+BOOL CALLBACK activate_instance_frame(HWND window, LPARAM lparam);
+
+// Creates every level of a folder path (in the program's narrow encoding, or
+// UTF-16). Levels that exist already are fine; failures are not reported.
+// Leading backslashes (a network or root-relative path) are kept.
+void create_directories(const std::string& path);
+void create_directories_w(const std::wstring& path);

@@ -1,0 +1,120 @@
+#include "foundation/stored_file.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+#include "foundation/text_conversion.h"
+
+namespace {
+
+class file_handle {
+public:
+    explicit file_handle(HANDLE handle) : handle_(handle) {}
+    ~file_handle() { close(); }
+    file_handle(const file_handle&) = delete;
+    file_handle& operator=(const file_handle&) = delete;
+
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return handle_; }
+
+    bool close()
+    {
+        if (!valid()) return true;
+        const bool closed = CloseHandle(handle_) != FALSE;
+        handle_ = INVALID_HANDLE_VALUE;
+        return closed;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+constexpr DWORD max_chunk = 1u << 20;
+
+bool write_all(HANDLE file, std::string_view content)
+{
+    while (!content.empty()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(content.size(), max_chunk));
+        DWORD written = 0;
+        if (!WriteFile(file, content.data(), chunk, &written, nullptr) || written != chunk) return false;
+        content.remove_prefix(chunk);
+    }
+    return true;
+}
+
+// A new, empty file beside the target, so the final move never crosses volumes.
+HANDLE create_temporary_beside(const std::wstring& path, std::wstring& temporary)
+{
+    static unsigned serial = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = path + L"." + std::to_wstring(GetCurrentProcessId()) + L"." + std::to_wstring(++serial) + L".tmp";
+        HANDLE file =
+            CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) return file;
+        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
+    }
+    temporary.clear();
+    return INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+bool read_stored_file(const std::wstring& path, std::string& content)
+{
+    content.clear();
+    file_handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return false;
+
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return false;
+    content.resize(static_cast<std::size_t>(size.QuadPart));
+
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(content.size() - done, max_chunk));
+        DWORD read = 0;
+        if (!ReadFile(file.get(), content.data() + done, chunk, &read, nullptr)) {
+            content.clear();
+            return false;
+        }
+        if (read == 0) break;  // the file shrank meanwhile
+        done += read;
+    }
+    content.resize(done);
+    return true;
+}
+
+bool read_stored_file(const std::string& path, std::string& content)
+{
+    return read_stored_file(utf8_to_utf16(path), content);
+}
+
+bool rewrite_stored_file(const std::wstring& path, std::string_view content)
+{
+    // A read-only file is not to be changed; not every file system refuses to
+    // replace one by a move, so ask first.
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+        return false;
+
+    std::wstring temporary;
+    file_handle file(create_temporary_beside(path, temporary));
+    if (!file.valid()) return false;
+
+    const bool written = write_all(file.get(), content) && FlushFileBuffers(file.get()) != FALSE;
+    const bool closed = file.close();
+    if (written && closed &&
+        MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+
+    DeleteFileW(temporary.c_str());
+    return false;
+}
+
+bool rewrite_stored_file(const std::string& path, std::string_view content)
+{
+    return rewrite_stored_file(utf8_to_utf16(path), content);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Reading and rewriting the program's stored files (servers.dat and the XML
+// lists). Paths come as UTF-16 or in the program's narrow encoding.
+
+#include <string>
+#include <string_view>
+
+// Reads the whole file, byte for byte. False when it cannot be opened or read
+// (content is then empty).
+bool read_stored_file(const std::wstring& path, std::string& content);
+bool read_stored_file(const std::string& path, std::string& content);
+
+// Replaces the file with content so that it is always either the old file or
+// the whole new one: the bytes go to a temporary file in the same folder, every
+// write, the flush and the close are checked, and only then is the old file
+// replaced in one step. False, with the old file untouched, on any failure.
+bool rewrite_stored_file(const std::wstring& path, std::string_view content);
+bool rewrite_stored_file(const std::string& path, std::string_view content);

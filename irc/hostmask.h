@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+// nick!user@host with the case mapping its users compare it under. In stored
+// masks an empty field and "*" both mean any value.
+class hostmask {
+public:
+    std::string nick;  // or a server name, when the text had no "!"
+    std::string user;
+    std::string host;
+    std::string text;  // carried along; nothing here fills it
+    int casemapping = 0;
+
+    explicit hostmask(int casemapping);
+    // Reads nick!user@host, skipping status symbols in front of the nick. A
+    // leading "*" of a text with "!" or "@" is the wildcard nick, so every mask
+    // that to_string writes reads back as itself.
+    hostmask(const std::string& text, int casemapping);
+    static hostmask from_text(const std::string& text, int casemapping) { return hostmask(text, casemapping); }
+
+    hostmask(const hostmask&) = default;
+    hostmask& operator=(const hostmask&) = default;
+    virtual ~hostmask() = default;
+
+    // The nick as message templates show it; channel members add their status symbol.
+    virtual std::string display_nick() const;
+
+    // nick!user@host with "*" for each empty part.
+    std::string to_string() const;
+    // *!user@host when user or host is given, otherwise nick!*@*.
+    std::string mask_text() const;
+    std::string display_mask() const { return mask_text(); }
+    // *!*@host, or nick!*@* when there is no host.
+    std::string ban_mask() const;
+};
+
+// Whether c may begin a nick (first) or follow in one.
+bool is_nick_char(char c, bool first);
+
+// Cuts text where the nick begins: "@+Bob" gives "@+" and "Bob".
+void split_nick_prefix(const std::string& text, std::string& prefix, std::string& rest);

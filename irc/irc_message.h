@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "irc/message_kind.h"
+
+namespace message_origin {
+inline constexpr int received = 0;  // parsed from a server line, or shown like one
+inline constexpr int local = 1;     // made to be sent
+}  // namespace message_origin
+
+// Text of a locally made QUIT that has none of its own; the application sets it
+// from the options.
+extern std::string own_quit_message;
+
+// One protocol line as a record.
+class irc_message {
+public:
+    std::uint32_t id = 0;
+    std::time_t time = 0;
+    int origin = message_origin::received;
+    std::string prefix;
+    message_kind kind = message_kinds::unknown_command;
+    std::string command;
+    std::string reply_target;  // first parameter of a numeric reply; never in params
+    std::vector<std::string> params;
+    std::string text;  // the trailing parameter, without its ':'
+
+    irc_message(std::uint32_t id, int origin);
+
+    // First half of reading a line: prefix, command, kind and reply target.
+    void parse(const std::string& line);
+    // Second half: params and text. Call parse first.
+    void parse_parameters(const std::string& line, bool raw_text, bool target_as_parameter);
+
+    // The line as sent, ending in exactly one CR LF. No CR, LF or NUL of any
+    // field reaches the wire: each field is cut at the first of them.
+    std::string serialize() const;
+
+    // A CTCP request or reply other than an ACTION.
+    bool is_ctcp() const;
+};
+
+bool is_channel_name(const std::string& name);
+
+// strtol over the string: leading white space, an optional sign, the digits
+// of the base; 0 when nothing is read.
+long string_to_long(const std::string& s, int base);
+
+// Fills a %X% template: every occurrence is replaced, and the scan resumes
+// after each inserted value. Returns whether anything was replaced.
+bool replace_all(std::string& text, const std::string& placeholder, const std::string& value);

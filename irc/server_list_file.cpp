@@ -1,0 +1,31 @@
+#include "irc/server_list_file.h"
+
+#include <sstream>
+
+#include "foundation/stored_file.h"
+
+namespace {
+
+std::string server_file_path(const std::string& data_folder)
+{
+    return data_folder + "servers.dat";
+}
+
+}  // namespace
+
+bool load_server_list(server_list& list, const std::string& data_folder)
+{
+    list.clear();
+    std::string content;
+    if (!read_stored_file(server_file_path(data_folder), content)) return false;
+    std::istringstream in(content);
+    read_server_list(in, list);
+    return true;
+}
+
+bool save_server_list(const server_list& list, const std::string& data_folder)
+{
+    std::ostringstream out;
+    write_server_list(out, list);
+    return out && rewrite_stored_file(server_file_path(data_folder), out.str());
+}

@@ -1,0 +1,15 @@
+#pragma once
+// servers.dat in the user's data folder.
+
+#include <string>
+
+#include "irc/server_list.h"
+
+// Clears the list and fills it from data_folder + "servers.dat" (the folder
+// path ends with a separator). False when the file could not be read; the
+// list is then empty.
+bool load_server_list(server_list& list, const std::string& data_folder);
+
+// Rewrites the file with the list, one CR LF line per entry. False when the
+// file could not be written; the old file is then left as it was.
+bool save_server_list(const server_list& list, const std::string& data_folder);

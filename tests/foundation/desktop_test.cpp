@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "foundation/desktop.h"
+#include "foundation/text_conversion.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+struct placement_case {
+    const char* text;
+    RECT rect;
+    bool iconic;
+    bool zoomed;
+};
+
+class PlacementText : public testing::TestWithParam<placement_case> {};
+
+TEST_P(PlacementText, Parses)
+{
+    const placement_case& c = GetParam();
+    RECT rect = {1, 1, 1, 1};
+    bool iconic = true;
+    bool zoomed = true;
+    parse_window_placement(c.text, rect, iconic, zoomed);
+    EXPECT_EQ(rect.left, c.rect.left) << c.text;
+    EXPECT_EQ(rect.top, c.rect.top) << c.text;
+    EXPECT_EQ(rect.right, c.rect.right) << c.text;
+    EXPECT_EQ(rect.bottom, c.rect.bottom) << c.text;
+    EXPECT_EQ(iconic, c.iconic) << c.text;
+    EXPECT_EQ(zoomed, c.zoomed) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, PlacementText,
+                         testing::Values(placement_case{"", {0, 0, 0, 0}, false, false},
+                                         placement_case{"10,20,300,400", {10, 20, 300, 400}, false, false},
+                                         placement_case{"-8,-8,1032,776,0,1", {-8, -8, 1032, 776}, false, true},
+                                         placement_case{"10,,20,30,40,1,0", {10, 20, 30, 40}, true, false},
+                                         placement_case{"1,2,3,4,2,0", {1, 2, 3, 4}, true, false},
+                                         placement_case{"1,2,3,4,0,0,9,9", {1, 2, 3, 4}, false, false},
+                                         placement_case{"x,2,3y,4", {0, 2, 3, 4}, false, false}));
+
+TEST(PlacementText, FormatsWhatItParses)
+{
+    std::string text = "old";
+    format_window_placement(RECT{-8, -8, 1032, 776}, false, true, text);
+    EXPECT_EQ(text, "-8,-8,1032,776,0,1");
+
+    RECT rect{};
+    bool iconic = false;
+    bool zoomed = false;
+    parse_window_placement(text, rect, iconic, zoomed);
+    std::string again;
+    format_window_placement(rect, iconic, zoomed, again);
+    EXPECT_EQ(again, text);
+
+    format_window_placement(RECT{0, 0, 0, 0}, true, false, text);
+    EXPECT_EQ(text, "0,0,0,0,1,0");
+}
+
+bool is_folder(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+TEST(CreateDirectories, CreatesEveryLevel)
+{
+    const temp_folder folder;
+    create_directories_w(folder.path() + L"a\\\\b\\c\\");
+    EXPECT_TRUE(is_folder(folder.path() + L"a\\b\\c"));
+
+    // Existing levels are no obstacle.
+    create_directories_w(folder.path() + L"a\\b\\d");
+    EXPECT_TRUE(is_folder(folder.path() + L"a\\b\\d"));
+
+    create_directories(utf16_to_utf8(folder.path()) + "caf\xE9\\\xE6\x97\xA5\\logs");
+    EXPECT_TRUE(is_folder(folder.path() + L"caf\u00E9\\\u65E5\\logs"));
+}
+
+// A frame like the program's main window, in this process.
+class frame_window {
+public:
+    frame_window(const wchar_t* title, bool with_mdi_client)
+    {
+        WNDCLASSW frame_class = {};
+        frame_class.lpfnWndProc = DefWindowProcW;
+        frame_class.hInstance = GetModuleHandleW(nullptr);
+        frame_class.lpszClassName = L"desktop_test_frame";
+        RegisterClassW(&frame_class);
+        frame_ = CreateWindowW(L"desktop_test_frame",
+                               title,
+                               WS_OVERLAPPEDWINDOW,
+                               0,
+                               0,
+                               400,
+                               300,
+                               nullptr,
+                               nullptr,
+                               frame_class.hInstance,
+                               nullptr);
+        CLIENTCREATESTRUCT client = {};
+        CreateWindowW(with_mdi_client ? L"MDICLIENT" : L"STATIC",
+                      nullptr,
+                      WS_CHILD | WS_VISIBLE,
+                      0,
+                      0,
+                      400,
+                      300,
+                      frame_,
+                      nullptr,
+                      frame_class.hInstance,
+                      &client);
+        ShowWindow(frame_, SW_SHOWMINIMIZED);
+    }
+    ~frame_window() { DestroyWindow(frame_); }
+    frame_window(const frame_window&) = delete;
+    frame_window& operator=(const frame_window&) = delete;
+
+    HWND get() const { return frame_; }
+
+private:
+    HWND frame_ = nullptr;
+};
+
+TEST(FindRunningInstance, RestoresTheFrameOfACopyOfThisProgram)
+{
+    const frame_window frame(L"Quillmere - [#channel]", true);
+    ASSERT_TRUE(IsIconic(frame.get()));
+    EXPECT_TRUE(find_running_instance());
+    EXPECT_FALSE(IsIconic(frame.get()));
+    EXPECT_TRUE(IsWindowVisible(frame.get()));
+}
+
+TEST(FindRunningInstance, IgnoresOtherWindows)
+{
+    {
+        const frame_window frame(L"Some other program", true);
+        EXPECT_FALSE(find_running_instance());
+    }
+    {
+        const frame_window frame(L"About Quillmere", false);
+        EXPECT_FALSE(find_running_instance());
+        EXPECT_TRUE(IsIconic(frame.get()));
+    }
+}
+
+class child_process {
+public:
+    explicit child_process(const std::wstring& command_line)
+    {
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        std::wstring writable = command_line;
+        started_ =
+            CreateProcessW(
+                nullptr, writable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_) != FALSE;
+        if (started_) CloseHandle(process_.hThread);
+    }
+    ~child_process()
+    {
+        if (!started_) return;
+        if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 3);
+        CloseHandle(process_.hProcess);
+    }
+    child_process(const child_process&) = delete;
+    child_process& operator=(const child_process&) = delete;
+
+    bool started() const { return started_; }
+
+    DWORD wait_for_exit_code()
+    {
+        if (!started_ || WaitForSingleObject(process_.hProcess, 30000) != WAIT_OBJECT_0) return 99;
+        DWORD code = 99;
+        GetExitCodeProcess(process_.hProcess, &code);
+        return code;
+    }
+
+private:
+    PROCESS_INFORMATION process_ = {};
+    bool started_ = false;
+};
+
+std::wstring beside_this_test(const wchar_t* file_name)
+{
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder = path;
+    return folder.substr(0, folder.find_last_of(L'\\') + 1) + file_name;
+}
+
+bool wait_for_window(const wchar_t* title)
+{
+    for (int i = 0; i < 300; ++i) {
+        if (FindWindowW(nullptr, title)) return true;
+        Sleep(50);
+    }
+    return false;
+}
+
+TEST(FindRunningInstance, OnlyACopyFromTheSameExecutableCounts)
+{
+    const std::wstring host_exe = beside_this_test(L"instance_host.exe");
+    child_process host(L"\"" + host_exe + L"\" host");
+    ASSERT_TRUE(host.started());
+    ASSERT_TRUE(wait_for_window(L"Quillmere - instance host"));
+
+    child_process same_file(L"\"" + host_exe + L"\" probe");
+    EXPECT_EQ(same_file.wait_for_exit_code(), 1u);
+
+    const temp_folder elsewhere;
+    const std::wstring copy = elsewhere.path() + L"instance_host.exe";
+    ASSERT_TRUE(CopyFileW(host_exe.c_str(), copy.c_str(), FALSE));
+    {
+        child_process other_folder(L"\"" + copy + L"\" probe");
+        EXPECT_EQ(other_folder.wait_for_exit_code(), 0u);
+    }
+
+    // This test program is not the host's executable either.
+    EXPECT_FALSE(find_running_instance());
+}
+
+}  // namespace
