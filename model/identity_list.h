@@ -1,0 +1,61 @@
+#pragma once
+// The user's identities: what a session presents to a server. The list stays
+// sorted by nick (byte order, stable for equal nicks) after every add and modify;
+// after loading it holds the file's order until the next change.
+
+#include <string>
+#include <vector>
+
+#include "irc/server_list.h"
+#include "model/list_format.h"
+#include "model/stored_list.h"
+
+struct identity {
+    std::string nick;
+    std::string name;
+    std::string email;
+    bool invisible = false;
+    server_id last_server_used;
+    std::vector<std::string> alternate_nicks;
+};
+
+bool operator==(const identity& a, const identity& b);
+
+class identity_list_observer {
+public:
+    virtual ~identity_list_observer() = default;
+    virtual void added(identity&) {}
+    // The stored identity with its new values, and a temporary copy of the values
+    // from before the change.
+    virtual void changed(identity&, const identity&) {}
+    virtual void removed(identity&) {}
+};
+
+class identity_list final : public stored_list<identity, identity_list_observer> {
+public:
+    // Never refuses: several identities may share a nick, or have none.
+    identity& add(const identity& values);
+
+private:
+    void keep_order() override;
+};
+
+inline constexpr const char* identities_file_name = "identities.xml";
+
+// The file form: root "identities", one "identity" per entry, then "default".
+const list_format<identity>& identity_format();
+
+// The whole list and the default identity's nick as a document.
+xml_document identities_document(const identity_list& list, const std::string& default_nick);
+
+// Appends the identities below root in document order and returns the value
+// of the last "default" element in default_nick (unchanged when there is none).
+void read_identities(const xml_element& root, identity_list& list, std::string& default_nick);
+
+// The identity that start-up makes the default: the first whose nick equals the
+// saved one exactly, else the first of the list (fell_back set), else none.
+struct default_identity_pick {
+    const identity* chosen = nullptr;
+    bool fell_back = false;
+};
+default_identity_pick pick_default_identity(const identity_list& list, const std::string& saved_nick);

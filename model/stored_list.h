@@ -1,0 +1,204 @@
+#pragma once
+// stored_list<Entry, Observer, Element>: the part every stored list shares. The
+// entries live in a std::list, so a reference handed to an observer or a dialog
+// stays valid until that entry is removed. Observers hear three events, numbered
+// by their slot in the observer interface:
+//   0 added(entry)    after the entry is in the list      (not while loading)
+//   1 changed(entry)  after the entry holds its new values (not while loading);
+//                     an observer whose changed takes a second argument also
+//                     gets the values from before the change; an interface may
+//                     call this operation modified instead
+//   2 removed(entry)  after the entry left the list, before it is destroyed
+//                     (always, also while loading)
+// Element is Entry, or counted_ptr<Entry> for a list whose entries may outlive
+// their place in it. A derived list adds its own duplicate rule, matching and
+// lookups; loaders fill the list through append_loaded and discard_all.
+
+#include <cstdint>
+#include <list>
+#include <type_traits>
+#include <utility>
+
+#include "foundation/counted_ptr.h"
+#include "foundation/observable.h"
+
+template <typename Entry, typename Observer, typename Element = Entry>
+class stored_list : public observable<Observer> {
+    static_assert(std::is_same_v<Element, Entry> || std::is_same_v<Element, counted_ptr<Entry>>,
+                  "entries are held by value or through counted_ptr");
+
+public:
+    using entry_type = Entry;
+    using element_type = Element;
+    using entry_list = std::list<Element>;
+
+    enum : int { event_added = 0, event_changed = 1, event_removed = 2 };
+
+    stored_list() = default;
+
+    static Entry& entry_of(Element& element)
+    {
+        if constexpr (std::is_same_v<Element, Entry>)
+            return element;
+        else
+            return *element;
+    }
+    static const Entry& entry_of(const Element& element)
+    {
+        if constexpr (std::is_same_v<Element, Entry>)
+            return element;
+        else
+            return *element;
+    }
+
+    const entry_list& entries() const { return entries_; }
+    bool empty() const { return entries_.empty(); }
+    std::size_t size() const { return entries_.size(); }
+
+    bool loading() const { return loading_; }
+
+    // Whether the entry at that address is in this list.
+    bool holds(const Entry* stored) const { return find_node(stored) != entries_.end(); }
+
+    // Assigns every field of the stored entry from values and announces changed.
+    // An entry that is not in this list is left alone.
+    void modify(const Entry& stored, const Entry& values)
+    {
+        const auto node = find_node(&stored);
+        if (node == entries_.end()) return;
+        Entry& target = entry_of(*node);
+        if constexpr (changed_wants_before) {
+            const Entry before = target;
+            target = values;
+            keep_order();
+            announce_changed(target, &before);
+        } else {
+            target = values;
+            keep_order();
+            announce_changed(target, nullptr);
+        }
+    }
+
+    // Takes the entry at that address out of the list, announces removed and then
+    // destroys it (unless, with counted_ptr elements, someone else still holds it).
+    // Any other address changes nothing.
+    void remove(const Entry* stored)
+    {
+        const auto node = find_node(stored);
+        if (node == entries_.end()) return;
+        entry_list leaving;
+        leaving.splice(leaving.end(), entries_, node);
+        this->notify_observers(event_removed, address_of(entry_of(leaving.front())));
+    }
+    void remove(const Entry& stored) { remove(&stored); }
+
+    // For loaders: appends without duplicate rule and without event.
+    Entry& append_loaded(Entry entry)
+    {
+        entries_.push_back(make_element(std::move(entry)));
+        return entry_of(entries_.back());
+    }
+
+    // For loaders: empties the list without events.
+    void discard_all() { entries_.clear(); }
+
+    // Suppresses added and changed while a loader fills the list.
+    class loading_scope {
+    public:
+        explicit loading_scope(stored_list& list) : list_(list), was_loading_(std::exchange(list.loading_, true)) {}
+        ~loading_scope() { list_.loading_ = was_loading_; }
+        loading_scope(const loading_scope&) = delete;
+        loading_scope& operator=(const loading_scope&) = delete;
+
+    private:
+        stored_list& list_;
+        bool was_loading_;
+    };
+
+    void notify_observer(Observer* o, int event, std::uintptr_t first, std::uintptr_t second) override
+    {
+        Entry& entry = *reinterpret_cast<Entry*>(first);
+        switch (event) {
+        case event_added:
+            o->added(entry);
+            break;
+        case event_changed:
+            if constexpr (changed_wants_before)
+                o->changed(entry, *reinterpret_cast<const Entry*>(second));
+            else if constexpr (requires { o->changed(entry); })
+                o->changed(entry);
+            else
+                o->modified(entry);
+            break;
+        case event_removed:
+            o->removed(entry);
+            break;
+        default:
+            break;
+        }
+    }
+
+protected:
+    ~stored_list() = default;
+
+    // Appends a new entry and announces added; the derived list has applied its
+    // duplicate rule already.
+    Entry& append(Entry entry)
+    {
+        entries_.push_back(make_element(std::move(entry)));
+        Entry& stored = entry_of(entries_.back());
+        keep_order();
+        announce_added(stored);
+        return stored;
+    }
+
+    void announce_added(Entry& stored)
+    {
+        if (!loading_) this->notify_observers(event_added, address_of(stored));
+    }
+
+    void announce_changed(Entry& stored, const Entry* before)
+    {
+        if (!loading_) this->notify_observers(event_changed, address_of(stored), address_of(before));
+    }
+
+    // A list kept in an order of its own rearranges its nodes here, after an
+    // entry was appended or modified and before the event goes out.
+    virtual void keep_order() {}
+
+    entry_list& mutable_entries() { return entries_; }
+
+private:
+    static constexpr bool changed_wants_before =
+        requires(Observer& o, Entry& now, const Entry& before) { o.changed(now, before); };
+
+    static Element make_element(Entry&& entry)
+    {
+        if constexpr (std::is_same_v<Element, Entry>)
+            return std::move(entry);
+        else
+            return Element(new Entry(std::move(entry)));
+    }
+
+    static std::uintptr_t address_of(const Entry* entry) { return reinterpret_cast<std::uintptr_t>(entry); }
+    static std::uintptr_t address_of(const Entry& entry) { return address_of(&entry); }
+
+    typename entry_list::const_iterator find_node(const Entry* stored) const
+    {
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if (&entry_of(*it) == stored) return it;
+        }
+        return entries_.end();
+    }
+
+    typename entry_list::iterator find_node(const Entry* stored)
+    {
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if (&entry_of(*it) == stored) return it;
+        }
+        return entries_.end();
+    }
+
+    entry_list entries_;
+    bool loading_ = false;
+};
