@@ -104,7 +104,8 @@ TEST_F(receiving, IsupportPrefixSetsTheStatusLetters)
 TEST_F(receiving, ANewCaseMappingRekeysTheTargets)
 {
     session& s = open_registered();
-    EXPECT_EQ(s.get_target("#Test^", true, false), s.find_target("#test~"));
+    chat_target* created = s.get_target("#Test^", true, false);
+    EXPECT_EQ(s.find_target("#test~"), created);
 
     receive(s, ":irc.test 005 Ann CASEMAPPING=ascii :are supported\r\n");
     EXPECT_EQ(s.casemapping(), casemapping_ascii);
