@@ -94,7 +94,7 @@ void session::unsubscribe()
     manager_->ignore_list().remove_observer(this);
     manager_->remove_observer(this);
     sockets_->remove_observer(this);
-    core_->timers().remove(this);
+    list().remove(this);
 }
 
 void session::retire()
@@ -166,7 +166,7 @@ void session::connected(connection* c)
 {
     if (retired_ || !c || c != connection_) return;
     const auto scope = busy();
-    core_->timers().add(this);
+    list().add(this);
     restart();
     connected_ = true;
     show_status(manager_->connected_text(server_));
@@ -215,7 +215,7 @@ void session::on_timer()
     }
     // A whole interval of silence after the PING: the link is dead.
     ping_pending_ = false;
-    core_->timers().remove(this);
+    list().remove(this);
     sockets_->close(*connection_);
 }
 
@@ -278,7 +278,7 @@ void session::reset_connection_state()
     pending_nicks_.clear();
     // A PING of the old connection must not make the next one's first silence fatal.
     ping_pending_ = false;
-    core_->timers().remove(this);
+    list().remove(this);
 }
 
 void session::disconnect()

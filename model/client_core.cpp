@@ -12,7 +12,10 @@ client_core::client_core() : model_(std::make_unique<client_model>(*this)) {}
 client_core::~client_core()
 {
     data_folder.clear();
-    model_.reset();
+    // The model's parts still reach each other through the core's accessors while
+    // they are destroyed, so the pointer stays valid until the model is gone.
+    delete model_.get();
+    model_.release();
 }
 
 timer_list& client_core::timers()
