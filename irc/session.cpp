@@ -125,8 +125,11 @@ void session::add_observer(session_observer* o)
     }
 }
 
-void session::notify_observer(session_observer* o, int event, std::uintptr_t first, std::uintptr_t second)
+void session::notify_observer(session_observer* o, int event, std::uintptr_t first, std::uintptr_t)
 {
+    // Between its removal and its destruction a session has nothing more to tell;
+    // what its destructor announces goes out again.
+    if (retired_ && !destroying_) return;
     switch (event) {
     case registered_event: o->registered(*this); break;
     case target_added_event: o->target_added(*reinterpret_cast<chat_target*>(first)); break;
@@ -138,7 +141,6 @@ void session::notify_observer(session_observer* o, int event, std::uintptr_t fir
     case connection_abandoned_event: o->connection_abandoned(*this); break;
     default: break;
     }
-    (void)second;
 }
 
 bool session::connect()

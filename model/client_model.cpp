@@ -1,7 +1,5 @@
 #include "model/client_model.h"
 
-#include <windows.h>
-
 #include "irc/session.h"
 #include "model/client_core.h"
 #include "model/dcc_offer.h"
@@ -10,7 +8,7 @@
 
 client_model::client_model(client_core& core)
     : core_(core),
-      random_(GetTickCount()),
+      random_(timers_.now()),  // seeded with the tick count
       socket_link_(sockets_),
       sessions_(core, random_, identities_, servers_, socket_link_, ignores_)
 {

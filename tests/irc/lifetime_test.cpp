@@ -78,15 +78,21 @@ TEST_F(lifetime, ASessionEndedInsideItsReceiveLoopReadsNoFurther)
 
 TEST_F(lifetime, ASessionRemovedByAnObserverOfItsMessagesSurvivesTheNotification)
 {
+    // Hears everything and never lets go: it must hear nothing after the removal.
+    struct bystander : session_observer {
+        int received = 0;
+        void message_received(session&, irc_message&) override { ++received; }
+    };
     for (int round = 0; round < rounds; ++round) {
         session& s = open_registered();
-        session_log watcher(s);
         session_log quitter(s);
+        bystander after;
+        s.add_observer(&after);
         quitter.on_received = [](session& ended, irc_message&) { ended.quit(false); };
         receive(s, ":irc.test NOTICE Ann :one\r\n:irc.test NOTICE Ann :two\r\n");
         EXPECT_FALSE(quitter.session_alive());
-        EXPECT_EQ(watcher.with_prefix("received "), (std::vector<std::string>{"NOTICE"}));
         EXPECT_EQ(quitter.with_prefix("received "), (std::vector<std::string>{"NOTICE"}));
+        EXPECT_EQ(after.received, 0);
     }
 }
 
