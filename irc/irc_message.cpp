@@ -12,6 +12,7 @@ namespace {
 
 constexpr char line_breaks[] = " \r\n";
 constexpr std::size_t max_parameter_words = 17;  // prefix and command word included
+constexpr std::string_view action_head = "\x01" "ACTION ";
 
 bool is_line_break(char c)
 {
@@ -107,9 +108,9 @@ void irc_message::parse_parameters(const std::string& line, bool raw_text, bool 
 std::string irc_message::serialize() const
 {
     std::string line;
-    if (!prefix.empty()) {
+    if (const std::string_view source = wire_safe(prefix); !source.empty()) {
         line += ':';
-        line += wire_safe(prefix);
+        line += source;
         line += ' ';
     }
 
@@ -135,9 +136,7 @@ std::string irc_message::serialize() const
 bool irc_message::is_ctcp() const
 {
     return text.size() >= 3 && text.front() == '\x01' && text[1] != ' ' && text.back() == '\x01' &&
-           to_upper(text).compare(0, 8,
-                                  "\x01"
-                                  "ACTION ") != 0;
+           !std::string_view(to_upper(text)).starts_with(action_head);
 }
 
 bool is_channel_name(const std::string& name)

@@ -13,7 +13,7 @@ list_load_result load_identities(identity_list& list, const std::string& data_fo
 bool save_identities(const identity_list& list, const std::string& default_nick, const std::string& data_folder)
 {
     xml_document document = identities_document(list, default_nick);
-    return save_list_file(data_folder + identities_file_name, document);
+    return save_xml_file(data_folder + identities_file_name, document);
 }
 
 bool choose_default_identity(const identity_list& list, const std::string& saved_nick, identity& default_identity,

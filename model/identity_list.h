@@ -40,6 +40,40 @@ private:
     void keep_order() override;
 };
 
+// The entries whose nick (the member nick_of gives) equals nick exactly.
+template <typename List, typename NickOf>
+std::vector<const typename List::entry_type*> entries_named(const List& list, const std::string& nick, NickOf nick_of)
+{
+    std::vector<const typename List::entry_type*> named;
+    for (const auto& element : list.entries()) {
+        const auto& entry = List::entry_of(element);
+        if (nick_of(entry) == nick) named.push_back(&entry);
+    }
+    return named;
+}
+
+// For lists whose entries name an identity by its nick, as their answers to the
+// identity list's changed and removed: a rename carries every entry of the old
+// nick to the new one through the list's modify, a removal removes them; one
+// event per entry. An observer may remove further entries meanwhile.
+template <typename List, typename NickOf>
+void follow_identity_rename(List& list, const identity& now, const identity& before, NickOf nick_of)
+{
+    if (now.nick == before.nick) return;
+    for (const auto* entry : entries_named(list, before.nick, nick_of)) {
+        if (!list.holds(entry)) continue;
+        auto renamed = *entry;
+        nick_of(renamed) = now.nick;
+        list.modify(*entry, renamed);
+    }
+}
+
+template <typename List, typename NickOf>
+void follow_identity_removal(List& list, const identity& removed, NickOf nick_of)
+{
+    for (const auto* entry : entries_named(list, removed.nick, nick_of)) list.remove(entry);
+}
+
 inline constexpr const char* identities_file_name = "identities.xml";
 
 // The file form: root "identities", one "identity" per entry, then "default".

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/xml/xml_document.h"
+#include "foundation/xml/xml_file.h"
 #include "model/list_format.h"
 
 // Asks the user a yes/no question given by its string-table id; true for yes.
@@ -34,15 +35,12 @@ list_load_result load_list_file(const std::string& path, const question_callback
                                 const std::function<void(const xml_document&)>& fill,
                                 const std::function<void()>& discard, const std::function<bool()>& save);
 
-// Writes the document to the file; false, with the old file intact, on failure.
-bool save_list_file(const std::string& path, xml_document& document);
-
 // Loading and saving a list that needs nothing beyond its format.
 template <typename List>
 bool save_stored_list(const List& list, const std::string& path, const list_format<typename List::entry_type>& format)
 {
     xml_document document = list_document(list, format);
-    return save_list_file(path, document);
+    return save_xml_file(path, document);
 }
 
 template <typename List>

@@ -121,3 +121,60 @@ TEST(IdentityList, DefaultIsTheSavedNickElseTheFirstIdentity)
 }
 
 }  // namespace
+
+namespace {
+
+// A list whose entries name identities, as the auto-join list's do.
+struct channel_entry {
+    std::string nick_name;
+    std::string channel;
+};
+struct channel_observer {
+    std::vector<std::string> events;
+    void added(channel_entry&) {}
+    void changed(channel_entry& e) { events.push_back("changed " + e.nick_name + " " + e.channel); }
+    void removed(channel_entry& e) { events.push_back("removed " + e.nick_name + " " + e.channel); }
+};
+class channel_list final : public stored_list<channel_entry, channel_observer>, public identity_list_observer {
+public:
+    explicit channel_list(identity_list& identities) : identities_(identities) { identities_.add_observer(this); }
+    ~channel_list() override { identities_.remove_observer(this); }
+    void add(const channel_entry& e) { append(e); }
+
+    void changed(identity& now, const identity& before) override
+    {
+        follow_identity_rename(*this, now, before, nick_of);
+    }
+    void removed(identity& i) override { follow_identity_removal(*this, i, nick_of); }
+
+private:
+    static constexpr auto nick_of = [](auto& e) -> auto& { return e.nick_name; };
+    identity_list& identities_;
+};
+
+TEST(IdentityFollowers, EntriesFollowRenamesAndRemovalsOfTheirExactNick)
+{
+    identity_list identities;
+    identity& bob = identities.add(named("Bob"));
+    channel_list channels(identities);
+    for (const char* entry : {"Bob #a", "bob #b", "Bob #c", "Carol #d"}) {
+        const std::string text = entry;
+        channels.add({text.substr(0, text.find(' ')), text.substr(text.find(' ') + 1)});
+    }
+    channel_observer log;
+    channels.add_observer(&log);
+
+    identities.modify(bob, named("Bob", "only the e-mail changed"));
+    EXPECT_TRUE(log.events.empty());
+
+    identities.modify(bob, named("Robert"));
+    EXPECT_EQ(log.events, (std::vector<std::string>{"changed Robert #a", "changed Robert #c"}));
+
+    log.events.clear();
+    identities.remove(&bob);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"removed Robert #a", "removed Robert #c"}));
+    EXPECT_EQ(channels.size(), 2u);
+    channels.remove_observer(&log);
+}
+
+}  // namespace

@@ -29,8 +29,12 @@ TEST(Ngircd, RegistersThroughTheSocketManager)
     const std::string welcome = ":" + server.config().server_name + " 001 qmtester ";
     ASSERT_TRUE(poll_until(manager, [&] { return log.received_from(c).find(welcome) != std::string::npos; }))
         << log.received_from(c);
-    // What later suites rely on.
-    ASSERT_TRUE(poll_until(manager, [&] { return log.received_from(c).find(" 005 ") != std::string::npos; }));
+    // What later suites rely on. The 005 lines may span several reads: wait for the
+    // end of the MOTD (or its absence), which the server sends after all of them.
+    ASSERT_TRUE(poll_until(manager, [&] {
+        const std::string text = log.received_from(c);
+        return text.find(" 376 ") != std::string::npos || text.find(" 422 ") != std::string::npos;
+    }));
     const std::string text = log.received_from(c);
     EXPECT_NE(text.find("CASEMAPPING=ascii"), std::string::npos) << text;
     EXPECT_NE(text.find("PREFIX=(qaohv)~&@%+"), std::string::npos) << text;

@@ -1,0 +1,87 @@
+#pragma once
+// CDialog: a dialog box from a template of the resource module, modal or
+// modeless.
+//
+// DoModal runs a loop of its own rather than the system's modal dialog loop:
+// it disables the owner (the top-level window of the parent, or of the main
+// window, and its last active popup) and remembers exactly that window, creates
+// the dialog modeless and pumps messages through the thread's PumpMessage until
+// EndDialog. The remembered owner is enabled again before the dialog is
+// destroyed, so a dialog that changes its owner meanwhile cannot leave a window
+// disabled. WM_QUIT ends the loop with -1 and is posted again for the outer loop.
+// A test's fw::ui_hooks::modal_dialog runs in place of the loop.
+
+#include "framework/wnd.h"
+
+#include <windows.h>
+
+class CDialog : public CWnd {
+public:
+    CDialog() = default;
+    explicit CDialog(UINT template_id, CWnd* parent = nullptr);
+    explicit CDialog(const wchar_t* template_name, CWnd* parent = nullptr);
+
+    virtual INT_PTR DoModal();
+    // Modeless; visible when the template says WS_VISIBLE.
+    BOOL Create(UINT template_id, CWnd* parent = nullptr);
+    BOOL Create(const wchar_t* template_name, CWnd* parent = nullptr);
+    BOOL CreateIndirect(const DLGTEMPLATE* dialog_template, CWnd* parent);
+
+    // Ends a modal dialog with the result DoModal returns; hides a modeless one.
+    void EndDialog(int result);
+
+    // Runs UpdateData(FALSE); TRUE lets the system focus the first control.
+    virtual BOOL OnInitDialog();
+    // UpdateData(TRUE), and EndDialog(IDOK) when it succeeds.
+    virtual void OnOK();
+    virtual void OnCancel();   // EndDialog(IDCANCEL)
+
+    BOOL PreTranslateMessage(MSG* message) override;
+
+    void NextDlgCtrl() const { SendMessage(WM_NEXTDLGCTL, 0, FALSE); }
+    void PrevDlgCtrl() const { SendMessage(WM_NEXTDLGCTL, 1, FALSE); }
+    void GotoDlgCtrl(HWND control) const { SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE); }
+    void SetDefID(UINT id) const { SendMessage(DM_SETDEFID, id); }
+    DWORD GetDefID() const { return static_cast<DWORD>(SendMessage(DM_GETDEFID)); }
+    void MapDialogRect(RECT* rect) const { ::MapDialogRect(m_hWnd, rect); }
+
+    bool IsModal() const { return in_modal_loop_; }
+
+    UINT m_nIDHelp = 0;
+    const wchar_t* m_lpszTemplateName = nullptr;   // a name or MAKEINTRESOURCE id
+    CWnd* m_pParentWnd = nullptr;
+
+protected:
+    LRESULT HandleInitDialog(WPARAM, LPARAM);
+    void OnOkCommand() { OnOK(); }
+    void OnCancelCommand() { OnCancel(); }
+
+    static const fw::message_entry message_entries[];
+
+public:
+    static const fw::message_map messages;
+    const fw::message_map* GetMessageMap() const override { return &messages; }
+
+private:
+    bool create_from(const DLGTEMPLATE* dialog_template, HWND owner);
+
+    bool in_modal_loop_ = false;
+    bool modal_ended_ = false;
+    INT_PTR modal_result_ = -1;
+};
+
+namespace fw {
+
+// A dialog template of the resource module (or the executable), or null.
+const DLGTEMPLATE* load_dialog_template(const wchar_t* name);
+
+// The window a modal dialog or message box of `parent` belongs to: the
+// top-level window of the parent (or of the main window) and its last active
+// popup. Null when there is none.
+HWND safe_owner(CWnd* parent);
+
+// A dialog procedure that leaves everything to the default dialog processing:
+// the framework's window procedure sits on top of it and sees every message.
+INT_PTR CALLBACK default_dialog_procedure(HWND, UINT message, WPARAM, LPARAM) noexcept;
+
+} // namespace fw

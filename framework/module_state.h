@@ -1,0 +1,53 @@
+#pragma once
+// The module state: which executable runs, where resources come from, the
+// application object and its title, and the class library's global accessors.
+
+#include "framework/cstring.h"
+
+#include <windows.h>
+
+class CWinApp;
+class CWnd;
+
+namespace fw {
+
+struct module_state {
+    HINSTANCE instance = nullptr;   // the executable
+    HINSTANCE resources = nullptr;  // the resource module: a language library, else the executable
+    CWinApp* app = nullptr;
+    CString app_name;               // message box captions; empty: the string AFX_IDS_APP_TITLE
+};
+
+module_state& current_module_state();
+
+// The application object registers itself when it is constructed and clears
+// itself when it is destroyed.
+void set_app(CWinApp* app);
+
+// Registers (once) a window class whose procedure is DefWindowProcW; windows of
+// it created through CWnd get the framework's procedure from the creation hook.
+// The name stays valid for the life of the process.
+const wchar_t* register_window_class(UINT style, HCURSOR cursor = nullptr, HBRUSH background = nullptr,
+                                     HICON icon = nullptr);
+
+// Registers every common control class this program uses (list and tree views,
+// combo-box-ex, tabs, progress bars, bars); idempotent.
+void init_common_controls();
+
+} // namespace fw
+
+CWinApp* AfxGetApp();
+CWnd* AfxGetMainWnd();
+HINSTANCE AfxGetInstanceHandle();
+HINSTANCE AfxGetResourceHandle();
+void AfxSetResourceHandle(HINSTANCE resources);
+// The resource module when it holds the resource, else the executable.
+HINSTANCE AfxFindResourceHandle(const wchar_t* name, const wchar_t* type);
+const wchar_t* AfxGetAppName();
+const wchar_t* AfxRegisterWndClass(UINT style, HCURSOR cursor = nullptr, HBRUSH background = nullptr,
+                                   HICON icon = nullptr);
+
+// A message box owned by the main window (its last active popup), with the
+// application's title as caption.
+int AfxMessageBox(const wchar_t* text, UINT type = MB_OK, UINT help_id = 0);
+int AfxMessageBox(UINT string_id, UINT type = MB_OK, UINT help_id = static_cast<UINT>(-1));

@@ -1,0 +1,146 @@
+#include "framework/ui_hooks.h"
+
+#include <mmsystem.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <exception>
+#include <string>
+#include <utility>
+
+namespace fw {
+
+namespace {
+
+warning_sink& sink()
+{
+    static warning_sink current = [](std::wstring_view text) {
+        std::wstring line(text);
+        line += L"\n";
+        OutputDebugStringW(line.c_str());
+    };
+    return current;
+}
+
+std::wstring widen(const char* text)
+{
+    if (!text || !*text) return {};
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    if (length <= 1) return {};
+    std::wstring wide(static_cast<std::size_t>(length - 1), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), length);
+    return wide;
+}
+
+} // namespace
+
+ui_hooks& current_ui_hooks()
+{
+    static ui_hooks hooks;
+    return hooks;
+}
+
+scoped_ui_hooks::scoped_ui_hooks(ui_hooks hooks) : saved_(std::exchange(current_ui_hooks(), std::move(hooks))) {}
+
+scoped_ui_hooks::~scoped_ui_hooks() { current_ui_hooks() = std::move(saved_); }
+
+int message_box(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type)
+{
+    if (const auto& hook = current_ui_hooks().message_box) return hook(owner, text, caption, type);
+    return MessageBoxW(owner, text, caption, type);
+}
+
+UINT track_popup_menu(HMENU menu, UINT flags, int x, int y, HWND owner)
+{
+    if (const auto& hook = current_ui_hooks().popup_menu) {
+        const UINT chosen = hook(menu, flags, POINT{x, y}, owner);
+        if (flags & TPM_RETURNCMD) return chosen;
+        if (chosen != 0 && !(flags & TPM_NONOTIFY)) PostMessageW(owner, WM_COMMAND, chosen, 0);
+        return TRUE;
+    }
+    return static_cast<UINT>(TrackPopupMenu(menu, flags, x, y, 0, owner, nullptr));
+}
+
+BOOL get_open_file_name(OPENFILENAMEW& request)
+{
+    if (const auto& hook = current_ui_hooks().file_dialog) return hook(request, file_dialog_kind::open);
+    return GetOpenFileNameW(&request);
+}
+
+BOOL get_save_file_name(OPENFILENAMEW& request)
+{
+    if (const auto& hook = current_ui_hooks().file_dialog) return hook(request, file_dialog_kind::save);
+    return GetSaveFileNameW(&request);
+}
+
+bool browse_for_folder(HWND owner, const wchar_t* title, std::wstring& folder)
+{
+    if (const auto& hook = current_ui_hooks().browse_folder) {
+        auto chosen = hook(owner, title);
+        if (!chosen) return false;
+        folder = std::move(*chosen);
+        return true;
+    }
+    BROWSEINFOW request{};
+    request.hwndOwner = owner;
+    request.lpszTitle = title;
+    request.ulFlags = BIF_RETURNONLYFSDIRS;
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&request);
+    if (!chosen) return false;
+    wchar_t path[MAX_PATH] = {};
+    const bool ok = SHGetPathFromIDListW(chosen, path) != FALSE;
+    CoTaskMemFree(chosen);
+    if (ok) folder = path;
+    return ok;
+}
+
+BOOL play_sound(const wchar_t* sound, HMODULE module, DWORD flags)
+{
+    if (const auto& hook = current_ui_hooks().play_sound) return hook(sound, module, flags);
+    return PlaySoundW(sound, module, flags);
+}
+
+HINSTANCE shell_execute(HWND owner, const wchar_t* verb, const wchar_t* file, const wchar_t* parameters,
+                        const wchar_t* directory, int show)
+{
+    if (const auto& hook = current_ui_hooks().shell_execute)
+        return hook(owner, verb, file, parameters, directory, show);
+    return ShellExecuteW(owner, verb, file, parameters, directory, show);
+}
+
+BOOL flash_window_ex(const FLASHWINFO& request)
+{
+    if (const auto& hook = current_ui_hooks().flash_window) return hook(request);
+    FLASHWINFO copy = request;
+    return FlashWindowEx(&copy);
+}
+
+warning_sink set_warning_sink(warning_sink replacement)
+{
+    return std::exchange(sink(), std::move(replacement));
+}
+
+void report_warning(std::wstring_view text)
+{
+    if (sink()) sink()(text);
+}
+
+void report_exception(const wchar_t* where) noexcept
+{
+    try {
+        std::wstring text = where ? where : L"callback";
+        try {
+            throw;
+        } catch (const std::exception& error) {
+            text += L": ";
+            text += widen(error.what());
+        } catch (...) {
+            text += L": unknown exception";
+        }
+        report_warning(text);
+    } catch (...) {
+        // Nothing more can be done without letting it escape.
+    }
+}
+
+} // namespace fw

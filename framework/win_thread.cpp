@@ -1,0 +1,173 @@
+#include "framework/win_thread.h"
+
+#include "framework/frame_wnd.h"
+#include "framework/module_state.h"
+#include "framework/standard_ids.h"
+#include "framework/thread_state.h"
+#include "framework/win_app.h"
+#include "framework/wnd.h"
+
+#include <vector>
+
+namespace {
+
+// Between these idle counts the queue is looked at only every idle_check_stride
+// counts: on Wine a look costs as much as tens of idle calls that do nothing.
+constexpr LONG sparse_check_first = 1;
+constexpr LONG sparse_check_last = 999;
+constexpr LONG idle_check_stride = 32;
+
+bool queue_empty(LONG count)
+{
+    if (count >= sparse_check_first && count <= sparse_check_last && count % idle_check_stride != 0) return true;
+    MSG message;
+    return !PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+}
+
+BOOL pre_translate(CWinThread* thread, MSG& message)
+{
+    if (thread) return thread->PreTranslateMessage(&message);
+    CWnd* main = AfxGetMainWnd();
+    return CWnd::WalkPreTranslateTree(main ? main->GetSafeHwnd() : nullptr, &message);
+}
+
+BOOL pump(CWinThread* thread, MSG& message)
+{
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == 0) return FALSE;
+    if (got == -1) return TRUE;   // an invalid window handle; nothing to dispatch
+    if (!pre_translate(thread, message)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return TRUE;
+}
+
+} // namespace
+
+CWinThread::CWinThread()
+    : m_pMainWnd(fw::current_thread_state().main_window), m_pActiveWnd(fw::current_thread_state().active_window)
+{
+    fw::thread_state& state = fw::current_thread_state();
+    outer_thread_ = state.thread;
+    state.thread = this;
+}
+
+CWinThread::~CWinThread()
+{
+    // The application object is static and may outlive the thread's state.
+    if (fw::thread_state* state = fw::existing_thread_state(); state && state->thread == this)
+        state->thread = outer_thread_;
+}
+
+int CWinThread::ExitInstance() { return static_cast<int>(m_msgCur.wParam); }
+
+int CWinThread::Run()
+{
+    bool idle = true;
+    LONG count = 0;
+    for (;;) {
+        while (idle && queue_empty(count)) {
+            if (!OnIdle(count++)) idle = false;
+        }
+        do {
+            if (!PumpMessage()) return ExitInstance();
+            if (IsIdleMessage(&m_msgCur)) {
+                idle = true;
+                count = 0;
+            }
+        } while (PeekMessageW(&m_msgCur, nullptr, 0, 0, PM_NOREMOVE));
+    }
+}
+
+BOOL CWinThread::PumpMessage() { return pump(this, m_msgCur); }
+
+BOOL CWinThread::PreTranslateMessage(MSG* message)
+{
+    if (!message->hwnd) return FALSE;
+    CWnd* main = AfxGetMainWnd();
+    const HWND main_window = main ? main->GetSafeHwnd() : nullptr;
+    if (CWnd::WalkPreTranslateTree(main_window, message)) return TRUE;
+
+    // A window of its own (a modeless dialog, another top-level frame) still
+    // gets the main window's accelerators.
+    if (main_window && IsWindow(message->hwnd)) {
+        const HWND top = GetAncestor(message->hwnd, GA_ROOT);
+        if (top != main_window) return main->PreTranslateMessage(message);
+    }
+    return FALSE;
+}
+
+BOOL CWinThread::OnIdle(LONG count)
+{
+    if (count <= 0) {
+        CWnd* main = m_pMainWnd;
+        const HWND main_window = main ? main->GetSafeHwnd() : nullptr;
+        if (main_window && IsWindowVisible(main_window)) fw::send_idle_update(main_window);
+        // Frames of their own on the desktop are updated as well. A copy: an
+        // update may open or close a frame.
+        const std::vector<CFrameWnd*> frames = fw::current_thread_state().frames;
+        for (CFrameWnd* frame : frames) {
+            const HWND window = frame->GetSafeHwnd();
+            if (!window || window == main_window || (frame->GetStyle() & WS_CHILD) || !IsWindowVisible(window))
+                continue;
+            fw::send_idle_update(window);
+        }
+    }
+    return count < 0;
+}
+
+BOOL CWinThread::IsIdleMessage(MSG* message)
+{
+    if (message->message == WM_MOUSEMOVE || message->message == WM_NCMOUSEMOVE) {
+        const POINT point = message->pt;
+        const bool same = message->message == last_mouse_message_ && point.x == last_mouse_point_.x &&
+                          point.y == last_mouse_point_.y;
+        last_mouse_point_ = point;
+        last_mouse_message_ = message->message;
+        return !same;
+    }
+    // WM_PAINT and the caret's blink timer (0x0118) come all the time.
+    return message->message != WM_PAINT && message->message != 0x0118;
+}
+
+CWnd* CWinThread::GetMainWnd() { return m_pActiveWnd ? m_pActiveWnd : m_pMainWnd; }
+
+CWinThread* AfxGetThread()
+{
+    if (CWinThread* thread = fw::current_thread_state().thread) return thread;
+    return AfxGetApp();
+}
+
+namespace fw {
+
+BOOL pump_message(MSG& message)
+{
+    CWinThread* thread = AfxGetThread();
+    if (thread) {
+        const BOOL result = thread->PumpMessage();
+        message = thread->m_msgCur;
+        return result;
+    }
+    return pump(nullptr, message);
+}
+
+void send_idle_update(HWND top)
+{
+    // Only objects whose maps take the message are asked: walking every window
+    // of the tree would reach the window manager once per window.
+    std::vector<HWND> targets;
+    bool top_wants = false;
+    for (const auto& [window, wnd] : current_thread_state().handle_map) {
+        if (!fw::find_entry(wnd->GetMessageMap(), entry_kind::message, WM_IDLEUPDATECMDUI, 0)) continue;
+        if (window == top)
+            top_wants = true;
+        else if (IsChild(top, window))
+            targets.push_back(window);
+    }
+    for (const HWND window : targets)
+        if (CWnd::FromHandlePermanent(window)) SendMessageW(window, WM_IDLEUPDATECMDUI, TRUE, 0);
+    if (top_wants && CWnd::FromHandlePermanent(top)) SendMessageW(top, WM_IDLEUPDATECMDUI, TRUE, 0);
+}
+
+} // namespace fw

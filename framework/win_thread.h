@@ -1,0 +1,64 @@
+#pragma once
+// CWinThread: the message loop of the GUI thread with its idle processing.
+//
+// Run fetches messages with PumpMessage and, whenever the queue is empty, calls
+// OnIdle with the counts 0, 1, 2 ... until it returns FALSE; a message that
+// IsIdleMessage calls real (not a repeated mouse move, WM_PAINT or the caret's
+// system timer) starts the counting again at 0. Run ends with ExitInstance()
+// when PumpMessage returns FALSE (WM_QUIT).
+
+#include "framework/cmd_target.h"
+
+#include <windows.h>
+
+class CWnd;
+
+class CWinThread : public CCmdTarget {
+public:
+    CWinThread();
+    ~CWinThread() override;
+
+    // The main window and the window that stands in for it while set
+    // (AfxGetMainWnd returns m_pActiveWnd then). Both are the thread's.
+    CWnd*& m_pMainWnd;
+    CWnd*& m_pActiveWnd;
+
+    MSG m_msgCur{};   // the message PumpMessage fetched last
+
+    virtual BOOL InitInstance() { return FALSE; }
+    virtual int ExitInstance();
+    virtual int Run();
+
+    // Fetches one message and dispatches it unless PreTranslateMessage took it;
+    // FALSE when the message was WM_QUIT.
+    virtual BOOL PumpMessage();
+    // Offers the message to the window objects from its window up to the main
+    // window, and to the main window for windows outside its tree.
+    virtual BOOL PreTranslateMessage(MSG* message);
+    // Count 0 updates the user interface of the main window and every visible
+    // frame; the result says whether more idle calls are wanted.
+    virtual BOOL OnIdle(LONG count);
+    virtual BOOL IsIdleMessage(MSG* message);
+
+    virtual CWnd* GetMainWnd();
+
+private:
+    CWinThread* outer_thread_ = nullptr;
+    POINT last_mouse_point_{-1, -1};
+    UINT last_mouse_message_ = 0;
+};
+
+// The thread object of the calling thread (the application on the GUI thread).
+CWinThread* AfxGetThread();
+
+namespace fw {
+
+// What a loop does with one message when no thread object runs: fetch it, offer
+// it to the window objects, dispatch it. FALSE for WM_QUIT (left in `message`).
+BOOL pump_message(MSG& message);
+
+// Sends WM_IDLEUPDATECMDUI to the window objects of `top` and its descendants
+// that handle it, the descendants first.
+void send_idle_update(HWND top);
+
+} // namespace fw

@@ -1,0 +1,407 @@
+#include "framework/command_line_info.h"
+#include "framework/frame_wnd.h"
+#include "framework/menu.h"
+#include "framework/module_state.h"
+#include "framework/recent_file_list.h"
+#include "framework/win_app.h"
+
+#include "framework/app_test_resources.h"
+#include "framework/app_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The counts of every OnIdle call, cut into phases at each count 0.
+std::vector<std::vector<LONG>> phases_of(const std::vector<LONG>& counts)
+{
+    std::vector<std::vector<LONG>> phases;
+    for (const LONG count : counts) {
+        if (count == 0 || phases.empty()) phases.emplace_back();
+        phases.back().push_back(count);
+    }
+    return phases;
+}
+
+bool is_run_of(const std::vector<LONG>& phase, LONG last)
+{
+    if (phase.size() != static_cast<std::size_t>(last) + 1) return false;
+    for (std::size_t index = 0; index < phase.size(); ++index)
+        if (phase[index] != static_cast<LONG>(index)) return false;
+    return true;
+}
+
+// An application that idles as the program's does: every count wants more but
+// 1000, which gives the class library's answer.
+class idle_app : public CWinApp {
+public:
+    std::vector<LONG> counts;
+    int phase = 0;
+
+    BOOL InitInstance() override { return TRUE; }
+
+    BOOL OnIdle(LONG count) override
+    {
+        const BOOL base = CWinApp::OnIdle(count);
+        counts.push_back(count);
+        if (phase == 0 && count == 500) {
+            // Input in the middle of a phase starts a new one.
+            PostMessageW(nullptr, WM_KEYDOWN, 'A', 0);
+            phase = 1;
+        } else if (phase == 1 && count == 1000) {
+            PostMessageW(nullptr, WM_MOUSEMOVE, 0, 0);
+            phase = 2;
+        } else if (phase == 2 && count == 1000) {
+            // None of these is input; the timer's quit ends the run.
+            PostMessageW(nullptr, WM_MOUSEMOVE, 0, 0);
+            PostMessageW(nullptr, WM_PAINT, 0, 0);
+            PostMessageW(nullptr, 0x0118, 0, 0);
+            SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) {
+                KillTimer(nullptr, id);
+                PostQuitMessage(4);
+            });
+            phase = 3;
+        }
+        return count == 1000 ? base : TRUE;
+    }
+};
+
+TEST(MessageLoop, IdleCountsRunToAThousandAndRestartOnlyAfterInput)
+{
+    idle_app app;
+    EXPECT_EQ(fw::run_app(GetModuleHandleW(nullptr), nullptr, L"", SW_HIDE), 4);
+
+    const auto phases = phases_of(app.counts);
+    ASSERT_EQ(phases.size(), 3u);
+    // The key posted at count 500 is seen at the next look at the queue.
+    ASSERT_GE(phases[0].size(), 501u);
+    EXPECT_LE(phases[0].size(), 532u);
+    EXPECT_TRUE(is_run_of(phases[0], static_cast<LONG>(phases[0].size()) - 1));
+    EXPECT_TRUE(is_run_of(phases[1], 1000));
+    EXPECT_TRUE(is_run_of(phases[2], 1000));
+}
+
+class quit_swallowing_app : public CWinApp {
+public:
+    int quits_seen = 0;
+    int idle_after_swallow = 0;
+    int exits = 0;
+
+    BOOL InitInstance() override
+    {
+        PostQuitMessage(3);
+        return TRUE;
+    }
+
+    BOOL PumpMessage() override
+    {
+        const BOOL result = CWinApp::PumpMessage();
+        if (!result && ++quits_seen == 1) return TRUE;
+        return result;
+    }
+
+    BOOL OnIdle(LONG count) override
+    {
+        if (quits_seen == 1 && count == 0 && ++idle_after_swallow == 1) PostQuitMessage(7);
+        return CWinApp::OnIdle(count);
+    }
+
+    int ExitInstance() override
+    {
+        ++exits;
+        return CWinApp::ExitInstance();
+    }
+};
+
+TEST(MessageLoop, PumpMessageThatSwallowsTheFirstQuitKeepsTheLoopRunning)
+{
+    quit_swallowing_app app;
+    EXPECT_EQ(fw::run_app(GetModuleHandleW(nullptr), nullptr, L"", SW_HIDE), 7);
+    EXPECT_EQ(app.quits_seen, 2);
+    EXPECT_EQ(app.idle_after_swallow, 1);
+    EXPECT_EQ(app.exits, 1);
+}
+
+class frame_destroying_app : public CWinApp {
+public:
+    bool init_result = true;
+    int exits = 0;
+
+    BOOL InitInstance() override
+    {
+        auto* frame = new CFrameWnd;   // deletes itself with its window
+        if (!frame->LoadFrame(IDR_MAIN, WS_OVERLAPPEDWINDOW)) return FALSE;
+        m_pMainWnd = frame;
+        return init_result;
+    }
+
+    BOOL OnIdle(LONG count) override
+    {
+        if (count == 0 && m_pMainWnd) m_pMainWnd->DestroyWindow();
+        return CWinApp::OnIdle(count);
+    }
+
+    int ExitInstance() override
+    {
+        ++exits;
+        CWinApp::ExitInstance();
+        return 11;
+    }
+};
+
+TEST(MessageLoop, DestroyingTheMainWindowEndsTheLoop)
+{
+    frame_destroying_app app;
+    EXPECT_EQ(fw::run_app(GetModuleHandleW(nullptr), nullptr, L"", SW_HIDE), 11);
+    EXPECT_EQ(app.exits, 1);
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+}
+
+TEST(MessageLoop, FailedInitInstanceDestroysTheMainWindowAndExits)
+{
+    frame_destroying_app app;
+    app.init_result = false;
+    EXPECT_EQ(fw::run_app(GetModuleHandleW(nullptr), nullptr, L"", SW_HIDE), 11);
+    EXPECT_EQ(app.exits, 1);
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+    EXPECT_EQ(fw_test::take_quit_message(), -1);
+}
+
+TEST(MainWindow, ActiveWindowStandsInForTheMainWindowWhileSet)
+{
+    CWinApp app;
+    CFrameWnd* main = new CFrameWnd;
+    CFrameWnd* other = new CFrameWnd;
+    ASSERT_TRUE(main->LoadFrame(IDR_MAIN, WS_OVERLAPPEDWINDOW));
+    ASSERT_TRUE(other->LoadFrame(IDR_MAIN, WS_OVERLAPPEDWINDOW));
+    app.m_pMainWnd = main;
+    EXPECT_EQ(AfxGetMainWnd(), main);
+    app.m_pActiveWnd = other;
+    EXPECT_EQ(AfxGetMainWnd(), other);
+    other->DestroyWindow();
+    EXPECT_EQ(app.m_pActiveWnd, nullptr);
+    EXPECT_EQ(AfxGetMainWnd(), main);
+    main->DestroyWindow();
+    EXPECT_EQ(fw_test::take_quit_message(), 0);
+}
+
+class Profile : public testing::Test {
+protected:
+    fw_test::scratch_registry_key key;
+    CWinApp app{L"Profile Test"};
+
+    void SetUp() override { app.SetRegistryKey(key.name()); }
+
+    DWORD value_type(const wchar_t* section, const wchar_t* entry) const
+    {
+        const auto section_key = app.GetSectionKey(section);
+        DWORD type = 0;
+        if (RegQueryValueExW(section_key.get(), entry, nullptr, &type, nullptr, nullptr) != ERROR_SUCCESS) return 0;
+        return type;
+    }
+};
+
+TEST_F(Profile, IntegersAndStringsRoundTripWithTheirRegistryTypes)
+{
+    EXPECT_EQ(app.GetProfileName(), L"Profile Test");
+    EXPECT_TRUE(app.WriteProfileInt(L"Settings", L"Negative", -5));
+    EXPECT_TRUE(app.WriteProfileInt(L"Settings", L"Port", 6667));
+    EXPECT_TRUE(app.WriteProfileString(L"Settings", L"Nick", L"W\u00f6lfchen"));
+    EXPECT_TRUE(app.WriteProfileString(L"Settings", L"Empty", L""));
+
+    EXPECT_EQ(static_cast<int>(app.GetProfileInt(L"Settings", L"Negative", 0)), -5);
+    EXPECT_EQ(app.GetProfileInt(L"Settings", L"Port", 0), 6667u);
+    EXPECT_EQ(app.GetProfileString(L"Settings", L"Nick", L"x"), L"W\u00f6lfchen");
+    EXPECT_EQ(app.GetProfileString(L"Settings", L"Empty", L"default"), L"");
+    EXPECT_EQ(app.GetProfileInt(L"Settings", L"Missing", 42), 42u);
+    EXPECT_EQ(app.GetProfileString(L"Settings", L"Missing", L"default"), L"default");
+    EXPECT_EQ(app.GetProfileString(L"No Section", L"Missing", L"default"), L"default");
+
+    EXPECT_EQ(value_type(L"Settings", L"Port"), static_cast<DWORD>(REG_DWORD));
+    EXPECT_EQ(value_type(L"Settings", L"Nick"), static_cast<DWORD>(REG_SZ));
+
+    // Under HKCU\Software\<key>\<profile name>\<section>.
+    const auto direct =
+        fw::registry_key::open(HKEY_CURRENT_USER, (key.path() + L"\\Profile Test\\Settings").c_str());
+    EXPECT_EQ(direct.read_dword(L"Port").value_or(0), 6667u);
+}
+
+TEST_F(Profile, ReadingMakesNoKeysAndNullsDeleteEntriesAndSections)
+{
+    app.GetProfileString(L"Settings", L"Nick", L"");
+    EXPECT_FALSE(app.GetAppRegistryKey());
+
+    app.WriteProfileString(L"Settings", L"Nick", L"a");
+    app.WriteProfileString(L"Settings", L"Other", L"b");
+    app.WriteProfileString(L"Settings", L"Nick", nullptr);
+    EXPECT_EQ(app.GetProfileString(L"Settings", L"Nick", L"gone"), L"gone");
+    EXPECT_EQ(app.GetProfileString(L"Settings", L"Other", L""), L"b");
+    app.WriteProfileString(L"Settings", nullptr, nullptr);
+    EXPECT_FALSE(app.GetSectionKey(L"Settings"));
+}
+
+TEST(CommandLine, ParametersSetTheShellCommand)
+{
+    struct command_case {
+        const wchar_t* line;
+        CCommandLineInfo::shell_command command;
+        const wchar_t* file;
+        BOOL splash;
+    };
+    const command_case cases[] = {
+        {L"", CCommandLineInfo::FileNew, L"", TRUE},
+        {L"server.txt", CCommandLineInfo::FileOpen, L"server.txt", TRUE},
+        {L"\"a b\\c d.txt\"", CCommandLineInfo::FileOpen, L"a b\\c d.txt", TRUE},
+        {L"/p doc.txt", CCommandLineInfo::FilePrint, L"doc.txt", TRUE},
+        {L"-Embedding", CCommandLineInfo::FileNew, L"", FALSE},
+    };
+    for (const command_case& test : cases) {
+        CCommandLineInfo info;
+        info.ParseCommandLine(test.line);
+        EXPECT_EQ(info.m_nShellCommand, test.command) << test.line;
+        EXPECT_EQ(info.m_strFileName, test.file) << test.line;
+        EXPECT_EQ(info.m_bShowSplash, test.splash) << test.line;
+    }
+}
+
+// An application with its own File New and an open that knows one entry.
+class recent_app : public CWinApp {
+public:
+    int file_new = 0;
+    std::vector<CString> opened;
+
+    CDocument* OpenDocumentFile(const wchar_t* path) override
+    {
+        opened.emplace_back(path);
+        return nullptr;
+    }
+
+protected:
+    void OnFileNewCommand() { ++file_new; }
+
+    static const fw::message_entry message_entries[];
+
+public:
+    static const fw::message_map messages;
+    const fw::message_map* GetMessageMap() const override { return &messages; }
+};
+
+constinit const fw::message_entry recent_app::message_entries[] = {
+    fw::on_command<&recent_app::OnFileNewCommand>(ID_FILE_NEW),
+};
+constinit const fw::message_map recent_app::messages{&CWinApp::messages, recent_app::message_entries};
+
+class counting_recent_list : public CRecentFileList {
+public:
+    using CRecentFileList::CRecentFileList;
+    int updates = 0;
+    void UpdateMenu(CCmdUI* cmd_ui) override
+    {
+        ++updates;
+        CRecentFileList::UpdateMenu(cmd_ui);
+    }
+};
+
+class RecentFiles : public testing::Test {
+protected:
+    recent_app app;
+    CFrameWnd* frame = new CFrameWnd;
+    counting_recent_list* list = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(frame->LoadFrame(IDR_MAIN, WS_OVERLAPPEDWINDOW));
+        app.m_pMainWnd = frame;
+        auto made = std::make_unique<counting_recent_list>(0, L"Recent File List", L"File%d", 4);
+        list = made.get();
+        app.m_pRecentFileList = std::move(made);
+    }
+
+    void TearDown() override
+    {
+        if (frame) frame->DestroyWindow();
+        fw_test::take_quit_message();
+    }
+
+    HMENU file_menu() const { return GetSubMenu(frame->GetMenu(), 0); }
+
+    void open_file_menu() const
+    {
+        frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file_menu()), MAKELPARAM(0, FALSE));
+    }
+
+    std::vector<std::wstring> item_texts() const
+    {
+        std::vector<std::wstring> texts;
+        const HMENU menu = file_menu();
+        for (int index = 0; index < GetMenuItemCount(menu); ++index) {
+            wchar_t text[128] = {};
+            GetMenuStringW(menu, static_cast<UINT>(index), text, 128, MF_BYPOSITION);
+            texts.emplace_back(text);
+        }
+        return texts;
+    }
+};
+
+TEST_F(RecentFiles, MenuIsRebuiltOncePerOpeningWithNumberedEscapedEntries)
+{
+    open_file_menu();
+    EXPECT_EQ(list->updates, 1);
+    EXPECT_NE(GetMenuState(file_menu(), ID_FILE_MRU_FILE1, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    EXPECT_EQ(item_texts()[2], L"Recent");
+
+    app.AddToRecentFileList(L"Bob on Net - irc.one");
+    app.AddToRecentFileList(L"A&B on Net - irc.two");
+    for (int opening = 1; opening <= 2; ++opening) {
+        open_file_menu();
+        EXPECT_EQ(list->updates, 1 + opening);
+        const std::vector<std::wstring> expected{L"&New", L"", L"&1 A&&B on Net - irc.two",
+                                                 L"&2 Bob on Net - irc.one", L"", L"E&xit"};
+        EXPECT_EQ(item_texts(), expected);
+        EXPECT_EQ(GetMenuState(file_menu(), ID_FILE_MRU_FILE1 + 1, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    }
+}
+
+TEST_F(RecentFiles, AddMovesAnEqualEntryToTheTopAndDropsTheOldest)
+{
+    for (const wchar_t* entry : {L"one", L"two", L"three", L"four"}) app.AddToRecentFileList(entry);
+    app.AddToRecentFileList(L"THREE");
+    app.AddToRecentFileList(L"five");
+    const std::vector<CString> expected{L"five", L"THREE", L"four", L"two"};
+    EXPECT_EQ(list->m_arrNames, expected);
+}
+
+TEST_F(RecentFiles, ChoosingAnEntryThatCannotBeOpenedRemovesIt)
+{
+    app.AddToRecentFileList(L"first");
+    app.AddToRecentFileList(L"second");
+    open_file_menu();
+    frame->SendMessage(WM_COMMAND, ID_FILE_MRU_FILE1 + 1);
+    ASSERT_EQ(app.opened.size(), 1u);
+    EXPECT_EQ(app.opened[0], L"first");
+    EXPECT_EQ((*list)[0], L"second");
+    EXPECT_TRUE((*list)[1].IsEmpty());
+}
+
+TEST_F(RecentFiles, FileNewAndExitReachTheApplication)
+{
+    frame->SendMessage(WM_COMMAND, ID_FILE_NEW);
+    EXPECT_EQ(app.file_new, 1);
+
+    CCommandLineInfo info;
+    info.ParseCommandLine(L"");
+    EXPECT_TRUE(app.ProcessShellCommand(info));
+    EXPECT_EQ(app.file_new, 2);
+
+    const HWND window = frame->GetSafeHwnd();
+    frame->SendMessage(WM_COMMAND, ID_APP_EXIT);   // closes the main window, which deletes the frame
+    frame = nullptr;
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+    EXPECT_EQ(fw_test::take_quit_message(), 0);
+}
+
+} // namespace

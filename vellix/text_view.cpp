@@ -1,0 +1,60 @@
+#include "vellix/text_view.h"
+
+#include "vellix/offscreen_buffer.h"
+
+#include <algorithm>
+#include <string>
+
+namespace vellix {
+
+template <typename CharT>
+void text_view<CharT>::on_create(const create_struct& creation)
+{
+    // The window size stands for the client size until the first WM_SIZE.
+    client_width = creation.cx;
+    client_height = creation.cy;
+    shared_offscreen_buffer().ensure_size(hwnd, SIZE{client_width, client_height});
+    acquire_fonts();
+    set_text(creation.lpszName);
+}
+
+template <typename CharT>
+void text_view<CharT>::on_destroy()
+{
+    release_fonts();
+}
+
+template <typename CharT>
+void text_view<CharT>::set_text(const CharT* value)
+{
+    // Built aside first, so a failed allocation leaves the old text in place.
+    text_sequence replacement;
+    if (value) replacement.insert(replacement.end(), value, value + std::char_traits<CharT>::length(value));
+
+    styles.clear();
+    lines.clear();
+    text.swap(replacement);
+    // The anchor keeps its index; its iterator must not point into the old text.
+    anchor = position_at(anchor.index);
+    selection_start = text.end();
+    selection_end = text.end();
+    relayout();
+    invalidate();
+}
+
+template <typename CharT>
+typename text_view<CharT>::text_position text_view<CharT>::position_at(std::uint32_t index)
+{
+    return text.begin() + static_cast<typename text_sequence::difference_type>(std::min(index, text.size()));
+}
+
+template void text_view<char>::on_create(const create_struct&);
+template void text_view<wchar_t>::on_create(const create_struct&);
+template void text_view<char>::on_destroy();
+template void text_view<wchar_t>::on_destroy();
+template void text_view<char>::set_text(const char*);
+template void text_view<wchar_t>::set_text(const wchar_t*);
+template text_view<char>::text_position text_view<char>::position_at(std::uint32_t);
+template text_view<wchar_t>::text_position text_view<wchar_t>::position_at(std::uint32_t);
+
+} // namespace vellix

@@ -1,0 +1,132 @@
+#pragma once
+// text_view<CharT>: the control object of one Vellix window, char behind the
+// "Vellix" class and wchar_t behind "VellixW". It lives in its class's registry
+// from WM_NCCREATE to WM_NCDESTROY and is never copied or moved: its style
+// records, line records and positions hold iterators into its own text.
+//
+// The window procedure calls one member per message. A text position is an
+// iterator of `text`, compared by its absolute index; the holders of positions
+// re-derive them after every change that can move characters.
+
+#include "vellix/chunked_sequence.h"
+#include "vellix/gdi_handles.h"
+#include "vellix/line_record.h"
+#include "vellix/style_record.h"
+#include "vellix/text_api.h"
+#include "vellix/vellix.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace vellix {
+
+template <typename CharT>
+class text_view {
+public:
+    using text_sequence = lib::chunked_sequence<CharT>;
+    using style_sequence = lib::chunked_sequence<style_record<CharT>>;
+    using text_position = typename text_sequence::iterator;
+    using create_struct = typename text_api<CharT>::create_struct;
+    using paragraph = basic_vx_paragraph<CharT>;
+    using word_request = basic_vx_word_request<CharT>;
+
+    text_view() = default;
+    text_view(const text_view&) = delete;
+    text_view& operator=(const text_view&) = delete;
+    virtual ~text_view() = default;
+
+    // Life of the window (WM_CREATE, WM_DESTROY).
+    void on_create(const create_struct& creation);
+    void on_destroy();
+
+    // Content.
+    void set_text(const CharT* value); // WM_SETTEXT; null counts as empty
+    std::uint32_t text_length() const { return text.size(); }
+    void append_paragraph(const paragraph& added);
+    std::uint32_t paragraph_count() const;
+    void remove_paragraphs(std::uint32_t first, std::uint32_t first_kept);
+    void set_marker(std::int32_t id);
+    void scroll_to_marker(std::int32_t id);
+
+    // Fonts and appearance.
+    void acquire_fonts();
+    void release_fonts();
+    void set_font(HFONT font, bool redraw);
+    HFONT get_font() const;
+    void set_background_image(const vx_background& background);
+    void set_outline(const vx_effect& effect);
+    void set_shadow(const vx_effect& effect);
+    void set_paragraph_spacing(const vx_paragraph_spacing& value);
+    std::uint32_t word_at_point(POINT point, const word_request& request);
+    std::uint32_t word_length(POINT point, const word_request* request);
+
+    // Layout of `lines` from a position to the end of the text, and the
+    // vertical scroll range that follows from it.
+    void layout(text_position from);
+    void relayout();
+    void update_scroll_range(std::int32_t shift);
+
+    // Painting (WM_PAINT).
+    void paint();
+
+    // Selection, mouse, focus and copy.
+    void on_left_button_down(POINT point);
+    void on_mouse_move(POINT point);
+    void on_left_button_up(POINT point);
+    void on_left_button_double_click(POINT point);
+    void on_timer(UINT_PTR id);
+    void on_set_focus();
+    void on_kill_focus();
+    bool on_set_cursor(HWND under_cursor, UINT hit_code); // after DefWindowProcA declined
+    LRESULT get_selection(DWORD* start, DWORD* end) const;
+    void set_selection(int first, int last);
+    void copy() const;
+
+    // Scrolling, keys and size.
+    void vertical_scroll(int code, int thumb);
+    void on_mouse_wheel(int delta);
+    void on_key_down(UINT key);
+    void on_size(std::int32_t width, std::int32_t height);
+
+    // The position with the given index, or end() when the text is shorter.
+    text_position position_at(std::uint32_t index);
+    LONG window_style() const { return GetWindowLongA(hwnd, GWL_STYLE); }
+    void invalidate() const { InvalidateRect(hwnd, nullptr, TRUE); }
+
+    std::int32_t margin = 2;
+    vx_effect outline{};
+    vx_effect shadow{};
+    std::vector<CharT> draw_buffer; // a contiguous copy of the segment being drawn
+    HWND hwnd = nullptr;
+    UINT_PTR autoscroll_timer = 0; // non-zero while the autoscroll timer runs
+    std::int32_t client_width = 0;
+    std::int32_t client_height = 0;
+    text_sequence text;
+    style_sequence styles;
+    std::deque<line_record<CharT>> lines;
+    vx_paragraph_spacing spacing{0, 0, 1};
+    HBITMAP background_bitmap = nullptr; // the sender's; never deleted here
+    std::int32_t background_placement = 0;
+    unique_memory_dc background_dc;
+    std::int32_t background_width = 0;
+    std::int32_t background_height = 0;
+    std::string face_name = "Arial"; // narrow for both classes
+    std::int32_t font_height = -13;
+    std::uint8_t charset = 0;
+    std::int32_t base_font_style = 0; // 1 bold, 2 italic, 4 underline
+    std::uint8_t hit_test_mode = 0; // 1: line drawing only looks for hit_test_point
+    POINT hit_test_point{0, 0};
+    text_position hit_test_result = text.end();
+    std::uint8_t captured = 0; // 1 while a left-button drag holds the capture
+    text_position anchor = text.begin();
+    text_position selection_start = text.begin();
+    text_position selection_end = text.begin();
+    std::uint8_t press_cleared_selection = 0;
+    std::deque<vx_marker> markers;
+};
+
+} // namespace vellix

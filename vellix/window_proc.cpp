@@ -1,0 +1,199 @@
+#include "vellix/window_proc.h"
+
+#include "vellix/theme_frame.h"
+#include "vellix/vellix.h"
+
+#include <cstdint>
+
+namespace vellix {
+namespace {
+
+text_view_registry<char> narrow_registry;
+text_view_registry<wchar_t> wide_registry;
+
+} // namespace
+
+template <>
+text_view_registry<char>& registry_for<char>()
+{
+    return narrow_registry;
+}
+
+template <>
+text_view_registry<wchar_t>& registry_for<wchar_t>()
+{
+    return wide_registry;
+}
+
+namespace {
+
+POINT point_of(LPARAM lparam)
+{
+    return POINT{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+}
+
+template <typename CharT>
+LRESULT dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    using view_type = text_view<CharT>;
+    text_view_registry<CharT>& registry = registry_for<CharT>();
+
+    // Every handled message finds its control, creating a default one when
+    // the window has none yet, and holds it for the length of the handler.
+    const auto handle = [&](auto&& handler) -> LRESULT {
+        const auto lease = registry.find_or_create(window);
+        return handler(*lease);
+    };
+    // The same for a message whose result is fixed.
+    const auto answer = [&](LRESULT result, auto&& handler) {
+        return handle([&](view_type& view) {
+            handler(view);
+            return result;
+        });
+    };
+
+    switch (message) {
+    case WM_NCCREATE: {
+        // A handle can be reused; its new window starts from the defaults.
+        const auto lease = registry.create_fresh(window);
+        lease->hwnd = window;
+        return TRUE;
+    }
+    case WM_NCDESTROY:
+        registry.erase(window);
+        return 0;
+    case WM_CREATE:
+        return answer(0, [&](view_type& view) {
+            view.on_create(*reinterpret_cast<const typename view_type::create_struct*>(lparam));
+        });
+    case WM_DESTROY:
+        return answer(0, [](view_type& view) { view.on_destroy(); });
+    case WM_SIZE:
+        return answer(0, [&](view_type& view) { view.on_size(LOWORD(lparam), HIWORD(lparam)); });
+    case WM_SETFOCUS:
+        return answer(0, [](view_type& view) { view.on_set_focus(); });
+    case WM_KILLFOCUS:
+        return answer(0, [](view_type& view) { view.on_kill_focus(); });
+    case WM_SETTEXT:
+        return answer(TRUE, [&](view_type& view) { view.set_text(reinterpret_cast<const CharT*>(lparam)); });
+    case WM_GETTEXTLENGTH:
+        return handle([](view_type& view) { return static_cast<LRESULT>(view.text_length()); });
+    case WM_PAINT:
+        return answer(0, [](view_type& view) { view.paint(); });
+    case WM_ERASEBKGND:
+        return answer(1, [](view_type&) {});
+    case WM_SETCURSOR:
+        if (DefWindowProcA(window, message, wparam, lparam)) return TRUE;
+        return handle([&](view_type& view) {
+            return LRESULT{view.on_set_cursor(reinterpret_cast<HWND>(wparam), LOWORD(lparam))};
+        });
+    case WM_SETFONT:
+        handle([&](view_type& view) {
+            view.set_font(reinterpret_cast<HFONT>(wparam), lparam != 0);
+            return LRESULT{0};
+        });
+        return DefWindowProcA(window, message, wparam, lparam);
+    case WM_GETFONT:
+        return handle([](view_type& view) { return reinterpret_cast<LRESULT>(view.get_font()); });
+    case WM_NCPAINT:
+        if (!(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_CLIENTEDGE))
+            return DefWindowProcA(window, message, wparam, lparam);
+        DefWindowProcA(window, message, wparam, lparam);
+        return answer(0, [&](view_type&) { paint_themed_frame(window); });
+    case EM_GETSEL:
+        return handle([&](view_type& view) {
+            return view.get_selection(reinterpret_cast<DWORD*>(wparam), reinterpret_cast<DWORD*>(lparam));
+        });
+    case EM_SETSEL:
+        return answer(0, [&](view_type& view) {
+            view.set_selection(static_cast<int>(wparam), static_cast<int>(lparam));
+        });
+    case WM_KEYDOWN:
+        return answer(0, [&](view_type& view) { view.on_key_down(static_cast<UINT>(wparam)); });
+    case WM_TIMER:
+        return answer(0, [&](view_type& view) { view.on_timer(wparam); });
+    case WM_VSCROLL:
+        return answer(0, [&](view_type& view) { view.vertical_scroll(LOWORD(wparam), HIWORD(wparam)); });
+    case WM_MOUSEMOVE:
+        return answer(0, [&](view_type& view) { view.on_mouse_move(point_of(lparam)); });
+    case WM_LBUTTONDOWN:
+        return answer(0, [&](view_type& view) { view.on_left_button_down(point_of(lparam)); });
+    case WM_LBUTTONUP:
+        return answer(0, [&](view_type& view) { view.on_left_button_up(point_of(lparam)); });
+    case WM_LBUTTONDBLCLK:
+        return answer(0, [&](view_type& view) { view.on_left_button_double_click(point_of(lparam)); });
+    case WM_RBUTTONDOWN:
+        return answer(0, [](view_type&) {});
+    case WM_MOUSEWHEEL:
+        return answer(0, [&](view_type& view) { view.on_mouse_wheel(static_cast<short>(HIWORD(wparam))); });
+    case WM_COPY:
+        return answer(0, [](view_type& view) { view.copy(); });
+    case VXM_APPENDPARAGRAPH:
+        return answer(1, [&](view_type& view) {
+            view.append_paragraph(*reinterpret_cast<const typename view_type::paragraph*>(lparam));
+        });
+    case VXM_SETBACKGROUNDIMAGE:
+        return answer(0, [&](view_type& view) {
+            view.set_background_image(*reinterpret_cast<const vx_background*>(lparam));
+        });
+    case VXM_SETOUTLINE:
+        return answer(0, [&](view_type& view) { view.set_outline(*reinterpret_cast<const vx_effect*>(lparam)); });
+    case VXM_SETSHADOW:
+        return answer(0, [&](view_type& view) { view.set_shadow(*reinterpret_cast<const vx_effect*>(lparam)); });
+    case VXM_SETPARAGRAPHSPACING:
+        return answer(0, [&](view_type& view) {
+            view.set_paragraph_spacing(*reinterpret_cast<const vx_paragraph_spacing*>(lparam));
+        });
+    case VXM_GETWORDATPOINT:
+        return handle([&](view_type& view) {
+            return static_cast<LRESULT>(view.word_at_point(
+                *reinterpret_cast<const POINT*>(wparam),
+                *reinterpret_cast<const typename view_type::word_request*>(lparam)));
+        });
+    case VXM_GETWORDLENGTH:
+        return handle([&](view_type& view) {
+            return static_cast<LRESULT>(view.word_length(
+                *reinterpret_cast<const POINT*>(wparam),
+                reinterpret_cast<const typename view_type::word_request*>(lparam)));
+        });
+    case VXM_GETPARAGRAPHCOUNT:
+        return handle([](view_type& view) { return static_cast<LRESULT>(view.paragraph_count()); });
+    case VXM_REMOVEPARAGRAPHS:
+        return answer(0, [&](view_type& view) {
+            view.remove_paragraphs(static_cast<std::uint32_t>(wparam), static_cast<std::uint32_t>(lparam));
+        });
+    case VXM_SETMARKER:
+        return answer(0, [&](view_type& view) { view.set_marker(static_cast<std::int32_t>(wparam)); });
+    case VXM_SCROLLTOMARKER:
+        return answer(0, [&](view_type& view) { view.scroll_to_marker(static_cast<std::int32_t>(wparam)); });
+    default:
+        return DefWindowProcA(window, message, wparam, lparam);
+    }
+}
+
+} // namespace
+
+template <typename CharT>
+LRESULT vellix_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept
+{
+    try {
+        return dispatch<CharT>(window, message, wparam, lparam);
+    } catch (...) {
+        return 0;
+    }
+}
+
+template LRESULT vellix_window_proc<char>(HWND, UINT, WPARAM, LPARAM) noexcept;
+template LRESULT vellix_window_proc<wchar_t>(HWND, UINT, WPARAM, LPARAM) noexcept;
+
+LRESULT CALLBACK narrow_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    return vellix_window_proc<char>(window, message, wparam, lparam);
+}
+
+LRESULT CALLBACK wide_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    return vellix_window_proc<wchar_t>(window, message, wparam, lparam);
+}
+
+} // namespace vellix
