@@ -150,8 +150,8 @@ bool session::connect()
     const auto port = static_cast<int>(server_.random_port(*random_));
     awaiting_connection_ = true;
     connection* started = sockets_->connect_host(server_.host, port);
-    awaiting_connection_ = false;
-    connection_ = started;
+    // A connection adopted in added() may have moved on already; leave it to that.
+    if (std::exchange(awaiting_connection_, false)) connection_ = started;
     if (!started) return manager_->reconnect_enabled() && next_server(nullptr);
     if (!connected_) show_status(manager_->connecting_text(server_));
     return true;
@@ -161,7 +161,9 @@ void session::added(connection* c, bool is_listener)
 {
     // A connection that is established at once is reported before connect_host
     // returns it; this is how the session recognises it as its own.
-    if (awaiting_connection_ && !is_listener) connection_ = c;
+    if (!awaiting_connection_ || is_listener) return;
+    awaiting_connection_ = false;
+    connection_ = c;
 }
 
 void session::connected(connection* c)
