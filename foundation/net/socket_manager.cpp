@@ -240,6 +240,9 @@ void socket_manager::handle_events()
     while (!readable_.empty()) {
         connection* c = readable_.front();
         readable_.pop_front();
+        // Wine reports a refused connect as readable before it shows in the
+        // exception set; reading it would look like a clean close with no error.
+        if (c->has_socket() && !c->is_connected() && !connect_completed(c)) continue;
         if (!c->has_socket() || !c->on_readable(*this) || !c->has_socket()) remove(c);
     }
     while (!writable_.empty()) {
@@ -257,14 +260,15 @@ void socket_manager::handle_events()
     }
 }
 
-void socket_manager::connect_completed(connection* c)
+bool socket_manager::connect_completed(connection* c)
 {
     // A failed connect can show as writable: its pending error decides.
     c->record_socket_error();
     if (c->last_error_code() != 0) {
         remove(c);
-        return;
+        return false;
     }
     c->set_connected();
     notify_observers(connected_event, word(c));
+    return owns(c);
 }

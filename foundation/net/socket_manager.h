@@ -68,7 +68,8 @@ private:
     bool select_batch(fd_set& read_set, fd_set& write_set, fd_set& error_set);
     bool has_events() const;
     void handle_events();
-    void connect_completed(connection* c);
+    // Settles a connect in progress; false when it failed and c was removed.
+    bool connect_completed(connection* c);
     bool owns(const connection* c) const;
 
     winsock_session winsock_;  // first in, last out: every socket closes before the layer shuts down

@@ -104,8 +104,10 @@ TEST_F(SocketManagerTest, ObserverMayCloseAnotherAndOpenANewConnectionWhileRecei
     a->queue_output(buffer("a"));
     b->queue_output(buffer("b"));
     ASSERT_TRUE(poll_until(manager, [&] { return a->is_connected() && b->is_connected() && !a->has_output() && !b->has_output(); }));
-    // Let both echoes arrive, so both connections are readable in one cycle.
+    // Let both echoes arrive, so both connections are readable in one cycle. On a
+    // loaded machine one echo may already have been read above: only what follows counts.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    log.events.clear();
 
     connection* first = nullptr;
     connection* newcomer = nullptr;
