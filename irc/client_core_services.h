@@ -1,0 +1,53 @@
+#pragma once
+// What the protocol engine asks of the client core it runs in. The client core of
+// the model implements it; the engine's tests implement it with plain parts.
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/observable.h"
+#include "irc/server_list.h"
+
+class chat_target;
+class mersenne_twister;
+class session_manager;
+class timer_list;
+
+// Listener of the chat-history limit.
+class client_core_option_observer {
+public:
+    virtual void option_changed(int value) = 0;
+
+protected:
+    ~client_core_option_observer() = default;
+};
+
+class client_core_services : public observable<client_core_option_observer> {
+public:
+    client_core_services() = default;
+
+    // The chat-history limit; 0 until the application sets it.
+    int option_value() const { return option_value_; }
+    // Stores the value and announces it to every subscriber, also when it is unchanged.
+    void set_option_value(int value);
+    void notify_observer(client_core_option_observer* o, int event, std::uintptr_t first,
+                         std::uintptr_t second) override;
+
+    virtual timer_list& timers() = 0;
+    virtual mersenne_twister& random_generator() = 0;
+    virtual server_list& servers() = 0;
+    virtual session_manager& sessions() = 0;
+
+    // Runs the macro that the line's first word names; false when there is none.
+    virtual bool execute_macro(chat_target& target, const std::string& line) = 0;
+    // Whether the window of the target shows UTF-8 text; false when nobody answers.
+    virtual bool is_utf8_target(chat_target& target) = 0;
+    // The text shown for a failed or lost connection.
+    virtual std::string format_network_error(int code, const std::string& text) const = 0;
+
+protected:
+    ~client_core_services() = default;
+
+private:
+    int option_value_ = 0;
+};

@@ -1,0 +1,9 @@
+#include "irc/flood_timer.h"
+
+#include "irc/session_manager.h"
+
+void flood_timer::on_timer()
+{
+    restart();
+    sessions_.pump_send_queues();
+}

@@ -1,0 +1,29 @@
+#pragma once
+// A private conversation with one user. Its name is the partner's nick, and it
+// follows the partner's nick changes.
+
+#include <string>
+
+#include "irc/chat_target.h"
+#include "irc/hostmask.h"
+
+class query final : public chat_target {
+public:
+    // partner_text is a bare nick or a full nick!user@host; incoming when the session
+    // opened the query for a private message that arrived.
+    query(client_core_services& core, ::session& owner, const std::string& partner_text, bool incoming);
+
+    bool incoming() const { return incoming_; }
+    const hostmask& partner() const { return partner_; }
+
+    bool has_member(const std::string& nick) const override;
+    hostmask& member(const std::string& nick) override;
+    const hostmask& member(const std::string& nick) const override;
+    void handle_message(irc_message& message) override;
+
+private:
+    bool is_partner(const std::string& nick) const;
+
+    bool incoming_;
+    hostmask partner_;
+};

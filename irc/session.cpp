@@ -1,0 +1,387 @@
+// Session life cycle: construction and destruction, connecting and registering,
+// keep-alive, loss of the connection, reconnection and quitting.
+
+#include "irc/session.h"
+
+#include <algorithm>
+#include <ctime>
+#include <utility>
+
+#include "foundation/lib/tokenizer.h"
+#include "foundation/mersenne_twister.h"
+#include "irc/session_manager.h"
+
+std::string ignore_added_template;
+std::string ignore_removed_template;
+std::string overlong_input_text = "The server sent more than 64 KiB without a line end; the data was discarded.";
+
+namespace {
+
+std::uintptr_t word(const void* p)
+{
+    return reinterpret_cast<std::uintptr_t>(p);
+}
+
+// The keep-alive timer runs every half of the disconnect time-out.
+std::uint32_t keep_alive_interval(std::uint32_t disconnect_timeout_seconds)
+{
+    return disconnect_timeout_seconds / 2 * 1000;
+}
+
+irc_message local_message(session& s, message_kind kind)
+{
+    irc_message message(static_cast<std::uint32_t>(s.next_message_id()), message_origin::local);
+    message.kind = kind;
+    return message;
+}
+
+void replace_first(std::string& text, const std::string& placeholder, const std::string& value)
+{
+    const std::size_t at = text.find(placeholder);
+    if (at != std::string::npos) text.replace(at, placeholder.size(), value);
+}
+
+}  // namespace
+
+session::session(client_core_services& core, mersenne_twister& random, session_manager& manager,
+                 const ::server& entry, const ::identity& id, const std::string& password)
+    : timer(core.timers(), keep_alive_interval(manager.interval())),
+      core_(&core),
+      random_(&random),
+      manager_(&manager),
+      sockets_(&manager.sockets()),
+      id_(manager.take_session_id()),
+      server_(entry),
+      identity_(id),
+      nick_(id.nick),
+      password_(password)
+{
+    subscribe();
+}
+
+session::session(client_core_services& core)
+    : timer(core.timers(), keep_alive_interval(core.sessions().interval())),
+      core_(&core),
+      random_(&core.random_generator()),
+      manager_(&core.sessions()),
+      sockets_(&core.sessions().sockets()),
+      id_(core.sessions().take_session_id()),
+      prefix_modes_(),
+      prefix_symbols_()
+{
+    subscribe();
+}
+
+session::~session()
+{
+    destroying_ = true;
+    unsubscribe();
+    quit(false);
+    while (!channels_.empty()) remove_target(*channels_.begin()->second);
+    while (!queries_.empty()) remove_target(*queries_.begin()->second);
+    if (server_target_) remove_target(*server_target_);
+}
+
+void session::subscribe()
+{
+    sockets_->add_observer(this);
+    manager_->add_observer(this);
+    manager_->ignore_list().add_observer(this);
+}
+
+void session::unsubscribe()
+{
+    manager_->ignore_list().remove_observer(this);
+    manager_->remove_observer(this);
+    sockets_->remove_observer(this);
+    list().remove(this);
+}
+
+void session::retire()
+{
+    retired_ = true;
+    unsubscribe();
+}
+
+disposal_queue::scope session::busy() const
+{
+    return disposal_queue::scope(manager_->disposal());
+}
+
+void session::announce(int event, std::uintptr_t first, std::uintptr_t second)
+{
+    const auto scope = busy();
+    notify_observers(event, first, second);
+}
+
+void session::add_observer(session_observer* o)
+{
+    const auto scope = busy();
+    observable::add_observer(o);
+    for (chat_target* target : snapshot(true, true, true)) {
+        const auto& current = observers();
+        if (std::find(current.begin(), current.end(), o) == current.end()) return;
+        if (holds(target)) notify_observer(o, target_added_event, word(target), 0);
+    }
+}
+
+void session::notify_observer(session_observer* o, int event, std::uintptr_t first, std::uintptr_t)
+{
+    // Between its removal and its destruction a session has nothing more to tell;
+    // what its destructor announces goes out again.
+    if (retired_ && !destroying_) return;
+    switch (event) {
+    case registered_event: o->registered(*this); break;
+    case target_added_event: o->target_added(*reinterpret_cast<chat_target*>(first)); break;
+    case target_removed_event: o->target_removed(*reinterpret_cast<chat_target*>(first)); break;
+    case message_received_event: o->message_received(*this, *reinterpret_cast<irc_message*>(first)); break;
+    case message_sent_event: o->message_sent(*this, *reinterpret_cast<irc_message*>(first)); break;
+    case quitting_event: o->quitting(*this); break;
+    case disconnected_event: o->disconnected(*this); break;
+    case connection_abandoned_event: o->connection_abandoned(*this); break;
+    default: break;
+    }
+}
+
+bool session::connect()
+{
+    const auto scope = busy();
+    if (retired_) return false;
+    const auto port = static_cast<int>(server_.random_port(*random_));
+    awaiting_connection_ = true;
+    connection* started = sockets_->connect_host(server_.host, port);
+    // A connection adopted in added() may have moved on already; leave it to that.
+    if (std::exchange(awaiting_connection_, false)) connection_ = started;
+    if (!started) return manager_->reconnect_enabled() && next_server(nullptr);
+    if (!connected_) show_status(manager_->connecting_text(server_));
+    return true;
+}
+
+void session::added(connection* c, bool is_listener)
+{
+    // A connection that is established at once is reported before connect_host
+    // returns it; this is how the session recognises it as its own.
+    if (!awaiting_connection_ || is_listener) return;
+    awaiting_connection_ = false;
+    connection_ = c;
+}
+
+void session::connected(connection* c)
+{
+    if (retired_ || !c || c != connection_) return;
+    const auto scope = busy();
+    list().add(this);
+    restart();
+    connected_ = true;
+    show_status(manager_->connected_text(server_));
+    if (connection_ == c) register_connection();
+}
+
+void session::register_connection()
+{
+    if (!password_.empty()) {
+        irc_message pass = local_message(*this, message_kinds::pass);
+        pass.params.push_back(password_);
+        send(pass);
+    }
+
+    irc_message nick = local_message(*this, message_kinds::nick);
+    nick.params.push_back(nick_);
+    send(nick);
+
+    const std::string& email = identity_.email;
+    std::string user_name = email.substr(0, email.find('@'));
+    if (user_name.empty()) user_name = nick_;
+    irc_message user = local_message(*this, message_kinds::user);
+    user.params = {user_name, identity_.invisible ? "8" : "0", "*"};
+    user.text = identity_.name.empty() ? nick_ : identity_.name;
+    send(user);
+}
+
+void session::show_status(const std::string& text)
+{
+    irc_message status(static_cast<std::uint32_t>(next_message_id()), message_origin::received);
+    status.text = text;
+    if (::server_target* target = get_server_target(true)) target->deliver(status);
+}
+
+void session::on_timer()
+{
+    if (retired_ || !connection_) return;
+    const auto scope = busy();
+    if (!ping_pending_) {
+        ping_pending_ = true;
+        restart();
+        irc_message ping = local_message(*this, message_kinds::ping);
+        ping.text = std::to_string(static_cast<long long>(std::time(nullptr)));
+        send(ping);
+        return;
+    }
+    // A whole interval of silence after the PING: the link is dead.
+    ping_pending_ = false;
+    list().remove(this);
+    sockets_->close(*connection_);
+}
+
+void session::settings_changed()
+{
+    set_interval(keep_alive_interval(manager_->interval()));
+    restart();
+}
+
+void session::closed(connection* c)
+{
+    if (retired_ || !c || c != connection_) return;
+    const auto scope = busy();
+    if (quit_sent_) {
+        quit(false);
+        return;
+    }
+    drop_connection();
+    reset_connection_state();
+    if (!quit_requested_ && manager_->reconnect_enabled() && next_server(nullptr)) return;
+    if (!retired_) give_up();
+}
+
+void session::give_up()
+{
+    announce(connection_abandoned_event, word(this));
+    remove_all_conversations();
+}
+
+void session::drop_connection()
+{
+    if (!connection_) return;
+    connection* lost = std::exchange(connection_, nullptr);
+    const int code = sockets_->last_error_code(*lost);
+    const std::string error_text = sockets_->last_error_text(*lost);
+    sockets_->close(*lost);
+    // What the old connection left unfinished is no start of the next one's first line.
+    receive_buffer_.clear();
+
+    announce(disconnected_event, word(this));
+
+    irc_message notice(static_cast<std::uint32_t>(next_message_id()), message_origin::received);
+    notice.text = code == 0 ? manager_->disconnected_text(server_) : core_->format_network_error(code, error_text);
+    if (server_target_) {
+        server_target_->deliver(notice);
+        if (server_target_) server_target_->set_online(false);
+    }
+    for (chat_target* target : snapshot(false, true, true)) {
+        if (!holds(target) || !target->online()) continue;
+        notice.id = static_cast<std::uint32_t>(next_message_id());
+        target->deliver(notice);
+        if (holds(target)) target->set_online(false);
+    }
+}
+
+void session::reset_connection_state()
+{
+    connected_ = false;
+    registered_ = false;
+    pending_nicks_.clear();
+    // A PING of the old connection must not make the next one's first silence fatal.
+    ping_pending_ = false;
+    list().remove(this);
+}
+
+void session::disconnect()
+{
+    rotation_.clear();
+    drop_connection();
+}
+
+bool session::next_server(const ::server* extra)
+{
+    const auto scope = busy();
+    reset_connection_state();
+    if (rotation_.empty()) {
+        rotation_.push_back(
+            server_rotation::build(server_, extra, manager_->servers(), manager_->reconnect_any_server()));
+    }
+    rotation_entry& entry = rotation_.front().next();
+    // Every server gets at least one try, and no server more than the retries allow.
+    const std::int64_t allowed = std::max<std::int64_t>(1, manager_->reconnect_retries());
+    if (entry.attempts >= allowed) {
+        rotation_.clear();
+        return false;
+    }
+    ++entry.attempts;
+    server_ = entry.entry;
+    if (::server_target* target = get_server_target(true)) {
+        target->set_server(server_);
+        target->rename(server_.server_name);
+    }
+    return connect();
+}
+
+bool session::quit(bool send_quit)
+{
+    const auto scope = busy();
+    if (send_quit && connection_ && !quit_sent_) {
+        irc_message quit_message = local_message(*this, message_kinds::quit);
+        send(quit_message);
+        return true;
+    }
+    quit_requested_ = true;
+    disconnect();
+    if (!destroying_) manager_->remove_session(*this);
+    return true;
+}
+
+void session::change_server(const std::string& argument)
+{
+    const auto scope = busy();
+    if (retired_) return;
+    disconnect();
+
+    std::vector<std::string> words;
+    tokenize(argument, ":", words, 2, true, false);
+    if (words.empty()) {
+        next_server(nullptr);
+        return;
+    }
+
+    const server_list& servers = manager_->servers();
+    const auto known = std::find_if(servers.begin(), servers.end(),
+                                    [&](const ::server& entry) { return entry.host == words[0]; });
+    ::server target = known != servers.end() ? *known : server_;
+    if (known == servers.end()) {
+        target.server_name = words[0];
+        target.host = words[0];
+    }
+    if (words.size() > 1 || known == servers.end()) {
+        const long port = words.size() > 1 ? string_to_long(words[1], 10) : 6667;
+        target.port_ranges = {{static_cast<std::uint32_t>(port), static_cast<std::uint32_t>(port)}};
+    }
+    next_server(&target);
+}
+
+void session::release_target(chat_target& target)
+{
+    if (quit_requested_ || quit_sent_ || retired_) return;
+    const auto scope = busy();
+    if (target.type() != target_type::server) remove_target(target);
+    if (retired_ || !channels_.empty() || !queries_.empty()) return;
+    if (!sockets_->any_connected() || !connection_ || manager_->confirm_close_session(*this)) quit(false);
+}
+
+void session::added(ignore_entry& entry)
+{
+    show_ignore_change(entry, ignore_added_template);
+}
+
+void session::removed(ignore_entry& entry)
+{
+    show_ignore_change(entry, ignore_removed_template);
+}
+
+void session::show_ignore_change(const ignore_entry& entry, const std::string& text_template)
+{
+    if (retired_ || !server_target_ || !names_same_server(entry.server, server_.id())) return;
+    const auto scope = busy();
+    irc_message notice(static_cast<std::uint32_t>(next_message_id()), message_origin::received);
+    notice.text = text_template;
+    replace_first(notice.text, "%U%", entry.user.mask_text());
+    server_target_->deliver(notice);
+}

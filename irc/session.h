@@ -1,0 +1,237 @@
+#pragma once
+// One connection of the client to one IRC server under one identity: connecting
+// and registering, keeping the link alive, reconnecting through a rotation of
+// servers, pacing what goes out, dispatching what comes in, and owning the
+// conversations of the connection (its server target, channels and queries).
+//
+// Sessions and their targets are removed by the code they run (an own QUIT, a
+// released window, a lost connection): the session manager's disposal queue keeps
+// them alive until the outermost engine call returns, so callers survive them.
+// A removed one reports retired() (sessions) or closing() (targets) from then on.
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/irc_string.h"
+#include "foundation/lib/vecarray.h"
+#include "foundation/net/socket_observer.h"
+#include "foundation/observable.h"
+#include "foundation/timer.h"
+#include "irc/channel.h"
+#include "irc/client_core_services.h"
+#include "irc/disposal_queue.h"
+#include "irc/irc_message.h"
+#include "irc/network_link.h"
+#include "irc/query.h"
+#include "irc/server_list.h"
+#include "irc/server_rotation.h"
+#include "irc/server_target.h"
+#include "irc/session_manager_observer.h"
+#include "irc/session_observer.h"
+#include "model/identity_list.h"
+#include "model/ignore_list.h"
+
+class mersenne_twister;
+class session_manager;
+
+// Texts of the server target when an ignore entry for the session's server is
+// added or removed, with "%U%" for the entry's mask; set by the application.
+extern std::string ignore_added_template;
+extern std::string ignore_removed_template;
+// Shown in the server target when the server sends more than max_pending_input
+// bytes without a line end.
+extern std::string overlong_input_text;
+
+class session : public observable<session_observer>,
+                public timer,
+                public socket_observer,
+                public session_manager_observer,
+                public ignore_list_observer {
+public:
+    enum event : int {
+        registered_event = 0,
+        target_added_event,
+        target_removed_event,
+        message_received_event,
+        message_sent_event,
+        quitting_event,
+        disconnected_event,
+        connection_abandoned_event,
+    };
+
+    // Bytes kept while waiting for a line end; more are discarded.
+    static constexpr std::size_t max_pending_input = 64 * 1024;
+
+    // A session for a connection, made by the session manager, which then connects it.
+    session(client_core_services& core, mersenne_twister& random, session_manager& manager, const ::server& entry,
+            const ::identity& id, const std::string& password);
+    // A session without server: only a case-mapping context for comparisons.
+    explicit session(client_core_services& core);
+    session(const session&) = delete;
+    session& operator=(const session&) = delete;
+    ~session() override;
+
+    // Subscribes, then tells the new observer of every target the session holds.
+    void add_observer(session_observer* o) override;
+    void notify_observer(session_observer* o, int event, std::uintptr_t first, std::uintptr_t second) override;
+
+    // Connection and life cycle.
+    bool connect();
+    // With send_quit and a connection: sends QUIT and ends when the server closes.
+    // Otherwise disconnects and has the session manager remove the session.
+    bool quit(bool send_quit);
+    // The SERVER command: "host", "host:port", or nothing for the next server.
+    void change_server(const std::string& argument);
+    // A target whose observers all let go.
+    void release_target(chat_target& target);
+
+    // Outgoing messages.
+    void send(irc_message& message);
+    void send_raw(const std::string& line);
+    void send_next_queued();
+    void set_nick(const std::string& nick, bool store);
+    int next_message_id();
+    int next_target_id();
+
+    // Targets.
+    chat_target* find_target(const std::string& name);
+    bool has_target(const std::string& name) { return find_target(name) != nullptr; }
+    // The existing target; else the server target (create false) or a new channel
+    // or query. Null when the new target is already gone again.
+    chat_target* get_target(const std::string& name, bool create, bool incoming);
+    ::server_target* get_server_target(bool create);
+    void remove_target(chat_target& target);
+    void collect_targets(std::vector<chat_target*>& targets) const;
+    bool is_on_any_channel(const hostmask& user) const;
+    void deliver_to_all(irc_message& message);
+    bool has_open_targets() const;
+    bool find_message(std::uint32_t id, chat_target*& target, irc_message*& message);
+    irc_string make_irc_string(const std::string& text) const { return irc_string(text, casemapping_); }
+    // The query of old_nick continues under new_nick. When new_nick has a query
+    // already, that one stays and the moved one is removed.
+    void rename_query(const std::string& old_nick, const std::string& new_nick);
+
+    // The server's status prefixes (ISUPPORT PREFIX): letters and symbols paired by index.
+    bool is_prefix_symbol(char symbol) const;
+    bool has_prefix_mode(char letter) const;
+    char prefix_mode(char symbol) const;
+    int mode_rank(const std::string& letters) const;
+    char prefix_symbol(const std::string& letters) const;
+    const std::string& prefix_modes() const { return prefix_modes_; }
+    const std::string& prefix_symbols() const { return prefix_symbols_; }
+
+    const std::string& nick() const { return nick_; }
+    ::casemapping casemapping() const { return casemapping_; }
+    int id() const { return id_; }
+    const ::server& server() const { return server_; }
+    const ::identity& identity() const { return identity_; }
+    // Takes every field of the identity; the nick in use stays.
+    void set_identity(const ::identity& id) { identity_ = id; }
+    const std::string& password() const { return password_; }
+    // Sent with PASS at the next registration.
+    void set_password(const std::string& password) { password_ = password; }
+    connection* server_connection() const { return connection_; }
+    bool is_connected() const { return connected_; }
+    bool registered() const { return registered_; }
+    bool quit_requested() const { return quit_requested_; }
+    bool quit_sent() const { return quit_sent_; }
+    bool show_pings() const { return show_pings_; }
+    void set_show_pings(bool show) { show_pings_ = show; }
+    const std::deque<irc_message>& send_queue() const { return send_queue_; }
+    const lib::vecarray<server_rotation, 1>& rotation() const { return rotation_; }
+    client_core_services& core() const { return *core_; }
+    session_manager& manager() const { return *manager_; }
+    // The session manager removed the session; it only waits to be destroyed.
+    bool retired() const { return retired_; }
+
+    // socket_observer
+    void added(connection* c, bool is_listener) override;
+    void closed(connection* c) override;
+    void connected(connection* c) override;
+    void received(connection* c, buffer* data) override;
+    // The keep-alive timer.
+    void on_timer() override;
+    // session_manager_observer: the disconnect time-out changed.
+    void settings_changed() override;
+    // ignore_list_observer
+    void added(ignore_entry& entry) override;
+    void removed(ignore_entry& entry) override;
+
+private:
+    friend class session_manager;
+
+    template <typename Target>
+    using target_map = std::map<irc_string, std::unique_ptr<Target>>;
+
+    [[nodiscard]] disposal_queue::scope busy() const;
+    void announce(int event, std::uintptr_t first = 0, std::uintptr_t second = 0);
+    void subscribe();
+    void unsubscribe();
+    void retire();
+
+    // Connection.
+    bool next_server(const ::server* extra);
+    void reset_connection_state();
+    void disconnect();
+    void drop_connection();
+    void give_up();
+    void register_connection();
+    void show_status(const std::string& text);
+
+    // Sending.
+    void transmit(irc_message& message);
+    void purge_queued_text(const std::string& target_name);
+
+    // Receiving.
+    bool still_reading(const connection* c) const;
+    void dispatch(irc_message& message);
+    void deliver_to_server_target(irc_message& message);
+    void welcome(irc_message& message);
+    void nickname_refused();
+    void answer_ping(irc_message& message);
+    void apply_isupport(irc_message& message);
+    void change_casemapping(::casemapping cm);
+    template <typename Target>
+    void rekey(target_map<Target>& targets, ::casemapping cm);
+
+    // Targets.
+    bool holds(const chat_target* target) const;
+    std::vector<chat_target*> snapshot(bool server, bool channels, bool queries) const;
+    void remove_all_conversations();
+    void discard(std::unique_ptr<chat_target> target);
+    void show_ignore_change(const ignore_entry& entry, const std::string& text_template);
+
+    client_core_services* core_;
+    mersenne_twister* random_;
+    session_manager* manager_;
+    network_link* sockets_;
+    int id_;
+    ::server server_;
+    ::identity identity_;
+    std::string nick_;
+    std::string password_;
+    connection* connection_ = nullptr;
+    bool connected_ = false;
+    bool registered_ = false;
+    bool quit_requested_ = false;
+    bool quit_sent_ = false;
+    std::string receive_buffer_;
+    std::unique_ptr<::server_target> server_target_;
+    ::casemapping casemapping_ = casemapping_rfc1459;
+    target_map<channel> channels_;
+    target_map<query> queries_;
+    std::deque<irc_message> send_queue_;
+    lib::vecarray<server_rotation, 1> rotation_;
+    lib::vecarray<std::vector<std::string>, 1> pending_nicks_;
+    std::string prefix_modes_ = "ov";
+    std::string prefix_symbols_ = "@+";
+    bool ping_pending_ = false;
+    bool show_pings_ = false;
+    bool awaiting_connection_ = false;
+    bool retired_ = false;
+    bool destroying_ = false;
+};

@@ -1,0 +1,125 @@
+// Session: outgoing messages, the flood-prevention queue and the numbering.
+
+#include "irc/session.h"
+
+#include <algorithm>
+
+#include "irc/session_manager.h"
+
+namespace {
+
+std::uintptr_t word(const void* p)
+{
+    return reinterpret_cast<std::uintptr_t>(p);
+}
+
+// Registration, keep-alive and answers to the server never wait behind user lines;
+// leaving a channel does not wait either.
+bool goes_at_once(message_kind kind)
+{
+    switch (kind) {
+    case message_kinds::part:
+    case message_kinds::pong:
+    case message_kinds::pass:
+    case message_kinds::nick:
+    case message_kinds::user:
+    case message_kinds::ping:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The client never writes a prefix: a stale one makes servers drop the line or the
+// client. The record keeps it for display and for length computations.
+std::string wire_line(const irc_message& message)
+{
+    if (message.prefix.empty()) return message.serialize();
+    irc_message without_prefix = message;
+    without_prefix.prefix.clear();
+    return without_prefix.serialize();
+}
+
+}  // namespace
+
+int session::next_message_id()
+{
+    return manager_->take_message_id();
+}
+
+int session::next_target_id()
+{
+    return manager_->take_target_id();
+}
+
+void session::send(irc_message& message)
+{
+    const auto scope = busy();
+    if (retired_) return;
+
+    bool at_once = !manager_->flood_prevention() || goes_at_once(message.kind);
+    if (message.kind == message_kinds::quit) {
+        quit_sent_ = true;
+        announce(quitting_event, word(this));
+        if (retired_) return;
+        if (!connection_) {
+            quit(false);
+            return;
+        }
+        remove_all_conversations();
+        if (server_target_) remove_target(*server_target_);
+        if (retired_) return;
+        at_once = true;
+    }
+
+    if (at_once)
+        transmit(message);
+    else
+        send_queue_.push_back(message);
+}
+
+void session::transmit(irc_message& message)
+{
+    // A line that cannot go out is not announced as sent.
+    if (!connection_) return;
+    if (message.kind == message_kinds::pass) {
+        irc_message shown = message;
+        for (std::string& parameter : shown.params) parameter.assign(8, '*');
+        announce(message_sent_event, word(&shown));
+    } else {
+        announce(message_sent_event, word(&message));
+    }
+    send_raw(wire_line(message));
+}
+
+void session::send_raw(const std::string& line)
+{
+    if (connection_) sockets_->queue_output(*connection_, buffer(line));
+}
+
+void session::send_next_queued()
+{
+    const auto scope = busy();
+    if (retired_ || send_queue_.empty()) return;
+    irc_message next = send_queue_.front();
+    send_queue_.pop_front();
+    transmit(next);
+}
+
+void session::set_nick(const std::string& nick, bool store)
+{
+    const auto scope = busy();
+    if (store) nick_ = nick;
+    irc_message change(static_cast<std::uint32_t>(next_message_id()), message_origin::local);
+    change.kind = message_kinds::nick;
+    change.params.push_back(nick);
+    send(change);
+}
+
+void session::purge_queued_text(const std::string& target_name)
+{
+    const irc_string name = make_irc_string(target_name);
+    std::erase_if(send_queue_, [&](const irc_message& queued) {
+        return queued.kind == message_kinds::privmsg && !queued.params.empty() && name.equals(queued.params.front());
+    });
+}

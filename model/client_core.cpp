@@ -1,0 +1,154 @@
+#include "model/client_core.h"
+
+#include "irc/chat_target.h"
+#include "irc/session.h"
+#include "model/client_model.h"
+#include "model/dcc_offer.h"
+
+std::string client_core::network_error_template;
+
+client_core::client_core() : model_(std::make_unique<client_model>(*this)) {}
+
+client_core::~client_core()
+{
+    data_folder.clear();
+    // The model's parts still reach each other through the core's accessors while
+    // they are destroyed, so the pointer stays valid until the model is gone.
+    delete model_.get();
+    model_.release();
+}
+
+timer_list& client_core::timers()
+{
+    return model_->timers_;
+}
+
+mersenne_twister& client_core::random_generator()
+{
+    return model_->random_;
+}
+
+server_list& client_core::servers()
+{
+    return model_->servers_;
+}
+
+session_manager& client_core::sessions()
+{
+    return model_->sessions_;
+}
+
+identity_list& client_core::identities()
+{
+    return model_->identities_;
+}
+
+const std::list<identity>& client_core::identity_entries() const
+{
+    return model_->identities_.entries();
+}
+
+identity& client_core::default_identity()
+{
+    return model_->default_identity_;
+}
+
+socket_manager& client_core::sockets()
+{
+    return model_->sockets_;
+}
+
+ignore_list& client_core::ignore_list()
+{
+    return model_->ignores_;
+}
+
+stand_in_macro_list& client_core::macros()
+{
+    return model_->macros_;
+}
+
+void client_core::set_default_identity(const identity& chosen)
+{
+    if (&chosen != &model_->default_identity_) model_->default_identity_ = chosen;
+}
+
+bool client_core::execute_macro(chat_target& target, const std::string& line)
+{
+    return model_->macros_.execute(target, line);
+}
+
+std::string client_core::format_network_error(int code, const std::string& text) const
+{
+    std::string message = network_error_template;
+    replace_all(message, "%E%", text.empty() ? std::string() : text + " ");
+    replace_all(message, "%C%", std::to_string(code));
+    return message;
+}
+
+void client_core::raise(int event, const void* first, const void* second)
+{
+    observable<client_core_observer>::notify_observers(event, reinterpret_cast<std::uintptr_t>(first),
+                                                       reinterpret_cast<std::uintptr_t>(second));
+}
+
+void client_core::notify_observer(client_core_observer* o, int event, std::uintptr_t first, std::uintptr_t second)
+{
+    auto* s = reinterpret_cast<session*>(first);
+    auto* target = reinterpret_cast<chat_target*>(first);
+    switch (event) {
+    case password_needed_event: o->password_needed(*s); break;
+    case confirm_continue_connecting_event: o->confirm_continue_connecting(*s, *reinterpret_cast<bool*>(second)); break;
+    case nickname_rejected_event: {
+        auto& reply = *reinterpret_cast<nickname_reply*>(second);
+        o->nickname_rejected(*s, reply.new_nick, reply.give_up, reply.deferred);
+        break;
+    }
+    case show_target_event: o->show_target(*target); break;
+    case channel_list_started_event: o->channel_list_started(*s); break;
+    case is_utf8_event: o->is_utf8(*target, *reinterpret_cast<bool*>(second)); break;
+    case dcc_offer_received_event: o->dcc_offer_received(*reinterpret_cast<dcc_offer*>(first)); break;
+    default: break;
+    }
+}
+
+void client_core::show_target_window(chat_target& target)
+{
+    current_target_ = &target;
+    raise(show_target_event, &target);
+    current_target_ = nullptr;
+}
+
+bool client_core::is_utf8_target(chat_target& target)
+{
+    bool answer = false;
+    raise(is_utf8_event, &target, &answer);
+    return answer;
+}
+
+void client_core::raise_password_needed(session& s)
+{
+    raise(password_needed_event, &s);
+}
+
+bool client_core::raise_confirm_continue_connecting(session& s)
+{
+    bool stop = false;
+    raise(confirm_continue_connecting_event, &s, &stop);
+    return stop;
+}
+
+void client_core::raise_nickname_rejected(session& s, nickname_reply& reply)
+{
+    raise(nickname_rejected_event, &s, &reply);
+}
+
+void client_core::raise_channel_list_started(session& s)
+{
+    raise(channel_list_started_event, &s);
+}
+
+void client_core::raise_dcc_offer_received(dcc_offer& offer)
+{
+    raise(dcc_offer_received_event, &offer);
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The application's one handle on the client model. It owns the model, carries
+// the data folder, the chat-history limit and the network-error text, and raises
+// the model's questions and news to the application (client_core_observer).
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+
+#include "foundation/observable.h"
+#include "irc/client_core_services.h"
+#include "model/client_core_observer.h"
+#include "model/identity_list.h"
+#include "model/ignore_list.h"
+
+class chat_target;
+class client_model;
+class session;
+class socket_manager;
+class stand_in_macro_list;
+struct dcc_offer;
+
+// The three answers to a rejected nickname, as the observers leave them.
+struct nickname_reply {
+    std::string new_nick;
+    bool give_up = false;
+    bool deferred = false;
+};
+
+class client_core final : public client_core_services, public observable<client_core_observer> {
+public:
+    // The text shown for network failures, with "%E%" for the error text and
+    // "%C%" for the code; the application loads it from its string table (UTF-8).
+    static std::string network_error_template;
+
+    client_core();
+    client_core(const client_core&) = delete;
+    client_core& operator=(const client_core&) = delete;
+    ~client_core();
+
+    using observable<client_core_option_observer>::add_observer;
+    using observable<client_core_option_observer>::remove_observer;
+    using observable<client_core_observer>::add_observer;
+    using observable<client_core_observer>::remove_observer;
+    void notify_observer(client_core_observer* o, int event, std::uintptr_t first, std::uintptr_t second) override;
+
+    timer_list& timers() override;
+    mersenne_twister& random_generator() override;
+    server_list& servers() override;
+    session_manager& sessions() override;
+    ::identity_list& identities();
+    const std::list<identity>& identity_entries() const;
+    identity& default_identity();
+    socket_manager& sockets();
+    ::ignore_list& ignore_list();
+    stand_in_macro_list& macros();
+
+    // Copies every field into the model's default identity; notifies and saves nothing.
+    void set_default_identity(const identity& chosen);
+    // Asks the application to show the target's window; current_target() is the
+    // target during the call.
+    void show_target_window(chat_target& target);
+    bool is_utf8_target(chat_target& target) override;
+    std::string format_network_error(int code, const std::string& text) const override;
+    bool execute_macro(chat_target& target, const std::string& line) override;
+    chat_target* current_target() const { return current_target_; }
+
+    // The model's events for the application.
+    void raise_password_needed(session& s);
+    // Returns whether the session may end.
+    bool raise_confirm_continue_connecting(session& s);
+    void raise_nickname_rejected(session& s, nickname_reply& reply);
+    void raise_channel_list_started(session& s);
+    void raise_dcc_offer_received(dcc_offer& offer);
+
+    // The user's data folder in the ANSI code page, ending with a backslash; set by
+    // the application before any list is loaded.
+    std::string data_folder;
+
+private:
+    enum event : int {
+        password_needed_event = 0,
+        confirm_continue_connecting_event,
+        nickname_rejected_event,
+        show_target_event,
+        channel_list_started_event,
+        notify_matched_event,
+        is_utf8_event,
+        dcc_offer_received_event,
+        macro_error_event,
+    };
+
+    void raise(int event, const void* first, const void* second = nullptr);
+
+    std::unique_ptr<client_model> model_;
+    chat_target* current_target_ = nullptr;
+};

@@ -1,0 +1,108 @@
+#include "model/client_model.h"
+
+#include "irc/session.h"
+#include "model/client_core.h"
+#include "model/dcc_offer.h"
+#include "model/identity_file.h"
+#include "model/ignore_list_file.h"
+
+client_model::client_model(client_core& core)
+    : core_(core),
+      random_(timers_.now()),  // seeded with the tick count
+      socket_link_(sockets_),
+      sessions_(core, random_, identities_, servers_, socket_link_, ignores_)
+{
+    identities_.add_observer(this);
+    sessions_.add_observer(this);
+    ignores_.add_observer(this);
+}
+
+client_model::~client_model()
+{
+    identities_.remove_observer(this);
+    sessions_.remove_observer(this);
+    ignores_.remove_observer(this);
+}
+
+void client_model::save_identities() const
+{
+    // Before the application names its data folder there is nowhere to write.
+    if (!core_.data_folder.empty()) ::save_identities(identities_, default_identity_.nick, core_.data_folder);
+}
+
+void client_model::save_ignore_list() const
+{
+    if (!core_.data_folder.empty()) ::save_ignore_list(ignores_, core_.data_folder);
+}
+
+void client_model::added(identity&)
+{
+    save_identities();
+}
+
+void client_model::changed(identity&, const identity&)
+{
+    save_identities();
+}
+
+void client_model::removed(identity&)
+{
+    save_identities();
+}
+
+void client_model::added(ignore_entry&)
+{
+    save_ignore_list();
+}
+
+void client_model::changed(ignore_entry&)
+{
+    save_ignore_list();
+}
+
+void client_model::removed(ignore_entry&)
+{
+    save_ignore_list();
+}
+
+void client_model::session_added(session& s)
+{
+    s.add_observer(this);
+    if (s.server().password_required) core_.raise_password_needed(s);
+}
+
+bool client_model::may_close_session(session& s)
+{
+    return core_.raise_confirm_continue_connecting(s);
+}
+
+void client_model::nickname_rejected(session& s)
+{
+    nickname_reply reply;
+    core_.raise_nickname_rejected(s, reply);
+    if (reply.give_up || (!reply.deferred && reply.new_nick.empty()))
+        s.quit(false);
+    else if (!reply.deferred)
+        s.set_nick(reply.new_nick, true);
+}
+
+void client_model::target_added(chat_target& target)
+{
+    core_.show_target_window(target);
+}
+
+void client_model::message_received(session& s, irc_message& message)
+{
+    if (message.kind != message_kinds::privmsg || !opens_dcc_request(message.text)) return;
+    dcc_offer offer;
+    offer.sender = hostmask(message.prefix, s.casemapping());
+    if (ignores_.is_ignored(s.casemapping(), s.server().id(), offer.sender)) return;
+    if (!read_dcc_send(message.text, offer)) return;
+    offer.session = &s;
+    core_.raise_dcc_offer_received(offer);
+}
+
+void client_model::message_sent(session& s, irc_message& message)
+{
+    if (message.kind == message_kinds::list) core_.raise_channel_list_started(s);
+}

@@ -1,0 +1,180 @@
+#pragma once
+// What the session tests run on: a client core made of plain parts on a settable
+// clock, a network link whose connections the test drives by hand, and observers
+// that record what sessions and targets announce.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/mersenne_twister.h"
+#include "foundation/observable.h"
+#include "foundation/timer.h"
+#include "irc/chat_target.h"
+#include "irc/client_core_services.h"
+#include "irc/network_link.h"
+#include "irc/session.h"
+#include "irc/session_manager.h"
+#include "model/identity_list.h"
+#include "model/ignore_list.h"
+
+namespace engine_test {
+
+// One connection of the fake link: never freed while the link lives, so its
+// address stays unique.
+struct fake_connection {
+    std::string host;
+    int port = 0;
+    std::string sent;  // every byte queued for output
+    bool established = false;
+    bool closing = false;  // close() was called; the next poll reports it closed
+    bool gone = false;     // closed was reported
+    int error_code = 0;
+    std::string error_text;
+
+    std::vector<std::string> sent_lines() const;
+};
+
+class fake_link final : public network_link {
+public:
+    fake_link() = default;
+    fake_link(const fake_link&) = delete;
+    fake_link& operator=(const fake_link&) = delete;
+
+    void add_observer(socket_observer* o) override { events_.add_observer(o); }
+    void remove_observer(socket_observer* o) override { events_.remove_observer(o); }
+    connection* connect_host(const std::string& host, int port) override;
+    bool any_connected() const override;
+    void close(connection& c) override { of(&c).closing = true; }
+    void queue_output(connection& c, buffer data) override { of(&c).sent.append(data.view()); }
+    int last_error_code(const connection& c) const override { return of(&c).error_code; }
+    std::string last_error_text(const connection& c) const override { return of(&c).error_text; }
+
+    // Test controls.
+    bool refuse = false;  // connect_host starts nothing
+    void establish(connection* c);
+    void receive(connection* c, std::string_view bytes);
+    // The peer or the network ends the connection.
+    void drop(connection* c, int error_code = 0, std::string error_text = {});
+    // Reports the connections closed from this side, as the socket manager's next pass would.
+    void poll();
+
+    fake_connection& of(const connection* c) const;
+    const std::vector<std::unique_ptr<fake_connection>>& connections() const { return connections_; }
+    // Every attempt as "host:port", refused ones included.
+    std::vector<std::string> attempts;
+
+private:
+    class subject final : public observable<socket_observer> {
+    public:
+        void notify_observer(socket_observer* o, int event, std::uintptr_t first, std::uintptr_t second) override;
+    };
+
+    subject events_;
+    std::vector<std::unique_ptr<fake_connection>> connections_;
+};
+
+// The client core of the tests. Its link is the fake one unless a test gives it
+// another (the socket manager, under Wine).
+class test_core final : public client_core_services {
+public:
+    test_core();
+    explicit test_core(network_link& link);
+    ~test_core();
+
+    timer_list& timers() override { return clock; }
+    mersenne_twister& random_generator() override { return random; }
+    server_list& servers() override { return server_entries; }
+    session_manager& sessions() override { return manager; }
+    bool execute_macro(chat_target&, const std::string& line) override;
+    bool is_utf8_target(chat_target&) override { return false; }
+    std::string format_network_error(int code, const std::string& text) const override;
+
+    manual_timer_list clock;
+    mersenne_twister random{5489};
+    server_list server_entries;
+    identity_list identities;
+    ignore_list ignores;
+    fake_link fake;
+    session_manager manager;
+    std::vector<std::string> macro_lines;  // every line offered to the macro engine
+
+private:
+    explicit test_core(network_link* link);
+};
+
+// Status texts with visible placeholders, set for the life of a test.
+class status_texts {
+public:
+    status_texts();
+    ~status_texts();
+
+private:
+    std::vector<std::string> saved_;
+};
+
+// Records a session's events as short texts, and follows the session's end.
+class session_log final : public session_observer, public session_manager_observer {
+public:
+    explicit session_log(session& s);
+    ~session_log();
+
+    void registered(session&) override { events.push_back("registered"); }
+    void target_added(chat_target& t) override { events.push_back("target_added " + t.bare_name()); }
+    void target_removed(chat_target& t) override { events.push_back("target_removed " + t.bare_name()); }
+    void message_received(session&, irc_message& m) override;
+    void message_sent(session&, irc_message& m) override;
+    void quitting(session&) override { events.push_back("quitting"); }
+    void disconnected(session&) override { events.push_back("disconnected"); }
+    void connection_abandoned(session&) override { events.push_back("connection_abandoned"); }
+    void session_removed(session& s) override;
+
+    // The events that begin with prefix, in order.
+    std::vector<std::string> with_prefix(std::string_view prefix) const;
+    bool session_alive() const { return session_ != nullptr; }
+
+    std::vector<std::string> events;
+    std::function<void(session&, irc_message&)> on_received;
+    std::function<void(session&, irc_message&)> on_sent;
+
+private:
+    session* session_;
+    session_manager& manager_;
+};
+
+// Records a target's events; follows the target's end.
+class target_log final : public chat_target_observer {
+public:
+    explicit target_log(chat_target& t, bool releases = false);
+    ~target_log();
+    void unsubscribe();
+
+    void message_added(chat_target&, irc_message& m, void*) override;
+    void activated(chat_target&) override { events.push_back("activated"); }
+    void show_message(chat_target&, irc_message&) override { events.push_back("show_message"); }
+    void destroying(chat_target&) override;
+    bool can_release(chat_target&) override;
+    void renamed(chat_target& t, const std::string& old_name) override;
+    void online_changed(chat_target& t) override;
+
+    std::vector<std::string> events;
+    std::vector<std::string> texts;  // the text of every message added
+    bool releases;
+    std::function<void(chat_target&, irc_message&)> on_added;
+    chat_target* target() const { return target_; }
+
+private:
+    chat_target* target_;
+};
+
+// The texts of a target's history.
+std::vector<std::string> history_texts(const chat_target& t);
+
+server make_server(std::string group, std::string name, std::string host, std::uint32_t port);
+identity make_identity(std::string nick, std::string name, std::string email, bool invisible,
+                       std::vector<std::string> alternates = {});
+
+}  // namespace engine_test

@@ -1,0 +1,158 @@
+// Outgoing messages: the flood-prevention queue and what never waits in it.
+
+#include <gtest/gtest.h>
+
+#include "irc/flood_timer.h"
+#include "session_fixture.h"
+
+namespace engine_test {
+namespace {
+
+irc_message make(message_kind kind, std::vector<std::string> params, std::string text = {})
+{
+    irc_message m(0, message_origin::local);
+    m.kind = kind;
+    m.params = std::move(params);
+    m.text = std::move(text);
+    return m;
+}
+
+class sending : public session_fixture {
+protected:
+    void SetUp() override
+    {
+        core.manager.set_flood_prevention(true);
+        core.clock.add(&tick);
+    }
+
+    void ticks(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            core.clock.advance(500);
+            core.clock.poll();
+        }
+    }
+
+    // What went on the wire after the registration.
+    std::vector<std::string> wire_after_welcome(const session& s)
+    {
+        std::vector<std::string> lines = core.fake.of(s.server_connection()).sent_lines();
+        lines.erase(lines.begin(), lines.begin() + 2);
+        return lines;
+    }
+
+    flood_timer tick{core.clock, core.manager, 500};
+};
+
+TEST_F(sending, QueuedTextLeavesOnePerTickAndIsAnnouncedWhenItLeaves)
+{
+    session& s = open_registered();
+    session_log log(s);
+    for (int i = 1; i <= 5; ++i) {
+        irc_message line = make(message_kinds::privmsg, {"#tea"}, "line " + std::to_string(i));
+        s.send(line);
+    }
+    EXPECT_TRUE(wire_after_welcome(s).empty());
+    EXPECT_TRUE(log.with_prefix("sent").empty());
+
+    ticks(1);
+    EXPECT_EQ(wire_after_welcome(s), (std::vector<std::string>{"PRIVMSG #tea :line 1"}));
+    EXPECT_EQ(log.with_prefix("sent "), (std::vector<std::string>{"PRIVMSG #tea :line 1"}));
+    ticks(4);
+    EXPECT_EQ(wire_after_welcome(s).size(), 5u);
+    EXPECT_EQ(wire_after_welcome(s).back(), "PRIVMSG #tea :line 5");
+    EXPECT_EQ(log.with_prefix("sent ").size(), 5u);
+}
+
+TEST_F(sending, PartAndQuitOvertakeTheQueue)
+{
+    session& s = open_registered();
+    s.get_target("#tea", true, false);
+    for (int i = 1; i <= 3; ++i) {
+        irc_message line = make(message_kinds::privmsg, {"#tea"}, "line " + std::to_string(i));
+        s.send(line);
+    }
+    irc_message part = make(message_kinds::part, {"#other"});
+    s.send(part);
+    EXPECT_EQ(wire_after_welcome(s), (std::vector<std::string>{"PART #other"}));
+
+    session_log log(s);
+    irc_message quit = make(message_kinds::quit, {}, "bye");
+    s.send(quit);
+    EXPECT_EQ(wire_after_welcome(s).back(), "QUIT :bye");
+    EXPECT_EQ(log.events, (std::vector<std::string>{"target_added Main", "target_added #tea", "quitting",
+                                                    "target_removed #tea", "target_removed Main", "sent QUIT :bye"}));
+    EXPECT_TRUE(s.send_queue().empty());  // the channel's lines went with it
+    ticks(3);
+    EXPECT_EQ(wire_after_welcome(s).size(), 2u);
+}
+
+TEST_F(sending, AnswersToTheServerNeverWaitBehindUserLines)
+{
+    session& s = open_registered();
+    irc_message line = make(message_kinds::privmsg, {"#tea"}, "waiting");
+    s.send(line);
+    receive(s, "PING :token\r\n:irc.test PING a b\r\n");
+    EXPECT_EQ(wire_after_welcome(s), (std::vector<std::string>{"PONG :token", "PONG b a"}));
+    s.set_nick("Annie", true);
+    EXPECT_EQ(wire_after_welcome(s).back(), "NICK Annie");
+    EXPECT_EQ(s.send_queue().size(), 1u);
+}
+
+TEST_F(sending, NoPrefixGoesOnTheWire)
+{
+    core.manager.set_flood_prevention(false);
+    session& s = open_registered();
+    session_log log(s);
+    irc_message line = make(message_kinds::privmsg, {"#tea"}, "hi");
+    line.prefix = "Ann";
+    s.send(line);
+    EXPECT_EQ(wire_after_welcome(s), (std::vector<std::string>{"PRIVMSG #tea :hi"}));
+    EXPECT_EQ(log.with_prefix("sent "), (std::vector<std::string>{":Ann PRIVMSG #tea :hi"}));
+}
+
+TEST_F(sending, LinesThatCannotLeaveAreNotAnnounced)
+{
+    session& s = open_registered();
+    irc_message line = make(message_kinds::privmsg, {"bob"}, "queued");
+    s.send(line);
+    session_log log(s);
+    connection* lost = s.server_connection();
+    core.fake.drop(lost);  // reconnection is off
+    ticks(1);
+    EXPECT_TRUE(s.send_queue().empty());
+    EXPECT_TRUE(log.with_prefix("sent").empty());
+    irc_message nick = make(message_kinds::nick, {"Other"});
+    s.send(nick);
+    EXPECT_TRUE(log.with_prefix("sent").empty());
+}
+
+TEST_F(sending, RemovingAChannelDropsOnlyItsQueuedText)
+{
+    session& s = open_registered();
+    chat_target* tea = s.get_target("#Tea", true, false);
+    for (int i = 0; i < 3; ++i) {
+        irc_message line = make(message_kinds::privmsg, {"#tea"}, "to the channel");
+        s.send(line);
+    }
+    irc_message notice = make(message_kinds::notice, {"#tea"}, "a notice");
+    s.send(notice);
+    irc_message elsewhere = make(message_kinds::privmsg, {"#coffee"}, "elsewhere");
+    s.send(elsewhere);
+
+    s.remove_target(*tea);
+    ASSERT_EQ(s.send_queue().size(), 2u);
+    EXPECT_EQ(s.send_queue()[0].kind, message_kinds::notice);
+    EXPECT_EQ(s.send_queue()[1].text, "elsewhere");
+}
+
+TEST_F(sending, SetNickWithoutStoringWaitsForTheServer)
+{
+    session& s = open_registered();
+    s.set_nick("Robert", false);
+    EXPECT_EQ(s.nick(), "Ann");
+    EXPECT_EQ(wire_after_welcome(s).back(), "NICK Robert");
+}
+
+}  // namespace
+}  // namespace engine_test

@@ -1,0 +1,200 @@
+// Sessions over real sockets: the socket manager and a scripted loopback peer,
+// under Wine. The session's logic is tested natively; here the wire decides.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "engine_harness.h"
+#include "foundation/net/socket_manager.h"
+#include "irc/flood_timer.h"
+#include "irc/socket_manager_link.h"
+#include "support/loopback.h"
+#include "support/poll_until.h"
+#include "support/scripted_peer.h"
+
+namespace engine_test {
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::poll_until;
+using test_support::scripted_peer;
+
+class over_sockets : public ::testing::Test {
+protected:
+    session& open(std::uint16_t port, const identity& id, const std::string& password = {})
+    {
+        EXPECT_TRUE(core.manager.connect(make_server("Net", "Peer", "127.0.0.1", port), id, password));
+        return *core.manager.sessions().back();
+    }
+
+    bool wait(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
+    {
+        return poll_until(sockets, condition, timeout);
+    }
+
+    // The keep-alive and flood timers run on the settable clock.
+    void advance(std::uint32_t ms)
+    {
+        core.clock.advance(ms);
+        core.clock.poll();
+    }
+
+    status_texts texts;
+    socket_manager sockets;
+    socket_manager_link link{sockets};
+    test_core core{link};
+    identity ann = make_identity("Ann", "Ann Example", "ann@example.org", true, {"Ann", "Ann_", "Ann2"});
+};
+
+TEST_F(over_sockets, RegistersWithTheExactLinesAndWalksTheAlternates)
+{
+    scripted_peer peer;
+    peer.expect("USER")
+        .send_line(":peer.test 433 * Ann :Nickname is already in use")
+        .expect("NICK Ann_")
+        .send_line(":peer.test 433 * Ann_ :Nickname is already in use")
+        .expect("NICK Ann2")
+        .send_line(":peer.test 001 Ann2 :Welcome");
+    peer.start();
+    session& s = open(peer.port(), ann, "pw");
+
+    ASSERT_TRUE(wait([&] { return s.registered(); })) << peer.failure();
+    EXPECT_EQ(s.nick(), "Ann2");
+    EXPECT_EQ(peer.received_lines(), (std::vector<std::string>{"PASS pw", "NICK Ann", "USER ann 8 * :Ann Example",
+                                                               "NICK Ann_", "NICK Ann2"}));
+    const std::vector<std::string> shown = history_texts(*s.get_server_target(false));
+    EXPECT_EQ(shown.front(), "Connecting to Peer");
+    EXPECT_EQ(shown.back(), "Welcome");
+}
+
+TEST_F(over_sockets, KeepAlivePingsAndThenHangsUp)
+{
+    scripted_peer peer;
+    peer.expect("USER").send_line(":peer.test 001 Ann :Welcome").expect("PING :", 20s);
+    peer.start();
+    session& s = open(peer.port(), ann);
+    ASSERT_TRUE(wait([&] { return s.registered(); })) << peer.failure();
+
+    advance(60'000);
+    ASSERT_TRUE(wait([&] { return peer.done(); })) << peer.failure();
+    advance(60'000);
+    EXPECT_TRUE(wait([&] { return peer.client_closed(); }));
+    EXPECT_TRUE(wait([&] { return s.server_connection() == nullptr; }));
+    EXPECT_EQ(history_texts(*s.get_server_target(false)).back(), "Disconnected from Peer");
+}
+
+TEST_F(over_sockets, AnswersServerPingsAheadOfQueuedTextAndLetsPartOvertake)
+{
+    core.manager.set_flood_prevention(true);
+    flood_timer tick(core.clock, core.manager, 500);
+    core.clock.add(&tick);
+
+    scripted_peer peer;
+    peer.expect("USER")
+        .send_line(":peer.test 001 Ann :Welcome")
+        .expect("PART #b")
+        .send_line("PING :queue-jumper")
+        .expect("PONG :queue-jumper")
+        .expect("PRIVMSG #a :three", 20s);
+    peer.start();
+    session& s = open(peer.port(), ann);
+    ASSERT_TRUE(wait([&] { return s.registered(); })) << peer.failure();
+
+    for (const char* text : {"one", "two", "three"}) {
+        irc_message line(0, message_origin::local);
+        line.kind = message_kinds::privmsg;
+        line.params = {"#a"};
+        line.text = text;
+        s.send(line);
+    }
+    irc_message part(0, message_origin::local);
+    part.kind = message_kinds::part;
+    part.params = {"#b"};
+    s.send(part);
+
+    ASSERT_TRUE(wait([&] { return peer.received_lines().size() >= 4; })) << peer.failure();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(wait([&] { return peer.received_lines().size() >= 4u + static_cast<unsigned>(i); }));
+        advance(500);
+    }
+    ASSERT_TRUE(wait([&] { return peer.done(); })) << peer.failure();
+    EXPECT_EQ(peer.received_lines(),
+              (std::vector<std::string>{"NICK Ann", "USER ann 8 * :Ann Example", "PART #b", "PONG :queue-jumper",
+                                        "PRIVMSG #a :one", "PRIVMSG #a :two", "PRIVMSG #a :three"}));
+}
+
+TEST_F(over_sockets, SixtyFourKilobytesWithoutALineEndAreDropped)
+{
+    scripted_peer peer;
+    peer.expect("USER")
+        .send_line(":peer.test 001 Ann :Welcome")
+        .send(std::string(70'000, 'x'))
+        .send("\r\nPING :alive\r\n")
+        .expect("PONG :alive");
+    peer.start();
+    session& s = open(peer.port(), ann);
+    ASSERT_TRUE(wait([&] { return peer.done(); })) << peer.failure();
+    EXPECT_TRUE(s.registered());
+    const std::vector<std::string> shown = history_texts(*s.get_server_target(false));
+    EXPECT_NE(std::find(shown.begin(), shown.end(), overlong_input_text), shown.end());
+}
+
+class refused_rotation : public over_sockets {
+protected:
+    void SetUp() override
+    {
+        core.manager.set_reconnect_enabled(true);
+        for (const char* name : {"A", "B", "C"}) {
+            const std::uint16_t port = test_support::free_loopback_port();
+            ASSERT_NE(port, 0);
+            core.server_entries.push_back(make_server("Net", name, "127.0.0.1", port));
+        }
+    }
+
+    // The servers the session tried, in order, from its "Connecting to" lines.
+    static std::vector<std::string> attempts(const chat_target& main)
+    {
+        std::vector<std::string> names;
+        for (const std::string& text : history_texts(main))
+            if (text.starts_with("Connecting to ")) names.push_back(text.substr(14));
+        return names;
+    }
+};
+
+TEST_F(refused_rotation, TriesTheGroupRoundRobinThenAbandons)
+{
+    session_log* log = nullptr;
+    struct start_log : session_manager_observer {
+        std::unique_ptr<session_log> log;
+        void session_added(session& s) override { log = std::make_unique<session_log>(s); }
+    } starter;
+    core.manager.add_observer(&starter);
+    const bool started = core.manager.connect(core.server_entries[1], ann, "");
+    core.manager.remove_observer(&starter);
+    ASSERT_TRUE(started);  // the refusals arrive from the socket manager's passes
+    log = starter.log.get();
+    session& s = *core.manager.sessions().back();
+
+    ASSERT_TRUE(wait([&] { return !log->with_prefix("connection_abandoned").empty(); }, 30s));
+    EXPECT_EQ(attempts(*s.get_server_target(false)),
+              (std::vector<std::string>{"B", "C", "A", "B", "C", "A", "B", "C", "A"}));
+    EXPECT_EQ(log->with_prefix("connection_abandoned").size(), 1u);
+    EXPECT_NE(history_texts(*s.get_server_target(false)).back().find("(10061)"), std::string::npos);
+}
+
+TEST_F(refused_rotation, LimitedToItsServerRetriesItOnly)
+{
+    core.manager.set_reconnect_any_server(false);
+    core.manager.set_reconnect_retries(3);
+    ASSERT_TRUE(core.manager.connect(core.server_entries[1], ann, ""));
+    session& s = *core.manager.sessions().back();
+    session_log log(s);
+    ASSERT_TRUE(wait([&] { return !log.with_prefix("connection_abandoned").empty(); }, 30s));
+    EXPECT_EQ(attempts(*s.get_server_target(false)), (std::vector<std::string>{"B", "B", "B"}));
+}
+
+}  // namespace
+}  // namespace engine_test
