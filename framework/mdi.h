@@ -79,8 +79,9 @@ public:
 
     // The shared menu and accelerators of the context's template; the MDI frame
     // is parent when it is one, else the application's main window.
-    BOOL LoadFrame(UINT resource_id, DWORD style = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
-                   CWnd* parent = nullptr, CCreateContext* context = nullptr) override;
+    // Without WS_VISIBLE the child stays hidden until ActivateFrame.
+    BOOL LoadFrame(UINT resource_id, DWORD style = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, CWnd* parent = nullptr,
+                   CCreateContext* context = nullptr) override;
     // Created through the frame's MDI client; visible (and maximised or
     // minimised) as the style says.
     BOOL Create(const wchar_t* class_name, const wchar_t* title,
