@@ -44,6 +44,9 @@ unset QM_WINEPREFIX QM_WINESERVER_UP
 source "$root/scripts/wine-env.sh"
 wine_started=1
 qm_wine_prefix
+# Started here with its output to a file, so that no Wine process holds the
+# test's pipes open; stopped by the clean-up.
+qm_wineserver_start
 
 rm -f "$output"
 if ! timeout 120 wine explorer /desktop=framework-screenshot,1024x768 "$program" "$(winepath -w "$output")" \
