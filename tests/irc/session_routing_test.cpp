@@ -138,6 +138,15 @@ TEST_F(routing, NothingFromAnIgnoredSenderShowsOrIsAnswered)
     EXPECT_FALSE(s.line_ignored());
 }
 
+TEST_F(routing, ANickChangeTeachesTheStoredListsTheAddress)
+{
+    ignore("bob");
+    session& s = open_registered();
+    receive(s, ":bob!bobby@home.example NICK :robert\r\n");
+    const hostmask& learned = core.ignores.entries().front().user;
+    EXPECT_EQ(learned.to_string(), "bob!bobby@home.example");
+}
+
 class ctcp_flood : public routing {
 protected:
     void SetUp() override
