@@ -31,6 +31,8 @@ std::string local_time_text()
 
 ctcp_request classify_ctcp_request(const std::string& text)
 {
+    // Every request begins with byte 1; ordinary text is not upper-cased for nothing.
+    if (text.empty() || text.front() != '\x01') return ctcp_request::none;
     const std::string upper = to_upper(text);
     const std::string_view t = upper;
     if (t == "\x01VERSION\x01") return ctcp_request::version;

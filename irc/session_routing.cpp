@@ -61,9 +61,9 @@ void session::on_privmsg(irc_message& message)
 
     // A private message opens its query without taking the user's window away.
     chat_target* active = manager_->last_activated();
-    chat_target* query = get_target(message.prefix, true, true);
+    chat_target* partner = get_target(message.prefix, true, true);
     if (active) active->activate();
-    if (query && !retired_) query->deliver(message);
+    if (partner && !retired_) partner->deliver(message);
 }
 
 bool session::answer_ctcp(irc_message& message)
