@@ -8,7 +8,9 @@ QM_WINE_KIND=${QM_WINE_KIND:-test}
 export WINEPREFIX="${QM_WINEPREFIX:-$QM_ROOT/build/wineprefix-$QM_WINE_KIND}"
 export WINEARCH=win64
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# No Mono/Gecko prompts, no menu entries, and no debugger: a crashing test must
+# end at once with a failure, not wait in winedbg until its time-out.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
 
 # Creates the prefix once; later calls find its stamp and return at once.
 qm_wine_prefix() {

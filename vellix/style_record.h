@@ -2,10 +2,11 @@
 // One styled run of a control's text, at absolute text positions. The
 // positions are the truth; the two iterators are caches re-derived from them
 // after every change that can move characters between chunks.
+//
+// No Windows header here, so the layout can be built and tested on its own:
+// the colours are COLORREF values (0x00BBGGRR) held as 32-bit numbers.
 
 #include "vellix/chunked_sequence.h"
-
-#include <windows.h>
 
 #include <cstdint>
 
@@ -21,9 +22,9 @@ struct style_record {
     text_iterator end;
     std::int32_t category = 0;
     std::uint32_t font_style = 0; // 1 bold, 2 italic, 4 underline, 8 inverse (no effect)
-    COLORREF text_colour = 0;
+    std::uint32_t text_colour = 0;
     std::uint8_t has_background = 0;
-    COLORREF background_colour = 0;
+    std::uint32_t background_colour = 0;
 };
 
 } // namespace vellix

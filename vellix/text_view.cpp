@@ -33,13 +33,28 @@ void text_view<CharT>::set_text(const CharT* value)
 
     styles.clear();
     lines.clear();
+    markers.clear();
     text.swap(replacement);
-    // The anchor keeps its index; its iterator must not point into the old text.
-    anchor = position_at(anchor.index);
+    // Every kept position now stands in the new text; none points into the old.
+    anchor = text.end();
     selection_start = text.end();
     selection_end = text.end();
+    hit_test_result = text.end();
     relayout();
     invalidate();
+}
+
+template <typename CharT>
+void text_view<CharT>::update_cursor() const
+{
+    SetCursor(LoadCursorW(nullptr, (window_style() & ES_READONLY) ? IDC_ARROW : IDC_IBEAM));
+}
+
+template <typename CharT>
+bool text_view<CharT>::under_mouse_cursor() const
+{
+    POINT point{};
+    return GetCursorPos(&point) && WindowFromPoint(point) == hwnd;
 }
 
 template <typename CharT>
@@ -54,6 +69,10 @@ template void text_view<char>::on_destroy();
 template void text_view<wchar_t>::on_destroy();
 template void text_view<char>::set_text(const char*);
 template void text_view<wchar_t>::set_text(const wchar_t*);
+template void text_view<char>::update_cursor() const;
+template void text_view<wchar_t>::update_cursor() const;
+template bool text_view<char>::under_mouse_cursor() const;
+template bool text_view<wchar_t>::under_mouse_cursor() const;
 template text_view<char>::text_position text_view<char>::position_at(std::uint32_t);
 template text_view<wchar_t>::text_position text_view<wchar_t>::position_at(std::uint32_t);
 

@@ -9,6 +9,8 @@
 // re-derive them after every change that can move characters.
 
 #include "vellix/chunked_sequence.h"
+#include "vellix/font_cache.h"
+#include "vellix/font_lookup.h"
 #include "vellix/gdi_handles.h"
 #include "vellix/line_record.h"
 #include "vellix/style_record.h"
@@ -44,7 +46,9 @@ public:
     void on_destroy();
 
     // Content.
-    void set_text(const CharT* value); // WM_SETTEXT; null counts as empty
+    // WM_SETTEXT; null counts as empty. The markers go, and the selection and
+    // the anchor stand at the end of the new text.
+    void set_text(const CharT* value);
     std::uint32_t text_length() const { return text.size(); }
     void append_paragraph(const paragraph& added);
     std::uint32_t paragraph_count() const;
@@ -52,11 +56,15 @@ public:
     void set_marker(std::int32_t id);
     void scroll_to_marker(std::int32_t id);
 
-    // Fonts and appearance.
+    // Fonts and appearance. The control holds the eight variants of its font
+    // from WM_CREATE to WM_DESTROY.
     void acquire_fonts();
     void release_fonts();
-    void set_font(HFONT font, bool redraw);
+    void set_font(HFONT font, bool redraw); // a null or invalid font changes nothing
     HFONT get_font() const;
+    font_key current_font_key() const { return {face_name, font_height, charset}; }
+    // The fonts of this window's key, for the length of one message.
+    font_lookup<CharT> fonts() const;
     void set_background_image(const vx_background& background);
     void set_outline(const vx_effect& effect);
     void set_shadow(const vx_effect& effect);
@@ -64,11 +72,22 @@ public:
     std::uint32_t word_at_point(POINT point, const word_request& request);
     std::uint32_t word_length(POINT point, const word_request* request);
 
-    // Layout of `lines` from a position to the end of the text, and the
-    // vertical scroll range that follows from it.
+    // Layout of `lines` from a position to the end of the text (begin(): all of
+    // it; the start of appended text: its paragraph on), then the vertical
+    // scroll range. Setting the range can hide or show the scroll bar, and the
+    // WM_SIZE that follows lays everything out again from inside it: nothing
+    // may hold on to a line across update_scroll_range.
     void layout(text_position from);
     void relayout();
+    // The view stays at the bottom when it was there; otherwise it moves by shift pixels.
     void update_scroll_range(std::int32_t shift);
+    std::uint32_t wrap_width() const;
+    std::uint32_t effects_height() const;
+    // The client height less the margins; 0 for a window smaller than them.
+    std::uint32_t text_area_height() const;
+    std::uint32_t total_height() const;
+    std::uint32_t first_visible_line() const;
+    std::uint32_t page_height() const;
 
     // Painting (WM_PAINT).
     void paint();
@@ -82,6 +101,8 @@ public:
     void on_set_focus();
     void on_kill_focus();
     bool on_set_cursor(HWND under_cursor, UINT hit_code); // after DefWindowProcA declined
+    void update_cursor() const; // the arrow when read-only, else the I-beam
+    bool under_mouse_cursor() const;
     LRESULT get_selection(DWORD* start, DWORD* end) const;
     void set_selection(int first, int last);
     void copy() const;
@@ -118,6 +139,7 @@ public:
     std::int32_t font_height = -13;
     std::uint8_t charset = 0;
     std::int32_t base_font_style = 0; // 1 bold, 2 italic, 4 underline
+    std::uint8_t fonts_held = 0; // 1 while the variants of the key above are acquired
     std::uint8_t hit_test_mode = 0; // 1: line drawing only looks for hit_test_point
     POINT hit_test_point{0, 0};
     text_position hit_test_result = text.end();

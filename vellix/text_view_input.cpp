@@ -1,4 +1,4 @@
-// Selection, mouse, focus, copy, scrolling, keys and size. Not built yet: each
+// Selection, mouse, focus, copy, scrolling and keys. Not built yet: each
 // message gives its fixed result only.
 #include "vellix/text_view.h"
 
@@ -76,11 +76,6 @@ void text_view<CharT>::on_key_down(UINT)
 {
 }
 
-template <typename CharT>
-void text_view<CharT>::on_size(std::int32_t, std::int32_t)
-{
-}
-
 template void text_view<char>::on_left_button_down(POINT);
 template void text_view<wchar_t>::on_left_button_down(POINT);
 template void text_view<char>::on_mouse_move(POINT);
@@ -109,7 +104,5 @@ template void text_view<char>::on_mouse_wheel(int);
 template void text_view<wchar_t>::on_mouse_wheel(int);
 template void text_view<char>::on_key_down(UINT);
 template void text_view<wchar_t>::on_key_down(UINT);
-template void text_view<char>::on_size(std::int32_t, std::int32_t);
-template void text_view<wchar_t>::on_size(std::int32_t, std::int32_t);
 
 } // namespace vellix

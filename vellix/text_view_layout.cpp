@@ -1,61 +1,140 @@
-// Appending paragraphs, fonts, effects, paragraph spacing, word lookup and the
-// layout of lines. Not built yet: each message gives its fixed result only.
+// Appending paragraphs, the layout of lines, the scroll range and the size.
 #include "vellix/text_view.h"
+
+#include "vellix/line_layout.h"
+#include "vellix/scroll_bar.h"
+#include "vellix/style_runs.h"
+
+#include <algorithm>
+#include <cstddef>
 
 namespace vellix {
 
 template <typename CharT>
-void text_view<CharT>::append_paragraph(const paragraph&)
+void text_view<CharT>::append_paragraph(const paragraph& added)
 {
+    const std::uint32_t old_length = text.size();
+    const std::uint32_t start_index = selection_start.index;
+    const std::uint32_t end_index = selection_end.index;
+
+    // The record comes from another module: a negative length or no text is
+    // an empty paragraph, a negative count or no runs means no runs.
+    const std::uint32_t length = added.text && added.length > 0 ? static_cast<std::uint32_t>(added.length) : 0;
+    const std::size_t run_count = added.runs && added.run_count > 0 ? static_cast<std::size_t>(added.run_count) : 0;
+
+    text.insert(text.end(), added.text, added.text + length);
+    append_style_records<CharT>(styles, old_length, length, added.runs, run_count);
+    // Inserting may have linked chunks that cached iterators do not know.
+    rederive_style_positions(text, styles);
+
+    text_position from = text.end();
+    from -= static_cast<typename text_sequence::difference_type>(length);
+    layout(from);
+
+    // A bound at the old end follows the text; the others keep their character.
+    selection_start = start_index >= old_length ? text.end() : position_at(start_index);
+    selection_end = end_index >= old_length ? text.end() : position_at(end_index);
+    if (under_mouse_cursor()) update_cursor();
+    invalidate();
 }
 
 template <typename CharT>
 std::uint32_t text_view<CharT>::paragraph_count() const
 {
-    return 0;
+    return vellix::paragraph_count(lines);
 }
 
 template <typename CharT>
-void text_view<CharT>::acquire_fonts()
+void text_view<CharT>::layout(text_position from)
 {
+    {
+        font_lookup<CharT> lookup = fonts();
+        const layout_settings settings{wrap_width(), effects_height(), static_cast<std::uint32_t>(base_font_style),
+                                       {spacing.before, spacing.after, spacing.same_category_no_space != 0}};
+        lay_out_lines(text, styles, lines, lookup, settings, from);
+    }
+    update_scroll_range(0);
 }
 
 template <typename CharT>
-void text_view<CharT>::release_fonts()
+void text_view<CharT>::relayout()
 {
+    layout(text.begin());
 }
 
 template <typename CharT>
-void text_view<CharT>::set_font(HFONT, bool)
+void text_view<CharT>::update_scroll_range(std::int32_t shift)
 {
+    // With fewer than two lines the bar keeps what it has.
+    if (lines.size() < 2) return;
+    SCROLLINFO info = read_vertical_scroll_bar(hwnd);
+    // The bottom is the last position the bar allows: max - page + 1, or max
+    // itself while the page is 0 (a window smaller than its margins, which
+    // must still follow the text when it grows again). A bar never set has
+    // neither.
+    const bool at_bottom = info.nPage > 0 ? info.nPos == info.nMax - static_cast<int>(info.nPage) + 1
+                                          : info.nMax > info.nMin && info.nPos == info.nMax;
+
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = static_cast<int>(total_height()) - 1;
+    info.nPage = text_area_height();
+    info.nPos = at_bottom ? info.nMax - static_cast<int>(info.nPage) + 1 : info.nPos + shift;
+    SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
 }
 
 template <typename CharT>
-HFONT text_view<CharT>::get_font() const
+std::uint32_t text_view<CharT>::wrap_width() const
 {
-    return nullptr;
+    // Compared unsigned: a text area narrower than its margins wraps nothing.
+    return static_cast<std::uint32_t>(client_width - 2 * margin - (outline.enabled ? 2 : 0) -
+                                      (shadow.enabled ? 1 : 0));
 }
 
 template <typename CharT>
-void text_view<CharT>::set_background_image(const vx_background&)
+std::uint32_t text_view<CharT>::effects_height() const
 {
+    return (outline.enabled ? 2u : 0u) + (shadow.enabled ? 1u : 0u);
 }
 
 template <typename CharT>
-void text_view<CharT>::set_outline(const vx_effect&)
+std::uint32_t text_view<CharT>::text_area_height() const
 {
+    return static_cast<std::uint32_t>(std::max(client_height - 2 * margin, 0));
 }
 
 template <typename CharT>
-void text_view<CharT>::set_shadow(const vx_effect&)
+std::uint32_t text_view<CharT>::total_height() const
 {
+    return vellix::total_height(lines);
 }
 
 template <typename CharT>
-void text_view<CharT>::set_paragraph_spacing(const vx_paragraph_spacing&)
+std::uint32_t text_view<CharT>::first_visible_line() const
 {
+    if (lines.empty()) return 0;
+    return vellix::first_visible_line(lines, read_vertical_scroll_bar(hwnd).nPos);
 }
 
+template <typename CharT>
+std::uint32_t text_view<CharT>::page_height() const
+{
+    if (lines.empty()) return 0;
+    return vellix::page_height(lines, first_visible_line(), text_area_height());
+}
+
+template <typename CharT>
+void text_view<CharT>::on_size(std::int32_t width, std::int32_t height)
+{
+    client_width = width;
+    client_height = height;
+    relayout();
+    invalidate();
+}
+
+// The word under a point needs the hit test of the painting code; until that
+// exists no word is found.
 template <typename CharT>
 std::uint32_t text_view<CharT>::word_at_point(POINT, const word_request&)
 {
@@ -68,50 +147,33 @@ std::uint32_t text_view<CharT>::word_length(POINT, const word_request*)
     return 0;
 }
 
-template <typename CharT>
-void text_view<CharT>::layout(text_position)
-{
-}
-
-template <typename CharT>
-void text_view<CharT>::relayout()
-{
-}
-
-template <typename CharT>
-void text_view<CharT>::update_scroll_range(std::int32_t)
-{
-}
-
 template void text_view<char>::append_paragraph(const paragraph&);
 template void text_view<wchar_t>::append_paragraph(const paragraph&);
 template std::uint32_t text_view<char>::paragraph_count() const;
 template std::uint32_t text_view<wchar_t>::paragraph_count() const;
-template void text_view<char>::acquire_fonts();
-template void text_view<wchar_t>::acquire_fonts();
-template void text_view<char>::release_fonts();
-template void text_view<wchar_t>::release_fonts();
-template void text_view<char>::set_font(HFONT, bool);
-template void text_view<wchar_t>::set_font(HFONT, bool);
-template HFONT text_view<char>::get_font() const;
-template HFONT text_view<wchar_t>::get_font() const;
-template void text_view<char>::set_background_image(const vx_background&);
-template void text_view<wchar_t>::set_background_image(const vx_background&);
-template void text_view<char>::set_outline(const vx_effect&);
-template void text_view<wchar_t>::set_outline(const vx_effect&);
-template void text_view<char>::set_shadow(const vx_effect&);
-template void text_view<wchar_t>::set_shadow(const vx_effect&);
-template void text_view<char>::set_paragraph_spacing(const vx_paragraph_spacing&);
-template void text_view<wchar_t>::set_paragraph_spacing(const vx_paragraph_spacing&);
-template std::uint32_t text_view<char>::word_at_point(POINT, const word_request&);
-template std::uint32_t text_view<wchar_t>::word_at_point(POINT, const word_request&);
-template std::uint32_t text_view<char>::word_length(POINT, const word_request*);
-template std::uint32_t text_view<wchar_t>::word_length(POINT, const word_request*);
 template void text_view<char>::layout(text_position);
 template void text_view<wchar_t>::layout(text_position);
 template void text_view<char>::relayout();
 template void text_view<wchar_t>::relayout();
 template void text_view<char>::update_scroll_range(std::int32_t);
 template void text_view<wchar_t>::update_scroll_range(std::int32_t);
+template std::uint32_t text_view<char>::wrap_width() const;
+template std::uint32_t text_view<wchar_t>::wrap_width() const;
+template std::uint32_t text_view<char>::effects_height() const;
+template std::uint32_t text_view<wchar_t>::effects_height() const;
+template std::uint32_t text_view<char>::text_area_height() const;
+template std::uint32_t text_view<wchar_t>::text_area_height() const;
+template std::uint32_t text_view<char>::total_height() const;
+template std::uint32_t text_view<wchar_t>::total_height() const;
+template std::uint32_t text_view<char>::first_visible_line() const;
+template std::uint32_t text_view<wchar_t>::first_visible_line() const;
+template std::uint32_t text_view<char>::page_height() const;
+template std::uint32_t text_view<wchar_t>::page_height() const;
+template void text_view<char>::on_size(std::int32_t, std::int32_t);
+template void text_view<wchar_t>::on_size(std::int32_t, std::int32_t);
+template std::uint32_t text_view<char>::word_at_point(POINT, const word_request&);
+template std::uint32_t text_view<wchar_t>::word_at_point(POINT, const word_request&);
+template std::uint32_t text_view<char>::word_length(POINT, const word_request*);
+template std::uint32_t text_view<wchar_t>::word_length(POINT, const word_request*);
 
 } // namespace vellix

@@ -61,20 +61,21 @@ TEST_F(vellix_control, creation_sizes_the_control_and_puts_the_selection_after_i
     EXPECT_GE(vellix::shared_offscreen_buffer().height(), 40);
 }
 
-TEST_F(vellix_control, new_text_keeps_the_anchor_index_within_the_new_text)
+TEST_F(vellix_control, new_text_drops_the_markers_and_puts_every_position_at_its_end)
 {
     const unique_window window = create_vellix(parent.hwnd(), "hello");
     auto* view = narrow_registry().find(window);
     ASSERT_NE(view, nullptr);
+    SendMessageA(window, EM_SETSEL, 1, 3);
     view->anchor = view->position_at(3);
+    view->markers.push_back({2, 7});
 
     SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("abcdefgh"));
-    EXPECT_EQ(view->anchor.index, 3u);
-    EXPECT_EQ(*view->anchor, 'd');
-
-    SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("ab"));
-    EXPECT_EQ(view->anchor.index, 2u);
-    EXPECT_TRUE(view->anchor.is_end());
+    EXPECT_TRUE(view->markers.empty());
+    for (const auto& position : {view->anchor, view->selection_start, view->selection_end}) {
+        EXPECT_EQ(position.index, 8u);
+        EXPECT_TRUE(position.is_end());
+    }
 }
 
 TEST_F(vellix_control, only_handled_messages_reach_the_registry)
