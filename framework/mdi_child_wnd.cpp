@@ -44,16 +44,7 @@ BOOL CMDIChildWnd::LoadFrame(UINT resource_id, DWORD style, CWnd* parent, CCreat
     } else {
         LoadAccelTable(resource_id);
     }
-    CString full;
-    if (full.LoadString(resource_id)) {
-        const int end = full.Find(L'\n');
-        m_strTitle = end < 0 ? full : full.Left(end);
-    }
-
-    const wchar_t* name = MAKEINTRESOURCEW(resource_id);
-    const HICON icon = LoadIconW(AfxFindResourceHandle(name, RT_GROUP_ICON), name);
-    const wchar_t* window_class = fw::register_window_class(CS_DBLCLKS, LoadCursorW(nullptr, IDC_ARROW),
-                                                            reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), icon);
+    const wchar_t* window_class = load_title_and_window_class(resource_id);
     return Create(window_class, m_strTitle, style, rectDefault, dynamic_cast<CMDIFrameWnd*>(parent), context);
 }
 
@@ -75,12 +66,11 @@ BOOL CMDIChildWnd::Create(const wchar_t* class_name, const wchar_t* title, DWORD
     cs.lpszClass = class_name;
     cs.lpszName = title;
     cs.hwndParent = parent->m_hWndMDIClient;
-    const bool whole_default = rect.left == CW_USEDEFAULT && rect.top == CW_USEDEFAULT && rect.right == 0 &&
-                               rect.bottom == 0;
-    cs.x = whole_default ? CW_USEDEFAULT : rect.left;
-    cs.y = whole_default ? CW_USEDEFAULT : rect.top;
-    cs.cx = whole_default ? CW_USEDEFAULT : rect.right - rect.left;
-    cs.cy = whole_default ? CW_USEDEFAULT : rect.bottom - rect.top;
+    const creation_bounds at = creation_bounds_of(rect);
+    cs.x = at.x;
+    cs.y = at.y;
+    cs.cx = at.width;
+    cs.cy = at.height;
     cs.hInstance = AfxGetInstanceHandle();
     cs.lpCreateParams = context;
     if (!PreCreateWindow(cs)) {
