@@ -52,18 +52,10 @@ CDialog::CDialog(const wchar_t* template_name, CWnd* parent)
 bool CDialog::create_from(const DLGTEMPLATE* dialog_template, HWND owner)
 {
     if (!dialog_template || m_hWnd) return false;
-    bool attached = false;
-    HWND window = nullptr;
-    {
-        fw::creation_hook hook(*this);
-        window = CreateDialogIndirectParamW(AfxGetInstanceHandle(), dialog_template, owner,
-                                            fw::default_dialog_procedure, 0);
-        attached = hook.attached();
-    }
-    // A creation that failed before the window existed still ends in one
-    // PostNcDestroy, as for every other window.
-    if (!window && !attached) PostNcDestroy();
-    return window != nullptr;
+    return fw::create_attached(*this, [&] {
+        return CreateDialogIndirectParamW(AfxGetInstanceHandle(), dialog_template, owner,
+                                          fw::default_dialog_procedure, 0);
+    }) != nullptr;
 }
 
 BOOL CDialog::Create(UINT template_id, CWnd* parent) { return Create(MAKEINTRESOURCEW(template_id), parent); }

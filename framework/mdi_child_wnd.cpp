@@ -93,19 +93,11 @@ BOOL CMDIChildWnd::Create(const wchar_t* class_name, const wchar_t* title, DWORD
     const DWORD wanted = cs.style;
     active_before_creation_ = active_child(parent->m_hWndMDIClient);
     focus_before_creation_ = ::GetFocus();
-    HWND window = nullptr;
-    bool attached = false;
-    {
-        fw::creation_hook hook(*this);
-        window = reinterpret_cast<HWND>(
+    const auto create = [&] {
+        return reinterpret_cast<HWND>(
             ::SendMessageW(parent->m_hWndMDIClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&request)));
-        attached = hook.attached();
-    }
-    if (!window) {
-        // A creation that got as far as a window has ended in PostNcDestroy already.
-        if (!attached) PostNcDestroy();
-        return FALSE;
-    }
+    };
+    if (!fw::create_attached(*this, create)) return FALSE;
 
     if (wanted & WS_VISIBLE) {
         shown_once_ = true;

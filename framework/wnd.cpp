@@ -106,26 +106,15 @@ BOOL CWnd::CreateEx(DWORD ex_style, const wchar_t* class_name, const wchar_t* wi
     cs.hInstance = AfxGetInstanceHandle();
     cs.lpCreateParams = param;
     // Whatever happens, a failed creation ends in PostNcDestroy exactly once, so
-    // that self-deleting objects are deleted: here when no window ever existed,
-    // else through WM_NCDESTROY.
+    // that self-deleting objects are deleted.
     if (!PreCreateWindow(cs)) {
         PostNcDestroy();
         return FALSE;
     }
-
-    HWND window = nullptr;
-    bool attached = false;
-    {
-        fw::creation_hook hook(*this);
-        window = CreateWindowExW(cs.dwExStyle, cs.lpszClass, cs.lpszName, cs.style, cs.x, cs.y, cs.cx, cs.cy,
-                                 cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
-        attached = hook.attached();
-    }
-    if (!window) {
-        if (!attached) PostNcDestroy();
-        return FALSE;
-    }
-    return TRUE;
+    return fw::create_attached(*this, [&] {
+        return CreateWindowExW(cs.dwExStyle, cs.lpszClass, cs.lpszName, cs.style, cs.x, cs.y, cs.cx, cs.cy,
+                               cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
+    }) != nullptr;
 }
 
 BOOL CWnd::CreateEx(DWORD ex_style, const wchar_t* class_name, const wchar_t* window_name, DWORD style,
