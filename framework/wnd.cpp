@@ -67,6 +67,19 @@ void send_to_descendants(HWND parent, UINT message, WPARAM wparam, LPARAM lparam
     }
 }
 
+// The style (GWL_STYLE) or extended style (GWL_EXSTYLE) of a window, changed
+// only when it differs; swp_flags, when given, let the window take it in.
+BOOL modify_style_bits(HWND window, int which, DWORD remove, DWORD add, UINT swp_flags)
+{
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, which));
+    const DWORD changed = (style & ~remove) | add;
+    if (style == changed) return FALSE;
+    SetWindowLongPtrW(window, which, static_cast<LONG_PTR>(changed));
+    if (swp_flags)
+        ::SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | swp_flags);
+    return TRUE;
+}
+
 } // namespace
 
 constinit const fw::message_map CWnd::messages{&CCmdTarget::messages, {}};
@@ -400,22 +413,12 @@ DWORD CWnd::GetExStyle() const { return static_cast<DWORD>(GetWindowLongPtrW(m_h
 
 BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT swp_flags) const
 {
-    const DWORD style = GetStyle();
-    const DWORD changed = (style & ~remove) | add;
-    if (style == changed) return FALSE;
-    SetWindowLongPtrW(m_hWnd, GWL_STYLE, static_cast<LONG_PTR>(changed));
-    if (swp_flags) ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | swp_flags);
-    return TRUE;
+    return modify_style_bits(m_hWnd, GWL_STYLE, remove, add, swp_flags);
 }
 
 BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT swp_flags) const
 {
-    const DWORD style = GetExStyle();
-    const DWORD changed = (style & ~remove) | add;
-    if (style == changed) return FALSE;
-    SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, static_cast<LONG_PTR>(changed));
-    if (swp_flags) ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | swp_flags);
-    return TRUE;
+    return modify_style_bits(m_hWnd, GWL_EXSTYLE, remove, add, swp_flags);
 }
 
 int CWnd::SetDlgCtrlID(int id) const
