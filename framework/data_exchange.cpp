@@ -24,11 +24,8 @@ void fail_with(CDataExchange* dx, UINT string_id, const wchar_t* fallback, const
 
 CString control_text(HWND control)
 {
-    const int length = GetWindowTextLengthW(control);
     CString text;
-    wchar_t* buffer = text.GetBuffer(length + 1);
-    const int copied = GetWindowTextW(control, buffer, length + 1);
-    text.ReleaseBuffer(copied);
+    fw::get_window_text(control, text);
     return text;
 }
 

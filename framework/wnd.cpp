@@ -84,6 +84,19 @@ BOOL modify_style_bits(HWND window, int which, DWORD remove, DWORD add, UINT swp
 
 constinit const fw::message_map CWnd::messages{&CCmdTarget::messages, {}};
 
+namespace fw {
+
+int get_window_text(HWND window, CString& text)
+{
+    const int length = ::GetWindowTextLengthW(window);
+    wchar_t* buffer = text.GetBuffer(length + 1);
+    const int copied = ::GetWindowTextW(window, buffer, length + 1);
+    text.ReleaseBuffer(copied);
+    return copied;
+}
+
+} // namespace fw
+
 CWnd* CWnd::FromHandlePermanent(HWND window)
 {
     if (!window) return nullptr;
@@ -433,14 +446,7 @@ HWND CWnd::GetTopLevelParent() const
     return window;
 }
 
-int CWnd::GetWindowText(CString& text) const
-{
-    const int length = ::GetWindowTextLengthW(m_hWnd);
-    wchar_t* buffer = text.GetBuffer(length + 1);
-    const int copied = ::GetWindowTextW(m_hWnd, buffer, length + 1);
-    text.ReleaseBuffer(copied);
-    return copied;
-}
+int CWnd::GetWindowText(CString& text) const { return fw::get_window_text(m_hWnd, text); }
 
 void CWnd::SetFont(HFONT font, BOOL redraw) const
 {
@@ -456,11 +462,7 @@ int CWnd::GetDlgItemText(int id, CString& text) const
         text.Empty();
         return 0;
     }
-    const int length = ::GetWindowTextLengthW(item);
-    wchar_t* buffer = text.GetBuffer(length + 1);
-    const int copied = ::GetWindowTextW(item, buffer, length + 1);
-    text.ReleaseBuffer(copied);
-    return copied;
+    return fw::get_window_text(item, text);
 }
 
 UINT CWnd::GetDlgItemInt(int id, BOOL* translated, BOOL is_signed) const

@@ -247,4 +247,7 @@ HWND create_attached(CWnd& wnd, Create&& create)
     return window;
 }
 
+// A window's whole text into `text`; the number of characters copied.
+int get_window_text(HWND window, CString& text);
+
 } // namespace fw
