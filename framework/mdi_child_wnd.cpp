@@ -126,29 +126,19 @@ BOOL CMDIChildWnd::DestroyWindow()
     return TRUE;
 }
 
-void CMDIChildWnd::MDIActivate() const
+void CMDIChildWnd::send_to_client(UINT message) const
 {
     if (const HWND mdi_client = client())
-        ::SendMessageW(mdi_client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(m_hWnd), 0);
+        ::SendMessageW(mdi_client, message, reinterpret_cast<WPARAM>(m_hWnd), 0);
 }
 
-void CMDIChildWnd::MDIDestroy() const
-{
-    if (const HWND mdi_client = client())
-        ::SendMessageW(mdi_client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(m_hWnd), 0);
-}
+void CMDIChildWnd::MDIActivate() const { send_to_client(WM_MDIACTIVATE); }
 
-void CMDIChildWnd::MDIMaximize() const
-{
-    if (const HWND mdi_client = client())
-        ::SendMessageW(mdi_client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(m_hWnd), 0);
-}
+void CMDIChildWnd::MDIDestroy() const { send_to_client(WM_MDIDESTROY); }
 
-void CMDIChildWnd::MDIRestore() const
-{
-    if (const HWND mdi_client = client())
-        ::SendMessageW(mdi_client, WM_MDIRESTORE, reinterpret_cast<WPARAM>(m_hWnd), 0);
-}
+void CMDIChildWnd::MDIMaximize() const { send_to_client(WM_MDIMAXIMIZE); }
+
+void CMDIChildWnd::MDIRestore() const { send_to_client(WM_MDIRESTORE); }
 
 void CMDIChildWnd::ActivateFrame(int show)
 {
