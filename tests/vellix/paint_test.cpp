@@ -3,11 +3,14 @@
 // selection colours, outline and shadow, and partial repaints.
 #include "harness.h"
 
+#include "vellix/font_cache.h"
 #include "vellix/gdi_handles.h"
+#include "vellix/offscreen_buffer.h"
 #include "vellix/window_proc.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -214,7 +217,7 @@ TEST_F(vellix_paint, background_placements_put_the_image_where_the_table_says)
     }
 }
 
-TEST_F(vellix_paint, text_stays_out_of_the_margin_and_the_parent_sets_the_text_colour)
+TEST_F(vellix_paint, text_stays_out_of_the_margin_in_the_parent_text_colour_and_leaves_no_font_selected)
 {
     parent.set_text_colour(red);
     for (const DWORD placement : {DWORD{0}, DWORD{VXS_BOTTOM}}) {
@@ -231,6 +234,10 @@ TEST_F(vellix_paint, text_stays_out_of_the_margin_and_the_parent_sets_the_text_c
         for (int y = 0; y < h; ++y)
             for (const int x : {0, 1, w - 2, w - 1}) ASSERT_EQ(pixels.client_at(x, y), brush_colour) << x << ", " << y;
         EXPECT_FALSE(colour_of(pixels, {2, 2, w - 2, h - 2}, red).empty());
+        // No cached font stays selected in the shared buffer, where its
+        // deletion would fail.
+        const auto left_selected = static_cast<HFONT>(GetCurrentObject(vellix::shared_offscreen_buffer().dc(), OBJ_FONT));
+        EXPECT_EQ(vellix::shared_font_cache<wchar_t>().find_by_font(left_selected), nullptr);
     }
 }
 
