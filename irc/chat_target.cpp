@@ -35,6 +35,11 @@ const hostmask& no_member_read_only()
     return empty;
 }
 
+irc_string make_target_irc_string(const chat_target& target, const std::string& text)
+{
+    return irc_string(text, target.casemapping());
+}
+
 chat_target::chat_target(client_core_services& core, int type, ::session& owner, std::string name)
     : core_(&core),
       manager_(&owner.manager()),

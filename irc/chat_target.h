@@ -91,10 +91,16 @@ public:
     void show_message(irc_message& message);
     bool find_message(std::uint32_t id, chat_target*& target, irc_message*& message);
 
+    // What the user typed into the target's window, or a program part in the user's
+    // place: commands, macros and text, line by line. With literal, a leading "/"
+    // in a channel or query window is text.
+    void process_input(const std::string& text, bool literal);
+
     ::casemapping casemapping() const;
     int type() const { return type_; }
     int id() const { return id_; }
     ::session& session() const { return *session_; }
+    client_core_services& core() const { return *core_; }
     // The channel name, the partner's nick or the server's name, whatever name() shows.
     const std::string& bare_name() const { return name_; }
     bool online() const { return online_; }
@@ -127,6 +133,9 @@ private:
     bool closing_ = false;
     bool online_;
 };
+
+// The text as an IRC name under the case mapping of the target's session.
+irc_string make_target_irc_string(const chat_target& target, const std::string& text);
 
 // The shared empty address that member() returns for a nick that is not there.
 hostmask& no_member();

@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/irc_string.h"
 #include "foundation/observable.h"
 #include "irc/server_list.h"
 
 class chat_target;
+class hostmask;
 class mersenne_twister;
+class session;
 class session_manager;
 class timer_list;
 
@@ -44,6 +47,17 @@ public:
     virtual bool is_utf8_target(chat_target& target) = 0;
     // The text shown for a failed or lost connection.
     virtual std::string format_network_error(int code, const std::string& text) const = 0;
+
+    // The stored user lists, as far as the engine consults them. They belong to the
+    // client model, which links the engine, so the engine reaches them only here.
+    // Whether an ignore entry for that server matches the sender under cm.
+    virtual bool is_ignored(::casemapping cm, const server_id& server, const hostmask& sender) const = 0;
+    // Adds an ignore entry unless one matches the mask already; false when none was added.
+    virtual bool ignore_user(const server_id& server, const hostmask& mask) = 0;
+    virtual void unignore_user(const server_id& server, const hostmask& mask) = 0;
+    // A user of that session changed nick: entries that know the user by the old
+    // nick alone learn the address.
+    virtual void learn_user_address(session& s, const hostmask& old_mask, const hostmask& new_mask) = 0;
 
 protected:
     ~client_core_services() = default;

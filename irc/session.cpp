@@ -57,6 +57,8 @@ session::session(client_core_services& core, mersenne_twister& random, session_m
       password_(password)
 {
     subscribe();
+    whois_ = std::make_unique<::whois_tracker>(*this);
+    channel_list_ = std::make_unique<::channel_list>(*this);
 }
 
 session::session(client_core_services& core)
@@ -70,6 +72,8 @@ session::session(client_core_services& core)
       prefix_symbols_()
 {
     subscribe();
+    whois_ = std::make_unique<::whois_tracker>(*this);
+    channel_list_ = std::make_unique<::channel_list>(*this);
 }
 
 session::~session()

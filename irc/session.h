@@ -22,7 +22,9 @@
 #include "foundation/observable.h"
 #include "foundation/timer.h"
 #include "irc/channel.h"
+#include "irc/channel_list.h"
 #include "irc/client_core_services.h"
+#include "irc/ctcp.h"
 #include "irc/disposal_queue.h"
 #include "irc/irc_message.h"
 #include "irc/network_link.h"
@@ -32,6 +34,7 @@
 #include "irc/server_target.h"
 #include "irc/session_manager_observer.h"
 #include "irc/session_observer.h"
+#include "irc/whois_tracker.h"
 #include "model/identity_list.h"
 #include "model/ignore_list.h"
 
@@ -145,6 +148,12 @@ public:
     const lib::vecarray<server_rotation, 1>& rotation() const { return rotation_; }
     client_core_services& core() const { return *core_; }
     session_manager& manager() const { return *manager_; }
+    ::whois_tracker& whois() const { return *whois_; }
+    ::channel_list& channel_list() const { return *channel_list_; }
+    // Whether the line being announced and dispatched is a PRIVMSG or NOTICE from an
+    // ignored sender. Decided once per line, before message_received, so every
+    // reaction to the line can honour it.
+    bool line_ignored() const { return line_ignored_; }
     // The session manager removed the session; it only waits to be destroyed.
     bool retired() const { return retired_; }
 
@@ -188,8 +197,23 @@ private:
 
     // Receiving.
     bool still_reading(const connection* c) const;
-    void dispatch(irc_message& message);
+    bool is_from_ignored_sender(const irc_message& message) const;
+    void dispatch(irc_message& message, bool ignored);
     void deliver_to_server_target(irc_message& message);
+    bool is_own_nick(const std::string& text) const;
+    void deliver_to_channels_with(irc_message& message, const std::string& who);
+    void deliver_to_query_of(irc_message& message, const std::string& who);
+    void on_privmsg(irc_message& message);
+    bool answer_ctcp(irc_message& message);
+    std::size_t queued_ctcp_answers() const;
+    void on_notice(irc_message& message);
+    void on_nick(irc_message& message);
+    void on_quit(irc_message& message);
+    void on_join(irc_message& message);
+    void on_part(irc_message& message);
+    void on_kick(irc_message& message);
+    void on_mode(irc_message& message);
+    void on_names(irc_message& message);
     void welcome(irc_message& message);
     void nickname_refused();
     void answer_ping(irc_message& message);
@@ -234,4 +258,9 @@ private:
     bool awaiting_connection_ = false;
     bool retired_ = false;
     bool destroying_ = false;
+    bool line_ignored_ = false;
+    ctcp_reply_limiter ctcp_limiter_;
+    // Last: they unsubscribe from the session while it is still whole.
+    std::unique_ptr<::whois_tracker> whois_;
+    std::unique_ptr<::channel_list> channel_list_;
 };

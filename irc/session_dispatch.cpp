@@ -1,5 +1,6 @@
-// Session: the received byte stream cut into lines and dispatched, ISUPPORT, and
-// finding, creating, re-keying and removing the targets.
+// Session: the received byte stream cut into lines and dispatched by kind,
+// ISUPPORT, and finding, creating, re-keying and removing the targets. What each
+// kind does to the conversations is in session_routing.cpp.
 
 #include "irc/session.h"
 
@@ -52,6 +53,29 @@ bool is_collected_elsewhere(message_kind kind)
     }
 }
 
+// Offered to the WHOIS tracker first: the replies about a user and the no-such-nick error.
+bool is_whois_reply(message_kind kind)
+{
+    switch (kind) {
+    case numeric_kind(301):
+    case numeric_kind(307):
+    case numeric_kind(308):
+    case numeric_kind(309):
+    case numeric_kind(310):
+    case numeric_kind(311):
+    case numeric_kind(312):
+    case numeric_kind(313):
+    case numeric_kind(317):
+    case numeric_kind(318):
+    case numeric_kind(319):
+    case numeric_kind(320):
+    case numeric_kind(401):
+        return true;
+    default:
+        return false;
+    }
+}
+
 ci_string as_ci(const std::string& text)
 {
     return ci_string(text.data(), text.size());
@@ -82,10 +106,13 @@ void session::received(connection* c, buffer* data)
         irc_message message(static_cast<std::uint32_t>(next_message_id()), message_origin::received);
         message.parse(line);
         message.parse_parameters(line, false, false);
+        const bool ignored = is_from_ignored_sender(message);
+        line_ignored_ = ignored;
         announce(message_received_event, word(&message));
-        if (!still_reading(c)) return;
-        dispatch(message);
-        if (!still_reading(c)) return;
+        const bool reading = still_reading(c);
+        if (reading) dispatch(message, ignored);
+        line_ignored_ = false;
+        if (!reading || !still_reading(c)) return;
     }
 
     if (receive_buffer_.size() >= max_pending_input) {
@@ -94,7 +121,13 @@ void session::received(connection* c, buffer* data)
     }
 }
 
-void session::dispatch(irc_message& message)
+bool session::is_from_ignored_sender(const irc_message& message) const
+{
+    if (message.kind != message_kinds::privmsg && message.kind != message_kinds::notice) return false;
+    return core_->is_ignored(casemapping_, server_.id(), hostmask(message.prefix, casemapping_));
+}
+
+void session::dispatch(irc_message& message, bool ignored)
 {
     const message_kind kind = message.kind;
     if (is_nickname_refusal(kind)) {
@@ -103,8 +136,53 @@ void session::dispatch(irc_message& message)
         return;
     }
     if (is_collected_elsewhere(kind)) return;
+    if (is_whois_reply(kind)) {
+        if (!whois_->take_reply(message)) deliver_to_server_target(message);
+        return;
+    }
 
     switch (kind) {
+    case message_kinds::privmsg:
+        if (!ignored) on_privmsg(message);
+        break;
+    case message_kinds::notice:
+        if (!ignored) on_notice(message);
+        break;
+    case message_kinds::nick:
+        on_nick(message);
+        break;
+    case message_kinds::quit:
+        on_quit(message);
+        break;
+    case message_kinds::join:
+        on_join(message);
+        break;
+    case message_kinds::part:
+        on_part(message);
+        break;
+    case message_kinds::kick:
+        on_kick(message);
+        break;
+    case message_kinds::mode:
+        on_mode(message);
+        break;
+    case message_kinds::topic:
+    case numeric_kind(332):
+    case numeric_kind(333):
+        if (!message.params.empty()) {
+            if (chat_target* target = find_target(message.params.front())) target->deliver(message);
+        }
+        break;
+    case numeric_kind(324):
+    case numeric_kind(329):
+        if (!message.params.empty() && is_channel_name(message.params.front())) {
+            if (chat_target* target = find_target(message.params.front())) target->deliver(message);
+        }
+        break;
+    case numeric_kind(353):
+    case numeric_kind(366):
+        on_names(message);
+        break;
     case message_kinds::ping:
         if (show_pings_) deliver_to_server_target(message);
         answer_ping(message);

@@ -78,6 +78,27 @@ bool client_core::execute_macro(chat_target& target, const std::string& line)
     return model_->macros_.execute(target, line);
 }
 
+bool client_core::is_ignored(::casemapping cm, const server_id& server, const hostmask& sender) const
+{
+    return model_->ignores_.is_ignored(cm, server, sender);
+}
+
+bool client_core::ignore_user(const server_id& server, const hostmask& mask)
+{
+    return model_->ignores_.add(server, mask);
+}
+
+void client_core::unignore_user(const server_id& server, const hostmask& mask)
+{
+    model_->ignores_.remove_matching(server, mask);
+}
+
+void client_core::learn_user_address(session& s, const hostmask& old_mask, const hostmask& new_mask)
+{
+    // The notify and auto-mode lists join the ignore list here when they land.
+    model_->ignores_.learn_user_address(s.casemapping(), s.server().id(), old_mask, new_mask);
+}
+
 std::string client_core::format_network_error(int code, const std::string& text) const
 {
     std::string message = network_error_template;

@@ -64,6 +64,10 @@ public:
     bool is_utf8_target(chat_target& target) override;
     std::string format_network_error(int code, const std::string& text) const override;
     bool execute_macro(chat_target& target, const std::string& line) override;
+    bool is_ignored(::casemapping cm, const server_id& server, const hostmask& sender) const override;
+    bool ignore_user(const server_id& server, const hostmask& mask) override;
+    void unignore_user(const server_id& server, const hostmask& mask) override;
+    void learn_user_address(session& s, const hostmask& old_mask, const hostmask& new_mask) override;
     chat_target* current_target() const { return current_target_; }
 
     // The model's events for the application.

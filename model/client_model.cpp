@@ -93,10 +93,9 @@ void client_model::target_added(chat_target& target)
 
 void client_model::message_received(session& s, irc_message& message)
 {
-    if (message.kind != message_kinds::privmsg || !opens_dcc_request(message.text)) return;
+    if (message.kind != message_kinds::privmsg || s.line_ignored() || !opens_dcc_request(message.text)) return;
     dcc_offer offer;
     offer.sender = hostmask(message.prefix, s.casemapping());
-    if (ignores_.is_ignored(s.casemapping(), s.server().id(), offer.sender)) return;
     if (!read_dcc_send(message.text, offer)) return;
     offer.session = &s;
     core_.raise_dcc_offer_received(offer);

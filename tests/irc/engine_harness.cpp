@@ -115,7 +115,18 @@ test_core::~test_core() = default;
 bool test_core::execute_macro(chat_target&, const std::string& line)
 {
     macro_lines.push_back(line);
-    return false;
+    return macros_take_lines;
+}
+
+bool test_core::is_ignored(::casemapping cm, const server_id& server, const hostmask& sender) const
+{
+    ++ignore_checks;
+    return ignores.is_ignored(cm, server, sender);
+}
+
+void test_core::learn_user_address(session& s, const hostmask& old_mask, const hostmask& new_mask)
+{
+    ignores.learn_user_address(s.casemapping(), s.server().id(), old_mask, new_mask);
 }
 
 std::string test_core::format_network_error(int code, const std::string& text) const
@@ -229,6 +240,34 @@ void target_log::renamed(chat_target& t, const std::string& old_name)
 void target_log::online_changed(chat_target& t)
 {
     events.push_back(t.online() ? "online" : "offline");
+}
+
+member_log::member_log(channel& c) : channel_(&c)
+{
+    channel_->member_subject().add_observer(this);
+    channel_->add_observer(this);
+}
+
+member_log::~member_log()
+{
+    if (!channel_) return;
+    if (!channel_->closing()) channel_->member_subject().remove_observer(this);
+    // Last: letting go may release the channel.
+    channel_->remove_observer(static_cast<chat_target_observer*>(this));
+}
+
+void member_log::destroying(chat_target&)
+{
+    // The member subject has gone with the channel's members.
+    channel_->remove_observer(static_cast<chat_target_observer*>(this));
+    channel_ = nullptr;
+}
+
+std::vector<std::string> member_nicks(const channel& c)
+{
+    std::vector<std::string> nicks;
+    for (const channel_member& m : c.members()) nicks.push_back(m.display_nick());
+    return nicks;
 }
 
 std::vector<std::string> history_texts(const chat_target& t)

@@ -13,6 +13,7 @@
 #include "foundation/mersenne_twister.h"
 #include "foundation/observable.h"
 #include "foundation/timer.h"
+#include "irc/channel.h"
 #include "irc/chat_target.h"
 #include "irc/client_core_services.h"
 #include "irc/network_link.h"
@@ -90,8 +91,12 @@ public:
     server_list& servers() override { return server_entries; }
     session_manager& sessions() override { return manager; }
     bool execute_macro(chat_target&, const std::string& line) override;
-    bool is_utf8_target(chat_target&) override { return false; }
+    bool is_utf8_target(chat_target&) override { return is_utf8; }
     std::string format_network_error(int code, const std::string& text) const override;
+    bool is_ignored(::casemapping cm, const server_id& server, const hostmask& sender) const override;
+    bool ignore_user(const server_id& server, const hostmask& mask) override { return ignores.add(server, mask); }
+    void unignore_user(const server_id& server, const hostmask& mask) override { ignores.remove_matching(server, mask); }
+    void learn_user_address(session& s, const hostmask& old_mask, const hostmask& new_mask) override;
 
     manual_timer_list clock;
     mersenne_twister random{5489};
@@ -101,6 +106,9 @@ public:
     fake_link fake;
     session_manager manager;
     std::vector<std::string> macro_lines;  // every line offered to the macro engine
+    bool macros_take_lines = false;        // the macro engine claims every line offered
+    bool is_utf8 = false;                  // the answer to is_utf8_target
+    mutable int ignore_checks = 0;         // calls of is_ignored
 
 private:
     explicit test_core(network_link* link);
@@ -169,6 +177,32 @@ public:
 private:
     chat_target* target_;
 };
+
+// Records a channel's member events as short texts ("added @Bob", "changed Bob -> @Bob",
+// "removed Bob"), with each member's display nick.
+class member_log final : public channel_member_observer, public chat_target_observer {
+public:
+    explicit member_log(channel& c);
+    ~member_log();
+
+    void destroying(chat_target&) override;
+    bool can_release(chat_target&) override { return true; }
+
+    void member_added(channel&, member_position at) override { events.push_back("added " + at->display_nick()); }
+    void member_changed(channel&, member_position previous, member_position current) override
+    {
+        events.push_back("changed " + previous->display_nick() + " -> " + current->display_nick());
+    }
+    void member_removed(channel&, member_position at) override { events.push_back("removed " + at->display_nick()); }
+
+    std::vector<std::string> events;
+
+private:
+    channel* channel_;
+};
+
+// The display nicks of a channel's members, in set order.
+std::vector<std::string> member_nicks(const channel& c);
 
 // The texts of a target's history.
 std::vector<std::string> history_texts(const chat_target& t);

@@ -142,6 +142,60 @@ TEST_F(over_sockets, SixtyFourKilobytesWithoutALineEndAreDropped)
     EXPECT_NE(std::find(shown.begin(), shown.end(), overlong_input_text), shown.end());
 }
 
+TEST_F(over_sockets, ChannelTrafficAndACtcpFloodOverTheWire)
+{
+    client_name = "Quillmere";
+    client_version = "0.9";
+    client_environment = "Wine";
+    core.manager.set_flood_prevention(true);
+    flood_timer tick(core.clock, core.manager, 500);
+    core.clock.add(&tick);
+
+    std::string flood;
+    for (int i = 0; i < 200; ++i) flood += ":Bob!b@h PRIVMSG Ann :\x01VERSION\x01\r\n";
+    scripted_peer peer;
+    peer.expect("USER")
+        .send_line(":peer.test 001 Ann :Welcome")
+        .send_line(":peer.test 005 Ann CASEMAPPING=rfc1459 PREFIX=(qaohv)~&@%+ :are supported")
+        .expect("JOIN #t")
+        .send_line(":Ann!a@h JOIN :#t")
+        .send_line(":peer.test 353 Ann =#t :~Quinn %Dan Ann +Bob")
+        .send_line(":peer.test 366 Ann #t :End of NAMES")
+        .send(flood)
+        .send_line("PING :after-the-flood")
+        .expect("PONG :after-the-flood")
+        .expect("PART #t")
+        .expect("NOTICE Bob", 20s);
+    peer.start();
+    session& s = open(peer.port(), ann);
+    ASSERT_TRUE(wait([&] { return s.registered() && s.prefix_modes() == "qaohv"; })) << peer.failure();
+    s.get_server_target(false)->process_input("JOIN #t", false);
+    advance(500);  // a JOIN waits for its tick
+    ASSERT_TRUE(wait([&] {
+        auto* t = static_cast<channel*>(s.find_target("#T"));
+        return t && t->names_complete() && !t->members().empty();
+    })) << peer.failure();
+    const auto& t = static_cast<channel&>(*s.find_target("#t"));
+    EXPECT_EQ(member_nicks(t), (std::vector<std::string>{"~Quinn", "%Dan", "+Bob", "Ann"}));
+
+    ASSERT_TRUE(wait([&] { return peer.received().find("PONG :after-the-flood") != std::string::npos; }))
+        << peer.failure();
+    s.find_target("#t")->process_input("/part #t", false);
+    for (int i = 0; i < 20 && !peer.done(); ++i) {
+        advance(500);
+        wait([&] { return peer.done(); }, 200ms);
+    }
+    ASSERT_TRUE(wait([&] { return peer.done(); })) << peer.failure();
+    EXPECT_TRUE(s.send_queue().empty()) << "so nothing leaves after the answer";
+
+    const std::vector<std::string> lines = peer.received_lines();
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()),
+              (std::vector<std::string>{"JOIN #t", "PONG :after-the-flood", "PART #t",
+                                        "NOTICE Bob :\x01VERSION " + client_name + ":" + client_version + ":" +
+                                            client_environment + "\x01"}));
+    core.clock.remove(&tick);
+}
+
 class refused_rotation : public over_sockets {
 protected:
     void SetUp() override

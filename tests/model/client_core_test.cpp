@@ -252,6 +252,28 @@ TEST_F(client, DccSendOffersReachTheApplicationUnlessIgnored)
     EXPECT_EQ(app.offers[1].file_name, "upper.txt");
 }
 
+TEST_F(client, TypedIgnoresAndNickChangesReachTheIgnoreList)
+{
+    scripted_peer peer;
+    peer.expect("USER")
+        .send_line(":peer.test 001 Ann :Welcome")
+        .expect("PONG :ready")
+        .send_line(":pest!p@evil.example NICK :pest2")
+        .send_line(":peer.test NOTICE Ann :done");
+    peer.start();
+    session* s = open(peer.port());
+    ASSERT_TRUE(wait([&] { return s->registered(); })) << peer.failure();
+
+    s->get_server_target(false)->process_input("IGNORE pest\nRAW PONG :ready", false);
+    ASSERT_EQ(core.ignore_list().size(), 1u);
+    EXPECT_EQ(core.ignore_list().entries().front().server.server_group, "Net");
+    ASSERT_TRUE(wait([&] { return s->get_server_target(false)->history().back().text == "done"; })) << peer.failure();
+    EXPECT_EQ(core.ignore_list().entries().front().user.to_string(), "pest!p@evil.example");
+
+    s->get_server_target(false)->process_input("UNIGNORE pest", false);
+    EXPECT_TRUE(core.ignore_list().empty());
+}
+
 TEST_F(client, ListChangesRewriteTheirFiles)
 {
     const std::filesystem::path folder =

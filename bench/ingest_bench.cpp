@@ -1,0 +1,206 @@
+// Ingest benchmark: a loopback peer floods one joined channel with PRIVMSG lines
+// from 50 senders, then sends a PING. The client is the real one (client core,
+// socket manager, session, channel and history); the figure is lines per second
+// from the first byte of the flood to the PONG, with the process's peak memory.
+//
+//   ingest_bench [lines]        (default 100000)
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/mersenne_twister.h"
+#include "foundation/timer.h"
+#include "foundation/net/socket_handle.h"
+#include "foundation/net/socket_manager.h"
+#include "irc/channel.h"
+#include "irc/session.h"
+#include "irc/session_manager.h"
+#include "model/client_core.h"
+#include "model/stand_ins.h"
+#include "support/loopback.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using steady = std::chrono::steady_clock;
+
+constexpr int sender_count = 50;
+constexpr const char* channel_name = "#bench";
+
+// Chat-like texts of 10 to 300 characters, made once and reused.
+std::vector<std::string> make_texts(mersenne_twister& random)
+{
+    static const char* const words[] = {"the", "server", "is", "back", "anyone", "seen", "this", "build", "works",
+                                        "for", "me", "now", "lol", "patch", "merged", "thanks", "ok", "hmm",
+                                        "release", "tonight", "broken", "again", "really", "nice", "what", "why"};
+    std::vector<std::string> texts;
+    for (int i = 0; i < 997; ++i) {
+        const std::uint32_t length = 10 + random.next(290);
+        std::string text;
+        while (text.size() < length) {
+            if (!text.empty()) text += ' ';
+            text += words[random.next(std::size(words) - 1)];
+        }
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+std::string sender(int i)
+{
+    return "user" + std::to_string(i) + "!ident" + std::to_string(i) + "@host-" + std::to_string(i * 7919 % 1000) +
+           ".example.net";
+}
+
+struct peer_result {
+    std::atomic<bool> done{false};
+    bool ok = false;
+    std::string failure;
+    double seconds = 0;
+    std::size_t bytes = 0;
+};
+
+// The server side, on its own thread with blocking sockets.
+void run_peer(SOCKET listening, int line_count, peer_result& result)
+{
+    const auto fail = [&](const char* why) {
+        result.failure = why;
+        result.done = true;
+    };
+    socket_handle client = test_support::accept_within(listening, 30s);
+    if (!client) return fail("the client did not connect");
+    std::string pending, line;
+    const auto read_until = [&](const std::string& start) {
+        while (test_support::read_line(client.get(), pending, line, 60s))
+            if (line.rfind(start, 0) == 0) return true;
+        return false;
+    };
+
+    if (!read_until("USER")) return fail("no registration");
+    test_support::send_all(client.get(), ":bench.test 001 Bench :Welcome\r\n"
+                                         ":bench.test 005 Bench CASEMAPPING=rfc1459 PREFIX=(ov)@+ :are supported\r\n");
+    if (!read_until(std::string("JOIN ") + channel_name)) return fail("no JOIN");
+    std::string names = ":bench.test 353 Bench = " + std::string(channel_name) + " :Bench";
+    for (int i = 0; i < sender_count; ++i) names += (i % 10 == 0 ? " @" : i % 5 == 0 ? " +" : " ") + ("user" + std::to_string(i));
+    test_support::send_all(client.get(), ":Bench!b@bench.test JOIN :" + std::string(channel_name) + "\r\n" + names +
+                                             "\r\n:bench.test 366 Bench " + channel_name + " :End of NAMES\r\n");
+
+    mersenne_twister random(20240501);
+    const std::vector<std::string> texts = make_texts(random);
+    std::vector<std::string> prefixes;
+    for (int i = 0; i < sender_count; ++i) prefixes.push_back(":" + sender(i) + " PRIVMSG " + channel_name + " :");
+
+    const auto start = steady::now();
+    std::string chunk;
+    for (int i = 0; i < line_count; ++i) {
+        chunk += prefixes[static_cast<std::size_t>(i % sender_count)];
+        chunk += texts[static_cast<std::size_t>(i) % texts.size()];
+        chunk += "\r\n";
+        if (chunk.size() >= 64 * 1024 || i + 1 == line_count) {
+            result.bytes += chunk.size();
+            if (!test_support::send_all(client.get(), chunk)) return fail("the client went away");
+            chunk.clear();
+        }
+    }
+    test_support::send_all(client.get(), "PING :bench-done\r\n");
+    if (!read_until("PONG :bench-done")) return fail("no PONG");
+    result.seconds = std::chrono::duration<double>(steady::now() - start).count();
+    result.ok = true;
+    result.done = true;
+}
+
+PROCESS_MEMORY_COUNTERS memory()
+{
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return counters;
+}
+
+double mib(SIZE_T bytes)
+{
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int line_count = argc > 1 ? std::atoi(argv[1]) : 100000;
+    if (line_count <= 0) {
+        std::fprintf(stderr, "usage: ingest_bench [lines]\n");
+        return 2;
+    }
+
+    client_core core;
+    stand_in_shell shell(core);
+    // A realistic ignore list: every line's sender is checked against it.
+    for (int i = 0; i < 20; ++i) {
+        hostmask mask(casemapping_rfc1459);
+        mask.nick = "troll" + std::to_string(i);
+        core.ignore_list().add({"Bench", "*"}, mask);
+    }
+
+    std::uint16_t port = 0;
+    socket_handle listening = test_support::listen_loopback(port, 1);
+    if (!listening) {
+        std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
+        return 1;
+    }
+    peer_result result;
+    std::thread peer(run_peer, listening.get(), line_count, std::ref(result));
+
+    server entry;
+    entry.server_group = "Bench";
+    entry.server_name = "Loopback";
+    entry.host = "127.0.0.1";
+    entry.port_ranges = {{port, port}};
+    identity id;
+    id.nick = "Bench";
+    id.email = "bench@example.net";
+    if (!core.sessions().connect(entry, id, "")) {
+        std::fprintf(stderr, "cannot connect\n");
+        peer.join();
+        return 1;
+    }
+    session& s = *core.sessions().sessions().back();
+
+    bool joined = false;
+    SIZE_T before_flood = 0;
+    while (!result.done) {
+        core.sockets().poll(10);
+        core.timers().poll();
+        if (!joined && s.registered()) {
+            s.get_server_target(false)->process_input("JOIN " + std::string(channel_name), false);
+            joined = true;
+        }
+        if (!before_flood && s.find_target(channel_name)) before_flood = memory().WorkingSetSize;
+    }
+    peer.join();
+    if (!result.ok) {
+        std::fprintf(stderr, "benchmark failed: %s\n", result.failure.c_str());
+        return 1;
+    }
+
+    const auto* bench = dynamic_cast<const channel*>(s.find_target(channel_name));
+    const PROCESS_MEMORY_COUNTERS after = memory();
+    std::printf("lines:              %d (%.1f MiB, %d senders)\n", line_count, mib(result.bytes), sender_count);
+    std::printf("time to PONG:       %.3f s\n", result.seconds);
+    std::printf("throughput:         %.0f lines/s, %.1f MiB/s\n", line_count / result.seconds,
+                mib(result.bytes) / result.seconds);
+    std::printf("channel history:    %zu messages kept, %zu members\n", bench ? bench->history().size() : 0,
+                bench ? bench->members().size() : 0);
+    std::printf("working set:        %.1f MiB before the flood, peak %.1f MiB\n", mib(before_flood),
+                mib(after.PeakWorkingSetSize));
+    std::printf("private bytes peak: %.1f MiB\n", mib(after.PeakPagefileUsage));
+    s.quit(false);
+    return 0;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// One user of a channel: the address, and the status letters (o, v, and whatever
+// else the server's PREFIX names) that the user holds there. Status questions are
+// answered under the PREFIX of the channel's session.
+
+#include <cstdint>
+#include <string>
+
+#include "irc/hostmask.h"
+
+class channel;
+class session;
+
+class channel_member : public hostmask {
+public:
+    // text as a NAMES reply or a message prefix gives it: status symbols, then
+    // nick!user@host. Each known symbol in front becomes its mode letter.
+    channel_member(const channel& owner, const std::string& text, int casemapping);
+
+    channel_member(const channel_member&) = default;
+    channel_member& operator=(const channel_member&) = default;
+
+    // The status letters in the order they were learned, each at most once.
+    std::string modes;
+
+    // The best (smallest) PREFIX index of any letter; the largest value without status.
+    std::uint32_t rank() const;
+    // Holds 'o' or a letter ranked above it.
+    bool is_op() const;
+    // Holds 'v' or a letter ranked above it, and is no operator.
+    bool is_voice() const;
+    // The nick behind the symbol of the best status letter ('?' for one the PREFIX lost).
+    std::string display_nick() const override;
+
+    // By rank first, then by nick under this member's case mapping.
+    bool operator<(const channel_member& other) const;
+    bool name_less(const channel_member& other) const;
+
+    ::session& session() const { return *session_; }
+
+private:
+    ::session* session_;
+};

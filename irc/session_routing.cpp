@@ -1,0 +1,249 @@
+// Session: what each received kind does to the conversations: private and
+// channel text with the CTCP answers, notices, nick changes, joins, parts, kicks,
+// quits, mode changes and the names replies.
+
+#include "irc/session.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "irc/session_manager.h"
+
+namespace {
+
+// The channel of a JOIN or PART: the first parameter that names one, else the text.
+std::string channel_of(const irc_message& message)
+{
+    for (const std::string& param : message.params)
+        if (is_channel_name(param)) return param;
+    return is_channel_name(message.text) ? message.text : std::string();
+}
+
+std::string folded(::casemapping cm, const std::string& text)
+{
+    std::string key = text;
+    for (char& c : key) c = casemapping_fold(cm, static_cast<unsigned char>(c));
+    return key;
+}
+
+}  // namespace
+
+bool session::is_own_nick(const std::string& text) const
+{
+    return make_irc_string(hostmask(text, casemapping_).nick).equals(nick_);
+}
+
+void session::deliver_to_channels_with(irc_message& message, const std::string& who)
+{
+    for (chat_target* target : snapshot(false, true, false)) {
+        if (retired_) return;
+        if (holds(target) && target->has_member(who)) target->deliver(message);
+    }
+}
+
+void session::deliver_to_query_of(irc_message& message, const std::string& who)
+{
+    if (retired_ || is_channel_name(who)) return;
+    if (chat_target* query = find_target(who)) query->deliver(message);
+}
+
+// PRIVMSG.
+
+void session::on_privmsg(irc_message& message)
+{
+    if (answer_ctcp(message) || retired_ || message.params.empty()) return;
+
+    const std::string& destination = message.params.front();
+    if (is_channel_name(destination)) {
+        if (chat_target* target = find_target(destination)) target->deliver(message);
+        return;
+    }
+
+    // A private message opens its query without taking the user's window away.
+    chat_target* active = manager_->last_activated();
+    chat_target* partner = get_target(message.prefix, true, true);
+    if (active) active->activate();
+    if (partner && !retired_) partner->deliver(message);
+}
+
+bool session::answer_ctcp(irc_message& message)
+{
+    const ctcp_request request = classify_ctcp_request(message.text);
+    if (request == ctcp_request::none) return false;
+
+    deliver_to_server_target(message);
+    if (retired_) return true;
+    const std::string answer = ctcp_answer_text(request, message.text);
+    if (answer.empty()) return true;
+
+    const std::string sender = hostmask(message.prefix, casemapping_).nick;
+    if (sender.empty()) return true;
+    if (!ctcp_limiter_.admit(folded(casemapping_, sender), list().now(), queued_ctcp_answers())) return true;
+
+    message.kind = message_kinds::notice;
+    message.origin = message_origin::local;
+    message.prefix.clear();
+    message.params = {sender};
+    message.text = answer;
+    send(message);
+    return true;
+}
+
+std::size_t session::queued_ctcp_answers() const
+{
+    return static_cast<std::size_t>(std::count_if(send_queue_.begin(), send_queue_.end(), [](const irc_message& m) {
+        return m.kind == message_kinds::notice && m.is_ctcp();
+    }));
+}
+
+// NOTICE: in every window the sender shares with us, and in the window the user
+// is looking at; a notice from nobody known, everywhere.
+
+void session::on_notice(irc_message& message)
+{
+    bool delivered = false;
+    bool reached_active = false;
+    for (chat_target* target : snapshot(false, true, true)) {
+        if (retired_) return;
+        if (!holds(target)) continue;
+        const bool concerned = target->type() == target_type::channel ? target->has_member(message.prefix)
+                                                                       : target == find_target(message.prefix);
+        if (!concerned) continue;
+        reached_active = reached_active || target == manager_->last_activated();
+        target->deliver(message);
+        delivered = true;
+    }
+    if (retired_) return;
+
+    chat_target* active = manager_->last_activated();
+    const bool active_here = active && holds(active);
+    if (!delivered) {
+        if (active_here)
+            active->deliver(message);
+        else
+            deliver_to_all(message);
+    } else if (!reached_active && active_here) {
+        active->deliver(message);
+    }
+}
+
+// NICK.
+
+void session::on_nick(irc_message& message)
+{
+    const hostmask old_mask(message.prefix, casemapping_);
+    const std::string new_nick = message.params.empty() ? message.text : message.params.front();
+    hostmask new_mask = old_mask;
+    new_mask.nick = new_nick;
+    core_->learn_user_address(*this, old_mask, new_mask);
+    if (retired_) return;
+
+    if (make_irc_string(old_mask.nick).equals(nick_)) {
+        deliver_to_all(message);
+        if (retired_) return;
+        nick_ = new_nick;
+    } else {
+        deliver_to_channels_with(message, message.prefix);
+        deliver_to_query_of(message, message.prefix);
+        if (retired_) return;
+    }
+    rename_query(old_mask.nick, new_nick);
+}
+
+// QUIT.
+
+void session::on_quit(irc_message& message)
+{
+    deliver_to_channels_with(message, message.prefix);
+    deliver_to_query_of(message, message.prefix);
+    if (!retired_ && is_own_nick(message.prefix)) quit(false);
+}
+
+// JOIN and PART.
+
+void session::on_join(irc_message& message)
+{
+    const std::string name = channel_of(message);
+    if (name.empty()) return;
+    chat_target* target = find_target(name);
+    if (!is_own_nick(message.prefix)) {
+        if (target) target->deliver(message);
+        return;
+    }
+
+    if (!target) {
+        target = get_target(name, true, false);
+        if (!target) return;
+        target->activate();
+    } else if (!target->online()) {
+        // Joined again after a reconnection.
+        target->set_online(true);
+        irc_message notice(static_cast<std::uint32_t>(next_message_id()), message_origin::received);
+        notice.text = manager_->reconnected_text(server_);
+        if (holds(target)) target->deliver(notice);
+    } else {
+        target->activate();
+    }
+    if (!retired_ && holds(target)) target->deliver(message);
+}
+
+void session::on_part(irc_message& message)
+{
+    const std::string name = channel_of(message);
+    if (name.empty()) return;
+    chat_target* target = find_target(name);
+    if (!target) return;
+    if (is_own_nick(message.prefix))
+        remove_target(*target);
+    else
+        target->deliver(message);
+}
+
+// KICK.
+
+void session::on_kick(irc_message& message)
+{
+    if (message.params.size() < 2) {
+        deliver_to_server_target(message);
+        return;
+    }
+    chat_target* target = find_target(message.params[0]);
+    if (!target) return;
+    if (is_own_nick(message.params[1])) {
+        deliver_to_server_target(message);
+        if (!retired_) remove_target(*target);
+    } else {
+        target->deliver(message);
+    }
+}
+
+// MODE: a channel's modes to the channel, a user's modes where the user is.
+
+void session::on_mode(irc_message& message)
+{
+    if (message.params.size() < 2) return;
+    const std::string& subject = message.params.front();
+    if (is_channel_name(subject)) {
+        if (chat_target* target = find_target(subject)) target->deliver(message);
+        return;
+    }
+    deliver_to_channels_with(message, subject);
+    deliver_to_query_of(message, subject);
+}
+
+// 353 and 366: the channel comes first, or after its type ("=", "*" or "@"),
+// which some servers glue to it.
+
+void session::on_names(irc_message& message)
+{
+    if (message.params.empty()) return;
+    const std::string& first = message.params.front();
+    std::string name;
+    if (first.empty() || std::string_view("=*@").find(first.front()) == std::string_view::npos)
+        name = first;
+    else if (first.size() > 1)
+        name = first.substr(1);
+    else if (message.params.size() > 1)
+        name = message.params[1];
+    if (chat_target* target = get_target(name, false, false)) target->deliver(message);
+}

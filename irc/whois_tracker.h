@@ -1,0 +1,48 @@
+#pragma once
+// Answers a WHOIS in the window that asked: remembers which target asked about
+// which nick, holds the server's WHOIS replies for that nick back until the end
+// of the WHOIS, and then hands them, in order of arrival, to every target that asked.
+
+#include <list>
+#include <string>
+
+#include "irc/irc_message.h"
+#include "irc/session_observer.h"
+
+class chat_target;
+class session;
+
+class whois_tracker final : public session_observer {
+public:
+    struct request_entry {
+        std::string nick;
+        chat_target* requester;
+    };
+
+    explicit whois_tracker(::session& owner);
+    whois_tracker(const whois_tracker&) = delete;
+    whois_tracker& operator=(const whois_tracker&) = delete;
+    virtual ~whois_tracker();
+
+    // Remembers the request and sends WHOIS through the requester.
+    void request(const std::string& nick, chat_target& requester);
+    // Whether the tracker took the received reply; the session shows it otherwise.
+    bool take_reply(irc_message& message);
+
+    // session_observer: removed targets drop their requests; requests follow nick changes.
+    void target_removed(chat_target& target) override;
+    void message_received(session&, irc_message& message) override;
+
+    const std::list<request_entry>& requests() const { return requests_; }
+    const std::list<irc_message>& replies() const { return replies_; }
+
+private:
+    bool same_nick(const std::string& a, const std::string& b) const;
+    bool is_pending(const std::string& nick) const;
+    void complete(const irc_message& end);
+    void fail(const irc_message& error);
+
+    ::session* session_;
+    std::list<request_entry> requests_;
+    std::list<irc_message> replies_;
+};

@@ -1,0 +1,33 @@
+// A registered session in a joined channel receives any bytes from its server,
+// then has the same bytes typed into the channel and the server window.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine_harness.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    using namespace engine_test;
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+
+    test_core core;
+    core.manager.set_flood_prevention(true);
+    if (!core.manager.connect(make_server("Net", "Main", "irc.test", 6667), make_identity("Ann", "A", "a@b", false),
+                              ""))
+        return 0;
+    session& s = *core.manager.sessions().back();
+    connection* link = s.server_connection();
+    core.fake.establish(link);
+    core.fake.receive(link, ":irc.test 001 Ann :Welcome\r\n:Ann!a@h JOIN #a\r\n"
+                            ":irc.test 353 Ann = #a :@Ann +Bob Carol\r\n:irc.test 366 Ann #a :End\r\n");
+    core.fake.receive(link, bytes);
+    if (core.manager.sessions().empty()) return 0;
+
+    if (chat_target* channel = s.find_target("#a")) channel->process_input(bytes, false);
+    if (core.manager.sessions().empty()) return 0;
+    if (server_target* main = s.get_server_target(false)) main->process_input(bytes, false);
+    for (int i = 0; i < 8 && !core.manager.sessions().empty(); ++i) core.manager.pump_send_queues();
+    return 0;
+}

@@ -1,0 +1,305 @@
+// Where received lines go: private and channel text, CTCP requests and their
+// rationed answers, notices, quits, joins, user modes, and the ignore decision.
+
+#include <gtest/gtest.h>
+
+#include "irc/flood_timer.h"
+#include "session_fixture.h"
+
+namespace engine_test {
+namespace {
+
+class routing : public session_fixture {
+protected:
+    channel& join(session& s, const std::string& name, const std::string& names)
+    {
+        receive(s, ":Ann!ann@home JOIN " + name + "\r\n");
+        receive(s, ":irc.test 353 Ann = " + name + " :" + names + "\r\n:irc.test 366 Ann " + name + " :End\r\n");
+        return static_cast<channel&>(*s.find_target(name));
+    }
+
+    std::vector<std::string> sent_with(session& s, const std::string& start)
+    {
+        std::vector<std::string> found;
+        for (const std::string& line : wire(s).sent_lines())
+            if (line.starts_with(start)) found.push_back(line);
+        return found;
+    }
+
+    void ignore(const std::string& nick)
+    {
+        hostmask mask(casemapping_rfc1459);
+        mask.nick = nick;
+        core.ignores.add({"Net", "*"}, mask);
+    }
+};
+
+TEST_F(routing, APrivateMessageOpensAnIncomingQueryWithoutTakingTheFocus)
+{
+    session& s = open_registered();
+    channel& c = join(s, "#a", "Ann");
+    c.activate();
+    receive(s, ":Bob!bob@home PRIVMSG Ann :psst\r\n");
+    auto* bob = dynamic_cast<query*>(s.find_target("bob"));
+    ASSERT_NE(bob, nullptr);
+    EXPECT_TRUE(bob->incoming());
+    EXPECT_EQ(bob->partner().to_string(), "Bob!bob@home");
+    EXPECT_EQ(history_texts(*bob), (std::vector<std::string>{"psst"}));
+    EXPECT_EQ(core.manager.last_activated(), &c);
+
+    receive(s, ":bob!bob@home PRIVMSG ann :\x01" "ACTION waves\x01\r\n");
+    EXPECT_EQ(bob->history().size(), 2u);
+}
+
+TEST_F(routing, ChannelTextGoesToHeldChannelsOnly)
+{
+    session& s = open_registered();
+    channel& c = join(s, "#a", "Ann Bob");
+    const std::size_t shown = s.get_server_target(false)->history().size();
+    receive(s, ":Bob!b@h PRIVMSG #A :hello\r\n:Bob!b@h PRIVMSG #zzz :lost\r\n:Bob!b@h PRIVMSG\r\n");
+    EXPECT_EQ(history_texts(c).back(), "hello");
+    EXPECT_EQ(s.get_server_target(false)->history().size(), shown);
+    EXPECT_EQ(s.find_target("#zzz"), nullptr);
+}
+
+TEST_F(routing, CtcpRequestsAreShownAndAnsweredToTheSender)
+{
+    client_name = "Quillmere";
+    client_version = "1.2";
+    client_environment = "Wine";
+    struct ctcp_case {
+        const char* request;  // PRIVMSG text after the target
+        const char* target;
+        const char* answer;   // the NOTICE line, or "" for none; "TIME" checks the form
+    };
+    const ctcp_case cases[] = {
+        {"\x01VERSION\x01", "Ann", "NOTICE Bob :\x01VERSION Quillmere:1.2:Wine\x01"},
+        {"\x01vErSiOn\x01", "Ann", "NOTICE Bob :\x01VERSION Quillmere:1.2:Wine\x01"},
+        {"\x01VERSION\x01", "#a", "NOTICE Bob :\x01VERSION Quillmere:1.2:Wine\x01"},
+        {"\x01" "CLIENTINFO\x01", "Ann", "NOTICE Bob :\x01" "CLIENTINFO VERSION TIME PING CLIENTINFO\x01"},
+        {"\x01ping 12 34\x01", "Ann", "NOTICE Bob :\x01ping 12 34\x01"},
+        {"\x01PING\x01", "Ann", ""},
+        {"\x01" "FINGER\x01", "Ann", ""},
+        {"\x01" "DCC SEND f 1 2 3\x01", "Ann", ""},
+        {"\x01" "ERRMSG x\x01", "Ann", ""},
+        {"\x01" "FOO bar\x01", "Ann", ""},
+        {"\x01TIME\x01", "Ann", "TIME"},
+    };
+    for (const ctcp_case& c : cases) {
+        SCOPED_TRACE(c.request);
+        session& s = open_registered();
+        channel& chan = join(s, "#a", "Ann Bob");
+        wire(s).sent.clear();
+        receive(s, std::string(":Bob!b@h PRIVMSG ") + c.target + " :" + c.request + "\r\n");
+        EXPECT_EQ(s.get_server_target(false)->history().back().text, c.request);
+        EXPECT_EQ(chan.history().back().command, "JOIN") << "never shown in a channel";
+        EXPECT_EQ(s.find_target("Bob"), nullptr) << "never opens a query";
+
+        const std::vector<std::string> sent = wire(s).sent_lines();
+        if (std::string(c.answer) == "TIME") {
+            ASSERT_EQ(sent.size(), 1u);
+            // "\x01TIME " and the 24 characters of asctime, without its line feed.
+            EXPECT_TRUE(sent[0].starts_with("NOTICE Bob :\x01TIME ")) << sent[0];
+            EXPECT_EQ(sent[0].size(), std::string("NOTICE Bob :\x01TIME ").size() + 24 + 1);
+            EXPECT_EQ(sent[0].back(), '\x01');
+        } else if (*c.answer) {
+            EXPECT_EQ(sent, (std::vector<std::string>{c.answer}));
+        } else {
+            EXPECT_TRUE(sent.empty());
+        }
+        s.quit(false);
+    }
+}
+
+TEST_F(routing, NothingFromAnIgnoredSenderShowsOrIsAnswered)
+{
+    ignore("pest");
+    session& s = open_registered();
+    channel& c = join(s, "#a", "Ann pest");
+    wire(s).sent.clear();
+    const std::size_t shown = s.get_server_target(false)->history().size();
+    std::vector<bool> seen_ignored;
+    session_log log(s);
+    log.on_received = [&](session& from, irc_message&) { seen_ignored.push_back(from.line_ignored()); };
+    core.ignore_checks = 0;
+
+    receive(s, ":pest!p@h PRIVMSG Ann :\x01VERSION\x01\r\n"
+               ":PEST!p@h PRIVMSG #a :spam\r\n"
+               ":pest!p@h PRIVMSG Ann :psst\r\n"
+               ":pest!p@h NOTICE #a :noise\r\n"
+               ":pest!p@h JOIN #a\r\n");
+    EXPECT_TRUE(wire(s).sent_lines().empty());
+    EXPECT_EQ(s.get_server_target(false)->history().size(), shown);
+    EXPECT_EQ(s.find_target("pest"), nullptr);
+    EXPECT_EQ(c.history().back().command, "JOIN") << "only text and notices are ignored";
+    EXPECT_EQ(c.history().size(), 2u);
+    EXPECT_EQ(seen_ignored, (std::vector<bool>{true, true, true, true, false}));
+    EXPECT_EQ(core.ignore_checks, 4) << "one decision per line";
+    EXPECT_FALSE(s.line_ignored());
+}
+
+TEST_F(routing, ANickChangeTeachesTheStoredListsTheAddress)
+{
+    ignore("bob");
+    session& s = open_registered();
+    receive(s, ":bob!bobby@home.example NICK :robert\r\n");
+    const hostmask& learned = core.ignores.entries().front().user;
+    EXPECT_EQ(learned.to_string(), "bob!bobby@home.example");
+}
+
+class ctcp_flood : public routing {
+protected:
+    void SetUp() override
+    {
+        core.manager.set_flood_prevention(true);
+        core.clock.add(&tick);
+    }
+    void TearDown() override { core.clock.remove(&tick); }
+
+    void pump(int ticks)
+    {
+        for (int i = 0; i < ticks; ++i) {
+            core.clock.advance(500);
+            core.clock.poll();
+        }
+    }
+
+    flood_timer tick{core.clock, core.manager, 500};
+};
+
+TEST_F(ctcp_flood, ABurstOfRequestsGetsAFewAnswersAndEveryRequestIsShown)
+{
+    session& s = open_registered();
+    channel& c = join(s, "#a", "Ann");
+    wire(s).sent.clear();
+    const std::size_t shown = s.get_server_target(false)->history().size();
+
+    std::string burst;
+    for (int i = 0; i < 500; ++i) burst += ":Bob!b@h PRIVMSG Ann :\x01VERSION\x01\r\n";
+    receive(s, burst);
+    EXPECT_EQ(s.get_server_target(false)->history().size(), shown + 500);
+    EXPECT_EQ(s.send_queue().size(), 1u) << "one answer per sender at a time";
+
+    std::string crowd;
+    for (int i = 0; i < 500; ++i) crowd += ":u" + std::to_string(i % 50) + "!x@h PRIVMSG Ann :\x01PING 1\x01\r\n";
+    receive(s, crowd);
+    EXPECT_LE(s.send_queue().size(), ctcp_reply_limiter::max_queued);
+
+    // A PART typed meanwhile still leaves at once.
+    c.process_input("/part #a", false);
+    EXPECT_EQ(wire(s).sent_lines(), (std::vector<std::string>{"PART #a"}));
+
+    pump(100);
+    const std::size_t answers = sent_with(s, "NOTICE").size();
+    EXPECT_GE(answers, 1u);
+    EXPECT_LE(answers, ctcp_reply_limiter::max_per_window);
+
+    // Later requests are answered again.
+    receive(s, ":Bob!b@h PRIVMSG Ann :\x01VERSION\x01\r\n");
+    pump(1);
+    EXPECT_EQ(sent_with(s, "NOTICE").size(), answers + 1);
+}
+
+TEST(ctcp_reply_limiter_test, RationsBySenderWindowAndQueue)
+{
+    ctcp_reply_limiter limiter;
+    const std::uint32_t start = 0xFFFFF000;  // the clock wraps during the test
+    EXPECT_TRUE(limiter.admit("bob", start, 0));
+    EXPECT_FALSE(limiter.admit("bob", start + 4999, 0));
+    EXPECT_TRUE(limiter.admit("carol", start, 0));
+    EXPECT_FALSE(limiter.admit("dan", start, ctcp_reply_limiter::max_queued));
+    EXPECT_TRUE(limiter.admit("bob", start + 5000, 0));
+    for (int i = 0; i < 10; ++i) limiter.admit("u" + std::to_string(i), start + 5000, 0);
+    EXPECT_FALSE(limiter.admit("eve", start + 5001, 0)) << "the window is full";
+    EXPECT_TRUE(limiter.admit("eve", start + 10000, 0));
+    for (std::uint32_t i = 0; i < 1000; ++i) limiter.admit("n" + std::to_string(i), start + 20000 + i * 5000, 0);
+    EXPECT_TRUE(limiter.admit("bob", start + 20000 + 1000 * 5000, 0));
+}
+
+TEST_F(routing, NoticesReachTheSendersWindowsAndTheActiveOne)
+{
+    session& s = open_registered();
+    channel& a = join(s, "#a", "Ann Bob");
+    channel& b = join(s, "#b", "Ann Bob");
+    channel& other = join(s, "#c", "Ann");
+    chat_target* query = s.get_target("Bob", true, false);
+    other.activate();
+
+    receive(s, ":Bob!b@h NOTICE Ann :note\r\n");
+    for (const chat_target* t : std::vector<const chat_target*>{&a, &b, query, &other})
+        EXPECT_EQ(history_texts(*t).back(), "note") << t->bare_name();
+    EXPECT_NE(history_texts(*s.get_server_target(false)).back(), "note");
+
+    // From nobody known: the active window of this connection only.
+    receive(s, ":irc.test NOTICE Ann :server says\r\n");
+    EXPECT_EQ(history_texts(other).back(), "server says");
+    EXPECT_NE(history_texts(a).back(), "server says");
+
+    // While a window of another connection is active: every window of this one.
+    session& second = open_registered();
+    second.get_server_target(false)->activate();
+    receive(s, ":irc.test NOTICE Ann :everywhere\r\n");
+    for (const chat_target* t : std::vector<const chat_target*>{&a, &b, query, &other, s.get_server_target(false)})
+        EXPECT_EQ(history_texts(*t).back(), "everywhere") << t->bare_name();
+}
+
+TEST_F(routing, QuitsGoWhereTheUserWasAndOurOwnEndsTheSession)
+{
+    session& s = open_registered();
+    channel& a = join(s, "#a", "Ann Bob");
+    channel& b = join(s, "#b", "Ann");
+    chat_target* query = s.get_target("Bob", true, false);
+    receive(s, ":Bob!b@h QUIT :gone\r\n");
+    EXPECT_EQ(history_texts(a).back(), "gone");
+    EXPECT_EQ(history_texts(*query).back(), "gone");
+    EXPECT_NE(history_texts(b).back(), "gone");
+
+    session_log log(s);
+    const fake_connection& link = wire(s);
+    receive(s, ":Ann!ann@home QUIT :bye\r\n:irc.test PING :after\r\n");
+    EXPECT_FALSE(log.session_alive());
+    EXPECT_TRUE(core.manager.sessions().empty());
+    EXPECT_FALSE(link.sent_lines().back().starts_with("PONG")) << "nothing is read after the end";
+}
+
+TEST_F(routing, OurJoinOpensAndActivatesAndAJoinAfterReconnectingShowsIt)
+{
+    core.manager.set_reconnect_enabled(true);
+    session& s = open_registered();
+    receive(s, ":Ann!ann@home JOIN :#a\r\n");
+    chat_target* a = s.find_target("#a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(core.manager.last_activated(), a);
+    s.get_server_target(false)->activate();
+    receive(s, ":ANN!ann@home JOIN #a\r\n");
+    EXPECT_EQ(core.manager.last_activated(), a);
+
+    core.fake.drop(s.server_connection());
+    EXPECT_FALSE(a->online());
+    core.fake.establish(s.server_connection());
+    receive(s, ":irc.test 001 Ann :Welcome back\r\n");
+    EXPECT_EQ(wire(s).sent_lines().back(), "JOIN #a");
+    s.get_server_target(false)->activate();
+    receive(s, ":Ann!ann@home JOIN #a\r\n");
+    EXPECT_TRUE(a->online());
+    const std::vector<std::string> shown = history_texts(*a);
+    EXPECT_EQ(shown[shown.size() - 2], "Back on Main");
+    EXPECT_EQ(a->history().back().command, "JOIN");
+    EXPECT_EQ(core.manager.last_activated(), s.get_server_target(false));
+}
+
+TEST_F(routing, UserModesGoWhereTheUserIs)
+{
+    session& s = open_registered();
+    channel& a = join(s, "#a", "Ann Bob");
+    channel& b = join(s, "#b", "Ann");
+    chat_target* query = s.get_target("Bob", true, false);
+    receive(s, ":irc.test MODE Bob +i\r\n:irc.test MODE Bob\r\n");
+    EXPECT_EQ(a.history().back().command, "MODE");
+    EXPECT_EQ(query->history().back().command, "MODE");
+    EXPECT_NE(b.history().back().command, "MODE");
+    EXPECT_EQ(query->history().size(), 1u);
+}
+
+}  // namespace
+}  // namespace engine_test
