@@ -56,7 +56,7 @@ public:
         }
         if (!advances || !has_surrogate_pair(units, count)) {
             static_assert(std::is_same_v<std::int32_t, INT>);
-            output(x, y, units, count, const_cast<INT*>(advances));
+            output(x, y, units, count, advances);
             return;
         }
         for (std::size_t i = 0; i < count;) {
@@ -83,7 +83,7 @@ private:
         return false;
     }
 
-    void output(std::int32_t x, std::int32_t y, const CharT* units, std::size_t count, INT* advances)
+    void output(std::int32_t x, std::int32_t y, const CharT* units, std::size_t count, const INT* advances)
     {
         if constexpr (std::is_same_v<CharT, char>)
             ExtTextOutA(dc_, x, y, 0, nullptr, units, static_cast<UINT>(count), advances);
@@ -175,6 +175,9 @@ void text_view<CharT>::paint()
     if (image.fill) fill_with(dc, area, brush);
     if (image.image != background_layout::drawing::none) {
         const selected_object bitmap(background_dc.get(), background_bitmap);
+        // An image that cannot be selected (the sender deleted it, or another
+        // context holds it) shows the brush, not what another control left here.
+        if (!bitmap && !image.fill) fill_with(dc, area, brush);
         if (bitmap) {
             const HDC source = background_dc.get();
             switch (image.image) {

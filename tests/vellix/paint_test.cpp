@@ -215,6 +215,29 @@ TEST_F(vellix_paint, background_placements_put_the_image_where_the_table_says)
         }
         EXPECT_EQ(wrong, 0);
     }
+
+    // An image held by another device context cannot be drawn: the brush
+    // shows, also for the placements that draw no brush beneath.
+    const HDC holder = CreateCompatibleDC(nullptr);
+    const HGDIOBJ previous = SelectObject(holder, wide.get());
+    for (const int placement : {5, 7}) {
+        {
+            // The shared buffer first holds another control's image.
+            const unique_window before = create(300, 200);
+            const vx_background shown{square.get(), 5};
+            SendMessageW(before, VXM_SETBACKGROUNDIMAGE, 0, reinterpret_cast<LPARAM>(&shown));
+            capture(before);
+        }
+        const unique_window window = create(300, 200);
+        const vx_background image{wide.get(), placement};
+        SendMessageW(window, VXM_SETBACKGROUNDIMAGE, 0, reinterpret_cast<LPARAM>(&image));
+        const pixel_capture pixels = capture(window);
+        EXPECT_EQ(colour_of(pixels, {0, 0, 300, 200}, brush_colour).right, 300) << placement;
+        EXPECT_TRUE(colour_of(pixels, {0, 0, 300, 200}, red).empty()) << placement;
+        EXPECT_TRUE(colour_of(pixels, {0, 0, 300, 200}, blue).empty()) << placement;
+    }
+    SelectObject(holder, previous);
+    DeleteDC(holder);
 }
 
 TEST_F(vellix_paint, text_stays_out_of_the_margin_in_the_parent_text_colour_and_leaves_no_font_selected)
