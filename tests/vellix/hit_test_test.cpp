@@ -221,6 +221,27 @@ TEST_F(vellix_hit_test, a_point_beside_the_text_snaps_to_the_beginning_or_the_en
     EXPECT_EQ(view_of(empty).hit_test({5, 5}, true).index, 0u);
 }
 
+TEST_F(vellix_hit_test, a_surrogate_pair_is_one_cell_found_by_its_high_unit)
+{
+    const wchar_t pair[] = {0xD83D, 0xDE00, 0};
+    SIZE size{};
+    const HDC dc = GetDC(nullptr);
+    const HGDIOBJ previous = SelectObject(dc, mono.get());
+    GetTextExtentPoint32W(dc, pair, 2, &size);
+    SelectObject(dc, previous);
+    ReleaseDC(nullptr, dc);
+    ASSERT_GT(size.cx, 1);
+
+    const unique_window window = create(L"", 300, 100);
+    append_line(window, L"a" + std::wstring(pair) + L"b c");
+    view_type& view = view_of(window);
+    const int y = 2 + height / 2;
+    EXPECT_EQ(view.hit_test({2 + advance, y}, false).index, 1u);
+    EXPECT_EQ(view.hit_test({2 + advance + static_cast<int>(size.cx) - 1, y}, false).index, 1u);
+    EXPECT_EQ(view.hit_test({2 + advance + static_cast<int>(size.cx), y}, false).index, 3u);
+    EXPECT_EQ(word_at(window, {2 + advance + 1, y}, nullptr), L"a" + std::wstring(pair) + L"b");
+}
+
 TEST_F(vellix_hit_test, the_cursor_is_the_arrow_over_a_read_only_control_and_the_i_beam_otherwise)
 {
     const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);

@@ -443,6 +443,28 @@ TEST_F(vellix_paint, the_selection_shows_by_the_focus_and_the_style)
     }
 }
 
+TEST_F(vellix_paint, the_narrow_class_paints_as_the_wide_one)
+{
+    const std::vector<text_style_run> runs{{0, 5, 0, 1, red, 1, yellow}, {6, 11, 0, 2, blue, 0, 0}};
+    const unique_window wide = create(200, 60, ES_CENTER);
+    set_effects(wide, true, true);
+    append_line(wide, std::wstring_view(L"Hello world, again"), runs);
+    control_options options;
+    options.style = WS_CHILD | WS_VISIBLE | ES_CENTER;
+    options.bounds = {0, 0, 200, 60};
+    const unique_window narrow = create_vellix(parent.hwnd(), "", options);
+    SendMessageA(narrow, WM_SETFONT, reinterpret_cast<WPARAM>(mono.get()), FALSE);
+    set_effects(narrow, true, true);
+    append_line(narrow, std::string_view("Hello world, again"), runs);
+    const pixel_capture expected = capture(wide);
+    const pixel_capture pixels = capture(narrow);
+    int different = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 200; ++x) different += pixels.client_at(x, y) != expected.client_at(x, y);
+    EXPECT_EQ(different, 0);
+    EXPECT_FALSE(colour_of(pixels, {0, 0, 200, 60}, yellow).empty());
+}
+
 TEST_F(vellix_paint, a_partial_expose_repaints_exactly_the_invalid_rectangle)
 {
     const unique_window window = create(200, 100, VXS_BOTTOM);
