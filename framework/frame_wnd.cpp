@@ -1,11 +1,14 @@
 #include "framework/frame_wnd.h"
 
+#include "framework/control_bar.h"
 #include "framework/doc_template.h"
 #include "framework/document.h"
 #include "framework/module_state.h"
 #include "framework/thread_state.h"
 #include "framework/view.h"
 #include "framework/win_app.h"
+
+#include <commctrl.h>
 
 #include <algorithm>
 #include <memory>
@@ -21,6 +24,11 @@ constinit const fw::message_entry CFrameWnd::message_entries[] = {
     fw::on_message<&CFrameWnd::OnIdleUpdateCmdUI>(WM_IDLEUPDATECMDUI),
     fw::on_message<&CFrameWnd::OnQueryEndSession>(WM_QUERYENDSESSION),
     fw::on_message<&CFrameWnd::OnEndSession>(WM_ENDSESSION),
+    fw::on_message<&CFrameWnd::OnSetMessageString>(WM_SETMESSAGESTRING),
+    fw::on_command_ex<&CFrameWnd::OnBarCheck>(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST),
+    fw::on_update_range<&CFrameWnd::OnUpdateControlBarMenu>(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST),
+    fw::on_update_range<&CFrameWnd::OnUpdateKeyIndicator>(ID_INDICATOR_CAPS, ID_INDICATOR_SCRL),
+    fw::on_notify_range<&CFrameWnd::OnToolTipText>(TTN_GETDISPINFOW, 0, 0xFFFF),
 };
 constinit const fw::message_map CFrameWnd::messages{&CWnd::messages, CFrameWnd::message_entries};
 
@@ -35,7 +43,31 @@ bool is_default_rect(const RECT& rect)
 
 CFrameWnd* frame_of(HWND window) { return dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(window)); }
 
+// The first line of a command's string: the prompt; the second is the tip.
+CString command_prompt(UINT id)
+{
+    CString text;
+    if (!text.LoadString(id)) return text;
+    const int end = text.Find(L'\n');
+    return end < 0 ? text : text.Left(end);
+}
+
 } // namespace
+
+namespace fw {
+
+void reposition_window(size_parent_params& layout, HWND window, const RECT& rect)
+{
+    if (!layout.defer) return;
+    RECT current;
+    GetWindowRect(window, &current);
+    MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&current), 2);
+    if (EqualRect(&current, &rect)) return;
+    layout.defer = DeferWindowPos(layout.defer, window, nullptr, rect.left, rect.top, rect.right - rect.left,
+                                  rect.bottom - rect.top, SWP_NOACTIVATE | SWP_NOZORDER);
+}
+
+} // namespace fw
 
 CFrameWnd* CWnd::GetParentFrame() const
 {
@@ -62,6 +94,8 @@ CFrameWnd::CFrameWnd() { fw::current_thread_state().frames.push_back(this); }
 
 CFrameWnd::~CFrameWnd()
 {
+    // Bars that outlive the frame must not reach back into it.
+    for (CControlBar* bar : control_bars_) bar->m_pDockSite = nullptr;
     auto& frames = fw::current_thread_state().frames;
     frames.erase(std::remove(frames.begin(), frames.end(), this), frames.end());
 }
@@ -200,7 +234,10 @@ void CFrameWnd::InitialUpdateFrame(CDocument* document, BOOL make_visible)
             app->m_nCmdShow = -1;
         }
         ActivateFrame(show);
-        if (view) view->OnActivateView(TRUE, view, view);
+        // A frame shown without being activated (an inner frame the show command
+        // kept in the background) leaves the focus where it is.
+        CFrameWnd* top = GetTopLevelFrame();
+        if (view && (!top || top->GetActiveFrame() == this)) view->OnActivateView(TRUE, view, view);
     }
 
     if (document) document->UpdateFrameCounts();
@@ -272,12 +309,141 @@ void CFrameWnd::RepositionBars(UINT first_id, UINT last_id, UINT left_over_id, U
         rest.right -= param->right;
         rest.bottom -= param->bottom;
     }
-    if (left_over && layout.defer) {
-        layout.defer = DeferWindowPos(layout.defer, left_over, nullptr, rest.left, rest.top,
-                                      std::max(0L, rest.right - rest.left), std::max(0L, rest.bottom - rest.top),
-                                      SWP_NOACTIVATE | SWP_NOZORDER);
-    }
+    rest.right = std::max(rest.right, rest.left);
+    rest.bottom = std::max(rest.bottom, rest.top);
+    if (left_over) fw::reposition_window(layout, left_over, rest);
     if (layout.defer) EndDeferWindowPos(layout.defer);
+}
+
+void CFrameWnd::AddControlBar(CControlBar* bar)
+{
+    if (!bar || std::find(control_bars_.begin(), control_bars_.end(), bar) != control_bars_.end()) return;
+    if (bar->m_pDockSite && bar->m_pDockSite != this) bar->m_pDockSite->RemoveControlBar(bar);
+    control_bars_.push_back(bar);
+    bar->m_pDockSite = this;
+}
+
+void CFrameWnd::RemoveControlBar(CControlBar* bar)
+{
+    control_bars_.erase(std::remove(control_bars_.begin(), control_bars_.end(), bar), control_bars_.end());
+    if (bar && bar->m_pDockSite == this) bar->m_pDockSite = nullptr;
+}
+
+CControlBar* CFrameWnd::GetControlBar(UINT id) const
+{
+    for (CControlBar* bar : control_bars_)
+        if (bar->GetSafeHwnd() && static_cast<UINT>(bar->GetDlgCtrlID()) == id) return bar;
+    return nullptr;
+}
+
+void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL delay)
+{
+    if (!bar || !bar->GetSafeHwnd()) return;
+    if (delay) {
+        bar->DelayShow(show);
+        DelayRecalcLayout();
+        return;
+    }
+    bar->SetWindowPos(nullptr, 0, 0, 0, 0,
+                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE |
+                          (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+    bar->DelayShow(show);   // drops a delayed change this one overrides
+    RecalcLayout();
+}
+
+void CFrameWnd::EnableDocking(DWORD dock_style) { dock_style_ = dock_style & CBRS_ALIGN_ANY; }
+
+void CFrameWnd::DockControlBar(CControlBar* bar, UINT dock_bar_id)
+{
+    if (!bar) return;
+    const DWORD allowed = bar->m_dwDockStyle & dock_style_;
+    DWORD side = 0;
+    switch (dock_bar_id) {
+    case AFX_IDW_DOCKBAR_TOP: side = CBRS_ALIGN_TOP; break;
+    case AFX_IDW_DOCKBAR_BOTTOM: side = CBRS_ALIGN_BOTTOM; break;
+    case AFX_IDW_DOCKBAR_LEFT: side = CBRS_ALIGN_LEFT; break;
+    case AFX_IDW_DOCKBAR_RIGHT: side = CBRS_ALIGN_RIGHT; break;
+    default: break;
+    }
+    if (!(side & allowed)) side = bar->m_dwStyle & CBRS_ALIGN_ANY & allowed;
+    if (!side) {
+        for (const DWORD candidate : {CBRS_ALIGN_TOP, CBRS_ALIGN_BOTTOM, CBRS_ALIGN_LEFT, CBRS_ALIGN_RIGHT})
+            if (allowed & candidate) {
+                side = candidate;
+                break;
+            }
+    }
+    if (!side) return;   // neither the bar nor the frame allows a side
+    // One side only: the first of several bits the bar named.
+    for (const DWORD candidate : {CBRS_ALIGN_TOP, CBRS_ALIGN_BOTTOM, CBRS_ALIGN_LEFT, CBRS_ALIGN_RIGHT})
+        if (side & candidate) {
+            side = candidate;
+            break;
+        }
+    bar->SetBarStyle((bar->m_dwStyle & ~CBRS_ALIGN_ANY) | side);
+    RecalcLayout();
+}
+
+CWnd* CFrameWnd::GetMessageBar() const { return GetControlBar(AFX_IDW_STATUS_BAR); }
+
+void CFrameWnd::SetMessageText(const wchar_t* text) const
+{
+    if (CWnd* bar = GetMessageBar()) bar->SetWindowText(text ? text : L"");
+}
+
+void CFrameWnd::SetMessageText(UINT id) const { SetMessageText(command_prompt(id)); }
+
+LRESULT CFrameWnd::OnSetMessageString(WPARAM wparam, LPARAM lparam)
+{
+    if (lparam)
+        SetMessageText(reinterpret_cast<const wchar_t*>(lparam));
+    else
+        SetMessageText(static_cast<UINT>(wparam));
+    return 0;
+}
+
+BOOL CFrameWnd::OnBarCheck(UINT id)
+{
+    CControlBar* bar = GetControlBar(id);
+    if (!bar) return FALSE;
+    ShowControlBar(bar, !bar->IsVisible(), FALSE);
+    return TRUE;
+}
+
+void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* cmd_ui)
+{
+    if (CControlBar* bar = GetControlBar(cmd_ui->m_nID)) {
+        cmd_ui->SetCheck(bar->IsVisible() ? 1 : 0);
+        return;
+    }
+    cmd_ui->ContinueRouting();
+}
+
+void CFrameWnd::OnUpdateKeyIndicator(CCmdUI* cmd_ui)
+{
+    int key = 0;
+    switch (cmd_ui->m_nID) {
+    case ID_INDICATOR_CAPS: key = VK_CAPITAL; break;
+    case ID_INDICATOR_NUM: key = VK_NUMLOCK; break;
+    case ID_INDICATOR_SCRL: key = VK_SCROLL; break;
+    default: cmd_ui->ContinueRouting(); return;
+    }
+    cmd_ui->Enable((GetKeyState(key) & 1) != 0);
+}
+
+void CFrameWnd::OnToolTipText(UINT, NMHDR* header, LRESULT* result)
+{
+    auto* info = reinterpret_cast<NMTTDISPINFOW*>(header);
+    UINT id = static_cast<UINT>(header->idFrom);
+    if (info->uFlags & TTF_IDISHWND) id = static_cast<UINT>(::GetDlgCtrlID(reinterpret_cast<HWND>(header->idFrom)));
+    tooltip_text_.Empty();
+    if (id != 0 && tooltip_text_.LoadString(id)) {
+        const int end = tooltip_text_.Find(L'\n');
+        if (end >= 0) tooltip_text_ = tooltip_text_.Mid(end + 1);
+    }
+    info->hinst = nullptr;
+    info->lpszText = const_cast<wchar_t*>(tooltip_text_.GetString());
+    *result = 0;
 }
 
 void CFrameWnd::OnUpdateFrameTitle(BOOL add_to_title)

@@ -4,12 +4,14 @@
 // routing of the document/view model: a command goes to the active view (and
 // through it to its document), then to the frame, then to the application.
 //
-// Layout: RecalcLayout asks every child window object in turn with
-// WM_SIZEPARENT (an fw::size_parent_params) for the room it takes along the
-// edges, then gives what is left to the pane AFX_IDW_PANE_FIRST. Control bars
-// answer WM_SIZEPARENT; frames that hold others (MDI) route further by
-// overriding OnCmdMsg, GetActiveFrame, GetDefaultAccelerator and
-// OnUpdateFrameMenu.
+// Layout: RecalcLayout asks every child window object in turn, in creation
+// order, with WM_SIZEPARENT (an fw::size_parent_params) for the room it takes
+// along the edges, then gives what is left to the pane AFX_IDW_PANE_FIRST.
+// Control bars (control_bar.h) answer WM_SIZEPARENT and register with their
+// frame, which finds them by object: the pane's id lies inside the bars' id
+// range. The View menu's bar commands (a bar's id) show and hide the bar.
+// Frames that hold others (MDI) route further by overriding OnCmdMsg,
+// GetActiveFrame, GetDefaultAccelerator and OnUpdateFrameMenu.
 //
 // A frame lives on the heap and deletes itself when its window is destroyed.
 // Destroying the application's main window ends the message loop.
@@ -20,6 +22,9 @@
 
 #include <windows.h>
 
+#include <vector>
+
+class CControlBar;
 class CCreateContext;
 class CDocument;
 class CView;
@@ -35,6 +40,10 @@ struct size_parent_params {
     SIZE total{};
     BOOL stretch = TRUE;
 };
+
+// Moves a window to rect (its parent's client coordinates) with the layout's
+// deferred positioning, unless it is there already or the layout only measures.
+void reposition_window(size_parent_params& layout, HWND window, const RECT& rect);
 
 } // namespace fw
 
@@ -84,6 +93,27 @@ public:
                         RECT* param = nullptr, const RECT* client = nullptr, BOOL stretch = TRUE);
     void DelayRecalcLayout(BOOL notify = TRUE) { m_nIdleFlags |= idleLayout | (notify ? UINT{idleNotify} : 0u); }
 
+    // Control bars. A bar adds itself when its window is created and leaves
+    // when it is destroyed.
+    void AddControlBar(CControlBar* bar);
+    void RemoveControlBar(CControlBar* bar);
+    CControlBar* GetControlBar(UINT id) const;   // the first bar with that id
+    // Shows or hides a bar and lays the frame out again, at once or (delay) at
+    // the next idle update.
+    void ShowControlBar(CControlBar* bar, BOOL show, BOOL delay);
+    // The sides (CBRS_ALIGN_*) bars may be docked to. Docking is fixed:
+    // DockControlBar puts a bar on one side (AFX_IDW_DOCKBAR_*, or 0 for the
+    // side it names itself, else the first side both allow), where it stays.
+    void EnableDocking(DWORD dock_style);
+    void DockControlBar(CControlBar* bar, UINT dock_bar_id = 0);
+
+    // The status bar, whose first pane shows prompts; null when there is none.
+    CWnd* GetMessageBar() const;
+    void SetMessageText(const wchar_t* text) const;
+    // The first line of the string (the prompt); the idle message when id is
+    // AFX_IDS_IDLEMESSAGE.
+    void SetMessageText(UINT id) const;
+
     // Title: with FWS_ADDTOTITLE the active document's title (and ":n" when the
     // document has several frames) joins the frame's own title.
     virtual void OnUpdateFrameTitle(BOOL add_to_title);
@@ -123,6 +153,13 @@ protected:
     LRESULT OnIdleUpdateCmdUI(WPARAM, LPARAM);
     LRESULT OnQueryEndSession(WPARAM, LPARAM);
     LRESULT OnEndSession(WPARAM, LPARAM);
+    LRESULT OnSetMessageString(WPARAM, LPARAM);
+    // The bar toggles: a command with a bar's id shows or hides it.
+    BOOL OnBarCheck(UINT id);
+    void OnUpdateControlBarMenu(CCmdUI* cmd_ui);
+    void OnUpdateKeyIndicator(CCmdUI* cmd_ui);
+    // A toolbar button's tip: the second line of its command's string.
+    void OnToolTipText(UINT id, NMHDR* header, LRESULT* result);
 
     static const fw::message_entry message_entries[];
 
@@ -133,4 +170,7 @@ public:
 private:
     CView* m_pViewActive = nullptr;
     bool in_recalc_layout_ = false;
+    std::vector<CControlBar*> control_bars_;   // in the order they were created
+    DWORD dock_style_ = 0;
+    CString tooltip_text_;
 };

@@ -17,6 +17,7 @@ inline constexpr UINT AFX_IDP_PARSE_INT = 0xF110;
 inline constexpr UINT AFX_IDP_PARSE_INT_RANGE = 0xF112;
 inline constexpr UINT AFX_IDP_PARSE_STRING_SIZE = 0xF114;
 inline constexpr UINT AFX_IDP_PARSE_UINT = 0xF117;
+inline constexpr UINT AFX_IDP_COMMAND_FAILURE = 0xF118;
 
 // File
 inline constexpr UINT ID_FILE_NEW = 57600;
@@ -68,6 +69,14 @@ inline constexpr UINT ID_VIEW_STATUS_BAR = AFX_IDW_STATUS_BAR;
 inline constexpr UINT AFX_IDW_CONTROLBAR_FIRST = 59392;
 inline constexpr UINT AFX_IDW_PANE_FIRST = 59648;
 inline constexpr UINT AFX_IDW_CONTROLBAR_LAST = 59903;
+// The sides DockControlBar can be given.
+inline constexpr UINT AFX_IDW_DOCKBAR_TOP = 59419;
+inline constexpr UINT AFX_IDW_DOCKBAR_LEFT = 59420;
+inline constexpr UINT AFX_IDW_DOCKBAR_RIGHT = 59421;
+inline constexpr UINT AFX_IDW_DOCKBAR_BOTTOM = 59422;
+
+// The MDI client numbers the Window menu's entries for its children from here.
+inline constexpr UINT AFX_IDM_FIRST_MDICHILD = 0xFF00;
 
 // Commands from this value up are system commands: command-UI updates never
 // grey them for want of a handler.
@@ -76,6 +85,10 @@ inline constexpr UINT AFX_FIRST_SYSTEM_COMMAND = 0xF000;
 // Command routing codes (the code argument of CCmdTarget::OnCmdMsg).
 inline constexpr int CN_COMMAND = 0;
 inline constexpr int CN_UPDATE_COMMAND_UI = -1;
+
+// The resource type of a toolbar: a version word (1), the button width and
+// height, the number of items and one command id per item (0 a separator).
+inline const wchar_t* const RT_TOOLBAR = MAKEINTRESOURCEW(241);
 
 // Private framework messages. They stay out of the WM_USER range, which the
 // controls and the text view use for their own messages.

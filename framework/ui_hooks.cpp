@@ -73,6 +73,18 @@ BOOL get_save_file_name(OPENFILENAMEW& request)
     return GetSaveFileNameW(&request);
 }
 
+BOOL choose_colour(CHOOSECOLORW& request)
+{
+    if (const auto& hook = current_ui_hooks().colour_dialog) return hook(request);
+    return ChooseColorW(&request);
+}
+
+BOOL choose_font(CHOOSEFONTW& request)
+{
+    if (const auto& hook = current_ui_hooks().font_dialog) return hook(request);
+    return ChooseFontW(&request);
+}
+
 bool browse_for_folder(HWND owner, const wchar_t* title, std::wstring& folder)
 {
     if (const auto& hook = current_ui_hooks().browse_folder) {

@@ -32,6 +32,10 @@ struct ui_hooks {
     // Fills the dialog's file buffer and returns TRUE, or returns FALSE for cancel.
     std::function<BOOL(OPENFILENAMEW& request, file_dialog_kind kind)> file_dialog;
 
+    // Set rgbResult (colour) or the LOGFONT (font) and return TRUE, or FALSE for cancel.
+    std::function<BOOL(CHOOSECOLORW& request)> colour_dialog;
+    std::function<BOOL(CHOOSEFONTW& request)> font_dialog;
+
     // The folder chosen, or nothing for cancel.
     std::function<std::optional<std::wstring>(HWND owner, const wchar_t* title)> browse_folder;
 
@@ -62,6 +66,8 @@ int message_box(HWND owner, const wchar_t* text, const wchar_t* caption, UINT ty
 UINT track_popup_menu(HMENU menu, UINT flags, int x, int y, HWND owner);
 BOOL get_open_file_name(OPENFILENAMEW& request);
 BOOL get_save_file_name(OPENFILENAMEW& request);
+BOOL choose_colour(CHOOSECOLORW& request);
+BOOL choose_font(CHOOSEFONTW& request);
 bool browse_for_folder(HWND owner, const wchar_t* title, std::wstring& folder);
 BOOL play_sound(const wchar_t* sound, HMODULE module, DWORD flags);
 HINSTANCE shell_execute(HWND owner, const wchar_t* verb, const wchar_t* file, const wchar_t* parameters,

@@ -1,6 +1,7 @@
 # Sourced by the scripts that run Windows programs: the project-local Wine setup.
 # QM_WINE_KIND=test (default) gives the prefix with the null graphics driver, so
-# nothing needs a display; QM_WINE_KIND=run gives a prefix that draws on $DISPLAY.
+# nothing needs a display; any other kind (run for the program, x11 for the
+# screenshot test) gives a prefix that draws on $DISPLAY.
 
 QM_ROOT=${QM_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 QM_WINE_KIND=${QM_WINE_KIND:-test}

@@ -1,0 +1,290 @@
+#include "framework/mdi.h"
+
+#include "framework/doc_template.h"
+#include "framework/document.h"
+#include "framework/module_state.h"
+#include "framework/thread_state.h"
+#include "framework/view.h"
+
+constinit const fw::message_entry CMDIChildWnd::message_entries[] = {
+    fw::on_message<&CMDIChildWnd::OnCreate>(WM_CREATE),
+    fw::on_message<&CMDIChildWnd::OnMDIActivate>(WM_MDIACTIVATE),
+    fw::on_message<&CMDIChildWnd::OnMouseActivate>(WM_MOUSEACTIVATE),
+};
+constinit const fw::message_map CMDIChildWnd::messages{&CFrameWnd::messages, CMDIChildWnd::message_entries};
+
+namespace {
+
+bool keeps_activation(int show)
+{
+    return show == SW_SHOWNA || show == SW_SHOWNOACTIVATE || show == SW_SHOWMINNOACTIVE || show == SW_MINIMIZE;
+}
+
+HWND active_child(HWND client)
+{
+    return client ? reinterpret_cast<HWND>(::SendMessageW(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+}
+
+} // namespace
+
+HWND CMDIChildWnd::client() const { return m_hWnd ? ::GetParent(m_hWnd) : nullptr; }
+
+CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const
+{
+    const HWND mdi_client = client();
+    return mdi_client ? dynamic_cast<CMDIFrameWnd*>(FromHandlePermanent(::GetParent(mdi_client))) : nullptr;
+}
+
+BOOL CMDIChildWnd::LoadFrame(UINT resource_id, DWORD style, CWnd* parent, CCreateContext* context)
+{
+    m_nIDHelp = resource_id;
+    if (context && context->m_pNewDocTemplate) {
+        m_hMenuShared = context->m_pNewDocTemplate->m_menuShared.GetSafeHmenu();
+        m_hAccelTable = context->m_pNewDocTemplate->m_hAccelTable;
+    } else {
+        LoadAccelTable(resource_id);
+    }
+    CString full;
+    if (full.LoadString(resource_id)) {
+        const int end = full.Find(L'\n');
+        m_strTitle = end < 0 ? full : full.Left(end);
+    }
+
+    const wchar_t* name = MAKEINTRESOURCEW(resource_id);
+    const HICON icon = LoadIconW(AfxFindResourceHandle(name, RT_GROUP_ICON), name);
+    const wchar_t* window_class = fw::register_window_class(CS_DBLCLKS, LoadCursorW(nullptr, IDC_ARROW),
+                                                            reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), icon);
+    return Create(window_class, m_strTitle, style, rectDefault, dynamic_cast<CMDIFrameWnd*>(parent), context);
+}
+
+BOOL CMDIChildWnd::Create(const wchar_t* class_name, const wchar_t* title, DWORD style, const RECT& rect,
+                          CMDIFrameWnd* parent, CCreateContext* context)
+{
+    if (m_hWnd) return FALSE;
+    // The main window, not a frame standing in for it while active.
+    if (!parent) parent = dynamic_cast<CMDIFrameWnd*>(fw::current_thread_state().main_window);
+    if (!parent || !parent->m_hWndMDIClient) {
+        PostNcDestroy();
+        return FALSE;
+    }
+    m_strTitle = title;
+
+    CREATESTRUCTW cs{};
+    cs.dwExStyle = WS_EX_MDICHILD;
+    cs.style = (style | WS_CHILD) & ~WS_POPUP;
+    cs.lpszClass = class_name;
+    cs.lpszName = title;
+    cs.hwndParent = parent->m_hWndMDIClient;
+    const bool whole_default = rect.left == CW_USEDEFAULT && rect.top == CW_USEDEFAULT && rect.right == 0 &&
+                               rect.bottom == 0;
+    cs.x = whole_default ? CW_USEDEFAULT : rect.left;
+    cs.y = whole_default ? CW_USEDEFAULT : rect.top;
+    cs.cx = whole_default ? CW_USEDEFAULT : rect.right - rect.left;
+    cs.cy = whole_default ? CW_USEDEFAULT : rect.bottom - rect.top;
+    cs.hInstance = AfxGetInstanceHandle();
+    cs.lpCreateParams = context;
+    if (!PreCreateWindow(cs)) {
+        PostNcDestroy();
+        return FALSE;
+    }
+
+    // Made hidden; shown below or by ActivateFrame.
+    MDICREATESTRUCTW request{};
+    request.szClass = cs.lpszClass;
+    request.szTitle = cs.lpszName;
+    request.hOwner = cs.hInstance;
+    request.x = cs.x;
+    request.y = cs.y;
+    request.cx = cs.cx;
+    request.cy = cs.cy;
+    request.style = cs.style & ~(WS_MAXIMIZE | WS_VISIBLE);
+    request.lParam = reinterpret_cast<LPARAM>(cs.lpCreateParams);
+
+    const DWORD wanted = cs.style;
+    active_before_creation_ = active_child(parent->m_hWndMDIClient);
+    focus_before_creation_ = ::GetFocus();
+    HWND window = nullptr;
+    bool attached = false;
+    {
+        fw::creation_hook hook(*this);
+        window = reinterpret_cast<HWND>(
+            ::SendMessageW(parent->m_hWndMDIClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&request)));
+        attached = hook.attached();
+    }
+    if (!window) {
+        // A creation that got as far as a window has ended in PostNcDestroy already.
+        if (!attached) PostNcDestroy();
+        return FALSE;
+    }
+
+    if (wanted & WS_VISIBLE) {
+        shown_once_ = true;
+        ShowWindow((wanted & WS_MINIMIZE) ? SW_SHOWMINIMIZED : (wanted & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
+                                                                                      : SW_SHOWNORMAL);
+        MDIActivate();
+        ::SendMessageW(parent->m_hWndMDIClient, WM_MDIREFRESHMENU, 0, 0);
+    }
+    return TRUE;
+}
+
+BOOL CMDIChildWnd::PreCreateWindow(CREATESTRUCTW& cs)
+{
+    if (!CFrameWnd::PreCreateWindow(cs)) return FALSE;
+    cs.style &= ~FWS_PREFIXTITLE;   // only the main frame puts the document first
+    return TRUE;
+}
+
+BOOL CMDIChildWnd::DestroyWindow()
+{
+    if (!m_hWnd) return FALSE;
+    const HWND mdi_client = client();
+    if (!mdi_client) return CFrameWnd::DestroyWindow();
+    // The client then activates another child and updates its Window menu.
+    ::SendMessageW(mdi_client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(m_hWnd), 0);
+    return TRUE;
+}
+
+void CMDIChildWnd::MDIActivate() const
+{
+    if (const HWND mdi_client = client())
+        ::SendMessageW(mdi_client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(m_hWnd), 0);
+}
+
+void CMDIChildWnd::MDIDestroy() const
+{
+    if (const HWND mdi_client = client())
+        ::SendMessageW(mdi_client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(m_hWnd), 0);
+}
+
+void CMDIChildWnd::MDIMaximize() const
+{
+    if (const HWND mdi_client = client())
+        ::SendMessageW(mdi_client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(m_hWnd), 0);
+}
+
+void CMDIChildWnd::MDIRestore() const
+{
+    if (const HWND mdi_client = client())
+        ::SendMessageW(mdi_client, WM_MDIRESTORE, reinterpret_cast<WPARAM>(m_hWnd), 0);
+}
+
+void CMDIChildWnd::ActivateFrame(int show)
+{
+    const HWND mdi_client = client();
+    if (!mdi_client) {
+        CFrameWnd::ActivateFrame(show);
+        return;
+    }
+    // The first time, the child that was active before this one was made; the
+    // system may have activated this one on creation.
+    const bool first = !shown_once_;
+    shown_once_ = true;
+    const HWND previous = first ? active_before_creation_ : active_child(mdi_client);
+    const HWND focus = first ? focus_before_creation_ : ::GetFocus();
+    active_before_creation_ = nullptr;
+    focus_before_creation_ = nullptr;
+
+    if (show == -1) {
+        const bool previous_maximised = previous && previous != m_hWnd && ::IsWindow(previous) && ::IsZoomed(previous);
+        if (previous_maximised || (GetStyle() & WS_MAXIMIZE))
+            show = SW_SHOWMAXIMIZED;
+        else if (GetStyle() & WS_MINIMIZE)
+            show = SW_SHOWMINIMIZED;
+    }
+
+    CFrameWnd::ActivateFrame(show);
+
+    if (keeps_activation(show)) {
+        if (previous && previous != m_hWnd && ::IsWindow(previous) && active_child(mdi_client) != previous)
+            ::SendMessageW(mdi_client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(previous), 0);
+        if (previous != m_hWnd && focus && ::IsWindow(focus) && ::GetFocus() != focus) ::SetFocus(focus);
+    } else if (show != SW_HIDE && active_child(mdi_client) != m_hWnd) {
+        MDIActivate();
+    }
+    ::SendMessageW(mdi_client, WM_MDIREFRESHMENU, 0, 0);
+}
+
+void CMDIChildWnd::OnUpdateFrameTitle(BOOL add_to_title)
+{
+    if (CMDIFrameWnd* frame = GetMDIFrame()) frame->OnUpdateFrameTitle(add_to_title);
+    if (!(GetStyle() & FWS_ADDTOTITLE) || !add_to_title) return;
+    CDocument* document = GetActiveDocument();
+    CString text = document ? document->GetTitle() : m_strTitle;
+    if (m_nWindow > 0) text.AppendFormat(L":%d", m_nWindow);
+    CString current;
+    GetWindowText(current);
+    if (current != text) SetWindowText(text);
+}
+
+void CMDIChildWnd::OnUpdateFrameMenu(BOOL active, CWnd* activated, HMENU alternative)
+{
+    CMDIFrameWnd* frame = GetMDIFrame();
+    if (!frame) return;
+    const HMENU menu = alternative ? alternative : m_hMenuShared;
+    if (active) {
+        if (menu)
+            frame->MDISetMenu(menu, CMDIFrameWnd::GetWindowMenuPopup(menu));
+        else
+            frame->MDISetMenu(frame->m_hMenuDefault, nullptr);
+    } else if (!activated) {
+        // The last child goes: the frame's own menu comes back.
+        frame->MDISetMenu(frame->m_hMenuDefault, nullptr);
+    } else {
+        // The child activated next puts its menu in itself.
+        ::SendMessageW(frame->m_hWndMDIClient, WM_MDIREFRESHMENU, 0, 0);
+    }
+}
+
+void CMDIChildWnd::OnUpdateFrameMenu(HMENU alternative)
+{
+    CMDIFrameWnd* frame = GetMDIFrame();
+    if (frame && frame->MDIGetActive() == this) {
+        OnUpdateFrameMenu(TRUE, this, alternative);
+        frame->DrawMenuBar();
+    }
+}
+
+BOOL CMDIChildWnd::PreTranslateMessage(MSG* message)
+{
+    // The MDI frame translates this child's accelerators.
+    return CWnd::PreTranslateMessage(message);
+}
+
+LRESULT CMDIChildWnd::DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (!m_hWnd) return 0;
+    return ::DefMDIChildProcW(m_hWnd, message, wparam, lparam);
+}
+
+LRESULT CMDIChildWnd::OnCreate(WPARAM, LPARAM lparam)
+{
+    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lparam);
+    const auto* request = cs ? static_cast<const MDICREATESTRUCTW*>(cs->lpCreateParams) : nullptr;
+    return OnCreateHelper(cs, request ? reinterpret_cast<CCreateContext*>(request->lParam) : nullptr);
+}
+
+LRESULT CMDIChildWnd::OnMDIActivate(WPARAM, LPARAM lparam)
+{
+    const HWND activated = reinterpret_cast<HWND>(lparam);
+    const bool active = activated == m_hWnd;
+    CView* view = GetActiveView();
+    if (!active && view) view->OnActivateView(FALSE, view, view);
+
+    // The last child going leaves the frame's title alone.
+    OnUpdateFrameTitle(active || activated != nullptr);
+
+    CMDIFrameWnd* frame = GetMDIFrame();
+    if (active && view && frame && ::GetActiveWindow() == frame->GetSafeHwnd()) view->OnActivateView(TRUE, view, view);
+
+    OnUpdateFrameMenu(active, FromHandlePermanent(activated), nullptr);
+    if (frame) frame->DrawMenuBar();
+    return 0;
+}
+
+LRESULT CMDIChildWnd::OnMouseActivate(WPARAM, LPARAM)
+{
+    const LRESULT result = Default();
+    if (result == MA_NOACTIVATE || result == MA_NOACTIVATEANDEAT) return result;
+    if (CMDIFrameWnd* frame = GetMDIFrame(); frame && frame->MDIGetActive() != this) MDIActivate();
+    return result;
+}
