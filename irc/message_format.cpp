@@ -37,7 +37,7 @@ bool to_local_time(std::time_t t, std::tm& out)
 #endif
 }
 
-// One conversion of the whitelist, alone, so that nothing else reaches strftime.
+// One known conversion on its own: nothing else of a shape ever reaches strftime.
 std::string convert(char letter, const std::tm& time)
 {
     const char shape[] = {'%', letter, '\0'};
