@@ -12,10 +12,12 @@
 #include "vellix/font_cache.h"
 #include "vellix/font_lookup.h"
 #include "vellix/gdi_handles.h"
+#include "vellix/line_placement.h"
 #include "vellix/line_record.h"
 #include "vellix/style_record.h"
 #include "vellix/text_api.h"
 #include "vellix/vellix.h"
+#include "vellix/word_range.h"
 
 #include <windows.h>
 
@@ -89,8 +91,27 @@ public:
     std::uint32_t first_visible_line() const;
     std::uint32_t page_height() const;
 
-    // Painting (WM_PAINT).
+    // Painting (WM_PAINT): the parent's brush, the background image and the
+    // lines composed in the shared off-screen buffer, then one blit of the
+    // update rectangle. BeginPaint and EndPaint always run.
     void paint();
+    // The lines over whatever dc holds, the update rectangle in client
+    // coordinates. In hit-test mode nothing is drawn: only the character under
+    // hit_test_point is looked for and stored in hit_test_result. Leaves dc's
+    // font as it found it.
+    void draw_lines(HDC dc, const RECT& area);
+
+    // Hit testing and word pick, by the drawing code's own walk.
+    // The character under the point; else, with snap, the beginning or the
+    // end of the line at the point's height; else end().
+    text_position hit_test(POINT point, bool snap);
+    // The word around the character under the point ({end(), end()} for
+    // none); word_chars null or empty: no set.
+    text_range<CharT> word_range_at(POINT point, const CharT* word_chars);
+    line_placement vertical_placement() const;
+    std::uint32_t line_at_y(POINT point) const;
+    POINT line_origin(std::uint32_t line) const;
+    view_geometry geometry() const;
 
     // Selection, mouse, focus and copy.
     void on_left_button_down(POINT point);

@@ -1,6 +1,8 @@
-// Selection, mouse, focus, copy, scrolling and keys. Not built yet: each
-// message gives its fixed result only.
+// Selection, mouse, focus, copy, scrolling and keys. Not all built yet: the
+// messages without a body give their fixed result only.
 #include "vellix/text_view.h"
+
+#include <type_traits>
 
 namespace vellix {
 
@@ -40,9 +42,11 @@ void text_view<CharT>::on_kill_focus()
 }
 
 template <typename CharT>
-bool text_view<CharT>::on_set_cursor(HWND, UINT)
+bool text_view<CharT>::on_set_cursor(HWND under_cursor, UINT hit_code)
 {
-    return false;
+    if (under_cursor != hwnd || hit_code != HTCLIENT) return false;
+    update_cursor();
+    return true;
 }
 
 template <typename CharT>
@@ -59,6 +63,25 @@ void text_view<CharT>::set_selection(int, int)
 template <typename CharT>
 void text_view<CharT>::copy() const
 {
+    if (selection_start.index >= selection_end.index) return;
+    if (!OpenClipboard(hwnd)) return;
+    struct clipboard_closer {
+        ~clipboard_closer() { CloseClipboard(); }
+    } const closer;
+    EmptyClipboard();
+
+    const std::size_t count = selection_end.index - selection_start.index;
+    const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, (count + 1) * sizeof(CharT));
+    if (!block) return;
+    auto* const out = static_cast<CharT*>(GlobalLock(block));
+    if (!out) {
+        GlobalFree(block);
+        return;
+    }
+    *copy_to_buffer(selection_start, selection_end, out) = CharT{};
+    GlobalUnlock(block);
+    constexpr UINT format = std::is_same_v<CharT, char> ? CF_TEXT : CF_UNICODETEXT;
+    if (!SetClipboardData(format, block)) GlobalFree(block);
 }
 
 template <typename CharT>

@@ -133,20 +133,6 @@ void text_view<CharT>::on_size(std::int32_t width, std::int32_t height)
     invalidate();
 }
 
-// The word under a point needs the hit test of the painting code; until that
-// exists no word is found.
-template <typename CharT>
-std::uint32_t text_view<CharT>::word_at_point(POINT, const word_request&)
-{
-    return 0;
-}
-
-template <typename CharT>
-std::uint32_t text_view<CharT>::word_length(POINT, const word_request*)
-{
-    return 0;
-}
-
 template void text_view<char>::append_paragraph(const paragraph&);
 template void text_view<wchar_t>::append_paragraph(const paragraph&);
 template std::uint32_t text_view<char>::paragraph_count() const;
@@ -171,9 +157,5 @@ template std::uint32_t text_view<char>::page_height() const;
 template std::uint32_t text_view<wchar_t>::page_height() const;
 template void text_view<char>::on_size(std::int32_t, std::int32_t);
 template void text_view<wchar_t>::on_size(std::int32_t, std::int32_t);
-template std::uint32_t text_view<char>::word_at_point(POINT, const word_request&);
-template std::uint32_t text_view<wchar_t>::word_at_point(POINT, const word_request&);
-template std::uint32_t text_view<char>::word_length(POINT, const word_request*);
-template std::uint32_t text_view<wchar_t>::word_length(POINT, const word_request*);
 
 } // namespace vellix

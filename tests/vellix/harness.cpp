@@ -237,7 +237,11 @@ pixel_capture capture(HWND window)
 {
     RedrawWindow(window, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    return capture_as_is(window);
+}
 
+pixel_capture capture_as_is(HWND window)
+{
     RECT bounds{};
     GetWindowRect(window, &bounds);
     const int width = bounds.right - bounds.left;

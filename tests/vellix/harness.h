@@ -146,5 +146,7 @@ private:
 // Redraws the window (frame and client area, children too) at once, then
 // copies its window device context into a 32-bit DIB.
 pixel_capture capture(HWND window);
+// The same copy without redrawing first: what the window shows now.
+pixel_capture capture_as_is(HWND window);
 
 } // namespace vellix_test

@@ -1,0 +1,241 @@
+// Vellix under load: a 1280 x 800 "VellixW" chat window fed with seeded
+// chat-like paragraphs the way the program feeds its views (marker, append,
+// count, trim above a maximum), full repaints plain and with outline and
+// shadow, and word lookups as the program makes them (length, then word).
+// Prints its figures and asserts nothing.
+#include "vellix/vellix.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int view_width = 1280;
+constexpr int view_height = 800;
+constexpr DWORD chat_style = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_READONLY | VXS_BOTTOM;
+
+class stopwatch {
+public:
+    stopwatch()
+    {
+        QueryPerformanceFrequency(&frequency_);
+        QueryPerformanceCounter(&start_);
+    }
+
+    double seconds() const
+    {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        return static_cast<double>(now.QuadPart - start_.QuadPart) / static_cast<double>(frequency_.QuadPart);
+    }
+
+private:
+    LARGE_INTEGER frequency_{};
+    LARGE_INTEGER start_{};
+};
+
+LRESULT CALLBACK parent_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_CTLCOLOREDIT) return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+HWND create_parent()
+{
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = parent_proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"VellixBenchParent";
+    RegisterClassExW(&wc);
+    return CreateWindowExW(0, wc.lpszClassName, L"Vellix benchmark", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                           view_width + 20, view_height + 20, nullptr, nullptr, wc.hInstance, nullptr);
+}
+
+// Chat lines: words, nicknames and the odd address, with colour, bold and
+// italic runs and now and then a background, as the program's formatter
+// makes them.
+class chat_generator {
+public:
+    explicit chat_generator(std::uint32_t seed) : random_(seed) {}
+
+    struct line {
+        std::wstring text;
+        std::vector<text_style_run> runs;
+    };
+
+    line next()
+    {
+        static const wchar_t* const words[] = {L"the", L"channel", L"server", L"is", L"lagging", L"again", L"anyone",
+                                               L"know", L"why", L"WHOIS", L"nick", L"ok", L"thanks", L"hello",
+                                               L"world", L"Wednesday", L"quite", L"a", L"few", L"people", L"joined",
+                                               L"https://example.org/some/path?query=1", L"lol", L"build", L"failed",
+                                               L"merged", L"Kafka", L"x", L"I'm", L"not", L"sure", L"yes"};
+        line result;
+        const std::uint32_t target = pick(40, 300);
+        result.text = L"<" + std::wstring(words[pick(0, 31)]) + L"> ";
+        while (result.text.size() < target) {
+            result.text += words[pick(0, 31)];
+            result.text += L' ';
+        }
+        result.text.resize(target);
+        const auto length = static_cast<std::uint32_t>(result.text.size());
+        std::uint32_t at = 0;
+        for (std::uint32_t i = pick(0, 6); i > 0 && at < length; --i) {
+            const std::uint32_t begin = at + pick(0, 20);
+            const std::uint32_t end = std::min(length, begin + pick(1, 40));
+            if (begin >= end) break;
+            const bool background = pick(0, 7) == 0;
+            result.runs.push_back({begin, end, static_cast<std::int32_t>(pick(0, 9)), pick(0, 3),
+                                   RGB(pick(0, 200), pick(0, 200), pick(0, 200)), static_cast<std::uint8_t>(background),
+                                   RGB(pick(200, 255), pick(200, 255), pick(100, 255))});
+            at = end;
+        }
+        result.text += L"\r\n";
+        return result;
+    }
+
+private:
+    std::uint32_t pick(std::uint32_t low, std::uint32_t high)
+    {
+        return std::uniform_int_distribution<std::uint32_t>(low, high)(random_);
+    }
+
+    std::mt19937 random_;
+};
+
+HWND create_view(HWND parent, HFONT font)
+{
+    const HWND view = CreateWindowExW(0, vx_class_name_w, L"", chat_style, 0, 0, view_width, view_height, parent,
+                                      reinterpret_cast<HMENU>(100), GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(view, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    return view;
+}
+
+// One chat line with the program's protocol.
+void add_line(HWND view, const chat_generator::line& line, std::int32_t marker, LRESULT maximum)
+{
+    SendMessageW(view, VXM_SETMARKER, static_cast<WPARAM>(marker), 0);
+    const vx_paragraph paragraph{line.text.data(), static_cast<std::int32_t>(line.text.size()),
+                                 line.runs.empty() ? nullptr : line.runs.data(),
+                                 static_cast<std::int32_t>(line.runs.size())};
+    SendMessageW(view, VXM_APPENDPARAGRAPH, 0, reinterpret_cast<LPARAM>(&paragraph));
+    const LRESULT count = SendMessageW(view, VXM_GETPARAGRAPHCOUNT, 0, 0);
+    if (count > maximum) SendMessageW(view, VXM_REMOVEPARAGRAPHS, 0, count - maximum);
+}
+
+void pump()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+}
+
+double appends(HWND parent, HFONT font, LRESULT maximum)
+{
+    const HWND view = create_view(parent, font);
+    chat_generator chat(20240611);
+    // Up to the maximum, then as many again, where each line would trim one.
+    for (LRESULT i = 0; i < maximum; ++i) add_line(view, chat.next(), static_cast<std::int32_t>(i), maximum);
+    pump();
+    std::vector<chat_generator::line> lines;
+    for (LRESULT i = 0; i < maximum; ++i) lines.push_back(chat.next());
+    const stopwatch watch;
+    for (LRESULT i = 0; i < maximum; ++i) add_line(view, lines[i], static_cast<std::int32_t>(maximum + i), maximum);
+    const double rate = static_cast<double>(maximum) / watch.seconds();
+    const LRESULT held = SendMessageW(view, VXM_GETPARAGRAPHCOUNT, 0, 0);
+    std::printf("appends, maximum %6ld: %8.0f lines/s (%ld paragraphs held afterwards)\n", static_cast<long>(maximum),
+                rate, static_cast<long>(held));
+    pump();
+    DestroyWindow(view);
+    return rate;
+}
+
+double repaint_ms(HWND view, int rounds)
+{
+    RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const stopwatch watch;
+    for (int i = 0; i < rounds; ++i) RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    return watch.seconds() * 1000.0 / rounds;
+}
+
+void set_effects(HWND view, bool on)
+{
+    const vx_effect outline{static_cast<std::uint8_t>(on), RGB(255, 255, 255)};
+    const vx_effect shadow{static_cast<std::uint8_t>(on), RGB(128, 128, 128)};
+    SendMessageW(view, VXM_SETOUTLINE, 0, reinterpret_cast<LPARAM>(&outline));
+    SendMessageW(view, VXM_SETSHADOW, 0, reinterpret_cast<LPARAM>(&shadow));
+}
+
+} // namespace
+
+int main()
+{
+    const HMODULE library = LoadLibraryW(L"Vellix.dll");
+    if (!library) {
+        std::printf("Vellix.dll did not load (error %lu)\n", GetLastError());
+        return 1;
+    }
+    const HWND parent = create_parent();
+    const HFONT font = CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0,
+                                   L"DejaVu Sans");
+    std::printf("VellixW %d x %d, DejaVu Sans 16 px, chat lines of 40 to 300 characters\n", view_width, view_height);
+
+    appends(parent, font, 1000);
+    appends(parent, font, 10000);
+
+    // A window at the bottom of 2,000 lines, repainted whole.
+    const HWND view = create_view(parent, font);
+    chat_generator chat(7);
+    for (int i = 0; i < 2000; ++i) add_line(view, chat.next(), i, 10000);
+    pump();
+    SCROLLINFO range{};
+    range.cbSize = sizeof range;
+    range.fMask = SIF_RANGE;
+    GetScrollInfo(view, SB_VERT, &range);
+    SIZE line{};
+    const HDC screen = GetDC(nullptr);
+    const HGDIOBJ previous = SelectObject(screen, font);
+    GetTextExtentPoint32W(screen, L" ", 1, &line);
+    SelectObject(screen, previous);
+    ReleaseDC(nullptr, screen);
+    std::printf("2000 paragraphs in about %d lines\n", line.cy ? (range.nMax + 1) / static_cast<int>(line.cy) : 0);
+    std::printf("full repaint, plain:               %7.2f ms\n", repaint_ms(view, 40));
+    set_effects(view, true);
+    std::printf("full repaint, outline and shadow:  %7.2f ms\n", repaint_ms(view, 40));
+    set_effects(view, false);
+
+    // Word lookups at seeded points of the client area, two messages each.
+    RECT client{};
+    GetClientRect(view, &client);
+    std::mt19937 random(99);
+    std::vector<POINT> points(4000);
+    for (POINT& p : points)
+        p = {std::uniform_int_distribution<LONG>(0, client.right - 1)(random),
+             std::uniform_int_distribution<LONG>(0, client.bottom - 1)(random)};
+    wchar_t buffer[512];
+    std::size_t found = 0;
+    const stopwatch watch;
+    for (POINT& p : points) {
+        vx_word_request request{nullptr, buffer, 0};
+        const auto length = static_cast<std::uint32_t>(SendMessageW(
+            view, VXM_GETWORDLENGTH, reinterpret_cast<WPARAM>(&p), reinterpret_cast<LPARAM>(&request)));
+        if (length == 0 || length > 512) continue;
+        request.buffer_size = length;
+        SendMessageW(view, VXM_GETWORDATPOINT, reinterpret_cast<WPARAM>(&p), reinterpret_cast<LPARAM>(&request));
+        ++found;
+    }
+    const double seconds = watch.seconds();
+    std::printf("word lookups (length, then word): %8.0f /s (%zu of %zu points on a word)\n",
+                static_cast<double>(points.size()) / seconds, found, points.size());
+
+    DestroyWindow(view);
+    DestroyWindow(parent);
+    DeleteObject(font);
+    FreeLibrary(library);
+    return 0;
+}
