@@ -114,6 +114,9 @@ protected:
     // For bars whose contents sit inside their borders: the client area is the
     // window less CalcInsideRect of the bar's orientation.
     LRESULT OnNcCalcSizeInside(WPARAM, LPARAM);
+    // For bars on a common control that paints itself: the message as the
+    // control handles it, past the bar's own painting.
+    LRESULT OnDefault(WPARAM, LPARAM) { return Default(); }
 
     // The frame the bar belongs to, or its parent's frame while it has none.
     CFrameWnd* owner_frame() const;

@@ -7,9 +7,10 @@
 #include "framework/wnd.h"
 
 #include <cerrno>
-#include <climits>
 #include <cwchar>
 #include <cwctype>
+#include <limits>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -23,11 +24,8 @@ void fail_with(CDataExchange* dx, UINT string_id, const wchar_t* fallback, const
 
 CString control_text(HWND control)
 {
-    const int length = GetWindowTextLengthW(control);
     CString text;
-    wchar_t* buffer = text.GetBuffer(length + 1);
-    const int copied = GetWindowTextW(control, buffer, length + 1);
-    text.ReleaseBuffer(copied);
+    fw::get_window_text(control, text);
     return text;
 }
 
@@ -51,6 +49,31 @@ CString number_text(long long value)
     CString text;
     text.Format(L"%lld", value);
     return text;
+}
+
+// An edit control's whole number, refused with the prompt `string_id` when it
+// is not one or lies outside Number's range.
+template <class Number>
+void exchange_number(CDataExchange* dx, int id, Number& value, UINT string_id, const wchar_t* fallback)
+{
+    const HWND control = dx->PrepareEditCtrl(id);
+    if (!dx->m_bSaveAndValidate) {
+        SetWindowTextW(control, number_text(value));
+        return;
+    }
+    long long parsed = 0;
+    if (!parse_number(control_text(control), std::is_signed_v<Number>, parsed) ||
+        parsed < std::numeric_limits<Number>::min() || parsed > std::numeric_limits<Number>::max())
+        fail_with(dx, string_id, fallback);
+    value = static_cast<Number>(parsed);
+}
+
+template <class Number>
+void validate_range(CDataExchange* dx, Number value, Number minimum, Number maximum)
+{
+    if (dx->m_bSaveAndValidate && (value < minimum || value > maximum))
+        fail_with(dx, AFX_IDP_PARSE_INT_RANGE, L"Please enter an integer between %1 and %2.", number_text(minimum),
+                  number_text(maximum));
 }
 
 } // namespace
@@ -137,28 +160,12 @@ void DDX_Text(CDataExchange* dx, int id, CString& value)
 
 void DDX_Text(CDataExchange* dx, int id, int& value)
 {
-    const HWND control = dx->PrepareEditCtrl(id);
-    if (!dx->m_bSaveAndValidate) {
-        SetWindowTextW(control, number_text(value));
-        return;
-    }
-    long long parsed = 0;
-    if (!parse_number(control_text(control), true, parsed) || parsed < INT_MIN || parsed > INT_MAX)
-        fail_with(dx, AFX_IDP_PARSE_INT, L"Please enter an integer.");
-    value = static_cast<int>(parsed);
+    exchange_number(dx, id, value, AFX_IDP_PARSE_INT, L"Please enter an integer.");
 }
 
 void DDX_Text(CDataExchange* dx, int id, UINT& value)
 {
-    const HWND control = dx->PrepareEditCtrl(id);
-    if (!dx->m_bSaveAndValidate) {
-        SetWindowTextW(control, number_text(value));
-        return;
-    }
-    long long parsed = 0;
-    if (!parse_number(control_text(control), false, parsed) || parsed > UINT_MAX)
-        fail_with(dx, AFX_IDP_PARSE_UINT, L"Please enter a positive integer.");
-    value = static_cast<UINT>(parsed);
+    exchange_number(dx, id, value, AFX_IDP_PARSE_UINT, L"Please enter a positive integer.");
 }
 
 void DDX_Check(CDataExchange* dx, int id, int& value)
@@ -235,14 +242,10 @@ void DDV_MaxChars(CDataExchange* dx, const CString& value, int max_chars)
 
 void DDV_MinMaxInt(CDataExchange* dx, int value, int minimum, int maximum)
 {
-    if (dx->m_bSaveAndValidate && (value < minimum || value > maximum))
-        fail_with(dx, AFX_IDP_PARSE_INT_RANGE, L"Please enter an integer between %1 and %2.", number_text(minimum),
-                  number_text(maximum));
+    validate_range(dx, value, minimum, maximum);
 }
 
 void DDV_MinMaxUInt(CDataExchange* dx, UINT value, UINT minimum, UINT maximum)
 {
-    if (dx->m_bSaveAndValidate && (value < minimum || value > maximum))
-        fail_with(dx, AFX_IDP_PARSE_INT_RANGE, L"Please enter an integer between %1 and %2.", number_text(minimum),
-                  number_text(maximum));
+    validate_range(dx, value, minimum, maximum);
 }

@@ -6,18 +6,31 @@
 
 #include <commctrl.h>
 
+namespace {
+
+// One item's fields, in the wide and the ANSI structure alike.
+template <class Item, class Char>
+Item list_item(UINT mask, int index, int sub_item, const Char* text, int image, UINT state, UINT state_mask,
+               LPARAM data)
+{
+    Item item{};
+    item.mask = mask;
+    item.iItem = index;
+    item.iSubItem = sub_item;
+    item.pszText = const_cast<Char*>(text);
+    item.iImage = image;
+    item.state = state;
+    item.stateMask = state_mask;
+    item.lParam = data;
+    return item;
+}
+
+} // namespace
+
 int listview_insert_item(HWND list, UINT mask, int index, const wchar_t* text, UINT state, UINT state_mask,
                          int image, LPARAM data)
 {
-    LVITEMW item{};
-    item.mask = mask;
-    item.iItem = index;
-    item.iSubItem = 0;
-    item.pszText = const_cast<wchar_t*>(text);
-    item.state = state;
-    item.stateMask = state_mask;
-    item.iImage = image;
-    item.lParam = data;
+    auto item = list_item<LVITEMW>(mask, index, 0, text, image, state, state_mask, data);
     return static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
 }
 
@@ -29,30 +42,14 @@ int listview_insert_text(HWND list, int index, const wchar_t* text)
 int listview_set_item(HWND list, int index, int sub_item, UINT mask, const wchar_t* text, int image, UINT state,
                       UINT state_mask, LPARAM data)
 {
-    LVITEMW item{};
-    item.mask = mask;
-    item.iItem = index;
-    item.iSubItem = sub_item;
-    item.pszText = const_cast<wchar_t*>(text);
-    item.iImage = image;
-    item.state = state;
-    item.stateMask = state_mask;
-    item.lParam = data;
+    auto item = list_item<LVITEMW>(mask, index, sub_item, text, image, state, state_mask, data);
     return static_cast<int>(SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
 }
 
 int listview_set_item_ansi(HWND list, int index, int sub_item, UINT mask, const char* text, int image, UINT state,
                            UINT state_mask, LPARAM data)
 {
-    LVITEMA item{};
-    item.mask = mask;
-    item.iItem = index;
-    item.iSubItem = sub_item;
-    item.pszText = const_cast<char*>(text);
-    item.iImage = image;
-    item.state = state;
-    item.stateMask = state_mask;
-    item.lParam = data;
+    auto item = list_item<LVITEMA>(mask, index, sub_item, text, image, state, state_mask, data);
     return static_cast<int>(SendMessageA(list, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item)));
 }
 

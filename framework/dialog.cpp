@@ -1,8 +1,6 @@
 #include "framework/dialog.h"
 
 #include "framework/module_state.h"
-#include "framework/ui_hooks.h"
-#include "framework/win_thread.h"
 
 constinit const fw::message_entry CDialog::message_entries[] = {
     fw::on_message<&CDialog::HandleInitDialog>(WM_INITDIALOG),
@@ -54,18 +52,10 @@ CDialog::CDialog(const wchar_t* template_name, CWnd* parent)
 bool CDialog::create_from(const DLGTEMPLATE* dialog_template, HWND owner)
 {
     if (!dialog_template || m_hWnd) return false;
-    bool attached = false;
-    HWND window = nullptr;
-    {
-        fw::creation_hook hook(*this);
-        window = CreateDialogIndirectParamW(AfxGetInstanceHandle(), dialog_template, owner,
-                                            fw::default_dialog_procedure, 0);
-        attached = hook.attached();
-    }
-    // A creation that failed before the window existed still ends in one
-    // PostNcDestroy, as for every other window.
-    if (!window && !attached) PostNcDestroy();
-    return window != nullptr;
+    return fw::create_attached(*this, [&] {
+        return CreateDialogIndirectParamW(AfxGetInstanceHandle(), dialog_template, owner,
+                                          fw::default_dialog_procedure, 0);
+    }) != nullptr;
 }
 
 BOOL CDialog::Create(UINT template_id, CWnd* parent) { return Create(MAKEINTRESOURCEW(template_id), parent); }
@@ -96,55 +86,18 @@ INT_PTR CDialog::DoModal()
 {
     const DLGTEMPLATE* dialog_template = fw::load_dialog_template(m_lpszTemplateName);
     if (!dialog_template || m_hWnd) return -1;
-
-    const HWND owner = fw::safe_owner(m_pParentWnd);
-    HWND disabled_owner = nullptr;
-    if (owner && owner != ::GetDesktopWindow() && ::IsWindowEnabled(owner)) {
-        ::EnableWindow(owner, FALSE);
-        disabled_owner = owner;
-    }
-
-    in_modal_loop_ = true;
-    modal_ended_ = false;
-    modal_result_ = -1;
-
-    if (create_from(dialog_template, owner) && !modal_ended_) {
-        const UINT template_id = IS_INTRESOURCE(m_lpszTemplateName)
-                                     ? static_cast<UINT>(reinterpret_cast<UINT_PTR>(m_lpszTemplateName))
-                                     : 0;
-        if (const auto& hook = fw::current_ui_hooks().modal_dialog) {
-            const INT_PTR result = hook(*this, template_id);
-            if (!modal_ended_) {
-                modal_result_ = result;
-                modal_ended_ = true;
-            }
-        } else {
-            ShowWindow(SW_SHOWNORMAL);
-            MSG message{};
-            while (!modal_ended_ && m_hWnd) {
-                if (!fw::pump_message(message)) {
-                    PostQuitMessage(static_cast<int>(message.wParam));
-                    modal_result_ = -1;
-                    break;
-                }
-            }
-        }
-    }
-
-    // The owner comes back before the dialog goes, so that activation returns to it.
-    if (m_hWnd) SetWindowPos(nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
-    if (disabled_owner && ::IsWindow(disabled_owner)) ::EnableWindow(disabled_owner, TRUE);
-    if (owner && m_hWnd && ::GetActiveWindow() == m_hWnd && ::IsWindow(owner)) ::SetActiveWindow(owner);
-    if (m_hWnd) DestroyWindow();
-    in_modal_loop_ = false;
-    return modal_result_;
+    const UINT template_id = IS_INTRESOURCE(m_lpszTemplateName)
+                                 ? static_cast<UINT>(reinterpret_cast<UINT_PTR>(m_lpszTemplateName))
+                                 : 0;
+    return modal_.run(*this, m_pParentWnd, template_id,
+                      {.create = [&](HWND owner) { return create_from(dialog_template, owner); },
+                       .show_before_loop = true});
 }
 
 void CDialog::EndDialog(int result)
 {
-    if (in_modal_loop_) {
-        modal_result_ = result;
-        modal_ended_ = true;
+    if (modal_.running()) {
+        modal_.end(result);
         return;
     }
     // Not the system's EndDialog: that enables whatever owns the dialog now,

@@ -2,15 +2,12 @@
 // CDialog: a dialog box from a template of the resource module, modal or
 // modeless.
 //
-// DoModal runs a loop of its own rather than the system's modal dialog loop:
-// it disables the owner (the top-level window of the parent, or of the main
-// window, and its last active popup) and remembers exactly that window, creates
-// the dialog modeless and pumps messages through the thread's PumpMessage until
-// EndDialog. The remembered owner is enabled again before the dialog is
-// destroyed, so a dialog that changes its owner meanwhile cannot leave a window
-// disabled. WM_QUIT ends the loop with -1 and is posted again for the outer loop.
-// A test's fw::ui_hooks::modal_dialog runs in place of the loop.
+// DoModal creates the dialog modeless and runs it in fw::modal_loop until
+// EndDialog: the owner (the top-level window of the parent, or of the main
+// window, and its last active popup) is disabled meanwhile, and exactly that
+// window is enabled again.
 
+#include "framework/modal_loop.h"
 #include "framework/wnd.h"
 
 #include <windows.h>
@@ -45,7 +42,7 @@ public:
     DWORD GetDefID() const { return static_cast<DWORD>(SendMessage(DM_GETDEFID)); }
     void MapDialogRect(RECT* rect) const { ::MapDialogRect(m_hWnd, rect); }
 
-    bool IsModal() const { return in_modal_loop_; }
+    bool IsModal() const { return modal_.running(); }
 
     UINT m_nIDHelp = 0;
     const wchar_t* m_lpszTemplateName = nullptr;   // a name or MAKEINTRESOURCE id
@@ -65,9 +62,7 @@ public:
 private:
     bool create_from(const DLGTEMPLATE* dialog_template, HWND owner);
 
-    bool in_modal_loop_ = false;
-    bool modal_ended_ = false;
-    INT_PTR modal_result_ = -1;
+    fw::modal_loop modal_;
 };
 
 namespace fw {

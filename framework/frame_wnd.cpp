@@ -36,11 +36,6 @@ const RECT CFrameWnd::rectDefault{CW_USEDEFAULT, CW_USEDEFAULT, 0, 0};
 
 namespace {
 
-bool is_default_rect(const RECT& rect)
-{
-    return rect.left == CW_USEDEFAULT && rect.top == CW_USEDEFAULT && rect.right == 0 && rect.bottom == 0;
-}
-
 CFrameWnd* frame_of(HWND window) { return dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(window)); }
 
 // The first line of a command's string: the prompt; the second is the tip.
@@ -100,6 +95,13 @@ CFrameWnd::~CFrameWnd()
     frames.erase(std::remove(frames.begin(), frames.end(), this), frames.end());
 }
 
+CFrameWnd::creation_bounds CFrameWnd::creation_bounds_of(const RECT& rect)
+{
+    if (rect.left == CW_USEDEFAULT && rect.top == CW_USEDEFAULT && rect.right == 0 && rect.bottom == 0)
+        return {CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT};
+    return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
 BOOL CFrameWnd::PreCreateWindow(CREATESTRUCTW& cs)
 {
     if (!cs.lpszClass)
@@ -121,13 +123,9 @@ BOOL CFrameWnd::Create(const wchar_t* class_name, const wchar_t* title, DWORD st
             return FALSE;
         }
     }
-    const bool whole_default = is_default_rect(rect);
-    const int x = whole_default ? CW_USEDEFAULT : rect.left;
-    const int y = whole_default ? CW_USEDEFAULT : rect.top;
-    const int width = whole_default ? CW_USEDEFAULT : rect.right - rect.left;
-    const int height = whole_default ? CW_USEDEFAULT : rect.bottom - rect.top;
-    if (!CreateEx(ex_style, class_name, title, style, x, y, width, height, parent ? parent->GetSafeHwnd() : nullptr,
-                  menu, context)) {
+    const creation_bounds at = creation_bounds_of(rect);
+    if (!CreateEx(ex_style, class_name, title, style, at.x, at.y, at.width, at.height,
+                  parent ? parent->GetSafeHwnd() : nullptr, menu, context)) {
         // The object may be gone; only the menu is left to clean up.
         if (menu) DestroyMenu(menu);
         return FALSE;
@@ -138,6 +136,20 @@ BOOL CFrameWnd::Create(const wchar_t* class_name, const wchar_t* title, DWORD st
 BOOL CFrameWnd::LoadFrame(UINT resource_id, DWORD style, CWnd* parent, CCreateContext* context)
 {
     m_nIDHelp = resource_id;
+    const wchar_t* window_class = load_title_and_window_class(resource_id);
+    const wchar_t* name = MAKEINTRESOURCEW(resource_id);
+    const bool has_menu = FindResourceW(AfxFindResourceHandle(name, RT_MENU), name, RT_MENU) != nullptr;
+    if (!Create(window_class, m_strTitle, style, rectDefault, parent, has_menu ? name : nullptr, 0, context))
+        return FALSE;   // the frame has deleted itself
+
+    m_hMenuDefault = GetMenu();
+    LoadAccelTable(resource_id);
+    if (!context) SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
+    return TRUE;
+}
+
+const wchar_t* CFrameWnd::load_title_and_window_class(UINT resource_id)
+{
     CString full;
     if (full.LoadString(resource_id)) {
         const int end = full.Find(L'\n');
@@ -147,16 +159,8 @@ BOOL CFrameWnd::LoadFrame(UINT resource_id, DWORD style, CWnd* parent, CCreateCo
     const wchar_t* name = MAKEINTRESOURCEW(resource_id);
     const HICON icon = LoadIconW(AfxFindResourceHandle(name, RT_GROUP_ICON), name);
     // One window class per icon, so that the frame's class shows its resource's icon.
-    const wchar_t* window_class = fw::register_window_class(CS_DBLCLKS, LoadCursorW(nullptr, IDC_ARROW),
-                                                            reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), icon);
-    const bool has_menu = FindResourceW(AfxFindResourceHandle(name, RT_MENU), name, RT_MENU) != nullptr;
-    if (!Create(window_class, m_strTitle, style, rectDefault, parent, has_menu ? name : nullptr, 0, context))
-        return FALSE;   // the frame has deleted itself
-
-    m_hMenuDefault = GetMenu();
-    LoadAccelTable(resource_id);
-    if (!context) SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
-    return TRUE;
+    return fw::register_window_class(CS_DBLCLKS, LoadCursorW(nullptr, IDC_ARROW),
+                                     reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), icon);
 }
 
 BOOL CFrameWnd::LoadAccelTable(UINT resource_id)

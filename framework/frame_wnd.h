@@ -142,6 +142,15 @@ protected:
     // Creates the context's view; FALSE fails the frame's creation.
     virtual BOOL OnCreateClient(CREATESTRUCTW* cs, CCreateContext* context);
     int OnCreateHelper(CREATESTRUCTW* cs, CCreateContext* context);
+    // Where the window is made for `rect`: the system's default place and size
+    // for rectDefault.
+    struct creation_bounds {
+        int x, y, width, height;
+    };
+    static creation_bounds creation_bounds_of(const RECT& rect);
+    // For LoadFrame: the title from the first line of resource_id's string (kept
+    // when there is none), and a window class with its icon.
+    const wchar_t* load_title_and_window_class(UINT resource_id);
 
     LRESULT OnCreate(WPARAM, LPARAM);
     LRESULT OnDestroy(WPARAM, LPARAM);

@@ -127,6 +127,8 @@ public:
 
 private:
     HWND client() const;
+    // A WM_MDI* request about this child to its client, while it has one.
+    void send_to_client(UINT message) const;
 
     // Which child was active, and where the focus was, before this one was
     // made: the system may activate a new child before it is shown.

@@ -44,16 +44,7 @@ BOOL CMDIChildWnd::LoadFrame(UINT resource_id, DWORD style, CWnd* parent, CCreat
     } else {
         LoadAccelTable(resource_id);
     }
-    CString full;
-    if (full.LoadString(resource_id)) {
-        const int end = full.Find(L'\n');
-        m_strTitle = end < 0 ? full : full.Left(end);
-    }
-
-    const wchar_t* name = MAKEINTRESOURCEW(resource_id);
-    const HICON icon = LoadIconW(AfxFindResourceHandle(name, RT_GROUP_ICON), name);
-    const wchar_t* window_class = fw::register_window_class(CS_DBLCLKS, LoadCursorW(nullptr, IDC_ARROW),
-                                                            reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), icon);
+    const wchar_t* window_class = load_title_and_window_class(resource_id);
     return Create(window_class, m_strTitle, style, rectDefault, dynamic_cast<CMDIFrameWnd*>(parent), context);
 }
 
@@ -75,12 +66,11 @@ BOOL CMDIChildWnd::Create(const wchar_t* class_name, const wchar_t* title, DWORD
     cs.lpszClass = class_name;
     cs.lpszName = title;
     cs.hwndParent = parent->m_hWndMDIClient;
-    const bool whole_default = rect.left == CW_USEDEFAULT && rect.top == CW_USEDEFAULT && rect.right == 0 &&
-                               rect.bottom == 0;
-    cs.x = whole_default ? CW_USEDEFAULT : rect.left;
-    cs.y = whole_default ? CW_USEDEFAULT : rect.top;
-    cs.cx = whole_default ? CW_USEDEFAULT : rect.right - rect.left;
-    cs.cy = whole_default ? CW_USEDEFAULT : rect.bottom - rect.top;
+    const creation_bounds at = creation_bounds_of(rect);
+    cs.x = at.x;
+    cs.y = at.y;
+    cs.cx = at.width;
+    cs.cy = at.height;
     cs.hInstance = AfxGetInstanceHandle();
     cs.lpCreateParams = context;
     if (!PreCreateWindow(cs)) {
@@ -103,19 +93,11 @@ BOOL CMDIChildWnd::Create(const wchar_t* class_name, const wchar_t* title, DWORD
     const DWORD wanted = cs.style;
     active_before_creation_ = active_child(parent->m_hWndMDIClient);
     focus_before_creation_ = ::GetFocus();
-    HWND window = nullptr;
-    bool attached = false;
-    {
-        fw::creation_hook hook(*this);
-        window = reinterpret_cast<HWND>(
+    const auto create = [&] {
+        return reinterpret_cast<HWND>(
             ::SendMessageW(parent->m_hWndMDIClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&request)));
-        attached = hook.attached();
-    }
-    if (!window) {
-        // A creation that got as far as a window has ended in PostNcDestroy already.
-        if (!attached) PostNcDestroy();
-        return FALSE;
-    }
+    };
+    if (!fw::create_attached(*this, create)) return FALSE;
 
     if (wanted & WS_VISIBLE) {
         shown_once_ = true;
@@ -144,29 +126,19 @@ BOOL CMDIChildWnd::DestroyWindow()
     return TRUE;
 }
 
-void CMDIChildWnd::MDIActivate() const
+void CMDIChildWnd::send_to_client(UINT message) const
 {
     if (const HWND mdi_client = client())
-        ::SendMessageW(mdi_client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(m_hWnd), 0);
+        ::SendMessageW(mdi_client, message, reinterpret_cast<WPARAM>(m_hWnd), 0);
 }
 
-void CMDIChildWnd::MDIDestroy() const
-{
-    if (const HWND mdi_client = client())
-        ::SendMessageW(mdi_client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(m_hWnd), 0);
-}
+void CMDIChildWnd::MDIActivate() const { send_to_client(WM_MDIACTIVATE); }
 
-void CMDIChildWnd::MDIMaximize() const
-{
-    if (const HWND mdi_client = client())
-        ::SendMessageW(mdi_client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(m_hWnd), 0);
-}
+void CMDIChildWnd::MDIDestroy() const { send_to_client(WM_MDIDESTROY); }
 
-void CMDIChildWnd::MDIRestore() const
-{
-    if (const HWND mdi_client = client())
-        ::SendMessageW(mdi_client, WM_MDIRESTORE, reinterpret_cast<WPARAM>(m_hWnd), 0);
-}
+void CMDIChildWnd::MDIMaximize() const { send_to_client(WM_MDIMAXIMIZE); }
+
+void CMDIChildWnd::MDIRestore() const { send_to_client(WM_MDIRESTORE); }
 
 void CMDIChildWnd::ActivateFrame(int show)
 {

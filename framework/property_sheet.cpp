@@ -2,9 +2,9 @@
 
 #include "framework/module_state.h"
 #include "framework/ui_hooks.h"
-#include "framework/win_thread.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -321,55 +321,18 @@ INT_PTR CPropertySheet::DoModal()
 {
     if (m_hWnd || pages_.empty()) return -1;
     template_style_ = static_cast<DWORD>(-1);
-
-    const HWND owner = fw::safe_owner(m_pParentWnd);
-    HWND disabled_owner = nullptr;
-    if (owner && owner != ::GetDesktopWindow() && ::IsWindowEnabled(owner)) {
-        ::EnableWindow(owner, FALSE);
-        disabled_owner = owner;
-    }
-    in_modal_loop_ = true;
-    modal_ended_ = false;
-    modal_result_ = -1;
-
-    if (create_sheet(owner)) {
-        if (const auto& hook = fw::current_ui_hooks().modal_dialog) {
-            const INT_PTR result = hook(*this, 0);
-            if (!modal_ended_) {
-                modal_result_ = ended() ? end_result() : result;
-                modal_ended_ = true;
-            }
-        } else {
-            MSG message{};
-            while (!modal_ended_ && m_hWnd) {
-                if (ended()) {
-                    modal_result_ = end_result();
-                    break;
-                }
-                if (!fw::pump_message(message)) {
-                    PostQuitMessage(static_cast<int>(message.wParam));
-                    modal_result_ = -1;
-                    break;
-                }
-            }
-        }
-    }
-
-    // The owner comes back before the sheet goes, so that activation returns to it.
-    if (m_hWnd)
-        SetWindowPos(nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
-    if (disabled_owner && ::IsWindow(disabled_owner)) ::EnableWindow(disabled_owner, TRUE);
-    if (owner && m_hWnd && ::GetActiveWindow() == m_hWnd && ::IsWindow(owner)) ::SetActiveWindow(owner);
-    if (m_hWnd) DestroyWindow();
-    in_modal_loop_ = false;
-    return modal_result_;
+    return modal_.run(*this, m_pParentWnd, 0,
+                      {.create = [this](HWND owner) { return create_sheet(owner) != nullptr; },
+                       .own_end = [this]() -> std::optional<INT_PTR> {
+                           if (ended()) return end_result();
+                           return std::nullopt;
+                       }});
 }
 
 void CPropertySheet::EndDialog(int result)
 {
-    if (in_modal_loop_) {
-        modal_result_ = result;
-        modal_ended_ = true;
+    if (modal_.running()) {
+        modal_.end(result);
         return;
     }
     if (m_hWnd) DestroyWindow();

@@ -18,14 +18,15 @@
 // CPropertySheet: the sheet. Its window is attached to the object when the
 // control calls back at its initialisation, so that every message of the sheet
 // then goes through the virtual WindowProc. DoModal runs the sheet modeless
-// with a loop of its own, as CDialog::DoModal does (the owner disabled and
-// exactly it enabled again; a test's fw::ui_hooks::modal_dialog runs instead
-// of the loop); Create makes a modeless sheet. The pages are not owned.
+// in fw::modal_loop, as CDialog::DoModal runs a dialog; the loop also ends
+// when the control ends the sheet itself. Create makes a modeless sheet. The
+// pages are not owned.
 //
 // The Ex classes take the extra arguments of the newer sheet styles.
 
 #include "framework/cstring.h"
 #include "framework/dialog.h"
+#include "framework/modal_loop.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -135,9 +136,7 @@ private:
     std::vector<PROPSHEETPAGEW> page_structures_;
     DWORD template_style_ = static_cast<DWORD>(-1);
     DWORD template_ex_style_ = 0;
-    bool in_modal_loop_ = false;
-    bool modal_ended_ = false;
-    INT_PTR modal_result_ = -1;
+    fw::modal_loop modal_;
 };
 
 class CPropertySheetEx : public CPropertySheet {

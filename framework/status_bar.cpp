@@ -55,13 +55,7 @@ int border_widths(HWND bar, int which)
 
 } // namespace
 
-CStatusBar::CStatusBar()
-{
-    m_cxLeftBorder = 0;
-    m_cxRightBorder = 0;
-    m_cyTopBorder = 2;
-    m_cyBottomBorder = 0;
-}
+CStatusBar::CStatusBar() { SetBorders(0, 2, 0, 0); }
 
 BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id)
 {

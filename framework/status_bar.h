@@ -46,7 +46,6 @@ public:
     void OnUpdateCmdUI(CFrameWnd* target, BOOL disable_if_no_handler) override;
 
 protected:
-    LRESULT OnDefault(WPARAM, LPARAM) { return Default(); }
     LRESULT OnSize(WPARAM, LPARAM);
     LRESULT OnSetText(WPARAM, LPARAM);
     LRESULT OnSetFont(WPARAM, LPARAM);

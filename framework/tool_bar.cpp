@@ -50,13 +50,7 @@ private:
 
 } // namespace
 
-CToolBar::CToolBar()
-{
-    m_cxLeftBorder = 4;
-    m_cxRightBorder = 4;
-    m_cyTopBorder = 2;
-    m_cyBottomBorder = 2;
-}
+CToolBar::CToolBar() { SetBorders(4, 2, 4, 2); }
 
 BOOL CToolBar::Create(CWnd* parent, DWORD style, UINT id)
 {

@@ -48,7 +48,6 @@ public:
     void OnUpdateCmdUI(CFrameWnd* target, BOOL disable_if_no_handler) override;
 
 protected:
-    LRESULT OnDefault(WPARAM, LPARAM) { return Default(); }
     BOOL OnHotItemChange(NMHDR* header, LRESULT* result);
 
     static const fw::message_entry message_entries[];

@@ -138,19 +138,14 @@ BOOL CFormView::Create(const wchar_t*, const wchar_t*, DWORD style, const RECT& 
 
     // The creation context cannot travel through the dialog functions.
     creating_context_ = static_cast<CCreateContext*>(context);
-    HWND window = nullptr;
-    bool attached = false;
-    {
-        fw::creation_hook hook(*this);
-        window = CreateDialogIndirectParamW(AfxGetInstanceHandle(), dialog_template, parent->GetSafeHwnd(),
-                                            fw::default_dialog_procedure, 0);
-        attached = hook.attached();
-    }
+    const auto create = [&] {
+        return CreateDialogIndirectParamW(AfxGetInstanceHandle(), dialog_template, parent->GetSafeHwnd(),
+                                          fw::default_dialog_procedure, 0);
+    };
+    // A view deletes itself in PostNcDestroy: after a failed creation nothing
+    // of the object may be touched.
+    if (!fw::create_attached(*this, create)) return FALSE;
     creating_context_ = nullptr;
-    if (!window) {
-        if (!attached) PostNcDestroy();
-        return FALSE;
-    }
 
     SetDlgCtrlID(static_cast<int>(id));
     ModifyStyleEx(0, WS_EX_CONTROLPARENT);

@@ -67,9 +67,35 @@ void send_to_descendants(HWND parent, UINT message, WPARAM wparam, LPARAM lparam
     }
 }
 
+// The style (GWL_STYLE) or extended style (GWL_EXSTYLE) of a window, changed
+// only when it differs; swp_flags, when given, let the window take it in.
+BOOL modify_style_bits(HWND window, int which, DWORD remove, DWORD add, UINT swp_flags)
+{
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, which));
+    const DWORD changed = (style & ~remove) | add;
+    if (style == changed) return FALSE;
+    SetWindowLongPtrW(window, which, static_cast<LONG_PTR>(changed));
+    if (swp_flags)
+        ::SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | swp_flags);
+    return TRUE;
+}
+
 } // namespace
 
 constinit const fw::message_map CWnd::messages{&CCmdTarget::messages, {}};
+
+namespace fw {
+
+int get_window_text(HWND window, CString& text)
+{
+    const int length = ::GetWindowTextLengthW(window);
+    wchar_t* buffer = text.GetBuffer(length + 1);
+    const int copied = ::GetWindowTextW(window, buffer, length + 1);
+    text.ReleaseBuffer(copied);
+    return copied;
+}
+
+} // namespace fw
 
 CWnd* CWnd::FromHandlePermanent(HWND window)
 {
@@ -106,26 +132,15 @@ BOOL CWnd::CreateEx(DWORD ex_style, const wchar_t* class_name, const wchar_t* wi
     cs.hInstance = AfxGetInstanceHandle();
     cs.lpCreateParams = param;
     // Whatever happens, a failed creation ends in PostNcDestroy exactly once, so
-    // that self-deleting objects are deleted: here when no window ever existed,
-    // else through WM_NCDESTROY.
+    // that self-deleting objects are deleted.
     if (!PreCreateWindow(cs)) {
         PostNcDestroy();
         return FALSE;
     }
-
-    HWND window = nullptr;
-    bool attached = false;
-    {
-        fw::creation_hook hook(*this);
-        window = CreateWindowExW(cs.dwExStyle, cs.lpszClass, cs.lpszName, cs.style, cs.x, cs.y, cs.cx, cs.cy,
-                                 cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
-        attached = hook.attached();
-    }
-    if (!window) {
-        if (!attached) PostNcDestroy();
-        return FALSE;
-    }
-    return TRUE;
+    return fw::create_attached(*this, [&] {
+        return CreateWindowExW(cs.dwExStyle, cs.lpszClass, cs.lpszName, cs.style, cs.x, cs.y, cs.cx, cs.cy,
+                               cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
+    }) != nullptr;
 }
 
 BOOL CWnd::CreateEx(DWORD ex_style, const wchar_t* class_name, const wchar_t* window_name, DWORD style,
@@ -411,22 +426,12 @@ DWORD CWnd::GetExStyle() const { return static_cast<DWORD>(GetWindowLongPtrW(m_h
 
 BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT swp_flags) const
 {
-    const DWORD style = GetStyle();
-    const DWORD changed = (style & ~remove) | add;
-    if (style == changed) return FALSE;
-    SetWindowLongPtrW(m_hWnd, GWL_STYLE, static_cast<LONG_PTR>(changed));
-    if (swp_flags) ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | swp_flags);
-    return TRUE;
+    return modify_style_bits(m_hWnd, GWL_STYLE, remove, add, swp_flags);
 }
 
 BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT swp_flags) const
 {
-    const DWORD style = GetExStyle();
-    const DWORD changed = (style & ~remove) | add;
-    if (style == changed) return FALSE;
-    SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, static_cast<LONG_PTR>(changed));
-    if (swp_flags) ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | swp_flags);
-    return TRUE;
+    return modify_style_bits(m_hWnd, GWL_EXSTYLE, remove, add, swp_flags);
 }
 
 int CWnd::SetDlgCtrlID(int id) const
@@ -441,14 +446,7 @@ HWND CWnd::GetTopLevelParent() const
     return window;
 }
 
-int CWnd::GetWindowText(CString& text) const
-{
-    const int length = ::GetWindowTextLengthW(m_hWnd);
-    wchar_t* buffer = text.GetBuffer(length + 1);
-    const int copied = ::GetWindowTextW(m_hWnd, buffer, length + 1);
-    text.ReleaseBuffer(copied);
-    return copied;
-}
+int CWnd::GetWindowText(CString& text) const { return fw::get_window_text(m_hWnd, text); }
 
 void CWnd::SetFont(HFONT font, BOOL redraw) const
 {
@@ -464,11 +462,7 @@ int CWnd::GetDlgItemText(int id, CString& text) const
         text.Empty();
         return 0;
     }
-    const int length = ::GetWindowTextLengthW(item);
-    wchar_t* buffer = text.GetBuffer(length + 1);
-    const int copied = ::GetWindowTextW(item, buffer, length + 1);
-    text.ReleaseBuffer(copied);
-    return copied;
+    return fw::get_window_text(item, text);
 }
 
 UINT CWnd::GetDlgItemInt(int id, BOOL* translated, BOOL is_signed) const

@@ -226,3 +226,28 @@ private:
     bool delete_pending_ = false;
     bool deleting_ = false;
 };
+
+namespace fw {
+
+// Makes the window of `wnd` with `create` (CreateWindowEx, CreateDialog*,
+// WM_MDICREATE, ...) under a creation hook. Null when the creation failed: the
+// object has then had its one PostNcDestroy (through WM_NCDESTROY when a window
+// existed, else here) and may be gone.
+template <class Create>
+HWND create_attached(CWnd& wnd, Create&& create)
+{
+    HWND window = nullptr;
+    bool attached = false;
+    {
+        creation_hook hook(wnd);
+        window = create();
+        attached = hook.attached();
+    }
+    if (!window && !attached) wnd.PostNcDestroy();
+    return window;
+}
+
+// A window's whole text into `text`; the number of characters copied.
+int get_window_text(HWND window, CString& text);
+
+} // namespace fw

@@ -7,6 +7,8 @@
 
 #include "irc/message_kind.h"
 
+class chat_target;
+
 namespace message_origin {
 inline constexpr int received = 0;  // parsed from a server line, or shown like one
 inline constexpr int local = 1;     // made to be sent
@@ -42,6 +44,11 @@ public:
 
     // A CTCP request or reply other than an ACTION.
     bool is_ctcp() const;
+
+    // The line the window of target shows, by the display settings, ending in a
+    // line end; empty when the message shows nothing. suffix goes after the text;
+    // self: the message concerns the user's own nick; stamp allows the time stamp.
+    std::string format(const chat_target& target, const std::string& suffix, bool self, bool stamp) const;
 };
 
 bool is_channel_name(const std::string& name);

@@ -1,5 +1,6 @@
 #include "irc/mode_change.h"
 
+#include <deque>
 #include <iterator>
 #include <vector>
 
@@ -50,5 +51,33 @@ void parse_mode_changes(const irc_message& message, std::list<mode_change>& chan
         for (++i; i < params.size() && !is_mode_word(params[i]); ++i) arguments.push_back(&params[i]);
 
         pair_arguments(changes, std::next(changes.begin(), static_cast<std::ptrdiff_t>(changes_before)), arguments);
+    }
+}
+
+void parse_mode_changes(const irc_message& message, std::list<mode_change>& changes,
+                        const std::function<bool(const mode_change&)>& takes_argument)
+{
+    changes.clear();
+    const std::vector<std::string>& params = message.params;
+
+    std::deque<mode_change*> waiting;
+    for (std::size_t i = 1; i < params.size(); ++i) {
+        if (i > 1 && !is_mode_word(params[i])) {
+            if (waiting.empty()) continue;
+            waiting.front()->argument = params[i];
+            waiting.pop_front();
+            continue;
+        }
+        int sign = mode_change::set;
+        for (const char c : params[i]) {
+            if (c == '+') {
+                sign = mode_change::set;
+            } else if (c == '-') {
+                sign = mode_change::unset;
+            } else {
+                changes.push_back(mode_change{sign, static_cast<unsigned char>(c), {}});
+                if (takes_argument(changes.back())) waiting.push_back(&changes.back());
+            }
+        }
     }
 }

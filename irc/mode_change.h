@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <list>
 #include <string>
 
@@ -18,3 +19,9 @@ struct mode_change {
 // Splits the parameters after the target into single changes. Arguments pair
 // with the letters of their mode word from the end, whatever the letters are.
 void parse_mode_changes(const irc_message& message, std::list<mode_change>& changes);
+
+// The same split for a caller that knows which letters take an argument: each
+// such change takes the next argument in order, the way servers write them
+// ("+ls 50" gives the 50 to l); every other change takes none.
+void parse_mode_changes(const irc_message& message, std::list<mode_change>& changes,
+                        const std::function<bool(const mode_change&)>& takes_argument);

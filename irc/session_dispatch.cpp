@@ -53,29 +53,6 @@ bool is_collected_elsewhere(message_kind kind)
     }
 }
 
-// Offered to the WHOIS tracker first: the replies about a user and the no-such-nick error.
-bool is_whois_reply(message_kind kind)
-{
-    switch (kind) {
-    case numeric_kind(301):
-    case numeric_kind(307):
-    case numeric_kind(308):
-    case numeric_kind(309):
-    case numeric_kind(310):
-    case numeric_kind(311):
-    case numeric_kind(312):
-    case numeric_kind(313):
-    case numeric_kind(317):
-    case numeric_kind(318):
-    case numeric_kind(319):
-    case numeric_kind(320):
-    case numeric_kind(401):
-        return true;
-    default:
-        return false;
-    }
-}
-
 ci_string as_ci(const std::string& text)
 {
     return ci_string(text.data(), text.size());
@@ -136,7 +113,7 @@ void session::dispatch(irc_message& message, bool ignored)
         return;
     }
     if (is_collected_elsewhere(kind)) return;
-    if (is_whois_reply(kind)) {
+    if (whois_tracker::is_tracked_reply(kind)) {
         if (!whois_->take_reply(message)) deliver_to_server_target(message);
         return;
     }

@@ -7,9 +7,7 @@
 #include "irc/hostmask.h"
 #include "irc/session.h"
 
-namespace {
-
-bool is_held_back(message_kind kind)
+bool whois_tracker::is_user_reply(message_kind kind)
 {
     switch (kind) {
     case numeric_kind(301):
@@ -29,7 +27,10 @@ bool is_held_back(message_kind kind)
     }
 }
 
-}  // namespace
+bool whois_tracker::is_tracked_reply(message_kind kind)
+{
+    return is_user_reply(kind) || kind == numeric_kind(318) || kind == numeric_kind(401);
+}
 
 whois_tracker::whois_tracker(::session& owner) : session_(&owner)
 {
@@ -67,7 +68,7 @@ bool whois_tracker::take_reply(irc_message& message)
 {
     if (message.params.empty()) return false;
     const std::string& subject = message.params.front();
-    if (is_held_back(message.kind)) {
+    if (is_user_reply(message.kind)) {
         if (!is_pending(subject)) return false;
         replies_.push_back(message);
         return true;

@@ -24,6 +24,11 @@ public:
     whois_tracker& operator=(const whois_tracker&) = delete;
     virtual ~whois_tracker();
 
+    // A reply about a user that is held back until the end of its WHOIS.
+    static bool is_user_reply(message_kind kind);
+    // Every reply the tracker is offered: the user replies, the end and the no-such-nick error.
+    static bool is_tracked_reply(message_kind kind);
+
     // Remembers the request and sends WHOIS through the requester.
     void request(const std::string& nick, chat_target& requester);
     // Whether the tracker took the received reply; the session shows it otherwise.

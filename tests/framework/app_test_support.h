@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <array>
+#include <cstddef>
 #include <string>
 
 namespace fw_test {
@@ -17,6 +19,31 @@ inline int take_quit_message()
     while (PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) code = static_cast<int>(message.wParam);
     return code;
 }
+
+// The thread's keyboard state as a test sets it, put back whole when the object
+// goes: a key left held or a light left on would reach the tests after it, also
+// when a failed assertion ends the test early.
+class scoped_keyboard_state {
+public:
+    static constexpr BYTE down = 0x80;   // a key held
+    static constexpr BYTE on = 0x01;     // a toggle key's light
+
+    scoped_keyboard_state() { GetKeyboardState(saved_.data()); }
+    ~scoped_keyboard_state() { SetKeyboardState(saved_.data()); }
+    scoped_keyboard_state(const scoped_keyboard_state&) = delete;
+    scoped_keyboard_state& operator=(const scoped_keyboard_state&) = delete;
+
+    void set(int key, BYTE state) const
+    {
+        std::array<BYTE, 256> keys{};
+        GetKeyboardState(keys.data());
+        keys[static_cast<std::size_t>(key)] = state;
+        SetKeyboardState(keys.data());
+    }
+
+private:
+    std::array<BYTE, 256> saved_{};
+};
 
 // A registry key of this process under HKCU\Software, deleted with the object.
 class scratch_registry_key {

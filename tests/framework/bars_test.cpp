@@ -40,14 +40,6 @@ protected:
         frame->status_bar.SendMessage(SB_GETTEXTW, static_cast<WPARAM>(pane), reinterpret_cast<LPARAM>(text));
         return text;
     }
-
-    static void set_toggle(int key, bool on)
-    {
-        BYTE keys[256] = {};
-        GetKeyboardState(keys);
-        keys[key] = on ? 1 : 0;
-        SetKeyboardState(keys);
-    }
 };
 
 TEST_F(Bars, BarsTakeTheirSidesInCreationOrderAndTheClientGetsTheRest)
@@ -202,20 +194,18 @@ TEST_F(Bars, ButtonsShowTheirTipAndTheirPromptWhileHovered)
 
 TEST_F(Bars, KeyStateIndicatorsFollowTheToggleKeys)
 {
-    BYTE saved[256] = {};
-    GetKeyboardState(saved);
-    set_toggle(VK_CAPITAL, true);
-    set_toggle(VK_NUMLOCK, false);
+    const fw_test::scoped_keyboard_state keys;
+    keys.set(VK_CAPITAL, keys.on);
+    keys.set(VK_NUMLOCK, 0);
     app.OnIdle(0);
     EXPECT_EQ(shown_text(1), L"CAP");
     EXPECT_EQ(shown_text(2), L"");
 
-    set_toggle(VK_CAPITAL, false);
-    set_toggle(VK_NUMLOCK, true);
+    keys.set(VK_CAPITAL, 0);
+    keys.set(VK_NUMLOCK, keys.on);
     app.OnIdle(0);
     EXPECT_EQ(shown_text(1), L"");
     EXPECT_EQ(shown_text(2), L"NUM");
-    SetKeyboardState(saved);
 }
 
 TEST_F(Bars, TheFirstPaneStretchesAndTheIndicatorsKeepTheirWidths)

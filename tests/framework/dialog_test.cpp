@@ -263,7 +263,9 @@ TEST_F(Dialogs, FailedValidationKeepsTheDialogOpenWithTheFocusOnTheField)
     const failure_case cases[] = {
         {IDC_NUMBER, L"12a", L"Please enter an integer."},
         {IDC_NUMBER, L"", L"Please enter an integer."},
+        {IDC_NUMBER, L"2147483648", L"Please enter an integer."},
         {IDC_COUNT, L"-3", L"Please enter a positive integer."},
+        {IDC_COUNT, L"4294967296", L"Please enter a positive integer."},
         {IDC_COUNT, L"101", L"Please enter an integer between 1 and 100."},
         {IDC_COUNT, L"0", L"Please enter an integer between 1 and 100."},
     };

@@ -315,15 +315,12 @@ TEST_F(DocView, FrameAcceleratorReachesTheViewWhileAnEditOfTheFormHasTheFocus)
     ASSERT_EQ(GetFocus(), input);
     events.clear();
 
-    BYTE keys[256] = {};
-    GetKeyboardState(keys);
-    const BYTE saved = keys[VK_CONTROL];
-    keys[VK_CONTROL] = 0x80;
-    SetKeyboardState(keys);
-    PostMessageW(input, WM_KEYDOWN, 'C', 0);
-    pump();
-    keys[VK_CONTROL] = saved;
-    SetKeyboardState(keys);
+    {
+        const fw_test::scoped_keyboard_state keys;
+        keys.set(VK_CONTROL, keys.down);
+        PostMessageW(input, WM_KEYDOWN, 'C', 0);
+        pump();
+    }
 
     const std::vector<std::string> expected{"view copy"};
     EXPECT_EQ(events, expected);

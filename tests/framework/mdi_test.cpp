@@ -116,16 +116,13 @@ TEST_F(Mdi, CommandsAndAcceleratorsReachTheActiveChildBeforeTheFrame)
     const HWND input = second->GetFirstView()->GetDlgItem(IDC_CHILD_INPUT);
     SetFocus(input);
     ASSERT_EQ(GetFocus(), input);
-    BYTE keys[256] = {};
-    GetKeyboardState(keys);
-    const BYTE saved = keys[VK_CONTROL];
-    keys[VK_CONTROL] = 0x80;
-    SetKeyboardState(keys);
-    PostMessageW(input, WM_KEYDOWN, 'K', 0);
-    PostMessageW(input, WM_KEYDOWN, 'F', 0);
-    pump();
-    keys[VK_CONTROL] = saved;
-    SetKeyboardState(keys);
+    {
+        const fw_test::scoped_keyboard_state keys;
+        keys.set(VK_CONTROL, keys.down);
+        PostMessageW(input, WM_KEYDOWN, 'K', 0);
+        PostMessageW(input, WM_KEYDOWN, 'F', 0);
+        pump();
+    }
 
     const std::vector<std::string> expected{"child command in #two", "frame command", "child command in #two",
                                             "frame command"};

@@ -1,11 +1,14 @@
 // A registered session in a joined channel receives any bytes from its server,
-// then has the same bytes typed into the channel and the server window.
+// shows what its windows hold with the same bytes as the time-stamp format, then
+// has the bytes typed into the channel and the server window.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine_harness.h"
+#include "irc/message_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -24,6 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                             ":irc.test 353 Ann = #a :@Ann +Bob Carol\r\n:irc.test 366 Ann #a :End\r\n");
     core.fake.receive(link, bytes);
     if (core.manager.sessions().empty()) return 0;
+
+    message_display.display_timestamps = true;
+    message_display.timestamp_format = bytes;
+    std::vector<chat_target*> targets;
+    s.collect_targets(targets);
+    for (const chat_target* target : targets) {
+        for (const irc_message& message : target->history()) {
+            message.format(*target, "\x0F", false, true);
+            message.format(*target, {}, true, true);
+        }
+    }
 
     if (chat_target* channel = s.find_target("#a")) channel->process_input(bytes, false);
     if (core.manager.sessions().empty()) return 0;

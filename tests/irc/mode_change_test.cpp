@@ -2,6 +2,7 @@
 
 #include <list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "irc/irc_message.h"
@@ -9,14 +10,25 @@
 
 namespace {
 
-// Changes written as "+o:nick" or "-m" for compact tables.
-std::vector<std::string> changes_of(const std::string& line)
+// The letters of a channel that take an argument: status, masks, key, and the limit when set.
+bool takes_argument(const mode_change& change)
+{
+    return std::string_view("ovbeIk").find(static_cast<char>(change.letter)) != std::string_view::npos ||
+           (change.letter == 'l' && change.sign == mode_change::set);
+}
+
+// Changes written as "+o:nick" or "-m" for compact tables; by_letter pairs the
+// arguments with the letters that take them.
+std::vector<std::string> changes_of(const std::string& line, bool by_letter = false)
 {
     irc_message message(0, message_origin::received);
     message.parse(line);
     message.parse_parameters(line, false, false);
     std::list<mode_change> changes;
-    parse_mode_changes(message, changes);
+    if (by_letter)
+        parse_mode_changes(message, changes, takes_argument);
+    else
+        parse_mode_changes(message, changes);
 
     std::vector<std::string> written;
     for (const mode_change& change : changes) {
@@ -59,6 +71,25 @@ INSTANTIATE_TEST_SUITE_P(
                     mode_case{"MODE #c +o a b c", {"+o:c"}},
                     mode_case{":srv 324 me #c +ntl 10", {"+n", "+t", "+l:10"}},
                     mode_case{"MODE #c +-+", {}}));
+
+class ModeByLetterTable : public testing::TestWithParam<mode_case> {};
+
+TEST_P(ModeByLetterTable, GivesEachArgumentToTheLetterThatTakesIt)
+{
+    EXPECT_EQ(changes_of(GetParam().line, true), GetParam().expected) << GetParam().line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ModeByLetterTable,
+    testing::Values(mode_case{"MODE #c", {}},
+                    mode_case{":srv 324 me #c +ls 50", {"+l:50", "+s"}},
+                    mode_case{":srv 324 me #c +ntlks 50 key", {"+n", "+t", "+l:50", "+k:key", "+s"}},
+                    mode_case{"MODE #c -v+o a b", {"-v:a", "+o:b"}},
+                    mode_case{"MODE #c -l+m", {"-l", "+m"}},
+                    mode_case{"MODE #c +o a -m", {"+o:a", "-m"}},
+                    mode_case{"MODE #c +b-e+n x y extra", {"+b:x", "-e:y", "+n"}},
+                    mode_case{"MODE #c +ov a", {"+o:a", "+v"}},
+                    mode_case{"MODE #c o nick", {"+o:nick"}}));
 
 TEST(ParseModeChanges, ReplacesAnEarlierResult)
 {

@@ -1,0 +1,49 @@
+#pragma once
+// The loop in which a dialog or a property sheet runs modal. It is a loop of
+// its own rather than the system's modal dialog loop, so that the window's
+// messages go through the thread's PumpMessage like every other window's.
+//
+// The owner (fw::safe_owner of the parent) is disabled and exactly that window
+// is remembered: it is enabled again before the modal window is destroyed, so a
+// window that changes its owner meanwhile cannot leave one disabled. WM_QUIT
+// ends the loop with -1 and is posted again for the outer loop. A test's
+// fw::ui_hooks::modal_dialog runs in place of the loop.
+
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+
+class CWnd;
+
+namespace fw {
+
+// Where the windows the loop runs differ.
+struct modal_window_steps {
+    // Makes the window over `owner`; false when it could not be made.
+    std::function<bool(HWND owner)> create;
+    // A window that the creation leaves hidden is shown before the first
+    // message is pumped (not for a test's hook, which sees it as created).
+    bool show_before_loop = false;
+    // The result of a window that ended by a way of its own, which the loop
+    // asks for at every turn; empty for a window that ends only through end().
+    std::function<std::optional<INT_PTR>()> own_end{};
+};
+
+class modal_loop {
+public:
+    // While run runs, the window's EndDialog ends the loop rather than the window.
+    bool running() const noexcept { return running_; }
+    void end(INT_PTR result) noexcept;
+
+    // Runs `window` modal over the owner of `parent` until it ends, destroys it
+    // and returns its result: -1 when it could not be made or WM_QUIT came.
+    INT_PTR run(CWnd& window, CWnd* parent, UINT template_id, const modal_window_steps& steps);
+
+private:
+    bool running_ = false;
+    bool ended_ = false;
+    INT_PTR result_ = -1;
+};
+
+} // namespace fw
