@@ -296,10 +296,8 @@ private:
     void refresh_style(line_record<CharT>& line)
     {
         if (!is_stale_end(line.style)) return;
-        if (refreshed_style_.index != line.style.index || refreshed_style_.is_end()) {
-            refreshed_style_ = styles_.begin();
-            refreshed_style_ += static_cast<std::ptrdiff_t>(line.style.index);
-        }
+        if (refreshed_style_.index != line.style.index || refreshed_style_.is_end())
+            refreshed_style_ = style_at(line.style.index);
         line.style = refreshed_style_;
     }
 
