@@ -104,7 +104,9 @@ public:
 
     // from is begin() of the text (every line is laid out anew) or the start of
     // the text just appended (the lines before the last paragraph stay). Every
-    // line's spacing and stored positions are brought up to date.
+    // line's spacing and stored positions are brought up to date. An append
+    // touches only the lines it lays out and those next to them, so its cost
+    // does not grow with the text held.
     void run(text_iterator from)
     {
         if (from.index == 0 || lines_.empty()) {
@@ -112,7 +114,7 @@ public:
             from = text_.begin();
         }
         if (!text_.empty()) scan(from.index == 0 ? scan_start{from, &default_font(), 0} : resume(from.index));
-        assign_spacing();
+        assign_spacing(first_laid_out_);
     }
 
 private:
@@ -132,6 +134,8 @@ private:
     scan_start resume(std::uint32_t old_end)
     {
         line_record<CharT>& last = lines_.back();
+        // The style walk starts near the end, not at the first record.
+        cursor_ = style_at(last.style_index);
         // An iterator at the old end() does not designate the appended text.
         last.end = position_at(last.end.index);
         text_iterator at;
@@ -148,6 +152,7 @@ private:
                 lines_.pop_back();
             }
         }
+        first_laid_out_ = lines_.size();
         if (lines_.empty()) return {at, &default_font(), 0};
         font_type& break_font = font_at(lines_.back().end.index);
         return {at, &break_font, line_height(break_font)};
@@ -250,13 +255,22 @@ private:
             lines_.pop_back(); // it would be empty
     }
 
-    // Gives every line its stored positions and its paragraph spacing.
-    void assign_spacing()
+    // Gives the lines from `first` on their stored positions and paragraph
+    // spacing, and the line before them its spacing below. Lines before them
+    // that held the style records' old end() come along: their category may
+    // have changed with the records just appended.
+    void assign_spacing(std::size_t first)
     {
+        while (first > 0 && is_stale_end(lines_[first - 1].style)) --first;
         const paragraph_spacing_codes& codes = settings_.spacing;
         line_record<CharT>* previous = nullptr;
         std::int32_t previous_category = 0;
-        for (line_record<CharT>& line : lines_) {
+        if (first > 0) {
+            previous = &lines_[first - 1];
+            previous_category = previous->style.is_end() ? 0 : previous->style->category;
+        }
+        for (std::size_t i = first; i < lines_.size(); ++i) {
+            line_record<CharT>& line = lines_[i];
             line.begin_pos = line.begin.index;
             line.end_pos = line.end.index;
             refresh_style(line);
@@ -277,13 +291,13 @@ private:
 
     // A line laid out before style records were appended may hold the style
     // sequence's old end(), which now stands for the first new record.
+    bool is_stale_end(const style_iterator& style) const { return style.is_end() && style.index < styles_.size(); }
+
     void refresh_style(line_record<CharT>& line)
     {
-        if (!line.style.is_end() || line.style.index >= styles_.size()) return;
-        if (refreshed_style_.index != line.style.index || refreshed_style_.is_end()) {
-            refreshed_style_ = styles_.begin();
-            refreshed_style_ += static_cast<std::ptrdiff_t>(line.style.index);
-        }
+        if (!is_stale_end(line.style)) return;
+        if (refreshed_style_.index != line.style.index || refreshed_style_.is_end())
+            refreshed_style_ = style_at(line.style.index);
         line.style = refreshed_style_;
     }
 
@@ -338,11 +352,19 @@ private:
         while (!cursor_.is_end() && cursor_->end_pos <= pos) ++cursor_;
     }
 
+    // Walked from the nearer end: appends look near the end of a long text.
     text_iterator position_at(std::uint32_t index)
     {
-        text_iterator it = text_.begin();
-        it += static_cast<std::ptrdiff_t>(index);
-        return it;
+        if (index >= text_.size()) return text_.end();
+        if (index < text_.size() / 2) return text_.begin() + static_cast<std::ptrdiff_t>(index);
+        return text_.end() - static_cast<std::ptrdiff_t>(text_.size() - index);
+    }
+
+    style_iterator style_at(std::uint32_t index)
+    {
+        if (index >= styles_.size()) return styles_.end();
+        if (index < styles_.size() / 2) return styles_.begin() + static_cast<std::ptrdiff_t>(index);
+        return styles_.end() - static_cast<std::ptrdiff_t>(styles_.size() - index);
     }
 
     // The position after the line break at `at`, CR LF counting as one.
@@ -361,6 +383,7 @@ private:
     const layout_settings& settings_;
     style_iterator cursor_;
     style_iterator refreshed_style_;
+    std::size_t first_laid_out_ = 0;
 };
 
 // Lays out `lines` from `from` (see line_layout::run).

@@ -1,7 +1,7 @@
 #pragma once
 // Making a control's style records from the runs of an appended paragraph,
-// adjusting them to a removal of text, and re-deriving every record's cached
-// iterators from its positions.
+// removing them with a removal of text, and re-deriving the records' cached
+// iterators from their positions.
 //
 // The records must stay in text order without overlaps: the layout walks them
 // with one cursor and the re-derivation only moves forward. Runs come from
@@ -50,37 +50,89 @@ void append_style_records(lib::chunked_sequence<style_record<CharT>>& styles, st
     }
 }
 
-// Adjusts the records to the removal of [start, start + length) from the text,
-// before the characters are erased: a record inside the range goes, one that
-// reaches into it from either side is cut at it, and everything after it moves
-// down by the length. Returns how many records went, by which the style
-// positions of later lines move down. The iterators are re-derived once the
-// characters are gone.
+// Erases the records that lie inside [start, start + length), before the
+// characters go; returns how many went, by which the style positions of later
+// lines move down. In text order they are one block, found by skipping the
+// records before it. The records that reach into the range or lie after it
+// are cut and moved by move_style_records_down once the characters are gone.
 template <typename CharT>
 std::uint32_t remove_style_records(lib::chunked_sequence<style_record<CharT>>& styles, std::uint32_t start,
                                    std::uint32_t length)
 {
     const std::uint32_t end = start + length;
+    auto first = styles.end();
     std::uint32_t erased = 0;
-    for (auto it = styles.begin(); it.index < styles.size();) {
-        style_record<CharT>& record = *it;
-        if (record.begin_pos < start && record.end_pos > start) {
-            // Spanning the whole range, it keeps its part after the range.
-            record.end_pos = record.end_pos > end ? record.end_pos - length : start;
-        } else if (record.begin_pos >= start && record.end_pos <= end) {
-            it = styles.erase(it);
-            ++erased;
-            continue;
-        } else if (record.begin_pos < end && record.end_pos > end) {
-            record.begin_pos = start;
-            record.end_pos -= length;
-        } else if (record.begin_pos >= end) {
-            record.begin_pos -= length;
-            record.end_pos -= length;
-        }
-        ++it;
+    for (auto it = styles.begin(); !it.is_end(); ++it) {
+        if (it->begin_pos < start) continue;
+        if (it->end_pos > end) break;
+        if (erased++ == 0) first = it;
     }
+    if (erased > 0) styles.erase(first, first + static_cast<std::ptrdiff_t>(erased));
     return erased;
+}
+
+// After [start, start + length) went from the text and its records went with
+// remove_style_records: cuts a record that reached into the range from before
+// at its start (one that spanned it keeps its part after it), starts one that
+// reached out of it at its start, moves the later ones down, and re-derives
+// every record's iterators, all in one walk.
+template <typename CharT>
+void move_style_records_down(lib::chunked_sequence<CharT>& text,
+                             lib::chunked_sequence<style_record<CharT>>& styles, std::uint32_t start,
+                             std::uint32_t length)
+{
+    const std::uint32_t end = start + length;
+    const std::uint32_t text_length = text.size();
+    auto running = text.begin();
+    for (style_record<CharT>& record : styles) {
+        if (record.begin_pos < start) {
+            if (record.end_pos > start) record.end_pos = record.end_pos > end ? record.end_pos - length : start;
+        } else {
+            record.begin_pos = record.begin_pos < end ? start : record.begin_pos - length;
+            record.end_pos = record.end_pos > end ? record.end_pos - length : start;
+        }
+        record.begin_pos = std::min(record.begin_pos, text_length);
+        record.end_pos = std::min(std::max(record.end_pos, record.begin_pos), text_length);
+        running += static_cast<std::ptrdiff_t>(record.begin_pos) - static_cast<std::ptrdiff_t>(running.index);
+        record.begin = running;
+        running += static_cast<std::ptrdiff_t>(record.end_pos) - static_cast<std::ptrdiff_t>(running.index);
+        record.end = running;
+    }
+}
+
+// After text was appended at old_length. Appending moves no character, so
+// only a record that reaches the old end can hold an iterator that no longer
+// designates its position (the old end()), and the new records have none
+// yet: the walk starts at the first of them, from the end of the record
+// before, which is still true. The result equals rederive_style_positions.
+template <typename CharT>
+void rederive_appended_style_positions(lib::chunked_sequence<CharT>& text,
+                                       lib::chunked_sequence<style_record<CharT>>& styles,
+                                       std::uint32_t old_length)
+{
+    auto first = styles.end();
+    while (first.index > 0) {
+        auto before = first;
+        --before;
+        if (before->end_pos < old_length) break;
+        first = before;
+    }
+    const std::uint32_t length = text.size();
+    auto running = text.begin();
+    if (first.index > 0) {
+        auto before = first;
+        --before;
+        running = before->end;
+    }
+    for (auto it = first; !it.is_end(); ++it) {
+        style_record<CharT>& record = *it;
+        record.begin_pos = std::min(record.begin_pos, length);
+        record.end_pos = std::min(record.end_pos, length);
+        running += static_cast<std::ptrdiff_t>(record.begin_pos) - static_cast<std::ptrdiff_t>(running.index);
+        record.begin = running;
+        running += static_cast<std::ptrdiff_t>(record.end_pos) - static_cast<std::ptrdiff_t>(running.index);
+        record.end = running;
+    }
 }
 
 // One forward walk over the text sets every record's iterators to its

@@ -14,6 +14,7 @@
 #include "vellix/gdi_handles.h"
 #include "vellix/line_placement.h"
 #include "vellix/line_record.h"
+#include "vellix/paragraph_removal.h"
 #include "vellix/style_record.h"
 #include "vellix/text_api.h"
 #include "vellix/vellix.h"
@@ -53,8 +54,14 @@ public:
     void set_text(const CharT* value);
     std::uint32_t text_length() const { return text.size(); }
     void append_paragraph(const paragraph& added);
-    std::uint32_t paragraph_count() const;
+    // The content part of an append: text, style records, lines and the
+    // selection, without the scroll bar, the cursor or a repaint.
+    void store_paragraph(const paragraph& added);
+    std::uint32_t paragraph_count() const { return paragraphs_held; }
+    // first_kept <= first removes nothing.
     void remove_paragraphs(std::uint32_t first, std::uint32_t first_kept);
+    // The content part of a removal; every position is re-derived before it returns.
+    paragraph_removal remove_paragraph_text(std::uint32_t first, std::uint32_t first_kept);
     void set_marker(std::int32_t id);
     void scroll_to_marker(std::int32_t id);
 
@@ -81,8 +88,14 @@ public:
     // may hold on to a line across update_scroll_range.
     void layout(text_position from);
     void relayout();
-    // The view stays at the bottom when it was there; otherwise it moves by shift pixels.
+    // The lines alone (and the paragraph count), without the scroll range.
+    void lay_out(text_position from);
+    // The view stays at the bottom when it was there; otherwise it moves by
+    // shift pixels. The bar is set without drawing it: the next invalidate()
+    // takes the frame along.
     void update_scroll_range(std::int32_t shift);
+    // Draws a bar that update_scroll_range left stale, where no repaint follows.
+    void refresh_scroll_bar();
     std::uint32_t wrap_width() const;
     std::uint32_t effects_height() const;
     // The client height less the margins; 0 for a window smaller than them.
@@ -119,6 +132,7 @@ public:
     void on_left_button_up(POINT point);
     void on_left_button_double_click(POINT point);
     void on_timer(UINT_PTR id);
+    void on_capture_changed(HWND gaining);
     void on_set_focus();
     void on_kill_focus();
     bool on_set_cursor(HWND under_cursor, UINT hit_code); // after DefWindowProcA declined
@@ -128,16 +142,24 @@ public:
     void set_selection(int first, int last);
     void copy() const;
 
-    // Scrolling, keys and size.
+    // Scrolling, keys and size. Every scroll shows the new top line before it returns.
     void vertical_scroll(int code, int thumb);
     void on_mouse_wheel(int delta);
+    // With the wheel setting given (lines per notch, 0 or WHEEL_PAGESCROLL).
+    void scroll_by_wheel(int delta, UINT setting);
     void on_key_down(UINT key);
     void on_size(std::int32_t width, std::int32_t height);
+
+    // The parent may destroy the window, or make another one with its handle,
+    // inside anything it is sent (notifications, WM_CTLCOLOREDIT in a paint,
+    // SetFocus): after such a call a handler goes on only while this is
+    // still the control of its window.
+    bool still_current() const;
 
     // The position with the given index, or end() when the text is shorter.
     text_position position_at(std::uint32_t index);
     LONG window_style() const { return GetWindowLongA(hwnd, GWL_STYLE); }
-    void invalidate() const { InvalidateRect(hwnd, nullptr, TRUE); }
+    void invalidate();
 
     std::int32_t margin = 2;
     vx_effect outline{};
@@ -170,6 +192,17 @@ public:
     text_position selection_end = text.begin();
     std::uint8_t press_cleared_selection = 0;
     std::deque<vx_marker> markers;
+    std::uint32_t paragraphs_held = 0; // the lines that end a paragraph
+    std::uint8_t scroll_bar_stale = 0; // 1: the bar was set but not drawn
+
+private:
+    bool scroll_to(std::int64_t position); // false when the window went meanwhile
+    void autoscroll_step();
+    void stop_autoscroll();
+    void end_drag();
+    void select_between(std::uint32_t a, std::uint32_t b);
+    bool notify_parent(int code, POINT point); // false when the window went meanwhile
+    bool send_focus_command(WORD code);
 };
 
 } // namespace vellix

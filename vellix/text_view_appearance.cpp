@@ -60,7 +60,10 @@ void text_view<CharT>::set_font(HFONT font, bool redraw)
     base_font_style = (description.lfWeight == FW_BOLD ? 1 : 0) | (description.lfItalic ? 2 : 0) |
                       (description.lfUnderline ? 4 : 0);
     relayout();
-    if (redraw) invalidate();
+    if (redraw)
+        invalidate();
+    else
+        refresh_scroll_bar();
 }
 
 template <typename CharT>

@@ -2,6 +2,7 @@
 #include "vellix/text_view.h"
 
 #include "vellix/line_layout.h"
+#include "vellix/line_placement.h"
 #include "vellix/scroll_bar.h"
 #include "vellix/style_runs.h"
 
@@ -12,6 +13,15 @@ namespace vellix {
 
 template <typename CharT>
 void text_view<CharT>::append_paragraph(const paragraph& added)
+{
+    store_paragraph(added);
+    update_scroll_range(0);
+    if (under_mouse_cursor()) update_cursor();
+    invalidate();
+}
+
+template <typename CharT>
+void text_view<CharT>::store_paragraph(const paragraph& added)
 {
     const std::uint32_t old_length = text.size();
     const std::uint32_t start_index = selection_start.index;
@@ -25,35 +35,46 @@ void text_view<CharT>::append_paragraph(const paragraph& added)
     text.insert(text.end(), added.text, added.text + length);
     append_style_records<CharT>(styles, old_length, length, added.runs, run_count);
     // Inserting may have linked chunks that cached iterators do not know.
-    rederive_style_positions(text, styles);
+    rederive_appended_style_positions(text, styles, old_length);
 
     text_position from = text.end();
     from -= static_cast<typename text_sequence::difference_type>(length);
-    layout(from);
+    lay_out(from);
 
     // A bound at the old end follows the text; the others keep their character.
     selection_start = start_index >= old_length ? text.end() : position_at(start_index);
     selection_end = end_index >= old_length ? text.end() : position_at(end_index);
-    if (under_mouse_cursor()) update_cursor();
-    invalidate();
-}
-
-template <typename CharT>
-std::uint32_t text_view<CharT>::paragraph_count() const
-{
-    return vellix::paragraph_count(lines);
+    // The anchor keeps its index; an old end() would now stand for nothing.
+    if (anchor.is_end()) anchor = position_at(anchor.index);
 }
 
 template <typename CharT>
 void text_view<CharT>::layout(text_position from)
 {
+    lay_out(from);
+    update_scroll_range(0);
+}
+
+template <typename CharT>
+void text_view<CharT>::lay_out(text_position from)
+{
+    // An append lays out the last paragraph again and the lines after it;
+    // the paragraphs before it keep their lines, and their count.
+    const bool appending = from.index != 0 && !lines.empty();
+    std::size_t kept = 0;
+    if (appending) {
+        kept = lines.size() - 1;
+        while (kept > 0 && lines[kept - 1].wraps) --kept;
+        for (std::size_t i = kept; i < lines.size(); ++i) paragraphs_held -= lines[i].wraps == 0;
+    }
     {
         font_lookup<CharT> lookup = fonts();
         const layout_settings settings{wrap_width(), effects_height(), static_cast<std::uint32_t>(base_font_style),
                                        {spacing.before, spacing.after, spacing.same_category_no_space != 0}};
         lay_out_lines(text, styles, lines, lookup, settings, from);
     }
-    update_scroll_range(0);
+    if (!appending) paragraphs_held = 0;
+    for (std::size_t i = kept; i < lines.size(); ++i) paragraphs_held += lines[i].wraps == 0;
 }
 
 template <typename CharT>
@@ -80,8 +101,33 @@ void text_view<CharT>::update_scroll_range(std::int32_t shift)
     info.nMin = 0;
     info.nMax = static_cast<int>(total_height()) - 1;
     info.nPage = text_area_height();
-    info.nPos = at_bottom ? info.nMax - static_cast<int>(info.nPage) + 1 : info.nPos + shift;
+    info.nPos = at_bottom ? info.nMax - static_cast<int>(info.nPage) + 1
+                          : clamp_to_int32(std::int64_t{info.nPos} + shift);
+    // Drawing the bar here would cost an append several milliseconds under
+    // some window managers; the repaint that follows every caller draws it.
+    SetScrollInfo(hwnd, SB_VERT, &info, FALSE);
+    scroll_bar_stale = 1;
+}
+
+template <typename CharT>
+void text_view<CharT>::refresh_scroll_bar()
+{
+    if (!scroll_bar_stale) return;
+    scroll_bar_stale = 0;
+    SCROLLINFO info = read_vertical_scroll_bar(hwnd);
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
+}
+
+template <typename CharT>
+void text_view<CharT>::invalidate()
+{
+    if (!scroll_bar_stale) {
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return;
+    }
+    scroll_bar_stale = 0;
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
 }
 
 template <typename CharT>
@@ -135,8 +181,14 @@ void text_view<CharT>::on_size(std::int32_t width, std::int32_t height)
 
 template void text_view<char>::append_paragraph(const paragraph&);
 template void text_view<wchar_t>::append_paragraph(const paragraph&);
-template std::uint32_t text_view<char>::paragraph_count() const;
-template std::uint32_t text_view<wchar_t>::paragraph_count() const;
+template void text_view<char>::store_paragraph(const paragraph&);
+template void text_view<wchar_t>::store_paragraph(const paragraph&);
+template void text_view<char>::lay_out(text_position);
+template void text_view<wchar_t>::lay_out(text_position);
+template void text_view<char>::refresh_scroll_bar();
+template void text_view<wchar_t>::refresh_scroll_bar();
+template void text_view<char>::invalidate();
+template void text_view<wchar_t>::invalidate();
 template void text_view<char>::layout(text_position);
 template void text_view<wchar_t>::layout(text_position);
 template void text_view<char>::relayout();

@@ -167,6 +167,7 @@ void text_view<CharT>::paint()
     SetBkMode(dc, TRANSPARENT);
     const auto brush = reinterpret_cast<HBRUSH>(
         SendMessageA(parent, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
+    if (!still_current()) return;
 
     const background_layout image =
         background_bitmap && background_dc

@@ -112,6 +112,8 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         return answer(0, [&](view_type& view) { view.on_key_down(static_cast<UINT>(wparam)); });
     case WM_TIMER:
         return answer(0, [&](view_type& view) { view.on_timer(wparam); });
+    case WM_CAPTURECHANGED:
+        return answer(0, [&](view_type& view) { view.on_capture_changed(reinterpret_cast<HWND>(lparam)); });
     case WM_VSCROLL:
         return answer(0, [&](view_type& view) { view.vertical_scroll(LOWORD(wparam), HIWORD(wparam)); });
     case WM_MOUSEMOVE:

@@ -87,6 +87,11 @@ void recording_parent::set_text_colour(COLORREF colour)
     text_colour_ = colour;
 }
 
+void recording_parent::set_reaction(std::function<void(UINT, WPARAM, LPARAM)> reaction)
+{
+    reaction_ = std::move(reaction);
+}
+
 int recording_parent::count(UINT message) const
 {
     return static_cast<int>(std::count(messages_.begin(), messages_.end(), message));
@@ -120,6 +125,11 @@ LRESULT CALLBACK recording_parent::window_proc(HWND window, UINT message, WPARAM
 LRESULT recording_parent::handle(UINT message, WPARAM wparam, LPARAM lparam)
 {
     messages_.push_back(message);
+    if (reaction_) {
+        // A copy: the reaction may replace itself.
+        const auto reaction = reaction_;
+        reaction(message, wparam, lparam);
+    }
     switch (message) {
     case WM_COMMAND:
         commands_.push_back({LOWORD(wparam), HIWORD(wparam), reinterpret_cast<HWND>(lparam)});

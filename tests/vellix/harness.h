@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -78,6 +79,10 @@ public:
     // From now on WM_CTLCOLOREDIT sets this text colour on the control's DC.
     void set_text_colour(COLORREF colour);
 
+    // Called with every message the parent receives, after it was recorded
+    // and before it is answered: a parent that acts inside a notification.
+    void set_reaction(std::function<void(UINT message, WPARAM wparam, LPARAM lparam)> reaction);
+
     const std::vector<recorded_command>& commands() const { return commands_; }
     const std::vector<recorded_notification>& notifications() const { return notifications_; }
     int colour_requests() const { return colour_requests_; }
@@ -97,6 +102,7 @@ private:
     std::vector<UINT> messages_;
     std::vector<recorded_command> commands_;
     std::vector<recorded_notification> notifications_;
+    std::function<void(UINT, WPARAM, LPARAM)> reaction_;
 };
 
 struct control_options {

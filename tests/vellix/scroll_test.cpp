@@ -1,0 +1,178 @@
+// The scroll bar, the wheel and the navigation keys, read back as the scroll
+// position and as the line the window shows at its top right after the
+// message returned.
+#include "view_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vellix_test {
+namespace {
+
+class vellix_scroll : public view_fixture {
+protected:
+    // Twenty one-line paragraphs "line N" in a window five lines high, each
+    // with a background of its own colour.
+    unique_window twenty_lines()
+    {
+        unique_window window = create(200, height_for(5), WS_VSCROLL);
+        for (int i = 0; i < 20; ++i) {
+            const text_style_run run{0, 7, 0, 0, RGB(0, 0, 0), 1, colour_of(i)};
+            append_line(window, L"line " + std::to_wstring(i), {run});
+        }
+        EXPECT_EQ(scroll_of(window).nMax + 1, 20 * height);
+        EXPECT_EQ(static_cast<int>(scroll_of(window).nPage), 5 * height);
+        return window;
+    }
+
+    static COLORREF colour_of(int line) { return RGB(40 + 9 * line, 200, 120); }
+
+    // The line whose background shows in the space of the window's top line,
+    // as the window shows it now (no repaint first); -1 for none.
+    int top_line_shown(HWND window) const
+    {
+        const POINT space = cell(4, 0);
+        const COLORREF pixel = capture_as_is(window).client_at(space.x, space.y);
+        for (int i = 0; i < 20; ++i)
+            if (pixel == colour_of(i)) return i;
+        return -1;
+    }
+
+    void start_at(HWND window, int position)
+    {
+        SetScrollPos(window, SB_VERT, position, TRUE);
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    }
+};
+
+TEST_F(vellix_scroll, the_scroll_bar_moves_the_view_by_lines_pages_and_the_thumb)
+{
+    const unique_window window = twenty_lines();
+    const int h = height;
+    const struct {
+        const char* name;
+        int from;
+        int code;
+        int thumb;
+        int to;
+    } rows[] = {
+        {"a line down from the top", 0, SB_LINEDOWN, 0, h},
+        {"a line up at the top", 0, SB_LINEUP, 0, 0},
+        {"a line up", 3 * h, SB_LINEUP, 0, 2 * h},
+        {"a line down at the bottom", 15 * h, SB_LINEDOWN, 0, 15 * h},
+        {"a page down", 0, SB_PAGEDOWN, 0, 5 * h},
+        {"a page up", 10 * h, SB_PAGEUP, 0, 5 * h},
+        {"the top", 10 * h, SB_TOP, 0, 0},
+        {"the bottom", 0, SB_BOTTOM, 0, 15 * h},
+        {"the thumb dragged", 0, SB_THUMBTRACK, 7 * h, 7 * h},
+        {"the thumb dropped", 0, SB_THUMBPOSITION, 4 * h, 4 * h},
+        {"the end of a scroll", 3 * h, SB_ENDSCROLL, 0, 3 * h},
+    };
+    for (const auto& r : rows) {
+        start_at(window, r.from);
+        EXPECT_EQ(SendMessageW(window, WM_VSCROLL, MAKEWPARAM(r.code, r.thumb), 0), 0) << r.name;
+        EXPECT_EQ(position_of(window), r.to) << r.name;
+        EXPECT_EQ(top_line_shown(window), r.to / h) << r.name;
+    }
+
+    // Without lines nothing moves.
+    const unique_window empty = create(200, height_for(5), WS_VSCROLL);
+    SendMessageW(empty, WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(position_of(empty), 0);
+}
+
+TEST_F(vellix_scroll, a_thumb_past_65535_is_not_cut_to_16_bits)
+{
+    const unique_window window = create(200, height_for(5), WS_VSCROLL);
+    for (int i = 0; i < 80000 / height + 10; ++i) append_line(window, L"line " + std::to_wstring(i));
+    ASSERT_GT(scroll_of(window).nMax, 75000);
+    SetScrollPos(window, SB_VERT, 70000, TRUE);
+    // The message carries the low word; the bar's track position the rest.
+    SendMessageW(window, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 70000 & 0xFFFF), 0);
+    EXPECT_EQ(position_of(window), 70000);
+    SendMessageW(window, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 100), 0);
+    EXPECT_EQ(position_of(window), 100);
+}
+
+TEST_F(vellix_scroll, the_wheel_scrolls_the_lines_of_its_setting)
+{
+    const unique_window window = twenty_lines();
+    view_type& view = view_of(window);
+    const int h = height;
+    const struct {
+        const char* name;
+        int from;
+        int delta;
+        UINT setting;
+        int to;
+    } rows[] = {
+        {"a notch towards the user", 0, -120, 3, 3 * h},
+        {"a notch away", 10 * h, 120, 3, 7 * h},
+        {"part of a notch towards the user", 0, -30, 3, h},
+        {"part of a notch away", 10 * h, 30, 3, 9 * h},
+        {"away, line 0 reached first", h, 120, 3, 0},
+        {"towards the user, the last line reached first", 14 * h, -120, 3, 15 * h},
+        {"a setting of 0", 10 * h, -120, 0, 10 * h},
+        {"a page towards the user", 0, -120, WHEEL_PAGESCROLL, 5 * h},
+        {"a page away", 10 * h, 120, WHEEL_PAGESCROLL, 5 * h},
+        {"a setting larger than the text", 10 * h, 120, 1000, 0},
+    };
+    for (const auto& r : rows) {
+        start_at(window, r.from);
+        view.scroll_by_wheel(r.delta, r.setting);
+        EXPECT_EQ(position_of(window), r.to) << r.name;
+        EXPECT_EQ(top_line_shown(window), r.to / h) << r.name;
+    }
+
+    // The message itself, with the user's setting.
+    UINT setting = 3;
+    SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &setting, 0);
+    const int expected = setting == 0 ? 0 : setting == WHEEL_PAGESCROLL ? 5 * h : std::min<int>(setting, 15) * h;
+    start_at(window, 0);
+    EXPECT_EQ(SendMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0), 0);
+    EXPECT_EQ(position_of(window), expected);
+}
+
+TEST_F(vellix_scroll, page_keys_home_and_end_move_the_view_and_other_keys_do_nothing)
+{
+    const unique_window window = twenty_lines();
+    const int h = height;
+    const struct {
+        const char* name;
+        int from;
+        UINT key;
+        int to;
+    } rows[] = {
+        {"page down", 0, VK_NEXT, 5 * h},   {"page up", 10 * h, VK_PRIOR, 5 * h},
+        {"end", 0, VK_END, 15 * h},         {"home", 10 * h, VK_HOME, 0},
+        {"an arrow", 3 * h, VK_DOWN, 3 * h}, {"enter", 3 * h, VK_RETURN, 3 * h},
+        {"a letter", 3 * h, 'A', 3 * h},
+    };
+    for (const auto& r : rows) {
+        start_at(window, r.from);
+        EXPECT_EQ(SendMessageW(window, WM_KEYDOWN, r.key, 1), 0) << r.name;
+        EXPECT_EQ(position_of(window), r.to) << r.name;
+        EXPECT_EQ(top_line_shown(window), r.to / h) << r.name;
+    }
+}
+
+TEST_F(vellix_scroll, the_scroll_bar_is_drawn_by_the_repaint_after_an_append)
+{
+    const unique_window window = create(200, height_for(5), WS_VSCROLL);
+    for (int i = 0; i < 20; ++i) append_line(window, L"line " + std::to_wstring(i));
+    // Set without drawing, the bar is part of what the next repaint draws.
+    UpdateWindow(window);
+    EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE));
+    append_line(window, std::wstring_view(L"one more"));
+    EXPECT_EQ(view_of(window).scroll_bar_stale, 0);
+    EXPECT_TRUE(GetUpdateRect(window, nullptr, FALSE));
+    EXPECT_EQ(position_of(window), bottom_of(window));
+
+    // WM_SETFONT without a redraw draws the bar itself.
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(mono.get()), FALSE);
+    EXPECT_EQ(view_of(window).scroll_bar_stale, 0);
+}
+
+} // namespace
+} // namespace vellix_test
