@@ -1,10 +1,7 @@
 // The character and the word under a point, the snapping of a drag beside the
 // text, the cursor and the copy to the clipboard, in real windows with a
 // monospaced font whose metrics are measured here.
-#include "harness.h"
-
-#include "vellix/gdi_handles.h"
-#include "vellix/window_proc.h"
+#include "view_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,61 +11,7 @@
 namespace vellix_test {
 namespace {
 
-using view_type = vellix::text_view<wchar_t>;
-
-class vellix_hit_test : public ::testing::Test {
-protected:
-    vellix_hit_test()
-    {
-        const HDC dc = GetDC(nullptr);
-        const HGDIOBJ previous = SelectObject(dc, mono.get());
-        INT width = 0;
-        GetCharWidth32W(dc, L'x', L'x', &width);
-        SIZE size{};
-        GetTextExtentPoint32W(dc, L" ", 1, &size);
-        SelectObject(dc, previous);
-        ReleaseDC(nullptr, dc);
-        advance = width;
-        height = size.cy;
-    }
-
-    unique_window create(const wchar_t* text, int width, int height_, DWORD style = 0)
-    {
-        control_options options;
-        options.style = WS_CHILD | WS_VISIBLE | style;
-        options.bounds = {0, 0, width, height_};
-        unique_window window = create_vellix(parent.hwnd(), text, options);
-        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(mono.get()), FALSE);
-        return window;
-    }
-
-    static view_type& view_of(HWND window) { return *vellix::registry_for<wchar_t>().find(window); }
-
-    // The middle of the cell of character `column` on line `line`, left-aligned
-    // from the top.
-    POINT cell(int column, int line) const { return {2 + column * advance + advance / 2, 2 + line * height + height / 2}; }
-
-    static std::wstring word_at(HWND window, POINT point, const wchar_t* word_chars)
-    {
-        vx_word_request request{word_chars, nullptr, 0};
-        const auto length = static_cast<std::uint32_t>(SendMessageW(
-            window, VXM_GETWORDLENGTH, reinterpret_cast<WPARAM>(&point), reinterpret_cast<LPARAM>(&request)));
-        if (length == 0) return {};
-        std::wstring word(length, L'?');
-        request.buffer = word.data();
-        request.buffer_size = length;
-        const LRESULT written = SendMessageW(window, VXM_GETWORDATPOINT, reinterpret_cast<WPARAM>(&point),
-                                             reinterpret_cast<LPARAM>(&request));
-        EXPECT_EQ(written, static_cast<LRESULT>(length));
-        return word;
-    }
-
-    recording_parent parent{640, 480};
-    vellix::unique_gdi_object<HFONT> mono{CreateFontW(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0,
-                                                      0, 0, 0, L"DejaVu Sans Mono")};
-    int advance = 0;
-    int height = 0;
-};
+class vellix_hit_test : public view_fixture {};
 
 TEST_F(vellix_hit_test, the_word_under_a_point_by_the_set_of_word_characters)
 {

@@ -37,10 +37,14 @@ protected:
     // A control at (x, y) of the parent's client area.
     unique_window create(int width, int height_, DWORD style = 0, int x = 0, int y = 0)
     {
+        return create(L"", width, height_, style, x, y);
+    }
+    unique_window create(const wchar_t* text, int width, int height_, DWORD style = 0, int x = 0, int y = 0)
+    {
         control_options options;
         options.style = WS_CHILD | WS_VISIBLE | style;
         options.bounds = {x, y, x + width, y + height_};
-        unique_window window = create_vellix(parent.hwnd(), L"", options);
+        unique_window window = create_vellix(parent.hwnd(), text, options);
         SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(mono.get()), FALSE);
         return window;
     }
@@ -66,11 +70,8 @@ protected:
     }
 
     static int position_of(HWND window) { return scroll_of(window).nPos; }
-    static int bottom_of(HWND window)
-    {
-        const SCROLLINFO info = scroll_of(window);
-        return info.nMax - static_cast<int>(info.nPage) + 1;
-    }
+    static int bottom_of(const SCROLLINFO& info) { return info.nMax - static_cast<int>(info.nPage) + 1; }
+    static int bottom_of(HWND window) { return bottom_of(scroll_of(window)); }
 
     // EM_GETSEL's result with the two values it stores.
     struct selection {
@@ -85,17 +86,20 @@ protected:
         return s;
     }
 
-    static std::wstring word_at(HWND window, POINT point)
+    // The word under the point as the program asks for it: its length, then
+    // the word into a buffer of exactly that size.
+    static std::wstring word_at(HWND window, POINT point, const wchar_t* word_chars = nullptr)
     {
-        vx_word_request request{nullptr, nullptr, 0};
+        vx_word_request request{word_chars, nullptr, 0};
         const auto length = static_cast<std::uint32_t>(SendMessageW(
             window, VXM_GETWORDLENGTH, reinterpret_cast<WPARAM>(&point), reinterpret_cast<LPARAM>(&request)));
+        if (length == 0) return {};
         std::wstring word(length, L'?');
         request.buffer = word.data();
         request.buffer_size = length;
-        if (length > 0)
-            SendMessageW(window, VXM_GETWORDATPOINT, reinterpret_cast<WPARAM>(&point),
-                         reinterpret_cast<LPARAM>(&request));
+        const LRESULT written = SendMessageW(window, VXM_GETWORDATPOINT, reinterpret_cast<WPARAM>(&point),
+                                             reinterpret_cast<LPARAM>(&request));
+        EXPECT_EQ(written, static_cast<LRESULT>(length));
         return word;
     }
 

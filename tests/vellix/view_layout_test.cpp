@@ -1,7 +1,6 @@
 // Appending, layout and the scroll range of real windows with real fonts.
-#include "harness.h"
-
-#include "vellix/window_proc.h"
+#include "layout_fixture.h"
+#include "view_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +13,7 @@
 namespace vellix_test {
 namespace {
 
-using view_type = vellix::text_view<wchar_t>;
-
-struct span {
-    std::uint32_t begin;
-    std::uint32_t end;
-    int wraps;
-
-    friend bool operator==(const span&, const span&) = default;
-    friend std::ostream& operator<<(std::ostream& out, const span& s)
-    {
-        return out << "[" << s.begin << ", " << s.end << ")" << (s.wraps ? " wraps" : "");
-    }
-};
+using vellix::fixture::span;
 
 // What a line table says, for comparing one layout with another.
 struct line_snapshot {
@@ -44,20 +31,8 @@ struct line_snapshot {
     }
 };
 
-class view_layout : public ::testing::Test {
+class view_layout : public view_fixture {
 protected:
-    unique_window create(const wchar_t* text, int width, int height, DWORD style = 0)
-    {
-        control_options options;
-        options.style = WS_CHILD | WS_VISIBLE | style;
-        options.bounds = {0, 0, width, height};
-        unique_window window = create_vellix(parent.hwnd(), text, options);
-        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(mono.get()), FALSE);
-        return window;
-    }
-
-    static view_type& view_of(HWND window) { return *vellix::registry_for<wchar_t>().find(window); }
-
     static std::vector<span> spans(HWND window)
     {
         std::vector<span> result;
@@ -96,25 +71,12 @@ protected:
         EXPECT_EQ(appended, snapshot(view));
     }
 
-    static SCROLLINFO scroll_of(HWND window)
-    {
-        SCROLLINFO info{};
-        info.cbSize = sizeof info;
-        info.fMask = SIF_ALL;
-        GetScrollInfo(window, SB_VERT, &info);
-        return info;
-    }
-
-    static int bottom_of(const SCROLLINFO& info) { return info.nMax - static_cast<int>(info.nPage) + 1; }
-
     static void resize(HWND window, int width, int height)
     {
         SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
-    // The advance of 'x' and its left overhang, which the first character of
-    // a line adds.
-    int advance() const { return glyph_width(L'x'); }
+    // The left overhang of 'x', which the first character of a line adds.
     int lead() const
     {
         const HDC dc = GetDC(nullptr);
@@ -125,20 +87,6 @@ protected:
         ReleaseDC(nullptr, dc);
         return std::abs(abc.abcA);
     }
-    int glyph_width(wchar_t c) const
-    {
-        const HDC dc = GetDC(nullptr);
-        const HGDIOBJ previous = SelectObject(dc, mono.get());
-        INT width = 0;
-        GetCharWidth32W(dc, c, c, &width);
-        SelectObject(dc, previous);
-        ReleaseDC(nullptr, dc);
-        return width;
-    }
-
-    recording_parent parent{640, 480};
-    vellix::unique_gdi_object<HFONT> mono{CreateFontW(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0,
-                                                      0, 0, 0, L"DejaVu Sans Mono")};
 };
 
 TEST_F(view_layout, wraps_to_the_client_width_half_a_character_from_each_threshold)
@@ -158,9 +106,9 @@ TEST_F(view_layout, wraps_to_the_client_width_half_a_character_from_each_thresho
     const int margins = 2 * 2;
     // Tall enough that no scroll bar takes room from the text.
     const unique_window window = create(L"", 100, 200);
-    ASSERT_GT(advance(), 2);
+    ASSERT_GT(advance, 2);
     for (const row& r : rows) {
-        resize(window, margins + lead() + r.characters * advance() + advance() / 2, 200);
+        resize(window, margins + lead() + r.characters * advance + advance / 2, 200);
         SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(r.text));
         EXPECT_EQ(spans(window), r.lines) << "\"" << std::string(r.text, r.text + wcslen(r.text)) << "\" in "
                                           << r.characters << ".5 characters";
