@@ -3,22 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "engine_harness.h"
-#include "foundation/net/socket_manager.h"
 #include "irc/channel_properties.h"
-#include "irc/socket_manager_link.h"
-#include "support/ngircd_server.h"
-#include "support/poll_until.h"
+#include "ngircd_sessions.h"
 
 namespace engine_test {
 namespace {
-
-using namespace std::chrono_literals;
 
 class counting_observer final : public channel_properties_observer {
 public:
@@ -45,39 +37,7 @@ private:
     channel_properties& model_;
 };
 
-class channel_modes : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(ngircd.start()) << ngircd.failure();
-        entry = make_server("Local", "ngircd", ngircd.host(), ngircd.port());
-    }
-
-    session& connect(const std::string& nick)
-    {
-        EXPECT_TRUE(core.manager.connect(entry, make_identity(nick, "Tester", nick + "@quillmere.test", false), ""));
-        return *core.manager.sessions().back();
-    }
-
-    channel* joined(session& s, const std::string& name)
-    {
-        s.get_server_target(false)->process_input("JOIN " + name, false);
-        const auto ready = [&] {
-            auto* c = dynamic_cast<channel*>(s.find_target(name));
-            return c && c->names_complete() && !c->members().empty();
-        };
-        return wait(ready) ? dynamic_cast<channel*>(s.find_target(name)) : nullptr;
-    }
-
-    bool wait(const std::function<bool()>& condition) { return test_support::poll_until(sockets, condition, 20s); }
-
-    test_support::ngircd_server ngircd;
-    server entry;
-    status_texts texts;
-    socket_manager sockets;
-    socket_manager_link link{sockets};
-    test_core core{link};
-};
+class channel_modes : public ngircd_sessions {};
 
 TEST_F(channel_modes, AppliedModesComeBackAsEchoesAndABanIsListed)
 {

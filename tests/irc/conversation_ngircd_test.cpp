@@ -4,20 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <functional>
 #include <string>
 
-#include "engine_harness.h"
-#include "foundation/net/socket_manager.h"
-#include "irc/socket_manager_link.h"
-#include "support/ngircd_server.h"
-#include "support/poll_until.h"
+#include "ngircd_sessions.h"
 
 namespace engine_test {
 namespace {
-
-using namespace std::chrono_literals;
 
 bool holds_text(const chat_target* target, const std::string& text)
 {
@@ -34,39 +26,15 @@ std::size_t count_command(const chat_target& target, const std::string& command,
                       [&](const irc_message& m) { return m.command == command; }));
 }
 
-class conversation : public ::testing::Test {
+class conversation : public ngircd_sessions {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(ngircd.start()) << ngircd.failure();
-        entry = make_server("Local", "ngircd", ngircd.host(), ngircd.port());
+        ngircd_sessions::SetUp();
         client_name = "Quillmere";
         client_version = "1.0";
         client_environment = "Wine";
     }
-
-    session& connect(const std::string& nick)
-    {
-        EXPECT_TRUE(core.manager.connect(entry, make_identity(nick, "Tester", nick + "@quillmere.test", false), ""));
-        return *core.manager.sessions().back();
-    }
-
-    bool wait(const std::function<bool()>& condition)
-    {
-        return test_support::poll_until(sockets, condition, 20s);
-    }
-
-    static channel* channel_of(session& s, const std::string& name)
-    {
-        return dynamic_cast<channel*>(s.find_target(name));
-    }
-
-    test_support::ngircd_server ngircd;
-    server entry;
-    status_texts texts;
-    socket_manager sockets;
-    socket_manager_link link{sockets};
-    test_core core{link};
 };
 
 TEST_F(conversation, TwoSessionsTalkThroughTheServer)
@@ -75,13 +43,12 @@ TEST_F(conversation, TwoSessionsTalkThroughTheServer)
     session& second = connect("qmsecond");
     ASSERT_TRUE(wait([&] { return first.registered() && second.registered(); })) << ngircd.log();
 
-    first.get_server_target(false)->process_input("JOIN #t", false);
-    ASSERT_TRUE(wait([&] { return channel_of(first, "#t") && channel_of(first, "#t")->names_complete() &&
-                                  !channel_of(first, "#t")->members().empty(); }));
-    second.get_server_target(false)->process_input("/join #t", false);
-    ASSERT_TRUE(wait([&] { return channel_of(second, "#t") && channel_of(second, "#t")->names_complete(); }));
-    channel& mine = *channel_of(first, "#t");
-    channel& theirs = *channel_of(second, "#t");
+    channel* const first_in = joined(first, "#t");
+    ASSERT_NE(first_in, nullptr);
+    channel* const second_in = joined(second, "#t", "/join #t");
+    ASSERT_NE(second_in, nullptr);
+    channel& mine = *first_in;
+    channel& theirs = *second_in;
 
     theirs.process_input("hello", false);
     ASSERT_TRUE(wait([&] { return holds_text(&mine, "hello"); }));
