@@ -4,21 +4,12 @@
 
 #include "vellix/offscreen_buffer.h"
 #include "vellix/scroll_bar.h"
-#include "vellix/window_classes.h"
 #include "vellix/window_proc.h"
 
 #include <gtest/gtest.h>
 
 namespace vellix_test {
 namespace {
-
-class classes_of_this_module : public ::testing::Environment {
-public:
-    void SetUp() override { vellix::register_window_classes(GetModuleHandleW(nullptr)); }
-    void TearDown() override { vellix::unregister_window_classes(GetModuleHandleW(nullptr)); }
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new classes_of_this_module);
 
 auto& narrow_registry() { return vellix::registry_for<char>(); }
 auto& wide_registry() { return vellix::registry_for<wchar_t>(); }
