@@ -104,7 +104,8 @@ public:
     chat_target* find_target(const std::string& name);
     bool has_target(const std::string& name) { return find_target(name) != nullptr; }
     // The existing target; else the server target (create false) or a new channel
-    // or query. Null when the new target is already gone again.
+    // or query. Null when the new target is already gone again, and for a user
+    // name without a nick.
     chat_target* get_target(const std::string& name, bool create, bool incoming);
     ::server_target* get_server_target(bool create);
     void remove_target(chat_target& target);

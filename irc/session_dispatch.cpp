@@ -357,6 +357,8 @@ chat_target* session::get_target(const std::string& name, bool create, bool inco
         created = made.get();
         channels_.emplace(make_irc_string(name), std::move(made));
     } else {
+        // Every nameless sender would map to one key that find_target never looks up.
+        if (hostmask(name, casemapping_).nick.empty()) return nullptr;
         auto made = std::make_unique<query>(*core_, *this, name, incoming);
         created = made.get();
         queries_.emplace(make_irc_string(made->bare_name()), std::move(made));

@@ -59,6 +59,10 @@ void session::on_privmsg(irc_message& message)
         return;
     }
 
+    if (hostmask(message.prefix, casemapping_).nick.empty()) {
+        deliver_to_server_target(message);
+        return;
+    }
     // A private message opens its query without taking the user's window away.
     chat_target* active = manager_->last_activated();
     chat_target* partner = get_target(message.prefix, true, true);

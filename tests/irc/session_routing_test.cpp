@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "irc/flood_timer.h"
 #include "session_fixture.h"
 
@@ -49,6 +51,32 @@ TEST_F(routing, APrivateMessageOpensAnIncomingQueryWithoutTakingTheFocus)
 
     receive(s, ":bob!bob@home PRIVMSG ann :\x01" "ACTION waves\x01\r\n");
     EXPECT_EQ(bob->history().size(), 2u);
+}
+
+TEST_F(routing, APrivateMessageWithoutASenderNickOpensNoQuery)
+{
+    // No prefix, an empty one, and one of status symbols alone.
+    for (const char* line : {"PRIVMSG Ann :from nowhere\r\n", ": PRIVMSG Ann :from nowhere\r\n",
+                             ":@+ PRIVMSG Ann :from nowhere\r\n"}) {
+        SCOPED_TRACE(line);
+        session& s = open_registered();
+        session_log log(s);
+        receive(s, line);
+        receive(s, line);
+        EXPECT_EQ(log.with_prefix("target_added "), (std::vector<std::string>{"Main"}));
+        std::vector<chat_target*> targets;
+        s.collect_targets(targets);
+        EXPECT_EQ(targets.size(), 1u) << "the server target alone";
+        const std::vector<std::string> shown = history_texts(*s.get_server_target(false));
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), "from nowhere"), 2);
+        s.quit(false);
+    }
+
+    // Nor does typing to such a name.
+    session& s = open_registered();
+    session_log log(s);
+    s.get_server_target(false)->process_input("/msg @ hi\r\n/msg @ hi\r\n/query @", false);
+    EXPECT_EQ(log.with_prefix("target_added "), (std::vector<std::string>{"Main"}));
 }
 
 TEST_F(routing, ChannelTextGoesToHeldChannelsOnly)
