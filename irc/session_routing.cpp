@@ -137,6 +137,11 @@ void session::on_nick(irc_message& message)
 {
     const hostmask old_mask(message.prefix, casemapping_);
     const std::string new_nick = message.params.empty() ? message.text : message.params.front();
+    // Without a new nick nobody can be renamed; the line only shows.
+    if (new_nick.empty()) {
+        deliver_to_server_target(message);
+        return;
+    }
     hostmask new_mask = old_mask;
     new_mask.nick = new_nick;
     core_->learn_user_address(*this, old_mask, new_mask);

@@ -140,6 +140,7 @@ void whois_tracker::message_received(session&, irc_message& message)
     if (message.kind != message_kinds::nick) return;
     const hostmask old_mask(message.prefix, session_->casemapping());
     const std::string& new_nick = message.params.empty() ? message.text : message.params.front();
+    if (new_nick.empty()) return;
     for (request_entry& r : requests_) {
         if (same_nick(r.nick, old_mask.nick)) r.nick = new_nick;
     }

@@ -251,6 +251,26 @@ TEST_F(channels, OurOwnNickChangeReachesEveryWindow)
     EXPECT_EQ(s.get_server_target(false)->history().back().command, "NICK");
 }
 
+TEST_F(channels, ALineWithoutANewNickRenamesNobody)
+{
+    for (const char* line : {":Bob!bob@home NICK\r\n", ":Bob!bob@home NICK :\r\n", ":Ann!ann@home NICK\r\n",
+                             ":irc.test 001\r\n", ":irc.test 001 :Welcome\r\n"}) {
+        SCOPED_TRACE(line);
+        session& s = open_registered();
+        channel& c = joined(s, "#a", "@Ann Bob");
+        chat_target* query = s.get_target("Bob", true, false);
+        s.whois().request("Bob", *query);
+        receive(s, line);
+        EXPECT_EQ(s.nick(), "Ann");
+        ASSERT_EQ(s.whois().requests().size(), 1u);
+        EXPECT_EQ(s.whois().requests().front().nick, "Bob");
+        EXPECT_EQ(member_nicks(c), (std::vector<std::string>{"@Ann", "Bob"}));
+        EXPECT_EQ(s.find_target("bob"), query);
+        EXPECT_EQ(query->bare_name(), "Bob");
+        s.quit(false);
+    }
+}
+
 TEST_F(channels, MembersCompareUnderTheSessionsCaseMapping)
 {
     session& s = open_registered();
