@@ -1,18 +1,61 @@
 // A registered session in a joined channel receives any bytes from its server,
 // shows what its windows hold with the same bytes as the time-stamp format, then
-// has the bytes typed into the channel and the server window.
+// has the bytes typed into the channel and the server window. Every target gets
+// the observers a window has, so whatever is announced is also read.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine_harness.h"
 #include "irc/message_format.h"
 
+namespace {
+
+using namespace engine_test;
+
+class windows final : public session_observer, public session_manager_observer {
+public:
+    explicit windows(session& s) : session_(&s), manager_(s.manager())
+    {
+        manager_.add_observer(this);
+        session_->add_observer(this);
+    }
+    ~windows()
+    {
+        views_.clear();
+        members_.clear();
+        manager_.remove_observer(this);
+        if (session_) session_->remove_observer(this);
+    }
+
+    void target_added(chat_target& t) override
+    {
+        auto& view = views_.emplace_back(std::make_unique<target_log>(t));
+        view->on_added = [](chat_target& target, irc_message& m) { m.format(target, "\x0F", false, true); };
+        if (auto* c = dynamic_cast<channel*>(&t)) members_.push_back(std::make_unique<member_log>(*c));
+    }
+    void target_removed(chat_target& t) override { (void)t.bare_name(); }
+    void session_removed(session& s) override
+    {
+        if (&s != session_) return;
+        session_->remove_observer(this);
+        session_ = nullptr;
+    }
+
+private:
+    session* session_;
+    session_manager& manager_;
+    std::vector<std::unique_ptr<target_log>> views_;
+    std::vector<std::unique_ptr<member_log>> members_;
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    using namespace engine_test;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
 
     test_core core;
@@ -21,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               ""))
         return 0;
     session& s = *core.manager.sessions().back();
+    windows shown(s);
     connection* link = s.server_connection();
     core.fake.establish(link);
     core.fake.receive(link, ":irc.test 001 Ann :Welcome\r\n:Ann!a@h JOIN #a\r\n"
