@@ -401,11 +401,11 @@ void lay_out_lines(lib::chunked_sequence<CharT>& text, lib::chunked_sequence<sty
     line_layout<CharT, FontSet>(text, styles, lines, fonts, settings).run(from);
 }
 
-// The sum of the pitches of all lines.
+// The sum of the pitches of all lines; huge fonts can take it past 32 bits.
 template <typename CharT>
-std::uint32_t total_height(const line_table<CharT>& lines)
+std::uint64_t total_height(const line_table<CharT>& lines)
 {
-    std::uint32_t sum = 0;
+    std::uint64_t sum = 0;
     for (const line_record<CharT>& line : lines) sum += line.pitch();
     return sum;
 }
