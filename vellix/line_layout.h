@@ -41,7 +41,7 @@ struct paragraph_spacing_codes {
 
 struct layout_settings {
     // Characters are placed while the running width stays below this, compared
-    // unsigned: a text area narrower than its margins wraps nothing.
+    // unsigned: a text area narrower than its margins wraps only at widest_line.
     std::uint32_t wrap_width = 0;
     // Room of the outline and the shadow, added to every font's height.
     std::uint32_t effects_height = 0;
@@ -49,6 +49,11 @@ struct layout_settings {
     std::uint32_t default_style = 0;
     paragraph_spacing_codes spacing;
 };
+
+// A line that nothing else wraps (a window narrower than its margins) still
+// ends here, so that its width with overhangs, effects and alignment offsets
+// stays within 32 bits.
+inline constexpr std::int64_t widest_line = std::int64_t{1} << 30;
 
 // The pixels a spacing code gives a line of the given height.
 constexpr std::uint32_t paragraph_spacing_pixels(std::uint32_t height, std::int32_t code)
@@ -209,8 +214,9 @@ private:
                 new_line = true;
             } else {
                 const std::int32_t gap = junction_spacing(previous, current, *previous_font, current_font);
-                if (static_cast<std::uint32_t>(x + width + gap) < settings_.wrap_width) {
-                    x += width + gap;
+                const std::int64_t reach = std::int64_t{x} + width + gap;
+                if (reach <= widest_line && static_cast<std::uint32_t>(reach) < settings_.wrap_width) {
+                    x = static_cast<std::int32_t>(reach);
                 } else {
                     new_line = true;
                     if (current == space) {
@@ -395,11 +401,11 @@ void lay_out_lines(lib::chunked_sequence<CharT>& text, lib::chunked_sequence<sty
     line_layout<CharT, FontSet>(text, styles, lines, fonts, settings).run(from);
 }
 
-// The sum of the pitches of all lines.
+// The sum of the pitches of all lines; huge fonts can take it past 32 bits.
 template <typename CharT>
-std::uint32_t total_height(const line_table<CharT>& lines)
+std::uint64_t total_height(const line_table<CharT>& lines)
 {
-    std::uint32_t sum = 0;
+    std::uint64_t sum = 0;
     for (const line_record<CharT>& line : lines) sum += line.pitch();
     return sum;
 }

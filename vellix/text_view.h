@@ -100,7 +100,7 @@ public:
     std::uint32_t effects_height() const;
     // The client height less the margins; 0 for a window smaller than them.
     std::uint32_t text_area_height() const;
-    std::uint32_t total_height() const;
+    std::uint64_t total_height() const;
     std::uint32_t first_visible_line() const;
     std::uint32_t page_height() const;
 

@@ -99,7 +99,8 @@ void text_view<CharT>::update_scroll_range(std::int32_t shift)
     info.cbSize = sizeof info;
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     info.nMin = 0;
-    info.nMax = static_cast<int>(total_height()) - 1;
+    // A text taller than the bar can count scrolls as far as the bar reaches.
+    info.nMax = clamp_to_int32(static_cast<std::int64_t>(total_height()) - 1);
     info.nPage = text_area_height();
     info.nPos = at_bottom ? info.nMax - static_cast<int>(info.nPage) + 1
                           : clamp_to_int32(std::int64_t{info.nPos} + shift);
@@ -151,7 +152,7 @@ std::uint32_t text_view<CharT>::text_area_height() const
 }
 
 template <typename CharT>
-std::uint32_t text_view<CharT>::total_height() const
+std::uint64_t text_view<CharT>::total_height() const
 {
     return vellix::total_height(lines);
 }
@@ -201,8 +202,8 @@ template std::uint32_t text_view<char>::effects_height() const;
 template std::uint32_t text_view<wchar_t>::effects_height() const;
 template std::uint32_t text_view<char>::text_area_height() const;
 template std::uint32_t text_view<wchar_t>::text_area_height() const;
-template std::uint32_t text_view<char>::total_height() const;
-template std::uint32_t text_view<wchar_t>::total_height() const;
+template std::uint64_t text_view<char>::total_height() const;
+template std::uint64_t text_view<wchar_t>::total_height() const;
 template std::uint32_t text_view<char>::first_visible_line() const;
 template std::uint32_t text_view<wchar_t>::first_visible_line() const;
 template std::uint32_t text_view<char>::page_height() const;

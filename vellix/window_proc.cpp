@@ -27,6 +27,14 @@ text_view_registry<wchar_t>& registry_for<wchar_t>()
 
 namespace {
 
+// The record a message points to, or null. The records come from another
+// module: a message without its record does nothing and gives its fixed result.
+template <typename Record, typename Parameter>
+const Record* record_of(Parameter parameter)
+{
+    return reinterpret_cast<const Record*>(parameter);
+}
+
 POINT point_of(LPARAM lparam)
 {
     return POINT{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
@@ -132,31 +140,34 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         return answer(0, [](view_type& view) { view.copy(); });
     case VXM_APPENDPARAGRAPH:
         return answer(1, [&](view_type& view) {
-            view.append_paragraph(*reinterpret_cast<const typename view_type::paragraph*>(lparam));
+            if (const auto* added = record_of<typename view_type::paragraph>(lparam)) view.append_paragraph(*added);
         });
     case VXM_SETBACKGROUNDIMAGE:
         return answer(0, [&](view_type& view) {
-            view.set_background_image(*reinterpret_cast<const vx_background*>(lparam));
+            if (const auto* background = record_of<vx_background>(lparam)) view.set_background_image(*background);
         });
     case VXM_SETOUTLINE:
-        return answer(0, [&](view_type& view) { view.set_outline(*reinterpret_cast<const vx_effect*>(lparam)); });
+        return answer(0, [&](view_type& view) {
+            if (const auto* effect = record_of<vx_effect>(lparam)) view.set_outline(*effect);
+        });
     case VXM_SETSHADOW:
-        return answer(0, [&](view_type& view) { view.set_shadow(*reinterpret_cast<const vx_effect*>(lparam)); });
+        return answer(0, [&](view_type& view) {
+            if (const auto* effect = record_of<vx_effect>(lparam)) view.set_shadow(*effect);
+        });
     case VXM_SETPARAGRAPHSPACING:
         return answer(0, [&](view_type& view) {
-            view.set_paragraph_spacing(*reinterpret_cast<const vx_paragraph_spacing*>(lparam));
+            if (const auto* spacing = record_of<vx_paragraph_spacing>(lparam)) view.set_paragraph_spacing(*spacing);
         });
     case VXM_GETWORDATPOINT:
-        return handle([&](view_type& view) {
-            return static_cast<LRESULT>(view.word_at_point(
-                *reinterpret_cast<const POINT*>(wparam),
-                *reinterpret_cast<const typename view_type::word_request*>(lparam)));
+        return handle([&](view_type& view) -> LRESULT {
+            const auto* point = record_of<POINT>(wparam);
+            const auto* request = record_of<typename view_type::word_request>(lparam);
+            return point && request ? view.word_at_point(*point, *request) : 0;
         });
     case VXM_GETWORDLENGTH:
-        return handle([&](view_type& view) {
-            return static_cast<LRESULT>(view.word_length(
-                *reinterpret_cast<const POINT*>(wparam),
-                reinterpret_cast<const typename view_type::word_request*>(lparam)));
+        return handle([&](view_type& view) -> LRESULT {
+            const auto* point = record_of<POINT>(wparam);
+            return point ? view.word_length(*point, record_of<typename view_type::word_request>(lparam)) : 0;
         });
     case VXM_GETPARAGRAPHCOUNT:
         return handle([](view_type& view) { return static_cast<LRESULT>(view.paragraph_count()); });

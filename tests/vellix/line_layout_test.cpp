@@ -44,6 +44,7 @@ TEST_P(wrap_table, cuts_the_text_into_these_lines)
     const wrap_case& c = GetParam();
     text_store<wchar_t> store;
     store.fonts.variants[0].widths[L'W'] = 100;
+    store.fonts.variants[0].widths[L'M'] = 1 << 29;
     store.settings.wrap_width = c.wrap_width;
     store.append(c.text);
     EXPECT_EQ(store.spans(), c.lines);
@@ -66,6 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
         wrap_case{"a_character_ending_at_the_wrap_width_does_not_fit", L"aaaa", room_for(4), {{0, 3, 1}, {3, 4, 0}}},
         wrap_case{"no_room_puts_every_character_alone", L"ab c", 0, {{0, 1, 1}, {1, 2, 1}, {2, 2, 1}, {3, 4, 1}}},
         wrap_case{"a_negative_width_wraps_nothing", L"aaa bbb ccc", static_cast<std::uint32_t>(-3), {{0, 11, 0}}},
+        // Where nothing else wraps, a line stops short of overflowing its width.
+        wrap_case{"an_unwrapped_line_stops_at_2_to_the_30_pixels", L"MMMM a", static_cast<std::uint32_t>(-3),
+                  {{0, 2, 1}, {2, 4, 1}, {5, 6, 0}}},
         wrap_case{"cr_lf_is_one_break", L"x\r\ny", room_for(10.5), {{0, 1, 0}, {3, 4, 0}}},
         wrap_case{"lf_breaks", L"x\ny", room_for(10.5), {{0, 1, 0}, {2, 3, 0}}},
         wrap_case{"cr_breaks", L"x\ry", room_for(10.5), {{0, 1, 0}, {2, 3, 0}}},

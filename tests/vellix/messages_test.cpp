@@ -117,6 +117,34 @@ TYPED_TEST(vellix_messages, handled_messages_give_their_fixed_results)
     EXPECT_EQ(send<TypeParam>(window, VXM_SCROLLTOMARKER + 1, 1, 1), 0);
 }
 
+TYPED_TEST(vellix_messages, a_record_message_without_its_record_changes_nothing)
+{
+    const unique_window window = this->create("hello");
+    POINT point{3, 3};
+    vx_word_request request{};
+    const auto address = [](auto& record) { return reinterpret_cast<WPARAM>(&record); };
+    const struct {
+        const char* name;
+        UINT message;
+        WPARAM wparam;
+        LPARAM lparam;
+        LRESULT result;
+    } rows[] = {
+        {"paragraph", VXM_APPENDPARAGRAPH, 0, 0, 1},
+        {"background", VXM_SETBACKGROUNDIMAGE, 0, 0, 0},
+        {"outline", VXM_SETOUTLINE, 0, 0, 0},
+        {"shadow", VXM_SETSHADOW, 0, 0, 0},
+        {"spacing", VXM_SETPARAGRAPHSPACING, 0, 0, 0},
+        {"word without a request", VXM_GETWORDATPOINT, address(point), 0, 0},
+        {"word without a point", VXM_GETWORDATPOINT, 0, static_cast<LPARAM>(address(request)), 0},
+        {"length without a point", VXM_GETWORDLENGTH, 0, static_cast<LPARAM>(address(request)), 0},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(send<TypeParam>(window, r.message, r.wparam, r.lparam), r.result) << r.name;
+        EXPECT_EQ(send<TypeParam>(window, WM_GETTEXTLENGTH), 5) << r.name;
+    }
+}
+
 TYPED_TEST(vellix_messages, windows_of_one_class_keep_their_own_text)
 {
     const unique_window first = this->create("first");

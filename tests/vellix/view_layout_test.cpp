@@ -201,6 +201,24 @@ TEST_F(view_layout, resizing_rewraps_and_keeps_the_bottom)
     EXPECT_EQ(scroll_of(window).nPos, 30);
 }
 
+TEST_F(view_layout, a_text_taller_than_the_scroll_bar_counts_keeps_the_range_at_its_limit)
+{
+    // Lines of a huge font, more pixels than a scroll bar holds; the bar is
+    // shown already, so no resize lays the lines out again.
+    const unique_window window = create(L"", 200, 100, WS_VSCROLL);
+    for (int i = 0; i < 10; ++i) append_line(window, std::wstring_view(L"tall"));
+    view_type& view = view_of(window);
+    view.lines[0].height = 0x7FFFFF9Cu; // 2^31 - 100
+    view.lines[1].height = 1u << 30;
+    view.update_scroll_range(0);
+    EXPECT_EQ(scroll_of(window).nMax, 0x7FFFFFFF);
+
+    SendMessageW(window, WM_KEYDOWN, VK_END, 0);
+    EXPECT_EQ(view.first_visible_line(), 2u);
+    SendMessageW(window, WM_KEYDOWN, VK_HOME, 0);
+    EXPECT_EQ(view.first_visible_line(), 0u);
+}
+
 TEST_F(view_layout, paragraph_spacing_shows_in_the_scroll_range)
 {
     const unique_window window = create(L"", 200, 100, WS_VSCROLL);
