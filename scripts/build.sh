@@ -8,17 +8,24 @@ cd "$root"
 
 werror=${QM_WERROR:-OFF}
 
+# An existing build keeps its settings; an explicit QM_WERROR still applies to it.
+reconfigure_werror() {
+  [ -z "${QM_WERROR:-}" ] || cmake -S . -B "$1" -DQM_WERROR="$QM_WERROR" >/dev/null
+}
+
 build_one() {
   case "$1" in
     win)
       [ -f build/win/build.ninja ] || cmake -S . -B build/win -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_WERROR="$werror"
+      reconfigure_werror build/win
       cmake --build build/win
       ;;
     native)
       [ -f build/native/build.ninja ] || CC=clang CXX=clang++ cmake -S . -B build/native -G Ninja \
         -DQM_NATIVE=ON -DQM_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug -DQM_WERROR="$werror"
+      reconfigure_werror build/native
       cmake --build build/native
       ;;
     *) echo "build.sh: unknown build '$1' (win or native)" >&2; exit 2 ;;
