@@ -3,17 +3,13 @@
 #include "framework/command_line_info.h"
 #include "framework/doc_template.h"
 #include "framework/document.h"
-#include "framework/frame_wnd.h"
 #include "framework/module_state.h"
 #include "framework/recent_file_list.h"
 #include "framework/standard_ids.h"
-#include "framework/thread_state.h"
 #include "framework/ui_hooks.h"
 #include "framework/wnd.h"
 
 #include <commdlg.h>
-
-#include <vector>
 
 constinit const fw::message_entry CWinApp::message_entries[] = {
     fw::on_command<&CWinApp::OnAppExit>(ID_APP_EXIT),
@@ -92,19 +88,16 @@ void CWinApp::SaveStdProfileSettings()
 
 void CWinApp::HideApplication()
 {
-    CWnd* main = m_pMainWnd;
-    if (main && main->GetSafeHwnd()) {
-        main->ShowWindow(SW_HIDE);
-        ShowOwnedPopups(main->GetSafeHwnd(), FALSE);
+    // By window: hiding a frame may close another, or the main window.
+    const HWND main_window = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
+    if (main_window) {
+        ::ShowWindow(main_window, SW_HIDE);
+        ShowOwnedPopups(main_window, FALSE);
         // At the bottom, so that nothing activates it while it closes.
-        main->SetWindowPos(HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        ::SetWindowPos(main_window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
-    const std::vector<CFrameWnd*> frames = fw::current_thread_state().frames;
-    for (CFrameWnd* frame : frames) {
-        const HWND window = frame->GetSafeHwnd();
-        if (!window || frame == main || (frame->GetStyle() & WS_CHILD)) continue;
-        frame->ShowWindow(SW_HIDE);
-    }
+    for (const HWND window : fw::top_level_frame_windows())
+        if (window != main_window && CWnd::FromHandlePermanent(window)) ::ShowWindow(window, SW_HIDE);
 }
 
 void CWinApp::OnAppExit()

@@ -104,13 +104,10 @@ BOOL CWinThread::OnIdle(LONG count)
         CWnd* main = m_pMainWnd;
         const HWND main_window = main ? main->GetSafeHwnd() : nullptr;
         if (main_window && IsWindowVisible(main_window)) fw::send_idle_update(main_window);
-        // Frames of their own on the desktop are updated as well. A copy: an
-        // update may open or close a frame.
-        const std::vector<CFrameWnd*> frames = fw::current_thread_state().frames;
-        for (CFrameWnd* frame : frames) {
-            const HWND window = frame->GetSafeHwnd();
-            if (!window || window == main_window || (frame->GetStyle() & WS_CHILD) || !IsWindowVisible(window))
-                continue;
+        // Frames of their own on the desktop are updated as well. Taken by
+        // window first: an update may open or close a frame.
+        for (const HWND window : fw::top_level_frame_windows()) {
+            if (window == main_window || !CWnd::FromHandlePermanent(window) || !IsWindowVisible(window)) continue;
             fw::send_idle_update(window);
         }
     }
@@ -140,6 +137,16 @@ CWinThread* AfxGetThread()
 }
 
 namespace fw {
+
+std::vector<HWND> top_level_frame_windows()
+{
+    std::vector<HWND> windows;
+    for (const CFrameWnd* frame : current_thread_state().frames) {
+        const HWND window = frame->GetSafeHwnd();
+        if (window && !(frame->GetStyle() & WS_CHILD)) windows.push_back(window);
+    }
+    return windows;
+}
 
 BOOL pump_message(MSG& message)
 {

@@ -11,6 +11,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 class CWnd;
 
 class CWinThread : public CCmdTarget {
@@ -56,6 +58,10 @@ namespace fw {
 // What a loop does with one message when no thread object runs: fetch it, offer
 // it to the window objects, dispatch it. FALSE for WM_QUIT (left in `message`).
 BOOL pump_message(MSG& message);
+
+// The windows of the thread's top-level frames, in creation order: a pass
+// that may close frames goes by these and skips the windows that are gone.
+std::vector<HWND> top_level_frame_windows();
 
 // Sends WM_IDLEUPDATECMDUI to the window objects of `top` and its descendants
 // that handle it, the descendants first.

@@ -7,10 +7,12 @@
 
 #include "framework/app_test_resources.h"
 #include "framework/app_test_support.h"
+#include "framework/freed_memory_trap.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -186,6 +188,51 @@ TEST(MainWindow, ActiveWindowStandsInForTheMainWindowWhileSet)
     EXPECT_EQ(AfxGetMainWnd(), main);
     main->DestroyWindow();
     EXPECT_EQ(fw_test::take_quit_message(), 0);
+}
+
+// A frame that closes another frame when it gets `closing_message`.
+class closing_frame : public CFrameWnd {
+public:
+    UINT closing_message = 0;
+    CWnd* victim = nullptr;
+
+    BOOL OnWndMsg(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override
+    {
+        if (message == closing_message && victim) std::exchange(victim, nullptr)->DestroyWindow();
+        return CFrameWnd::OnWndMsg(message, wparam, lparam, result);
+    }
+};
+
+TEST(MainWindow, PassesOverTheFramesSkipAFrameThatAnEarlierOneClosed)
+{
+    struct frame_pass {
+        const char* name;
+        UINT closing_message;
+        void (*run)(CWinApp&);
+    };
+    const frame_pass passes[] = {
+        {"idle update", WM_IDLEUPDATECMDUI, [](CWinApp& app) { app.OnIdle(0); }},
+        {"hiding the application", WM_SHOWWINDOW, [](CWinApp& app) { app.HideApplication(); }},
+    };
+    for (const frame_pass& pass : passes) {
+        SCOPED_TRACE(pass.name);
+        CWinApp app;
+        const fw_test::freed_memory_trap trap;
+        auto* first = new closing_frame;
+        auto* second = new CFrameWnd;
+        ASSERT_TRUE(first->LoadFrame(IDR_MAIN, WS_OVERLAPPEDWINDOW));
+        ASSERT_TRUE(second->LoadFrame(IDR_MAIN, WS_OVERLAPPEDWINDOW));
+        first->ShowWindow(SW_SHOWNOACTIVATE);
+        second->ShowWindow(SW_SHOWNOACTIVATE);
+        const HWND second_window = second->GetSafeHwnd();
+        first->closing_message = pass.closing_message;
+        first->victim = second;
+
+        pass.run(app);
+        EXPECT_EQ(first->victim, nullptr);
+        EXPECT_FALSE(IsWindow(second_window));
+        first->DestroyWindow();
+    }
 }
 
 class Profile : public testing::Test {
