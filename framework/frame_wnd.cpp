@@ -492,7 +492,11 @@ BOOL CFrameWnd::PreTranslateMessage(MSG* message)
 
 BOOL CFrameWnd::OnCmdMsg(UINT id, int code, void* extra, fw::handler_info* info)
 {
-    if (CView* view = GetActiveView(); view && view->OnCmdMsg(id, code, extra, info)) return TRUE;
+    if (CView* view = GetActiveView()) {
+        // A handler of the view may close its document, and with it the view.
+        const fw::dispatch_guard guard(*view);
+        if (view->OnCmdMsg(id, code, extra, info)) return TRUE;
+    }
     if (CWnd::OnCmdMsg(id, code, extra, info)) return TRUE;
     CWinApp* app = AfxGetApp();
     return app && app->OnCmdMsg(id, code, extra, info);

@@ -133,7 +133,11 @@ void CMDIFrameWnd::OnUpdateFrameTitle(BOOL add_to_title)
 
 BOOL CMDIFrameWnd::OnCmdMsg(UINT id, int code, void* extra, fw::handler_info* info)
 {
-    if (CMDIChildWnd* child = MDIGetActive(); child && child->OnCmdMsg(id, code, extra, info)) return TRUE;
+    if (CMDIChildWnd* child = MDIGetActive()) {
+        // A handler of the child may close it.
+        const fw::dispatch_guard guard(*child);
+        if (child->OnCmdMsg(id, code, extra, info)) return TRUE;
+    }
     return CFrameWnd::OnCmdMsg(id, code, extra, info);
 }
 

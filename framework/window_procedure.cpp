@@ -164,6 +164,29 @@ bool creation_hook::attached() const
     return current_thread_state().window_being_created != &wnd_;
 }
 
+dispatch_guard::dispatch_guard(CWnd& wnd)
+{
+    thread_state& state = current_thread_state();
+    frame_.wnd = &wnd;
+    // The message being dispatched stays the current one. It was not sent to
+    // this object's window, so Default() passes over the guard.
+    if (state.innermost_dispatch) frame_.message = state.innermost_dispatch->message;
+    frame_.outer = state.innermost_dispatch;
+    state.innermost_dispatch = &frame_;
+    window_internals::begin(wnd);
+}
+
+dispatch_guard::~dispatch_guard()
+{
+    current_thread_state().innermost_dispatch = frame_.outer;
+    if (!frame_.wnd) return;
+    try {
+        window_internals::end(*frame_.wnd);
+    } catch (...) {
+        report_exception(L"window object destructor");
+    }
+}
+
 } // namespace fw
 
 void CWnd::operator delete(CWnd* wnd, std::destroying_delete_t)

@@ -18,6 +18,7 @@
 
 #include "framework/cmd_target.h"
 #include "framework/cstring.h"
+#include "framework/thread_state.h"
 
 #include <windows.h>
 
@@ -56,6 +57,20 @@ public:
 private:
     CWnd& wnd_;
     CWnd* outer_;
+};
+
+// Holds off the deletion of a window object while one of its handlers runs
+// outside a message to its own window (a command its frame routes to it), as
+// the object's own dispatches do: a deletion meanwhile waits for the guard.
+class dispatch_guard {
+public:
+    explicit dispatch_guard(CWnd& wnd);
+    dispatch_guard(const dispatch_guard&) = delete;
+    dispatch_guard& operator=(const dispatch_guard&) = delete;
+    ~dispatch_guard();
+
+private:
+    dispatch_frame frame_;
 };
 
 } // namespace fw

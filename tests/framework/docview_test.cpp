@@ -78,7 +78,10 @@ public:
     int activations = 0;
     int deactivations = 0;
 
+    static inline int deleted = 0;
+
     chat_view() : CFormView(IDD_FORM) { events.push_back(creating_document ? "view with document" : "view without document"); }
+    ~chat_view() override { ++deleted; }
 
     void OnUpdate(CView* sender, LPARAM hint, LPARAM hint_object) override
     {
@@ -95,6 +98,12 @@ public:
 protected:
     void OnOk() { events.push_back("view ok"); }
     void OnCopy() { events.push_back("view copy"); }
+    void OnCloseDoc()
+    {
+        const int deleted_before = deleted;
+        GetDocument()->OnCloseDocument();
+        events.push_back(deleted == deleted_before ? "handler ends" : "view deleted inside its handler");
+    }
 
     static const fw::message_entry message_entries[];
 
@@ -106,6 +115,7 @@ public:
 constinit const fw::message_entry chat_view::message_entries[] = {
     fw::on_command<&chat_view::OnOk>(IDOK),
     fw::on_command<&chat_view::OnCopy>(ID_EDIT_COPY),
+    fw::on_command<&chat_view::OnCloseDoc>(ID_TEST_CLOSE_DOC),
 };
 constinit const fw::message_map chat_view::messages{&CFormView::messages, chat_view::message_entries};
 
@@ -280,6 +290,26 @@ TEST_F(DocView, CommandsRouteFromTheFrameThroughViewDocumentFrameAndApplication)
     const std::vector<std::string> expected{"doc command", "frame command", "app command", "app file new",
                                             "doc command"};
     EXPECT_EQ(events, expected);
+}
+
+TEST_F(DocView, AViewThatClosesItsDocumentInACommandIsDeletedAfterTheHandler)
+{
+    // The command reaches the view through its frame's routing or through its own window.
+    for (const bool through_frame : {true, false}) {
+        SCOPED_TRACE(through_frame ? "through the frame" : "to the view");
+        chat_doc* document = open();
+        CView* view = document->GetFirstView();
+        const HWND frame = frame_of(document)->GetSafeHwnd();
+        const HWND target = through_frame ? frame : view->GetSafeHwnd();
+        const int deleted_before = chat_view::deleted;
+        events.clear();
+
+        SendMessageW(target, WM_COMMAND, ID_TEST_CLOSE_DOC, 0);
+        const std::vector<std::string> expected{"close document", "document gone", "handler ends"};
+        EXPECT_EQ(events, expected);
+        EXPECT_EQ(chat_view::deleted, deleted_before + 1);
+        EXPECT_FALSE(IsWindow(frame));
+    }
 }
 
 TEST_F(DocView, EnterInTheFormReachesIdOkAndEscapeLeavesItOpen)

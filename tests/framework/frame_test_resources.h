@@ -24,6 +24,7 @@
 #define ID_TEST_FRAME_COMMAND 32902
 #define ID_TEST_CHECKED 32903
 #define ID_TEST_DISABLED 32904
+#define ID_TEST_CLOSE_CHAT 32905
 
 // Ids of the bars besides the toolbar and the status bar.
 #define ID_TEST_TOP_BAR 59400

@@ -219,6 +219,23 @@ TEST_F(Mdi, WindowNewOpensANumberedSecondFrameOfTheActiveDocument)
     EXPECT_EQ(title_of(*first), L"#one");
 }
 
+TEST_F(Mdi, AChildWhoseViewClosesItsDocumentInAFrameCommandGoesAfterTheHandler)
+{
+    fw_test::test_document* document = app.open_chat(L"#one");
+    const HWND child = child_of(document)->GetSafeHwnd();
+    const int views_before = fw_test::test_view::deleted;
+    const int frames_before = fw_test::test_child_frame::deleted;
+    frame_events().clear();
+
+    frame->SendMessage(WM_COMMAND, ID_TEST_CLOSE_CHAT);
+    EXPECT_EQ(std::count(frame_events().begin(), frame_events().end(), "close handler ends"), 1);
+    EXPECT_EQ(std::count(frame_events().begin(), frame_events().end(), "deleted inside the close handler"), 0);
+    EXPECT_FALSE(IsWindow(child));
+    EXPECT_EQ(fw_test::test_view::deleted, views_before + 1);
+    EXPECT_EQ(fw_test::test_child_frame::deleted, frames_before + 1);
+    EXPECT_EQ(frame->MDIGetActive(), nullptr);
+}
+
 TEST_F(Mdi, WindowNewWithoutAChildReportsTheFailure)
 {
     std::vector<CString> messages;

@@ -103,6 +103,7 @@ void test_child_frame::ActivateFrame(int show)
 
 constinit const fw::message_entry test_view::message_entries[] = {
     fw::on_command<&test_view::OnChildOnly>(ID_TEST_CHILD_ONLY),
+    fw::on_command<&test_view::OnCloseChat>(ID_TEST_CLOSE_CHAT),
     fw::on_message<&test_view::OnPaint>(WM_PAINT),
 };
 constinit const fw::message_map test_view::messages{&CFormView::messages, test_view::message_entries};
@@ -114,6 +115,15 @@ void test_view::OnChildOnly()
     CDocument* document = GetDocument();
     CString title = document ? document->GetTitle() : CString();
     frame_events().push_back("child command in " + std::string(title.view().begin(), title.view().end()));
+}
+
+void test_view::OnCloseChat()
+{
+    const int views_before = deleted;
+    const int frames_before = test_child_frame::deleted;
+    GetDocument()->OnCloseDocument();
+    const bool kept = deleted == views_before && test_child_frame::deleted == frames_before;
+    frame_events().push_back(kept ? "close handler ends" : "deleted inside the close handler");
 }
 
 LRESULT test_view::OnPaint(WPARAM, LPARAM)

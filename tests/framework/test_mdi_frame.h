@@ -74,15 +74,24 @@ inline int forced_show = -1;
 
 class test_child_frame : public CMDIChildWnd {
 public:
+    static inline int deleted = 0;
+    ~test_child_frame() override { ++deleted; }
+
     void ActivateFrame(int show = -1) override;
 };
 
 class test_view : public CFormView {
 public:
+    static inline int deleted = 0;
+
     test_view();
+    ~test_view() override { ++deleted; }
 
 protected:
     void OnChildOnly();
+    // Closes the view's document, and tells whether the view or its frame went
+    // before the handler ended.
+    void OnCloseChat();
     LRESULT OnPaint(WPARAM, LPARAM);
 
     static const fw::message_entry message_entries[];
