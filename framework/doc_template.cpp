@@ -38,10 +38,7 @@ void CDocTemplate::LoadTemplate()
 {
     if (m_strDocStrings.IsEmpty()) m_strDocStrings.LoadString(m_nIDResource);
     if (!m_menuShared.GetSafeHmenu()) m_menuShared.LoadMenu(m_nIDResource);
-    if (!m_hAccelTable) {
-        const wchar_t* name = MAKEINTRESOURCEW(m_nIDResource);
-        m_hAccelTable = LoadAcceleratorsW(AfxFindResourceHandle(name, RT_ACCELERATOR), name);
-    }
+    if (!m_hAccelTable) m_hAccelTable = fw::load_accelerators(MAKEINTRESOURCEW(m_nIDResource));
 }
 
 BOOL CDocTemplate::GetDocString(CString& text, DocStringIndex index) const

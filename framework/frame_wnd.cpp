@@ -166,8 +166,7 @@ const wchar_t* CFrameWnd::load_title_and_window_class(UINT resource_id)
 BOOL CFrameWnd::LoadAccelTable(UINT resource_id)
 {
     if (m_hAccelTable) return FALSE;
-    const wchar_t* name = MAKEINTRESOURCEW(resource_id);
-    m_hAccelTable = LoadAcceleratorsW(AfxFindResourceHandle(name, RT_ACCELERATOR), name);
+    m_hAccelTable = fw::load_accelerators(MAKEINTRESOURCEW(resource_id));
     return m_hAccelTable != nullptr;
 }
 

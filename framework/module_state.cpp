@@ -8,8 +8,10 @@
 #include <commctrl.h>
 
 #include <cwchar>
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace fw {
 
@@ -51,6 +53,19 @@ const wchar_t* register_window_class(UINT style, HCURSOR cursor, HBRUSH backgrou
         }
     }
     return it->c_str();
+}
+
+HACCEL load_accelerators(const wchar_t* name)
+{
+    // Wine makes a new table at every load, which nothing would destroy.
+    static std::map<std::pair<HINSTANCE, std::wstring>, HACCEL> loaded;
+    const HINSTANCE module = AfxFindResourceHandle(name, RT_ACCELERATOR);
+    std::wstring key = IS_INTRESOURCE(name)
+                           ? L"#" + std::to_wstring(static_cast<unsigned>(reinterpret_cast<UINT_PTR>(name)))
+                           : std::wstring(name);
+    const auto [it, inserted] = loaded.try_emplace({module, std::move(key)}, nullptr);
+    if (inserted) it->second = LoadAcceleratorsW(module, name);
+    return it->second;
 }
 
 void init_common_controls()

@@ -30,6 +30,12 @@ void set_app(CWinApp* app);
 const wchar_t* register_window_class(UINT style, HCURSOR cursor = nullptr, HBRUSH background = nullptr,
                                      HICON icon = nullptr);
 
+// The accelerator table of that name from the resource module (else the
+// executable), loaded once per module and name: every frame of a resource
+// shares it, and it lives as long as the process, as the system's table of a
+// resource does. Null when there is none.
+HACCEL load_accelerators(const wchar_t* name);
+
 // Registers every common control class this program uses (list and tree views,
 // combo-box-ex, tabs, progress bars, bars); idempotent.
 void init_common_controls();

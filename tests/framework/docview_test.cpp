@@ -243,6 +243,18 @@ TEST_F(DocView, ClosingTheLastFrameClosesTheDocument)
     EXPECT_TRUE(chat_template->GetDocuments().empty());
 }
 
+TEST_F(DocView, ClosedFramesLeaveNoAcceleratorTablesBehind)
+{
+    chat_doc* first = open();
+    const HACCEL table = frame_of(first)->m_hAccelTable;
+    ASSERT_NE(table, nullptr);
+    frame_of(first)->SendMessage(WM_CLOSE);
+
+    chat_doc* second = open();
+    // The table went with its frame, or the next frame of the resource shares it.
+    EXPECT_TRUE(frame_of(second)->m_hAccelTable == table || CopyAcceleratorTableW(table, nullptr, 0) == 0);
+}
+
 TEST_F(DocView, DocumentGoesWithItsLastViewEvenWithoutOnCloseDocument)
 {
     chat_doc* document = open();
