@@ -245,9 +245,10 @@ private:
 namespace fw {
 
 // Makes the window of `wnd` with `create` (CreateWindowEx, CreateDialog*,
-// WM_MDICREATE, ...) under a creation hook. Null when the creation failed: the
-// object has then had its one PostNcDestroy (through WM_NCDESTROY when a window
-// existed, else here) and may be gone.
+// WM_MDICREATE, ...) under a creation hook. Null when the creation failed or
+// the window was destroyed while it was being made (the dialog functions then
+// still return its handle): the object has then had its one PostNcDestroy
+// (through WM_NCDESTROY when a window existed, else here) and may be gone.
 template <class Create>
 HWND create_attached(CWnd& wnd, Create&& create)
 {
@@ -258,6 +259,7 @@ HWND create_attached(CWnd& wnd, Create&& create)
         window = create();
         attached = hook.attached();
     }
+    if (window && !IsWindow(window)) return nullptr;
     if (!window && !attached) wnd.PostNcDestroy();
     return window;
 }

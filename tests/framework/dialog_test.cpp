@@ -316,7 +316,15 @@ class modeless_dialog : public CDialog {
 public:
     static inline int deleted = 0;
     static inline int oks = 0;
+    static inline bool destroy_in_init = false;
     ~modeless_dialog() override { ++deleted; }
+
+    BOOL OnInitDialog() override
+    {
+        const BOOL result = CDialog::OnInitDialog();
+        if (destroy_in_init) DestroyWindow();
+        return result;
+    }
 
     void OnOK() override
     {
@@ -351,10 +359,24 @@ TEST_F(Dialogs, ModelessDialogGetsDialogKeysThroughTheMessageLoop)
 
 TEST_F(Dialogs, FailedCreationLeavesNoObjectBehind)
 {
-    modeless_dialog::deleted = 0;
-    auto* dialog = new modeless_dialog;
-    EXPECT_FALSE(dialog->Create(9999, main));
-    EXPECT_EQ(modeless_dialog::deleted, 1);
+    struct failure {
+        const char* name;
+        UINT template_id;
+        bool destroy_in_init;
+    };
+    const failure failures[] = {
+        {"missing template", 9999, false},
+        {"destroyed in OnInitDialog", IDD_PLAIN, true},
+    };
+    for (const failure& each : failures) {
+        SCOPED_TRACE(each.name);
+        modeless_dialog::deleted = 0;
+        modeless_dialog::destroy_in_init = each.destroy_in_init;
+        auto* dialog = new modeless_dialog;
+        EXPECT_FALSE(dialog->Create(each.template_id, main));
+        EXPECT_EQ(modeless_dialog::deleted, 1);
+    }
+    modeless_dialog::destroy_in_init = false;
 }
 
 } // namespace
