@@ -259,7 +259,7 @@ HWND create_attached(CWnd& wnd, Create&& create)
         window = create();
         attached = hook.attached();
     }
-    if (window && !IsWindow(window)) return nullptr;
+    if (window && !IsWindow(window)) window = nullptr;
     if (!window && !attached) wnd.PostNcDestroy();
     return window;
 }
