@@ -10,14 +10,6 @@ namespace {
 
 class channels : public session_fixture {
 protected:
-    // Registered, with the channel joined and its names given.
-    channel& joined(session& s, const std::string& name, const std::string& names = "Ann")
-    {
-        receive(s, ":Ann!ann@home JOIN " + name + "\r\n");
-        receive(s, ":irc.test 353 Ann = " + name + " :" + names + "\r\n:irc.test 366 Ann " + name + " :End\r\n");
-        return static_cast<channel&>(*s.find_target(name));
-    }
-
     void prefix(session& s, const std::string& value)
     {
         receive(s, ":irc.test 005 Ann PREFIX=" + value + " :are supported\r\n");

@@ -31,6 +31,14 @@ protected:
         return s;
     }
 
+    // Joined by Ann, with the channel's names given.
+    channel& joined(session& s, const std::string& name, const std::string& names = "Ann")
+    {
+        receive(s, ":Ann!ann@home JOIN " + name + "\r\n");
+        receive(s, ":irc.test 353 Ann = " + name + " :" + names + "\r\n:irc.test 366 Ann " + name + " :End\r\n");
+        return static_cast<channel&>(*s.find_target(name));
+    }
+
     status_texts texts;
     test_core core;
     server main_server = make_server("Net", "Main", "irc.test", 6667);

@@ -13,13 +13,6 @@ namespace {
 
 class routing : public session_fixture {
 protected:
-    channel& join(session& s, const std::string& name, const std::string& names)
-    {
-        receive(s, ":Ann!ann@home JOIN " + name + "\r\n");
-        receive(s, ":irc.test 353 Ann = " + name + " :" + names + "\r\n:irc.test 366 Ann " + name + " :End\r\n");
-        return static_cast<channel&>(*s.find_target(name));
-    }
-
     std::vector<std::string> sent_with(session& s, const std::string& start)
     {
         std::vector<std::string> found;
@@ -39,7 +32,7 @@ protected:
 TEST_F(routing, APrivateMessageOpensAnIncomingQueryWithoutTakingTheFocus)
 {
     session& s = open_registered();
-    channel& c = join(s, "#a", "Ann");
+    channel& c = joined(s, "#a", "Ann");
     c.activate();
     receive(s, ":Bob!bob@home PRIVMSG Ann :psst\r\n");
     auto* bob = dynamic_cast<query*>(s.find_target("bob"));
@@ -82,7 +75,7 @@ TEST_F(routing, APrivateMessageWithoutASenderNickOpensNoQuery)
 TEST_F(routing, ChannelTextGoesToHeldChannelsOnly)
 {
     session& s = open_registered();
-    channel& c = join(s, "#a", "Ann Bob");
+    channel& c = joined(s, "#a", "Ann Bob");
     const std::size_t shown = s.get_server_target(false)->history().size();
     receive(s, ":Bob!b@h PRIVMSG #A :hello\r\n:Bob!b@h PRIVMSG #zzz :lost\r\n:Bob!b@h PRIVMSG\r\n");
     EXPECT_EQ(history_texts(c).back(), "hello");
@@ -116,7 +109,7 @@ TEST_F(routing, CtcpRequestsAreShownAndAnsweredToTheSender)
     for (const ctcp_case& c : cases) {
         SCOPED_TRACE(c.request);
         session& s = open_registered();
-        channel& chan = join(s, "#a", "Ann Bob");
+        channel& chan = joined(s, "#a", "Ann Bob");
         wire(s).sent.clear();
         receive(s, std::string(":Bob!b@h PRIVMSG ") + c.target + " :" + c.request + "\r\n");
         EXPECT_EQ(s.get_server_target(false)->history().back().text, c.request);
@@ -143,7 +136,7 @@ TEST_F(routing, NothingFromAnIgnoredSenderShowsOrIsAnswered)
 {
     ignore("pest");
     session& s = open_registered();
-    channel& c = join(s, "#a", "Ann pest");
+    channel& c = joined(s, "#a", "Ann pest");
     wire(s).sent.clear();
     const std::size_t shown = s.get_server_target(false)->history().size();
     std::vector<bool> seen_ignored;
@@ -198,7 +191,7 @@ protected:
 TEST_F(ctcp_flood, ABurstOfRequestsGetsAFewAnswersAndEveryRequestIsShown)
 {
     session& s = open_registered();
-    channel& c = join(s, "#a", "Ann");
+    channel& c = joined(s, "#a", "Ann");
     wire(s).sent.clear();
     const std::size_t shown = s.get_server_target(false)->history().size();
 
@@ -247,9 +240,9 @@ TEST(ctcp_reply_limiter_test, RationsBySenderWindowAndQueue)
 TEST_F(routing, NoticesReachTheSendersWindowsAndTheActiveOne)
 {
     session& s = open_registered();
-    channel& a = join(s, "#a", "Ann Bob");
-    channel& b = join(s, "#b", "Ann Bob");
-    channel& other = join(s, "#c", "Ann");
+    channel& a = joined(s, "#a", "Ann Bob");
+    channel& b = joined(s, "#b", "Ann Bob");
+    channel& other = joined(s, "#c", "Ann");
     chat_target* query = s.get_target("Bob", true, false);
     other.activate();
 
@@ -274,8 +267,8 @@ TEST_F(routing, NoticesReachTheSendersWindowsAndTheActiveOne)
 TEST_F(routing, QuitsGoWhereTheUserWasAndOurOwnEndsTheSession)
 {
     session& s = open_registered();
-    channel& a = join(s, "#a", "Ann Bob");
-    channel& b = join(s, "#b", "Ann");
+    channel& a = joined(s, "#a", "Ann Bob");
+    channel& b = joined(s, "#b", "Ann");
     chat_target* query = s.get_target("Bob", true, false);
     receive(s, ":Bob!b@h QUIT :gone\r\n");
     EXPECT_EQ(history_texts(a).back(), "gone");
@@ -319,8 +312,8 @@ TEST_F(routing, OurJoinOpensAndActivatesAndAJoinAfterReconnectingShowsIt)
 TEST_F(routing, UserModesGoWhereTheUserIs)
 {
     session& s = open_registered();
-    channel& a = join(s, "#a", "Ann Bob");
-    channel& b = join(s, "#b", "Ann");
+    channel& a = joined(s, "#a", "Ann Bob");
+    channel& b = joined(s, "#b", "Ann");
     chat_target* query = s.get_target("Bob", true, false);
     receive(s, ":irc.test MODE Bob +i\r\n:irc.test MODE Bob\r\n");
     EXPECT_EQ(a.history().back().command, "MODE");
