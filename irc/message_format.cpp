@@ -434,7 +434,8 @@ bool format_local_time(std::string_view shape, std::int64_t seconds, std::string
     std::tm local{};
     if (seconds < 0 || seconds >= first_unconvertible_time || !to_local_time(static_cast<std::time_t>(seconds), local))
         return false;
-    std::setlocale(LC_TIME, "");
+    // Every displayed line comes here; the user's locale is chosen once.
+    [[maybe_unused]] static const bool locale_chosen = std::setlocale(LC_TIME, "") != nullptr;
 
     for (std::size_t i = 0; i < shape.size();) {
         const std::size_t percent = shape.find('%', i);
