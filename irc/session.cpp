@@ -81,8 +81,7 @@ session::~session()
     destroying_ = true;
     unsubscribe();
     quit(false);
-    while (!channels_.empty()) remove_target(*channels_.begin()->second);
-    while (!queries_.empty()) remove_target(*queries_.begin()->second);
+    remove_all_conversations();
     if (server_target_) remove_target(*server_target_);
 }
 
