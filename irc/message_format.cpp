@@ -112,7 +112,8 @@ public:
 private:
     void generic(std::string head);
     void fill(const char* placeholder, const std::string& value) { replace_all(line_, placeholder, value); }
-    void fill_sender();
+    void fill_sender() { fill_sender(line_); }
+    void fill_sender(std::string& text) const;
 
     void shape_privmsg();
     void shape_notice();
@@ -162,11 +163,11 @@ void display_line::generic(std::string head)
     show_text_ = true;
 }
 
-void display_line::fill_sender()
+void display_line::fill_sender(std::string& text) const
 {
-    fill("%N%", sender_->nick);
-    fill("%N!%", sender_->to_string());
-    fill("%QN%", sender_->display_nick());
+    replace_all(text, "%N%", sender_->nick);
+    replace_all(text, "%N!%", sender_->to_string());
+    replace_all(text, "%QN%", sender_->display_nick());
 }
 
 bool display_line::shape()
@@ -242,9 +243,7 @@ void display_line::shape_notice()
     std::string origin;
     if (!message_.prefix.empty()) {
         origin = settings_.notice_origin;
-        replace_all(origin, "%N%", sender_->nick);
-        replace_all(origin, "%N!%", sender_->to_string());
-        replace_all(origin, "%QN%", sender_->display_nick());
+        fill_sender(origin);
     }
     line_ = settings_.notice_message;
     fill_sender();
