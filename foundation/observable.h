@@ -9,6 +9,12 @@
 #include <list>
 #include <vector>
 
+// A pointer as a notification argument.
+inline std::uintptr_t observer_word(const void* p)
+{
+    return reinterpret_cast<std::uintptr_t>(p);
+}
+
 template <typename Observer>
 class observable {
 public:

@@ -8,15 +8,11 @@
 #include <vector>
 
 #include "foundation/lib/tokenizer.h"
+#include "foundation/observable.h"
 #include "irc/mode_change.h"
 #include "irc/session.h"
 
 namespace {
-
-std::uintptr_t word(const void* p)
-{
-    return reinterpret_cast<std::uintptr_t>(p);
-}
 
 // Equal under cm, without building irc_string copies: every line of a channel
 // looks its sender up among the members.
@@ -145,19 +141,19 @@ bool channel::is_own_nick(const std::string& nick) const
 void channel::add_member(const channel_member& member)
 {
     const member_position added = members_.insert(member);
-    member_subject_.notify_observers(member_added_event, word(&added));
+    member_subject_.notify_observers(member_added_event, observer_word(&added));
 }
 
 void channel::remove_member(member_position position)
 {
-    member_subject_.notify_observers(member_removed_event, word(&position));
+    member_subject_.notify_observers(member_removed_event, observer_word(&position));
     members_.erase(position);
 }
 
 void channel::replace_member(member_position previous, const channel_member& changed)
 {
     const member_position current = members_.insert(changed);
-    member_subject_.notify_observers(member_changed_event, word(&previous), word(&current));
+    member_subject_.notify_observers(member_changed_event, observer_word(&previous), observer_word(&current));
     members_.erase(previous);
 }
 

@@ -5,17 +5,13 @@
 #include <list>
 #include <string_view>
 
+#include "foundation/observable.h"
 #include "irc/chat_target.h"
 #include "irc/irc_message.h"
 #include "irc/mode_change.h"
 #include "irc/session.h"
 
 namespace {
-
-std::uintptr_t word(const void* p)
-{
-    return reinterpret_cast<std::uintptr_t>(p);
-}
 
 struct flag_letter {
     char letter;
@@ -167,7 +163,7 @@ void channel_properties::change_list(mask_list& list, const mode_change& change)
     }
     for (std::size_t i = 0; i < list.masks.size(); ++i) {
         if (!list.masks[i].equals(change.argument)) continue;
-        notify_observers(list.removed, word(&list.masks[i]));
+        notify_observers(list.removed, observer_word(&list.masks[i]));
         list.masks.erase(list.masks.begin() + static_cast<std::ptrdiff_t>(i));
         return;
     }
@@ -192,7 +188,7 @@ void channel_properties::end_list(mask_list& list)
 void channel_properties::append(mask_list& list, const std::string& mask)
 {
     list.masks.push_back(session_->make_irc_string(mask));
-    notify_observers(list.added, word(&list.masks.back()));
+    notify_observers(list.added, observer_word(&list.masks.back()));
 }
 
 channel_properties::apply_result channel_properties::apply(std::uint32_t new_flags, const std::string& new_key,

@@ -3,15 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "foundation/observable.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
 
 namespace {
-
-std::uintptr_t word(const void* p)
-{
-    return reinterpret_cast<std::uintptr_t>(p);
-}
 
 // A limit below 1 would leave the history empty right after an append, while the
 // appended message is still to be announced.
@@ -101,7 +97,7 @@ void chat_target::remove_observer(chat_target_observer* o)
     for (chat_target_observer* other : asked) {
         if (std::find(observers().begin(), observers().end(), other) == observers().end()) continue;
         bool answer = false;
-        notify_observer(other, can_release_event, word(&answer), 0);
+        notify_observer(other, can_release_event, observer_word(&answer), 0);
         if (!answer || closing_) return;
     }
     session_->release_target(*this);
@@ -137,7 +133,7 @@ void chat_target::append_history(const irc_message& message)
 
 void chat_target::handle_message(irc_message& message)
 {
-    announce(message_added_event, word(&message), 0);
+    announce(message_added_event, observer_word(&message), 0);
 }
 
 void chat_target::deliver(irc_message& message)
@@ -204,7 +200,7 @@ void chat_target::rename(const std::string& new_name)
 {
     if (new_name == name_) return;
     const std::string old_name = std::exchange(name_, new_name);
-    announce(renamed_event, word(&old_name));
+    announce(renamed_event, observer_word(&old_name));
 }
 
 void chat_target::set_online(bool online)
@@ -223,7 +219,7 @@ void chat_target::activate()
 
 void chat_target::show_message(irc_message& message)
 {
-    announce(show_message_event, word(&message));
+    announce(show_message_event, observer_word(&message));
 }
 
 bool chat_target::find_message(std::uint32_t id, chat_target*& target, irc_message*& message)

@@ -9,6 +9,7 @@
 
 #include "foundation/lib/tokenizer.h"
 #include "foundation/mersenne_twister.h"
+#include "foundation/observable.h"
 #include "irc/session_manager.h"
 
 std::string ignore_added_template;
@@ -16,11 +17,6 @@ std::string ignore_removed_template;
 std::string overlong_input_text = "The server sent more than 64 KiB without a line end; the data was discarded.";
 
 namespace {
-
-std::uintptr_t word(const void* p)
-{
-    return reinterpret_cast<std::uintptr_t>(p);
-}
 
 // The keep-alive timer runs every half of the disconnect time-out.
 std::uint32_t keep_alive_interval(std::uint32_t disconnect_timeout_seconds)
@@ -124,7 +120,7 @@ void session::add_observer(session_observer* o)
     for (chat_target* target : snapshot(true, true, true)) {
         const auto& current = observers();
         if (std::find(current.begin(), current.end(), o) == current.end()) return;
-        if (holds(target)) notify_observer(o, target_added_event, word(target), 0);
+        if (holds(target)) notify_observer(o, target_added_event, observer_word(target), 0);
     }
 }
 
@@ -248,7 +244,7 @@ void session::closed(connection* c)
 
 void session::give_up()
 {
-    announce(connection_abandoned_event, word(this));
+    announce(connection_abandoned_event, observer_word(this));
     remove_all_conversations();
 }
 
@@ -262,7 +258,7 @@ void session::drop_connection()
     // What the old connection left unfinished is no start of the next one's first line.
     receive_buffer_.clear();
 
-    announce(disconnected_event, word(this));
+    announce(disconnected_event, observer_word(this));
 
     irc_message notice(static_cast<std::uint32_t>(next_message_id()), message_origin::received);
     notice.text = code == 0 ? manager_->disconnected_text(server_) : core_->format_network_error(code, error_text);

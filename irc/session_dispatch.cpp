@@ -9,14 +9,10 @@
 
 #include "foundation/ci_string.h"
 #include "foundation/lib/tokenizer.h"
+#include "foundation/observable.h"
 #include "irc/session_manager.h"
 
 namespace {
-
-std::uintptr_t word(const void* p)
-{
-    return reinterpret_cast<std::uintptr_t>(p);
-}
 
 bool is_nickname_refusal(message_kind kind)
 {
@@ -85,7 +81,7 @@ void session::received(connection* c, buffer* data)
         message.parse_parameters(line, false, false);
         const bool ignored = is_from_ignored_sender(message);
         line_ignored_ = ignored;
-        announce(message_received_event, word(&message));
+        announce(message_received_event, observer_word(&message));
         const bool reading = still_reading(c);
         if (reading) dispatch(message, ignored);
         line_ignored_ = false;
@@ -206,7 +202,7 @@ void session::welcome(irc_message& message)
             if (holds(q)) q->deliver(notice);
         }
         if (retired_) return;
-        announce(registered_event, word(this));
+        announce(registered_event, observer_word(this));
         if (retired_) return;
 
         for (chat_target* c : snapshot(false, true, false)) {
@@ -365,7 +361,7 @@ chat_target* session::get_target(const std::string& name, bool create, bool inco
         created = made.get();
         queries_.emplace(make_irc_string(made->bare_name()), std::move(made));
     }
-    announce(target_added_event, word(created));
+    announce(target_added_event, observer_word(created));
     return holds(created) ? created : nullptr;
 }
 
@@ -374,7 +370,7 @@ chat_target* session::get_target(const std::string& name, bool create, bool inco
     if (!server_target_ && create && !retired_ && !destroying_ && !quit_sent_) {
         const auto scope = busy();
         server_target_ = std::make_unique<::server_target>(*core_, *this, server_);
-        announce(target_added_event, word(server_target_.get()));
+        announce(target_added_event, observer_word(server_target_.get()));
     }
     return server_target_.get();
 }
@@ -403,7 +399,7 @@ void session::discard(std::unique_ptr<chat_target> target)
     const auto scope = busy();
     if (target->type() != target_type::server) purge_queued_text(target->bare_name());
     target->begin_closing();
-    announce(target_removed_event, word(target.get()));
+    announce(target_removed_event, observer_word(target.get()));
     if (destroying_)
         target.reset();
     else

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "foundation/observable.h"
 #include "irc/chat_target.h"
 #include "irc/session.h"
 
@@ -12,11 +13,6 @@ std::string reconnected_template;
 std::string disconnected_template;
 
 namespace {
-
-std::uintptr_t word(const void* p)
-{
-    return reinterpret_cast<std::uintptr_t>(p);
-}
 
 std::string with_server_name(std::string text, const server& entry)
 {
@@ -45,7 +41,7 @@ session_manager::~session_manager()
     disposal_.flush();
     while (!sessions_.empty()) {
         session& oldest = *sessions_.front();
-        announce(session_removed_event, word(&oldest));
+        announce(session_removed_event, observer_word(&oldest));
         std::unique_ptr<session> doomed = unlink(oldest);
         doomed.reset();
         disposal_.flush();
@@ -83,7 +79,7 @@ bool session_manager::connect(const server& entry, const identity& id, const std
     const disposal_queue::scope busy(disposal_);
     sessions_.push_back(std::make_unique<session>(*core_, *random_, *this, entry, id, password));
     session& added = *sessions_.back();
-    announce(session_added_event, word(&added));
+    announce(session_added_event, observer_word(&added));
     if (added.retired()) return false;
     if (added.connect()) return true;
     remove_session(added);
@@ -96,7 +92,7 @@ void session_manager::remove_session(session& s)
     std::unique_ptr<session> leaving = unlink(s);
     if (!leaving) return;
     leaving->retire();
-    announce(session_removed_event, word(leaving.get()));
+    announce(session_removed_event, observer_word(leaving.get()));
     disposal_.retire(std::move(leaving));
 }
 

@@ -4,14 +4,10 @@
 
 #include <algorithm>
 
+#include "foundation/observable.h"
 #include "irc/session_manager.h"
 
 namespace {
-
-std::uintptr_t word(const void* p)
-{
-    return reinterpret_cast<std::uintptr_t>(p);
-}
 
 // Registration, keep-alive and answers to the server never wait behind user lines;
 // leaving a channel does not wait either.
@@ -60,7 +56,7 @@ void session::send(irc_message& message)
     bool at_once = !manager_->flood_prevention() || goes_at_once(message.kind);
     if (message.kind == message_kinds::quit) {
         quit_sent_ = true;
-        announce(quitting_event, word(this));
+        announce(quitting_event, observer_word(this));
         if (retired_) return;
         if (!connection_) {
             quit(false);
@@ -85,9 +81,9 @@ void session::transmit(irc_message& message)
     if (message.kind == message_kinds::pass) {
         irc_message shown = message;
         for (std::string& parameter : shown.params) parameter.assign(8, '*');
-        announce(message_sent_event, word(&shown));
+        announce(message_sent_event, observer_word(&shown));
     } else {
-        announce(message_sent_event, word(&message));
+        announce(message_sent_event, observer_word(&message));
     }
     send_raw(wire_line(message));
 }

@@ -1,15 +1,11 @@
 #include "foundation/net/socket_manager.h"
 
 #include "foundation/net/socket_errors.h"
+#include "foundation/observable.h"
 
 #include <algorithm>
 
 namespace {
-
-std::uintptr_t word(const void* p)
-{
-    return reinterpret_cast<std::uintptr_t>(p);
-}
 
 class flag_guard {
 public:
@@ -45,7 +41,7 @@ void socket_manager::notify_observer(socket_observer* o, int event, std::uintptr
 
 void socket_manager::notify_received(connection& c, buffer& data)
 {
-    notify_observers(received_event, word(&c), word(&data));
+    notify_observers(received_event, observer_word(&c), observer_word(&data));
 }
 
 void socket_manager::set_last_error()
@@ -106,8 +102,8 @@ connection* socket_manager::add(std::unique_ptr<connection> c, bool is_listener)
 {
     connection* raw = c.get();
     connections_.push_back(std::move(c));
-    notify_observers(added_event, word(raw), is_listener ? 1 : 0);
-    if (owns(raw) && raw->is_connected()) notify_observers(connected_event, word(raw));
+    notify_observers(added_event, observer_word(raw), is_listener ? 1 : 0);
+    if (owns(raw) && raw->is_connected()) notify_observers(connected_event, observer_word(raw));
     return raw;
 }
 
@@ -122,7 +118,7 @@ void socket_manager::remove(connection* c)
     std::erase(readable_, c);
     std::erase(writable_, c);
     std::erase(failed_, c);
-    notify_observers(closed_event, word(c));
+    notify_observers(closed_event, observer_word(c));
 }
 
 bool socket_manager::owns(const connection* c) const
@@ -176,7 +172,7 @@ void socket_manager::finish_lookups()
             remove(c);
             continue;
         }
-        if (c->is_connected()) notify_observers(connected_event, word(c));
+        if (c->is_connected()) notify_observers(connected_event, observer_word(c));
     }
 }
 
@@ -269,6 +265,6 @@ bool socket_manager::connect_completed(connection* c)
         return false;
     }
     c->set_connected();
-    notify_observers(connected_event, word(c));
+    notify_observers(connected_event, observer_word(c));
     return owns(c);
 }

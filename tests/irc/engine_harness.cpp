@@ -1,15 +1,11 @@
 #include "engine_harness.h"
+#include "foundation/observable.h"
 
 #include <algorithm>
 
 namespace engine_test {
 
 namespace {
-
-std::uintptr_t word(const void* p)
-{
-    return reinterpret_cast<std::uintptr_t>(p);
-}
 
 std::vector<std::string> split_lines(const std::string& bytes)
 {
@@ -50,7 +46,7 @@ connection* fake_link::connect_host(const std::string& host, int port)
     connections_.back()->port = port;
     // The connection's address is its token; nothing outside this link looks behind it.
     auto* c = reinterpret_cast<connection*>(connections_.back().get());
-    events_.notify_observers(0, word(c));
+    events_.notify_observers(0, observer_word(c));
     return c;
 }
 
@@ -72,13 +68,13 @@ bool fake_link::any_connected() const
 void fake_link::establish(connection* c)
 {
     of(c).established = true;
-    events_.notify_observers(2, word(c));
+    events_.notify_observers(2, observer_word(c));
 }
 
 void fake_link::receive(connection* c, std::string_view bytes)
 {
     buffer data(bytes);
-    events_.notify_observers(3, word(c), word(&data));
+    events_.notify_observers(3, observer_word(c), observer_word(&data));
 }
 
 void fake_link::drop(connection* c, int error_code, std::string error_text)
@@ -89,7 +85,7 @@ void fake_link::drop(connection* c, int error_code, std::string error_text)
     f.error_text = std::move(error_text);
     f.gone = true;
     f.established = false;
-    events_.notify_observers(1, word(c));
+    events_.notify_observers(1, observer_word(c));
 }
 
 void fake_link::poll()
