@@ -369,15 +369,9 @@ void CFrameWnd::DockControlBar(CControlBar* bar, UINT dock_bar_id)
     default: break;
     }
     if (!(side & allowed)) side = bar->m_dwStyle & CBRS_ALIGN_ANY & allowed;
-    if (!side) {
-        for (const DWORD candidate : {CBRS_ALIGN_TOP, CBRS_ALIGN_BOTTOM, CBRS_ALIGN_LEFT, CBRS_ALIGN_RIGHT})
-            if (allowed & candidate) {
-                side = candidate;
-                break;
-            }
-    }
+    if (!side) side = allowed;
     if (!side) return;   // neither the bar nor the frame allows a side
-    // One side only: the first of several bits the bar named.
+    // One side only: the first of several bits named.
     for (const DWORD candidate : {CBRS_ALIGN_TOP, CBRS_ALIGN_BOTTOM, CBRS_ALIGN_LEFT, CBRS_ALIGN_RIGHT})
         if (side & candidate) {
             side = candidate;
