@@ -38,7 +38,10 @@ namespace {
 
 CFrameWnd* frame_of(HWND window) { return dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(window)); }
 
-// The first line of a command's string: the prompt; the second is the tip.
+} // namespace
+
+namespace fw {
+
 CString command_prompt(UINT id)
 {
     CString text;
@@ -46,10 +49,6 @@ CString command_prompt(UINT id)
     const int end = text.Find(L'\n');
     return end < 0 ? text : text.Left(end);
 }
-
-} // namespace
-
-namespace fw {
 
 void reposition_window(size_parent_params& layout, HWND window, const RECT& rect)
 {
@@ -388,7 +387,7 @@ void CFrameWnd::SetMessageText(const wchar_t* text) const
     if (CWnd* bar = GetMessageBar()) bar->SetWindowText(text ? text : L"");
 }
 
-void CFrameWnd::SetMessageText(UINT id) const { SetMessageText(command_prompt(id)); }
+void CFrameWnd::SetMessageText(UINT id) const { SetMessageText(fw::command_prompt(id)); }
 
 LRESULT CFrameWnd::OnSetMessageString(WPARAM wparam, LPARAM lparam)
 {

@@ -97,11 +97,7 @@ BOOL CStatusBar::SetIndicators(const UINT* ids, int count)
     }
     if (!made.empty()) {
         made.front().style |= SBPS_NOBORDERS | SBPS_STRETCH;
-        if (made.front().id == ID_SEPARATOR) {
-            made.front().text.LoadString(AFX_IDS_IDLEMESSAGE);
-            const int end = made.front().text.Find(L'\n');
-            if (end >= 0) made.front().text = made.front().text.Left(end);
-        }
+        if (made.front().id == ID_SEPARATOR) made.front().text = fw::command_prompt(AFX_IDS_IDLEMESSAGE);
     }
     panes_ = std::move(made);
     layout_panes();
