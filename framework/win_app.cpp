@@ -40,12 +40,9 @@ int CWinApp::ExitInstance()
 
 BOOL CWinApp::OnIdle(LONG count)
 {
-    if (count <= 0) {
-        CWinThread::OnIdle(count);
-        return TRUE;
-    }
-    if (count == 1) CWinThread::OnIdle(count);
-    return count < 1;
+    if (count > 0) return FALSE;
+    CWinThread::OnIdle(count);
+    return TRUE;
 }
 
 void CWinApp::AddDocTemplate(std::unique_ptr<CDocTemplate> doc_template)
