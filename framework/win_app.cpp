@@ -6,7 +6,6 @@
 #include "framework/module_state.h"
 #include "framework/recent_file_list.h"
 #include "framework/standard_ids.h"
-#include "framework/ui_hooks.h"
 #include "framework/wnd.h"
 
 #include <commdlg.h>
