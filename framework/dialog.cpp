@@ -20,13 +20,16 @@ const DLGTEMPLATE* load_dialog_template(const wchar_t* name)
     return loaded ? static_cast<const DLGTEMPLATE*>(LockResource(loaded)) : nullptr;
 }
 
+HWND parent_or_main_window(CWnd* parent)
+{
+    if (const HWND window = parent ? parent->GetSafeHwnd() : nullptr) return window;
+    CWnd* main = AfxGetMainWnd();
+    return main ? main->GetSafeHwnd() : nullptr;
+}
+
 HWND safe_owner(CWnd* parent)
 {
-    HWND window = parent ? parent->GetSafeHwnd() : nullptr;
-    if (!window) {
-        CWnd* main = AfxGetMainWnd();
-        window = main ? main->GetSafeHwnd() : nullptr;
-    }
+    HWND window = parent_or_main_window(parent);
     if (!window) return nullptr;
     window = GetAncestor(window, GA_ROOT);
     return window ? GetLastActivePopup(window) : nullptr;
@@ -70,16 +73,11 @@ BOOL CDialog::Create(const wchar_t* template_name, CWnd* parent)
 BOOL CDialog::CreateIndirect(const DLGTEMPLATE* dialog_template, CWnd* parent)
 {
     m_pParentWnd = parent;
-    HWND owner = parent ? parent->GetSafeHwnd() : nullptr;
-    if (!owner) {
-        CWnd* main = AfxGetMainWnd();
-        owner = main ? main->GetSafeHwnd() : nullptr;
-    }
     if (!dialog_template) {
         PostNcDestroy();
         return FALSE;
     }
-    return create_from(dialog_template, owner);
+    return create_from(dialog_template, fw::parent_or_main_window(parent));
 }
 
 INT_PTR CDialog::DoModal()

@@ -70,6 +70,9 @@ namespace fw {
 // A dialog template of the resource module (or the executable), or null.
 const DLGTEMPLATE* load_dialog_template(const wchar_t* name);
 
+// The parent's window, else the main window's; null when neither has one.
+HWND parent_or_main_window(CWnd* parent);
+
 // The window a modal dialog or message box of `parent` belongs to: the
 // top-level window of the parent (or of the main window) and its last active
 // popup. Null when there is none.

@@ -1,5 +1,6 @@
 #include "framework/doc_template.h"
 
+#include "framework/data_exchange.h"
 #include "framework/document.h"
 #include "framework/frame_wnd.h"
 #include "framework/module_state.h"
@@ -16,9 +17,8 @@ namespace {
 
 void report_failed_document()
 {
-    CString text;
-    if (!text.LoadString(AFX_IDP_FAILED_TO_CREATE_DOC)) text = L"Failed to create empty document.";
-    AfxMessageBox(text, MB_ICONEXCLAMATION, AFX_IDP_FAILED_TO_CREATE_DOC);
+    AfxMessageBox(fw::format_message(AFX_IDP_FAILED_TO_CREATE_DOC, L"Failed to create empty document."),
+                  MB_ICONEXCLAMATION, AFX_IDP_FAILED_TO_CREATE_DOC);
 }
 
 } // namespace
@@ -136,8 +136,8 @@ void CMultiDocTemplate::SetDefaultTitle(CDocument* document)
         CString number;
         number.Format(L"%u", m_nUntitledCount + 1);
         title += number;
-    } else if (!title.LoadString(AFX_IDS_UNTITLED)) {
-        title = L"Untitled";
+    } else {
+        title = fw::format_message(AFX_IDS_UNTITLED, L"Untitled");
     }
     document->SetTitle(title);
 }

@@ -38,7 +38,10 @@ namespace {
 
 CFrameWnd* frame_of(HWND window) { return dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(window)); }
 
-// The first line of a command's string: the prompt; the second is the tip.
+} // namespace
+
+namespace fw {
+
 CString command_prompt(UINT id)
 {
     CString text;
@@ -46,10 +49,6 @@ CString command_prompt(UINT id)
     const int end = text.Find(L'\n');
     return end < 0 ? text : text.Left(end);
 }
-
-} // namespace
-
-namespace fw {
 
 void reposition_window(size_parent_params& layout, HWND window, const RECT& rect)
 {
@@ -369,15 +368,9 @@ void CFrameWnd::DockControlBar(CControlBar* bar, UINT dock_bar_id)
     default: break;
     }
     if (!(side & allowed)) side = bar->m_dwStyle & CBRS_ALIGN_ANY & allowed;
-    if (!side) {
-        for (const DWORD candidate : {CBRS_ALIGN_TOP, CBRS_ALIGN_BOTTOM, CBRS_ALIGN_LEFT, CBRS_ALIGN_RIGHT})
-            if (allowed & candidate) {
-                side = candidate;
-                break;
-            }
-    }
+    if (!side) side = allowed;
     if (!side) return;   // neither the bar nor the frame allows a side
-    // One side only: the first of several bits the bar named.
+    // One side only: the first of several bits named.
     for (const DWORD candidate : {CBRS_ALIGN_TOP, CBRS_ALIGN_BOTTOM, CBRS_ALIGN_LEFT, CBRS_ALIGN_RIGHT})
         if (side & candidate) {
             side = candidate;
@@ -394,7 +387,7 @@ void CFrameWnd::SetMessageText(const wchar_t* text) const
     if (CWnd* bar = GetMessageBar()) bar->SetWindowText(text ? text : L"");
 }
 
-void CFrameWnd::SetMessageText(UINT id) const { SetMessageText(command_prompt(id)); }
+void CFrameWnd::SetMessageText(UINT id) const { SetMessageText(fw::command_prompt(id)); }
 
 LRESULT CFrameWnd::OnSetMessageString(WPARAM wparam, LPARAM lparam)
 {

@@ -41,6 +41,10 @@ struct size_parent_params {
     BOOL stretch = TRUE;
 };
 
+// The first line of a command's string (the prompt; the second is the tip);
+// empty when there is no string.
+CString command_prompt(UINT id);
+
 // Moves a window to rect (its parent's client coordinates) with the layout's
 // deferred positioning, unless it is there already or the layout only measures.
 void reposition_window(size_parent_params& layout, HWND window, const RECT& rect);

@@ -311,10 +311,7 @@ BOOL CPropertySheet::Create(CWnd* parent, DWORD style, DWORD ex_style)
     if (parent) m_pParentWnd = parent;
     template_style_ = style;
     template_ex_style_ = ex_style;
-    HWND owner = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr;
-    if (!owner)
-        if (CWnd* main = AfxGetMainWnd()) owner = main->GetSafeHwnd();
-    return create_sheet(owner) != nullptr;
+    return create_sheet(fw::parent_or_main_window(m_pParentWnd)) != nullptr;
 }
 
 INT_PTR CPropertySheet::DoModal()

@@ -46,6 +46,20 @@ public:
     }
 };
 
+// Runs measure(dc) on the bar's device context with `font` (the default GUI
+// font when null) selected; false when the bar has no device context.
+template <class Measure>
+bool measure_in_font(HWND bar, HFONT font, Measure&& measure)
+{
+    const HDC dc = GetDC(bar);
+    if (!dc) return false;
+    const HGDIOBJ old = SelectObject(dc, font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+    measure(dc);
+    SelectObject(dc, old);
+    ReleaseDC(bar, dc);
+    return true;
+}
+
 int border_widths(HWND bar, int which)
 {
     int borders[3] = {0, 0, 0};
@@ -68,15 +82,9 @@ BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id)
 
 int CStatusBar::text_width(const wchar_t* text) const
 {
-    const HDC dc = GetDC(m_hWnd);
-    if (!dc) return 0;
-    HFONT font = GetFont();
-    if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    const HGDIOBJ old = SelectObject(dc, font);
     SIZE extent{};
-    GetTextExtentPoint32W(dc, text, lstrlenW(text), &extent);
-    SelectObject(dc, old);
-    ReleaseDC(m_hWnd, dc);
+    if (!measure_in_font(m_hWnd, GetFont(), [&](HDC dc) { GetTextExtentPoint32W(dc, text, lstrlenW(text), &extent); }))
+        return 0;
     return extent.cx + 2 * (text_margin + border_widths(m_hWnd, 0));
 }
 
@@ -97,11 +105,7 @@ BOOL CStatusBar::SetIndicators(const UINT* ids, int count)
     }
     if (!made.empty()) {
         made.front().style |= SBPS_NOBORDERS | SBPS_STRETCH;
-        if (made.front().id == ID_SEPARATOR) {
-            made.front().text.LoadString(AFX_IDS_IDLEMESSAGE);
-            const int end = made.front().text.Find(L'\n');
-            if (end >= 0) made.front().text = made.front().text.Left(end);
-        }
+        if (made.front().id == ID_SEPARATOR) made.front().text = fw::command_prompt(AFX_IDS_IDLEMESSAGE);
     }
     panes_ = std::move(made);
     layout_panes();
@@ -230,15 +234,8 @@ SIZE CStatusBar::CalcFixedLayout(BOOL stretch, BOOL horizontal)
 {
     SIZE size = CControlBar::CalcFixedLayout(stretch, horizontal);
     if (!m_hWnd) return size;
-    const HDC dc = GetDC(m_hWnd);
-    if (!dc) return size;
-    HFONT font = GetFont();
-    if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    const HGDIOBJ old = SelectObject(dc, font);
     TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, old);
-    ReleaseDC(m_hWnd, dc);
+    if (!measure_in_font(m_hWnd, GetFont(), [&](HDC dc) { GetTextMetricsW(dc, &metrics); })) return size;
     const int leading = std::max(2L, metrics.tmInternalLeading);
     size.cy += metrics.tmHeight + 2 * leading + 2 * border_widths(m_hWnd, 1);
     return size;

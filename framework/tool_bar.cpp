@@ -3,7 +3,7 @@
 #include "framework/module_state.h"
 #include "framework/standard_ids.h"
 
-#include <algorithm>
+#include <utility>
 #include <vector>
 
 constinit const fw::message_entry CToolBar::message_entries[] = {

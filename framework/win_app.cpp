@@ -6,7 +6,6 @@
 #include "framework/module_state.h"
 #include "framework/recent_file_list.h"
 #include "framework/standard_ids.h"
-#include "framework/ui_hooks.h"
 #include "framework/wnd.h"
 
 #include <commdlg.h>
@@ -40,12 +39,9 @@ int CWinApp::ExitInstance()
 
 BOOL CWinApp::OnIdle(LONG count)
 {
-    if (count <= 0) {
-        CWinThread::OnIdle(count);
-        return TRUE;
-    }
-    if (count == 1) CWinThread::OnIdle(count);
-    return count < 1;
+    if (count > 0) return FALSE;
+    CWinThread::OnIdle(count);
+    return TRUE;
 }
 
 void CWinApp::AddDocTemplate(std::unique_ptr<CDocTemplate> doc_template)
