@@ -170,7 +170,7 @@ paragraph_removal remove_paragraphs(lib::chunked_sequence<CharT>& text,
     // Only the index of a stale position is read.
     for (auto* position : positions) {
         const std::uint32_t index = index_after_removal(position->index, start, end);
-        *position = index >= text.size() ? text.end() : text.begin() + static_cast<std::ptrdiff_t>(index);
+        *position = text.at(index);
     }
 
     removal.start = start;

@@ -157,7 +157,7 @@ public:
     bool still_current() const;
 
     // The position with the given index, or end() when the text is shorter.
-    text_position position_at(std::uint32_t index);
+    text_position position_at(std::uint32_t index) { return text.at(index); }
     LONG window_style() const { return GetWindowLongA(hwnd, GWL_STYLE); }
     void invalidate();
 
