@@ -237,6 +237,15 @@ public:
 
     size_type size() const { return size_; }
     bool empty() const { return size_ == 0; }
+
+    // The position with the given index, or end() past the last element;
+    // walked from the nearer end, where a long scroll-back is mostly asked.
+    iterator at(size_type index)
+    {
+        if (index >= size_) return end();
+        if (index < size_ / 2) return begin() + static_cast<difference_type>(index);
+        return end() - static_cast<difference_type>(size_ - index);
+    }
     size_type chunk_count() const { return chunk_count_; }
 
     // Inserts one element before pos (which may be end()); returns its position.

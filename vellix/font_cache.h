@@ -92,7 +92,6 @@ protected:
     void create_font(const LOGFONTA& description);
     // A font that measures nothing: every width and height is 0.
     void stop_measuring() { measures_ = false; }
-    bool measures() const { return measures_; }
 
 private:
     static constexpr std::size_t block_size = 256;

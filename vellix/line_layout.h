@@ -140,9 +140,9 @@ private:
     {
         line_record<CharT>& last = lines_.back();
         // The style walk starts near the end, not at the first record.
-        cursor_ = style_at(last.style_index);
+        cursor_ = styles_.at(last.style_index);
         // An iterator at the old end() does not designate the appended text.
-        last.end = position_at(last.end.index);
+        last.end = text_.at(last.end.index);
         text_iterator at;
         if (last.end.index < old_end && is_line_break(*last.end)) {
             // The old text ended with a line break; a CR may find its LF now.
@@ -303,7 +303,7 @@ private:
     {
         if (!is_stale_end(line.style)) return;
         if (refreshed_style_.index != line.style.index || refreshed_style_.is_end())
-            refreshed_style_ = style_at(line.style.index);
+            refreshed_style_ = styles_.at(line.style.index);
         line.style = refreshed_style_;
     }
 
@@ -356,21 +356,6 @@ private:
             cursor_ = before;
         }
         while (!cursor_.is_end() && cursor_->end_pos <= pos) ++cursor_;
-    }
-
-    // Walked from the nearer end: appends look near the end of a long text.
-    text_iterator position_at(std::uint32_t index)
-    {
-        if (index >= text_.size()) return text_.end();
-        if (index < text_.size() / 2) return text_.begin() + static_cast<std::ptrdiff_t>(index);
-        return text_.end() - static_cast<std::ptrdiff_t>(text_.size() - index);
-    }
-
-    style_iterator style_at(std::uint32_t index)
-    {
-        if (index >= styles_.size()) return styles_.end();
-        if (index < styles_.size() / 2) return styles_.begin() + static_cast<std::ptrdiff_t>(index);
-        return styles_.end() - static_cast<std::ptrdiff_t>(styles_.size() - index);
     }
 
     // The position after the line break at `at`, CR LF counting as one.

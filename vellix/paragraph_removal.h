@@ -74,10 +74,7 @@ void rederive_line_positions(lib::chunked_sequence<CharT>& text, lib::chunked_se
         line.begin_pos = std::min(line.begin_pos, text_length);
         line.end_pos = std::min(std::max(line.end_pos, line.begin_pos), text_length);
         line.style_index = std::min(line.style_index, record_count);
-        running += static_cast<std::ptrdiff_t>(line.begin_pos) - static_cast<std::ptrdiff_t>(running.index);
-        line.begin = running;
-        running += static_cast<std::ptrdiff_t>(line.end_pos) - static_cast<std::ptrdiff_t>(running.index);
-        line.end = running;
+        place_iterators(line, running);
         // Lines in text order have rising style indices; a step back (a
         // clamped table) starts the walk again.
         if (line.style_index < record.index) record = styles.begin();
@@ -170,7 +167,7 @@ paragraph_removal remove_paragraphs(lib::chunked_sequence<CharT>& text,
     // Only the index of a stale position is read.
     for (auto* position : positions) {
         const std::uint32_t index = index_after_removal(position->index, start, end);
-        *position = index >= text.size() ? text.end() : text.begin() + static_cast<std::ptrdiff_t>(index);
+        *position = text.at(index);
     }
 
     removal.start = start;

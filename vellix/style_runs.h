@@ -21,6 +21,17 @@
 
 namespace vellix {
 
+// Sets the iterators of a record (a style record or a line) from its
+// positions, moving `running` from where it stands to each of them in turn.
+template <typename Record, typename Iterator>
+void place_iterators(Record& record, Iterator& running)
+{
+    running += static_cast<std::ptrdiff_t>(record.begin_pos) - static_cast<std::ptrdiff_t>(running.index);
+    record.begin = running;
+    running += static_cast<std::ptrdiff_t>(record.end_pos) - static_cast<std::ptrdiff_t>(running.index);
+    record.end = running;
+}
+
 template <typename CharT, typename Run>
 void append_style_records(lib::chunked_sequence<style_record<CharT>>& styles, std::uint32_t paragraph_start,
                           std::uint32_t paragraph_length, const Run* runs, std::size_t run_count)
@@ -93,10 +104,7 @@ void move_style_records_down(lib::chunked_sequence<CharT>& text,
         }
         record.begin_pos = std::min(record.begin_pos, text_length);
         record.end_pos = std::min(std::max(record.end_pos, record.begin_pos), text_length);
-        running += static_cast<std::ptrdiff_t>(record.begin_pos) - static_cast<std::ptrdiff_t>(running.index);
-        record.begin = running;
-        running += static_cast<std::ptrdiff_t>(record.end_pos) - static_cast<std::ptrdiff_t>(running.index);
-        record.end = running;
+        place_iterators(record, running);
     }
 }
 
@@ -128,10 +136,7 @@ void rederive_appended_style_positions(lib::chunked_sequence<CharT>& text,
         style_record<CharT>& record = *it;
         record.begin_pos = std::min(record.begin_pos, length);
         record.end_pos = std::min(record.end_pos, length);
-        running += static_cast<std::ptrdiff_t>(record.begin_pos) - static_cast<std::ptrdiff_t>(running.index);
-        record.begin = running;
-        running += static_cast<std::ptrdiff_t>(record.end_pos) - static_cast<std::ptrdiff_t>(running.index);
-        record.end = running;
+        place_iterators(record, running);
     }
 }
 
@@ -142,16 +147,10 @@ void rederive_style_positions(lib::chunked_sequence<CharT>& text, lib::chunked_s
 {
     const std::uint32_t length = text.size();
     auto running = text.begin();
-    std::uint32_t previous = 0;
     for (style_record<CharT>& record : styles) {
         record.begin_pos = std::min(record.begin_pos, length);
         record.end_pos = std::min(record.end_pos, length);
-        running += static_cast<std::ptrdiff_t>(record.begin_pos) - static_cast<std::ptrdiff_t>(previous);
-        record.begin = running;
-        previous = record.begin_pos;
-        running += static_cast<std::ptrdiff_t>(record.end_pos) - static_cast<std::ptrdiff_t>(previous);
-        record.end = running;
-        previous = record.end_pos;
+        place_iterators(record, running);
     }
 }
 

@@ -3,7 +3,6 @@
 #include "vellix/offscreen_buffer.h"
 #include "vellix/window_proc.h"
 
-#include <algorithm>
 #include <string>
 
 namespace vellix {
@@ -64,16 +63,6 @@ bool text_view<CharT>::still_current() const
     return registry_for<CharT>().find(hwnd) == this;
 }
 
-template <typename CharT>
-typename text_view<CharT>::text_position text_view<CharT>::position_at(std::uint32_t index)
-{
-    // Walked from the nearer end: most positions asked for lie near the end of a long text.
-    using difference = typename text_sequence::difference_type;
-    if (index >= text.size()) return text.end();
-    if (index < text.size() / 2) return text.begin() + static_cast<difference>(index);
-    return text.end() - static_cast<difference>(text.size() - index);
-}
-
 template void text_view<char>::on_create(const create_struct&);
 template void text_view<wchar_t>::on_create(const create_struct&);
 template void text_view<char>::on_destroy();
@@ -86,7 +75,5 @@ template bool text_view<char>::under_mouse_cursor() const;
 template bool text_view<wchar_t>::under_mouse_cursor() const;
 template bool text_view<char>::still_current() const;
 template bool text_view<wchar_t>::still_current() const;
-template text_view<char>::text_position text_view<char>::position_at(std::uint32_t);
-template text_view<wchar_t>::text_position text_view<wchar_t>::position_at(std::uint32_t);
 
 } // namespace vellix

@@ -103,6 +103,13 @@ public:
     std::uint64_t total_height() const;
     std::uint32_t first_visible_line() const;
     std::uint32_t page_height() const;
+    // The first visible line and the room of the whole lines from it on, from
+    // one read of the scroll bar.
+    struct visible_page {
+        std::uint32_t first = 0;
+        std::uint32_t height = 0;
+    };
+    visible_page shown_page() const;
 
     // Painting (WM_PAINT): the parent's brush, the background image and the
     // lines composed in the shared off-screen buffer, then one blit of the
@@ -122,8 +129,6 @@ public:
     // none); word_chars null or empty: no set.
     text_range<CharT> word_range_at(POINT point, const CharT* word_chars);
     line_placement vertical_placement() const;
-    std::uint32_t line_at_y(POINT point) const;
-    POINT line_origin(std::uint32_t line) const;
     view_geometry geometry() const;
 
     // Selection, mouse, focus and copy.
@@ -157,7 +162,7 @@ public:
     bool still_current() const;
 
     // The position with the given index, or end() when the text is shorter.
-    text_position position_at(std::uint32_t index);
+    text_position position_at(std::uint32_t index) { return text.at(index); }
     LONG window_style() const { return GetWindowLongA(hwnd, GWL_STYLE); }
     void invalidate();
 

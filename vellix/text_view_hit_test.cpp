@@ -23,10 +23,12 @@ typename text_view<CharT>::text_position text_view<CharT>::hit_test(POINT point,
     draw_lines(nullptr, RECT{0, 0, client_width - 1, client_height - 1});
     if (hit_test_result.index < text.size() || !snap) return hit_test_result;
 
-    const std::uint32_t index = line_at_y(point);
+    const visible_page page = shown_page();
+    const view_geometry view = geometry();
+    const std::uint32_t index = line_at_y(lines, view, page.first, page.height, point.y);
     const line_record<CharT>& line = lines[index];
-    const std::int32_t top = line_origin(index).y;
-    if (snap_to_line(line, top, geometry(), client_point{point.x, point.y}) == line_side::begin) return line.begin;
+    const std::int32_t top = line_origin(lines, view, page.first, page.height, index).y;
+    if (snap_to_line(line, top, view, client_point{point.x, point.y}) == line_side::begin) return line.begin;
     // The last line ends at the end of the text; keep the current end().
     return line.end.index >= text.size() ? text.end() : line.end;
 }
@@ -35,25 +37,6 @@ template <typename CharT>
 text_range<CharT> text_view<CharT>::word_range_at(POINT point, const CharT* word_chars)
 {
     return word_around(text, hit_test(point, false), word_characters<CharT>(word_chars));
-}
-
-template <typename CharT>
-std::uint32_t text_view<CharT>::line_at_y(POINT point) const
-{
-    if (lines.empty()) return 0;
-    const std::uint32_t first = first_visible_line();
-    return vellix::line_at_y(lines, geometry(), first, vellix::page_height(lines, first, text_area_height()),
-                             point.y);
-}
-
-template <typename CharT>
-POINT text_view<CharT>::line_origin(std::uint32_t line) const
-{
-    if (lines.empty()) return POINT{margin, margin};
-    const std::uint32_t first = first_visible_line();
-    const client_point origin = vellix::line_origin(
-        lines, geometry(), first, vellix::page_height(lines, first, text_area_height()), line);
-    return POINT{origin.x, origin.y};
 }
 
 template <typename CharT>
@@ -81,10 +64,6 @@ template text_view<char>::text_position text_view<char>::hit_test(POINT, bool);
 template text_view<wchar_t>::text_position text_view<wchar_t>::hit_test(POINT, bool);
 template text_range<char> text_view<char>::word_range_at(POINT, const char*);
 template text_range<wchar_t> text_view<wchar_t>::word_range_at(POINT, const wchar_t*);
-template std::uint32_t text_view<char>::line_at_y(POINT) const;
-template std::uint32_t text_view<wchar_t>::line_at_y(POINT) const;
-template POINT text_view<char>::line_origin(std::uint32_t) const;
-template POINT text_view<wchar_t>::line_origin(std::uint32_t) const;
 template std::uint32_t text_view<char>::word_at_point(POINT, const word_request&);
 template std::uint32_t text_view<wchar_t>::word_at_point(POINT, const word_request&);
 template std::uint32_t text_view<char>::word_length(POINT, const word_request*);

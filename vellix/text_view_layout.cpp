@@ -167,8 +167,15 @@ std::uint32_t text_view<CharT>::first_visible_line() const
 template <typename CharT>
 std::uint32_t text_view<CharT>::page_height() const
 {
-    if (lines.empty()) return 0;
-    return vellix::page_height(lines, first_visible_line(), text_area_height());
+    return shown_page().height;
+}
+
+template <typename CharT>
+typename text_view<CharT>::visible_page text_view<CharT>::shown_page() const
+{
+    if (lines.empty()) return {};
+    const std::uint32_t first = first_visible_line();
+    return {first, vellix::page_height(lines, first, text_area_height())};
 }
 
 template <typename CharT>
@@ -208,6 +215,8 @@ template std::uint32_t text_view<char>::first_visible_line() const;
 template std::uint32_t text_view<wchar_t>::first_visible_line() const;
 template std::uint32_t text_view<char>::page_height() const;
 template std::uint32_t text_view<wchar_t>::page_height() const;
+template text_view<char>::visible_page text_view<char>::shown_page() const;
+template text_view<wchar_t>::visible_page text_view<wchar_t>::shown_page() const;
 template void text_view<char>::on_size(std::int32_t, std::int32_t);
 template void text_view<wchar_t>::on_size(std::int32_t, std::int32_t);
 

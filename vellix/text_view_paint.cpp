@@ -274,8 +274,8 @@ template <typename CharT>
 line_placement text_view<CharT>::vertical_placement() const
 {
     if (lines.empty()) return {};
-    const std::uint32_t first = first_visible_line();
-    return place_lines_vertically(lines, geometry(), first, vellix::page_height(lines, first, text_area_height()));
+    const visible_page page = shown_page();
+    return place_lines_vertically(lines, geometry(), page.first, page.height);
 }
 
 template void text_view<char>::paint();

@@ -314,6 +314,25 @@ TEST(chunked_sequence, iterator_arithmetic_at_both_ends)
     EXPECT_TRUE(s.begin() + 3 < s.begin() + 4);
 }
 
+TEST(chunked_sequence, at_finds_every_index_from_either_end)
+{
+    fixture_sequence f({3, 1024, 2, 700});
+    sequence& s = f.seq;
+    const std::uint32_t size = s.size();
+    for (const std::uint32_t index : {0u, 2u, 3u, 1026u, 1027u, size / 2 - 1, size / 2, size - 700, size - 1}) {
+        const auto it = s.at(index);
+        ASSERT_FALSE(it.is_end()) << index;
+        EXPECT_EQ(it.index, index);
+        EXPECT_EQ(*it, f.model[index]) << index;
+    }
+    for (const std::uint32_t past : {size, size + 1, 0xFFFFFFFFu}) {
+        EXPECT_TRUE(s.at(past).is_end()) << past;
+        EXPECT_EQ(s.at(past).index, size);
+    }
+    sequence empty;
+    EXPECT_TRUE(empty.at(0).is_end());
+}
+
 TEST(chunked_sequence, copy_compacts_into_full_chunks)
 {
     fixture_sequence f({10, 1024, 5});
