@@ -13,6 +13,7 @@
 
 #include "foundation/text_conversion.h"
 #include "foundation/xml/xml_document.h"
+#include "foundation/xml/xml_values.h"
 #include "irc/hostmask.h"
 #include "model/list_matching.h"
 
@@ -33,14 +34,6 @@ struct list_format {
     Entry defaults;                   // what a field missing from the file keeps
     std::vector<list_field<Entry>> fields;  // in written order
 };
-
-// <name value="..."/> appended to parent.
-xml_element& add_value_element(xml_element& parent, const std::string& name, const std::string& value);
-
-// A decimal int32 as the files store it: leading white space and one sign
-// allowed, reading stops at the first non-digit, no digits give 0, values out of
-// range give the nearest limit.
-std::int32_t read_decimal_int32(const std::string& text);
 
 // The text of a multi-line field cut into its non-empty lines (at every CR and
 // every LF), and the lines read back, each followed by CR LF.

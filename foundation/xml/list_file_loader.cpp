@@ -1,4 +1,4 @@
-#include "model/list_file.h"
+#include "foundation/xml/list_file_loader.h"
 
 #include "foundation/stored_file.h"
 #include "foundation/xml/xml_file.h"
