@@ -48,6 +48,9 @@ extern std::string ignore_removed_template;
 // Shown in the server target when the server sends more than max_pending_input
 // bytes without a line end.
 extern std::string overlong_input_text;
+// Shown in the server target when a reconnection has tried every server of its
+// rotation and waits before the next round, with "%D%" for the seconds.
+extern std::string reconnect_pause_text;
 
 class session : public observable<session_observer>,
                 public timer,
@@ -68,6 +71,11 @@ public:
 
     // Bytes kept while waiting for a line end; more are discarded.
     static constexpr std::size_t max_pending_input = 64 * 1024;
+    // Milliseconds a reconnection waits after each round through its servers.
+    static constexpr std::uint32_t reconnect_pause = 10'000;
+    // A welcomed connection that closes sooner than this (milliseconds) counts as a
+    // failed attempt of the reconnection it ends, not as the end of it.
+    static constexpr std::uint32_t stable_connection = 30'000;
 
     // A session for a connection, made by the session manager, which then connects it.
     session(client_core_services& core, mersenne_twister& random, session_manager& manager, const ::server& entry,
@@ -184,7 +192,21 @@ private:
     void retire();
 
     // Connection.
+    enum class rotation_step { give_up, wait, attempt };
+    class round_timer final : public timer {
+    public:
+        round_timer(timer_list& list, session& owner) : timer(list, reconnect_pause), owner_(owner) {}
+        void on_timer() override { owner_.resume_reconnection(); }
+
+    private:
+        session& owner_;
+    };
+
+    bool start_connection();
     bool next_server(const ::server* extra);
+    rotation_step advance_rotation(const ::server* extra);
+    void resume_reconnection();
+    void stop_waiting();
     void reset_connection_state();
     void disconnect();
     void drop_connection();
@@ -260,6 +282,8 @@ private:
     bool retired_ = false;
     bool destroying_ = false;
     bool line_ignored_ = false;
+    std::uint32_t welcomed_at_ = 0;
+    round_timer round_timer_;
     ctcp_reply_limiter ctcp_limiter_;
     // Last: they unsubscribe from the session while it is still whole.
     std::unique_ptr<::whois_tracker> whois_;
