@@ -15,6 +15,7 @@
 std::string ignore_added_template;
 std::string ignore_removed_template;
 std::string overlong_input_text = "The server sent more than 64 KiB without a line end; the data was discarded.";
+std::string invalid_port_text = "There is no port %P%: ports go from 1 to 65535.";
 std::string reconnect_pause_text = "Every server has been tried; trying again in %D% seconds.";
 
 namespace {
@@ -381,10 +382,18 @@ void session::change_server(const std::string& argument)
 {
     const auto scope = busy();
     if (retired_) return;
-    disconnect();
 
     std::vector<std::string> words;
     tokenize(argument, ":", words, 2, true, false);
+    const long port = words.size() > 1 ? string_to_long(words[1], 10) : 6667;
+    if (port < 1 || port > 65535) {
+        // Refused before anything is dropped: the connection in use stays.
+        std::string text = invalid_port_text;
+        replace_first(text, "%P%", words[1]);
+        show_status(text);
+        return;
+    }
+    disconnect();
     if (words.empty()) {
         next_server(nullptr);
         return;
@@ -399,7 +408,6 @@ void session::change_server(const std::string& argument)
         target.host = words[0];
     }
     if (words.size() > 1 || known == servers.end()) {
-        const long port = words.size() > 1 ? string_to_long(words[1], 10) : 6667;
         target.port_ranges = {{static_cast<std::uint32_t>(port), static_cast<std::uint32_t>(port)}};
     }
     next_server(&target);

@@ -48,6 +48,9 @@ extern std::string ignore_removed_template;
 // Shown in the server target when the server sends more than max_pending_input
 // bytes without a line end.
 extern std::string overlong_input_text;
+// Shown in the server target when the SERVER command names a port outside
+// 1-65535, with "%P%" for the port as given.
+extern std::string invalid_port_text;
 // Shown in the server target when a reconnection has tried every server of its
 // rotation and waits before the next round, with "%D%" for the seconds.
 extern std::string reconnect_pause_text;
@@ -95,7 +98,8 @@ public:
     // With send_quit and a connection: sends QUIT and ends when the server closes.
     // Otherwise disconnects and has the session manager remove the session.
     bool quit(bool send_quit);
-    // The SERVER command: "host", "host:port", or nothing for the next server.
+    // The SERVER command: "host", "host:port", or nothing for the next server. A
+    // port outside 1-65535 is refused with a line in the server target.
     void change_server(const std::string& argument);
     // A target whose observers all let go.
     void release_target(chat_target& target);

@@ -18,6 +18,8 @@ private:
     bool& flag_;
 };
 
+constexpr int highest_port = 65535;
+
 }  // namespace
 
 socket_manager::socket_manager()
@@ -55,8 +57,17 @@ void socket_manager::set_last_error(int code)
     last_error_text_ = socket_error_text(code);
 }
 
+bool socket_manager::refuse_port(int port, int lowest)
+{
+    // A port cut to 16 bits would reach another service than the one asked for.
+    if (port >= lowest && port <= highest_port) return false;
+    set_last_error(WSAEADDRNOTAVAIL);
+    return true;
+}
+
 connection* socket_manager::connect_host(const std::string& host, int port)
 {
+    if (refuse_port(port, 1)) return nullptr;
     const unsigned long dotted = inet_addr(host.c_str());
     if (dotted != INADDR_NONE) return connect_address(ntohl(dotted), port);
 
@@ -74,6 +85,7 @@ connection* socket_manager::connect_host(const std::string& host, int port)
 
 connection* socket_manager::connect_address(std::uint32_t address, int port)
 {
+    if (refuse_port(port, 1)) return nullptr;
     auto c = std::make_unique<connection>(address, static_cast<std::uint16_t>(port));
     if (!c->connect()) {
         // connect() keeps the error of the call that failed; only a socket that
@@ -87,6 +99,7 @@ connection* socket_manager::connect_address(std::uint32_t address, int port)
 
 listener* socket_manager::listen_port(int port)
 {
+    if (refuse_port(port, 0)) return nullptr;
     auto l = std::make_unique<listener>(static_cast<std::uint16_t>(port));
     if (!l->listen()) {
         if (l->last_error_code() != 0) set_last_error(l->last_error_code());

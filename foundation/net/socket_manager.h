@@ -31,11 +31,13 @@ public:
     void notify_observer(socket_observer* o, int event, std::uintptr_t first, std::uintptr_t second) override;
 
     // A dotted address connects at once; a name is looked up on a worker thread
-    // first. Null on failure, with the error in last_error_code/last_error_text.
+    // first. Null on failure, with the error in last_error_code/last_error_text
+    // (10049 for a port outside 1-65535).
     connection* connect_host(const std::string& host, int port);
     // `address` in host byte order.
     connection* connect_address(std::uint32_t address, int port);
     // Port 0 lets the system choose a port; the listener's port() tells which.
+    // Ports above 65535 are refused like connects to them.
     listener* listen_port(int port);
 
     // Takes ownership of `c` and tells the observers added (and connected when it is).
@@ -62,6 +64,8 @@ public:
     void notify_received(connection& c, buffer& data);
 
 private:
+    // Records error 10049 for a port outside lowest-65535.
+    bool refuse_port(int port, int lowest);
     void reap_closed();
     void finish_lookups();
     bool run_cycles(unsigned budget_ms);

@@ -275,5 +275,23 @@ TEST_F(reconnection, ServerCommandPicksItsTarget)
     EXPECT_EQ(core.fake.attempts.back(), "b.test:6667");
 }
 
+TEST_F(reconnection, ServerCommandRefusesPortsThatDoNotExist)
+{
+    session& s = open_registered();
+    connection* in_use = s.server_connection();
+    const std::size_t attempts = core.fake.attempts.size();
+    for (const char* argument : {"elsewhere.test:70000", "c.test:65536", "c.test:0", "c.test:-6667", "c.test:x"}) {
+        SCOPED_TRACE(argument);
+        s.change_server(argument);
+        EXPECT_EQ(core.fake.attempts.size(), attempts);
+        EXPECT_EQ(s.server_connection(), in_use);
+        const std::string port = std::string(argument).substr(std::string(argument).find(':') + 1);
+        EXPECT_EQ(history_texts(*s.get_server_target(false)).back(),
+                  "There is no port " + port + ": ports go from 1 to 65535.");
+    }
+    s.change_server("elsewhere.test:65535");
+    EXPECT_EQ(core.fake.attempts.back(), "elsewhere.test:65535");
+}
+
 }  // namespace
 }  // namespace engine_test

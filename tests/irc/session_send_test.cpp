@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/lib/vecarray.h"
 #include "irc/flood_timer.h"
 #include "session_fixture.h"
 
@@ -43,6 +44,23 @@ protected:
 
     flood_timer tick{core.clock, core.manager, 500};
 };
+
+TEST_F(sending, ACopiedFloodTimerTicksOnItsOwn)
+{
+    session& s = open_registered();
+    core.clock.remove(&tick);
+    lib::vecarray<flood_timer, 1> holder;
+    core.clock.advance(300);
+    holder.push_back(flood_timer(core.clock, core.manager, 500));
+    for (const char* text : {"one", "two"}) {
+        irc_message line = make(message_kinds::privmsg, {"#tea"}, text);
+        s.send(line);
+    }
+    ticks(1);
+    EXPECT_EQ(wire_after_welcome(s), (std::vector<std::string>{"PRIVMSG #tea :one"}));
+    ticks(1);
+    EXPECT_EQ(wire_after_welcome(s).size(), 2u);
+}
 
 TEST_F(sending, QueuedTextLeavesOnePerTickAndIsAnnouncedWhenItLeaves)
 {
