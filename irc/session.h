@@ -106,7 +106,6 @@ public:
 
     // Outgoing messages.
     void send(irc_message& message);
-    void send_raw(const std::string& line);
     void send_next_queued();
     void set_nick(const std::string& nick, bool store);
     int next_message_id();
@@ -218,7 +217,8 @@ private:
     void register_connection();
     void show_status(const std::string& text);
 
-    // Sending.
+    // Sending. Every line goes out through irc_message::serialize, which keeps
+    // line breaks and NULs of its fields off the wire.
     void transmit(irc_message& message);
     void purge_queued_text(const std::string& target_name);
 

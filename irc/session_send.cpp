@@ -85,12 +85,7 @@ void session::transmit(irc_message& message)
     } else {
         announce(message_sent_event, observer_word(&message));
     }
-    send_raw(wire_line(message));
-}
-
-void session::send_raw(const std::string& line)
-{
-    if (connection_) sockets_->queue_output(*connection_, buffer(line));
+    sockets_->queue_output(*connection_, buffer(wire_line(message)));
 }
 
 void session::send_next_queued()

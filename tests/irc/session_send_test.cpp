@@ -18,6 +18,12 @@ irc_message make(message_kind kind, std::vector<std::string> params, std::string
     return m;
 }
 
+// Lines reach the wire only through serialize, which keeps line breaks and NULs
+// of their fields off it: nothing outside the session writes raw bytes.
+template <typename S>
+concept writes_raw_lines = requires(S& s, const std::string& line) { s.send_raw(line); };
+static_assert(!writes_raw_lines<session>);
+
 class sending : public session_fixture {
 protected:
     void SetUp() override
