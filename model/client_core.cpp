@@ -129,6 +129,7 @@ void client_core::notify_observer(client_core_observer* o, int event, std::uintp
     case channel_list_started_event: o->channel_list_started(*s); break;
     case is_utf8_event: o->is_utf8(*target, *reinterpret_cast<bool*>(second)); break;
     case dcc_offer_received_event: o->dcc_offer_received(*reinterpret_cast<dcc_offer*>(first)); break;
+    case save_failed_event: o->save_failed(*reinterpret_cast<const std::string*>(first)); break;
     default: break;
     }
 }
@@ -172,4 +173,9 @@ void client_core::raise_channel_list_started(session& s)
 void client_core::raise_dcc_offer_received(dcc_offer& offer)
 {
     raise(dcc_offer_received_event, &offer);
+}
+
+void client_core::raise_save_failed(const std::string& file_name)
+{
+    raise(save_failed_event, &file_name);
 }

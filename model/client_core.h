@@ -77,6 +77,7 @@ public:
     void raise_nickname_rejected(session& s, nickname_reply& reply);
     void raise_channel_list_started(session& s);
     void raise_dcc_offer_received(dcc_offer& offer);
+    void raise_save_failed(const std::string& file_name);
 
     // The user's data folder in the ANSI code page, ending with a backslash; set by
     // the application before any list is loaded.
@@ -93,6 +94,7 @@ private:
         is_utf8_event,
         dcc_offer_received_event,
         macro_error_event,
+        save_failed_event,
     };
 
     void raise(int event, const void* first, const void* second = nullptr);

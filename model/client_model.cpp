@@ -24,15 +24,24 @@ client_model::~client_model()
     ignores_.remove_observer(this);
 }
 
-void client_model::save_identities() const
+void client_model::autosave(const std::string& file_name,
+                            const std::function<bool(const std::string&)>& save) const
 {
     // Before the application names its data folder there is nowhere to write.
-    if (!core_.data_folder.empty()) ::save_identities(identities_, default_identity_.nick, core_.data_folder);
+    if (core_.data_folder.empty()) return;
+    if (!save(core_.data_folder)) core_.raise_save_failed(file_name);
+}
+
+void client_model::save_identities() const
+{
+    autosave(identities_file_name, [this](const std::string& folder) {
+        return ::save_identities(identities_, default_identity_.nick, folder);
+    });
 }
 
 void client_model::save_ignore_list() const
 {
-    if (!core_.data_folder.empty()) ::save_ignore_list(ignores_, core_.data_folder);
+    autosave(ignore_list_file_name, [this](const std::string& folder) { return ::save_ignore_list(ignores_, folder); });
 }
 
 void client_model::added(identity&)

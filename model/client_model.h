@@ -5,6 +5,9 @@
 // every change, and turns the sessions' events and questions into the core's
 // events for the application.
 
+#include <functional>
+#include <string>
+
 #include "foundation/mersenne_twister.h"
 #include "foundation/net/socket_manager.h"
 #include "foundation/tick_count_timer_list.h"
@@ -51,6 +54,11 @@ public:
 private:
     friend class client_core;
 
+    // Every list's autosave goes through here: save writes the list's file into
+    // the data folder it is given and says whether it could; a failure is told to
+    // the application with the file's name. Before the data folder is known
+    // nothing is written.
+    void autosave(const std::string& file_name, const std::function<bool(const std::string&)>& save) const;
     void save_identities() const;
     void save_ignore_list() const;
 

@@ -50,6 +50,7 @@ struct application : client_core_observer {
     void channel_list_started(session&) override { events.push_back("channel_list_started"); }
     void is_utf8(chat_target&, bool& answer) override { answer = utf8; }
     void dcc_offer_received(dcc_offer& offer) override { offers.push_back(offer); }
+    void save_failed(const std::string& file_name) override { events.push_back("save_failed " + file_name); }
 
     client_core& core;
     std::vector<std::string> events;
@@ -300,6 +301,22 @@ TEST_F(client, ListChangesRewriteTheirFiles)
     core.ignore_list().remove(&core.ignore_list().entries().front());
     EXPECT_EQ(read(folder / "ignore_list.xml").find("troll"), std::string::npos);
     std::filesystem::remove_all(folder);
+}
+
+TEST_F(client, AFileThatCannotBeWrittenIsReportedAndTheListKeepsTheChange)
+{
+    const std::filesystem::path missing =
+        std::filesystem::temp_directory_path() / "qm-no-such-folder" / "still-missing";
+    core.data_folder = missing.string() + "\\";
+    identity bob;
+    bob.nick = "Bob";
+    core.identities().add(bob);
+    hostmask troll(casemapping_rfc1459);
+    troll.nick = "troll";
+    core.ignore_list().add({"Net", "*"}, troll);
+    EXPECT_EQ(app.events, (std::vector<std::string>{"save_failed identities.xml", "save_failed ignore_list.xml"}));
+    EXPECT_EQ(core.identity_entries().back().nick, "Bob");
+    EXPECT_EQ(core.ignore_list().entries().size(), 1u);
 }
 
 TEST_F(client, ASessionWithoutWindowsEndsWhenTheApplicationSaysSo)
