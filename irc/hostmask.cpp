@@ -37,6 +37,17 @@ void split_nick_prefix(const std::string& text, std::string& prefix, std::string
     rest = text.substr(nick_start);
 }
 
+std::string_view hostmask_nick(std::string_view text)
+{
+    if (text.empty()) return {};
+    std::size_t nick_start = 0;
+    if (text.front() != '*' || text.find_first_of("!@") == std::string_view::npos) {
+        while (nick_start < text.size() && !is_nick_char(text[nick_start], nick_start == 0)) ++nick_start;
+    }
+    const std::string_view rest = text.substr(nick_start);
+    return rest.substr(0, rest.find('!'));
+}
+
 hostmask::hostmask(int mapping) : casemapping(mapping) {}
 
 hostmask::hostmask(const std::string& address, int mapping) : casemapping(mapping)

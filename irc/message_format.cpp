@@ -149,11 +149,11 @@ display_line::display_line(const irc_message& message, const chat_target& target
 {
     // The member record is the sender only while it still describes the same
     // address: its display nick carries the status symbol.
-    if (!target.has_member(prefix_.nick)) return;
-    const hostmask& known = target.member(prefix_.nick);
+    const hostmask* known = target.find_member_address(prefix_.nick);
+    if (!known) return;
     const auto given = [](const std::string& field) { return !field.empty() && field != "*"; };
-    if (given(known.user) && given(known.host) && known.user == prefix_.user && known.host == prefix_.host)
-        sender_ = &known;
+    if (given(known->user) && given(known->host) && known->user == prefix_.user && known->host == prefix_.host)
+        sender_ = known;
 }
 
 void display_line::generic(std::string head)

@@ -246,6 +246,7 @@ private:
     void answer_ping(irc_message& message);
     void apply_isupport(irc_message& message);
     void change_casemapping(::casemapping cm);
+    void reorder_channel_members();
     template <typename Target>
     void rekey(target_map<Target>& targets, ::casemapping cm);
 

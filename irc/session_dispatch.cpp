@@ -261,13 +261,18 @@ void session::apply_isupport(irc_message& message)
             else if (value == "rfc1459") change_casemapping(casemapping_rfc1459);
             else if (value == "strict-rfc1459") change_casemapping(casemapping_strict_rfc1459);
         } else if (key == "PREFIX") {
-            prefix_modes_.clear();
-            prefix_symbols_.clear();
+            std::string modes, symbols;
             std::vector<std::string> parts;
             tokenize(words[1], "()", parts, 2, true, false);
             if (parts.size() == 2) {
-                prefix_modes_ = parts[0];
-                prefix_symbols_ = parts[1];
+                modes = parts[0];
+                symbols = parts[1];
+            }
+            if (modes != prefix_modes_ || symbols != prefix_symbols_) {
+                prefix_modes_ = std::move(modes);
+                prefix_symbols_ = std::move(symbols);
+                // Members are ranked by the prefixes: every channel orders its members anew.
+                reorder_channel_members();
             }
         }
         if (retired_) return;
@@ -281,6 +286,15 @@ void session::change_casemapping(::casemapping cm)
     casemapping_ = cm;
     rekey(channels_, cm);
     rekey(queries_, cm);
+    reorder_channel_members();
+}
+
+void session::reorder_channel_members()
+{
+    for (chat_target* target : snapshot(false, true, false)) {
+        if (retired_) return;
+        if (holds(target)) static_cast<channel*>(target)->reorder_members();
+    }
 }
 
 template <typename Target>

@@ -1,4 +1,5 @@
-// hostmask::from_text over any bytes; the mask text it writes reads back as itself.
+// hostmask::from_text over any bytes; the mask text it writes reads back as itself,
+// and hostmask_nick finds the same nick.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     const hostmask mask = hostmask::from_text(text, 1);
 
+    // The quick nick reader that member lookups use reads what the mask reads.
+    if (hostmask_nick(text) != mask.nick) std::abort();
     if (mask.user.find_first_of("!@") != std::string::npos) std::abort();
     if (mask.host.find_first_of("!@") != std::string::npos) std::abort();
     mask.mask_text();
