@@ -1,16 +1,15 @@
 #include "irc/irc_message.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <string_view>
 
 #include "foundation/text_conversion.h"
-#include "foundation/lib/tokenizer.h"
 
 std::string own_quit_message;
 
 namespace {
 
-constexpr char line_breaks[] = " \r\n";
 constexpr std::size_t max_parameter_words = 17;  // prefix and command word included
 constexpr std::string_view action_head = "\x01" "ACTION ";
 
@@ -25,63 +24,87 @@ std::string_view wire_safe(const std::string& field)
     return std::string_view(field).substr(0, field.find_first_of(std::string_view("\r\n\0", 3)));
 }
 
-void append_word(std::string& text, const char* first, const char* last)
+void append_word(std::string& text, std::string_view word)
 {
     if (!text.empty()) text += ' ';
-    text.append(first, last);
+    text.append(word);
 }
+
+// The words of a line: runs of bytes between spaces, CRs and LFs, read in place.
+class line_words {
+public:
+    explicit line_words(std::string_view line) : line_(line) {}
+
+    bool next(std::string_view& word)
+    {
+        while (at_ < line_.size() && is_separator(line_[at_])) ++at_;
+        if (at_ == line_.size()) return false;
+        const std::size_t begin = at_;
+        while (at_ < line_.size() && !is_separator(line_[at_])) ++at_;
+        word = line_.substr(begin, at_ - begin);
+        return true;
+    }
+
+private:
+    static bool is_separator(char c) { return c == ' ' || is_line_break(c); }
+
+    std::string_view line_;
+    std::size_t at_ = 0;
+};
 
 }  // namespace
 
-irc_message::irc_message(std::uint32_t id, int origin) : id(id), time(std::time(nullptr)), origin(origin) {}
+irc_message::irc_message(std::uint32_t id, int origin)
+    // std::time looks up the time zone on every call on some runtimes; the system
+    // clock reads the same seconds at a fraction of the cost, and every line takes one.
+    : id(id),
+      time(std::chrono::system_clock::to_time_t(std::chrono::system_clock::now())),
+      origin(origin)
+{
+}
 
-void irc_message::parse(const std::string& line)
+void irc_message::parse(std::string_view line)
 {
     reply_target.clear();
 
-    std::vector<std::string> tokens;
-    tokenize(line.data(), line.data() + line.size(), line_breaks, line_breaks + 3, tokens, 3, true, false);
-    if (tokens.empty()) return;
+    line_words words(line);
+    std::string_view first;
+    if (!words.next(first)) return;
 
-    const bool has_prefix = tokens[0][0] == ':';
-    if (has_prefix && tokens.size() == 1) return;
-
-    std::size_t command_index = 0;
-    if (has_prefix) {
-        prefix = tokens[0].substr(1);
-        command_index = 1;
+    std::string_view command_word = first;
+    if (first.front() == ':') {
+        if (!words.next(command_word)) return;
+        prefix.assign(first.substr(1));
     }
-    command = tokens[command_index];
+    command.assign(command_word);
 
     const long number = string_to_long(command, 10);
     if (number != 0) {
         kind = numeric_kind(number);
-        if (command_index + 1 < tokens.size()) reply_target = tokens[command_index + 1];
+        std::string_view target;
+        if (words.next(target)) reply_target.assign(target);
     } else {
         kind = command_kind(command);
     }
 }
 
-void irc_message::parse_parameters(const std::string& line, bool raw_text, bool target_as_parameter)
+void irc_message::parse_parameters(std::string_view line, bool raw_text, bool target_as_parameter)
 {
     params.clear();
     text.clear();
 
-    const char* const line_end = line.data() + line.size();
-    std::vector<token_range> words;
-    tokenize(line.data(), line_end, line_breaks, line_breaks + 3, words, max_parameter_words, true, false);
-
+    line_words words(line);
     bool command_seen = false;
     bool target_considered = false;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const char* const first = words[i].first;
-        const char* const last = words[i].last;
-        if (*first == ':') {
+    std::string_view word;
+    for (std::size_t i = 0; i < max_parameter_words && words.next(word); ++i) {
+        if (word.front() == ':') {
             if (i == 0) continue;
+            const std::string_view rest(word.data(), static_cast<std::size_t>(line.data() + line.size() - word.data()));
             if (raw_text)
-                append_word(text, first, line_end);
+                append_word(text, rest);
             else
-                text.assign(first + 1, line_end);
+                text.assign(rest.substr(1));
             while (!text.empty() && is_line_break(text.back())) text.pop_back();
             return;
         }
@@ -92,16 +115,16 @@ void irc_message::parse_parameters(const std::string& line, bool raw_text, bool 
         if (!target_considered) {
             target_considered = true;
             if (target_as_parameter) {
-                reply_target.assign(first, last);
+                reply_target.assign(word);
                 params.push_back(reply_target);
                 continue;
             }
             if (!reply_target.empty()) continue;
         }
         if (raw_text)
-            append_word(text, first, last);
+            append_word(text, word);
         else
-            params.emplace_back(first, last);
+            params.emplace_back(word);
     }
 }
 

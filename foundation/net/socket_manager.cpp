@@ -41,9 +41,16 @@ void socket_manager::notify_observer(socket_observer* o, int event, std::uintptr
     }
 }
 
-void socket_manager::notify_received(connection& c, buffer& data)
+bool socket_manager::hand_on_received(connection& c, const char* data, std::size_t size)
 {
-    notify_observers(received_event, observer_word(&c), observer_word(&data));
+    ++read_count_;
+    for (std::size_t at = 0; at < size; at += connection::area_size) {
+        c.take_piece(data + at, std::min(connection::area_size, size - at));
+        notify_observers(received_event, observer_word(&c), observer_word(&c.received()));
+        if (!owns(&c)) return false;
+        if (!c.has_socket()) break;
+    }
+    return true;
 }
 
 void socket_manager::set_last_error()
@@ -216,6 +223,7 @@ bool socket_manager::run_cycles(unsigned budget_ms)
         }
         if (collected > 0 && !select_batch(read_set, write_set, error_set)) return false;
 
+        ++cycle_count_;
         if (!has_events()) return true;
         handle_events();
     }
@@ -252,7 +260,13 @@ void socket_manager::handle_events()
         // Wine reports a refused connect as readable before it shows in the
         // exception set; reading it would look like a clean close with no error.
         if (c->has_socket() && !c->is_connected() && !connect_completed(c)) continue;
-        if (!c->has_socket() || !c->on_readable(*this) || !c->has_socket()) remove(c);
+        if (!c->has_socket()) {
+            remove(c);
+            continue;
+        }
+        const bool keep = c->on_readable(*this);
+        if (!owns(c)) continue;  // an observer removed it
+        if (!keep || !c->has_socket()) remove(c);
     }
     while (!writable_.empty()) {
         connection* c = writable_.front();

@@ -60,8 +60,13 @@ public:
     const std::vector<std::unique_ptr<connection>>& connections() const { return connections_; }
     std::size_t pending_lookups() const { return lookups_.size(); }
 
-    // Used by connections to pass on what they read.
-    void notify_received(connection& c, buffer& data);
+    // Used by connections to pass on what they read: tells the observers received
+    // for each piece of at most connection::area_size bytes, in order, and stops
+    // when an observer closes or removes c. False when c was removed (and deleted).
+    bool hand_on_received(connection& c, const char* data, std::size_t size);
+    // Receive calls and poll cycles so far, for measurements.
+    std::uint64_t read_count() const { return read_count_; }
+    std::uint64_t cycle_count() const { return cycle_count_; }
 
 private:
     // Records error 10049 for a port outside lowest-65535.
@@ -85,4 +90,6 @@ private:
     std::deque<connection*> readable_;
     std::deque<connection*> writable_;
     std::deque<connection*> failed_;
+    std::uint64_t read_count_ = 0;
+    std::uint64_t cycle_count_ = 0;
 };

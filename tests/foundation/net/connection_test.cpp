@@ -68,6 +68,46 @@ TEST_F(ConnectionTest, LargeWriteArrivesInChunksOfAtMost520InOrder)
     EXPECT_EQ(log.events[1].what, socket_event::connected);
 }
 
+TEST_F(ConnectionTest, OneReadTakesAllThatWaitsAndHandsItOnInPieces)
+{
+    const std::string sent = pattern(60'000, 3);
+    scripted_peer peer;
+    peer.send(sent);
+    peer.start();
+    connection* c = connect_to(peer);
+    ASSERT_TRUE(poll_until(manager, [&] { return log.received_from(c).size() >= sent.size(); }));
+    EXPECT_EQ(log.received_from(c), sent);
+    EXPECT_LT(manager.read_count(), 20u) << "one read per 520 bytes would take 116";
+    for (const socket_event& e : log.events) {
+        if (e.what == socket_event::received) EXPECT_LE(e.data.size(), 520u);
+    }
+}
+
+TEST_F(ConnectionTest, HandingOnStopsWhenAnObserverClosesOrRemovesTheConnection)
+{
+    for (const bool remove : {false, true}) {
+        SCOPED_TRACE(remove);
+        scripted_peer peer;
+        peer.send(pattern(4000));
+        peer.start();
+        connection* c = connect_to(peer);
+        ASSERT_TRUE(poll_until(manager, [&] { return log.has(socket_event::connected, c); }));
+        int pieces = 0;
+        log.on_received = [&](connection* from, const buffer&) {
+            if (from != c || ++pieces != 2) return;
+            if (remove)
+                manager.remove(from);
+            else
+                from->close();
+        };
+        ASSERT_TRUE(poll_until(manager, [&] { return log.has(socket_event::closed, c); }));
+        EXPECT_EQ(pieces, 2);
+        EXPECT_EQ(log.count(socket_event::closed, c), 1);
+        log.on_received = nullptr;
+        log.events.clear();
+    }
+}
+
 TEST_F(ConnectionTest, QueuedBuffersArriveWholeAndInOrder)
 {
     scripted_peer peer;
