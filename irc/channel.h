@@ -55,6 +55,9 @@ public:
     // The first member whose nick is the nick of text (a nick or nick!user@host);
     // the end position when there is none.
     member_position find_member(const std::string& text) const;
+    // The member whose nick folds to key (fold_name under the session's mapping):
+    // one fold serves a line that looks in every channel.
+    bool has_member_key(const std::string& key) const { return by_nick_.contains(key); }
     bool own_is_op() const;
     void update_title();
     // The session's case mapping or status prefixes changed: the members are

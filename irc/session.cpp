@@ -15,6 +15,8 @@
 std::string ignore_added_template;
 std::string ignore_removed_template;
 std::string overlong_input_text = "The server sent more than 64 KiB without a line end; the data was discarded.";
+std::string output_overflow_text =
+    "The server has not taken what was sent to it for too long; the connection was closed.";
 std::string invalid_port_text = "There is no port %P%: ports go from 1 to 65535.";
 std::string reconnect_pause_text = "Every server has been tried; trying again in %D% seconds.";
 
@@ -276,6 +278,7 @@ void session::drop_connection()
     sockets_->close(*lost);
     // What the old connection left unfinished is no start of the next one's first line.
     receive_buffer_.clear();
+    discarding_line_ = false;
 
     announce(disconnected_event, observer_word(this));
 
@@ -298,6 +301,7 @@ void session::reset_connection_state()
     connected_ = false;
     registered_ = false;
     pending_nicks_.clear();
+    output_overflowed_ = false;
     // A PING of the old connection must not make the next one's first silence fatal.
     ping_pending_ = false;
     list().remove(this);

@@ -48,6 +48,9 @@ extern std::string ignore_removed_template;
 // Shown in the server target when the server sends more than max_pending_input
 // bytes without a line end.
 extern std::string overlong_input_text;
+// Shown in the server target when the server stops taking what the client sends
+// and the connection is ended for it.
+extern std::string output_overflow_text;
 // Shown in the server target when the SERVER command names a port outside
 // 1-65535, with "%P%" for the port as given.
 extern std::string invalid_port_text;
@@ -74,6 +77,9 @@ public:
 
     // Bytes kept while waiting for a line end; more are discarded.
     static constexpr std::size_t max_pending_input = 64 * 1024;
+    // Bytes that may wait for a server that does not read; past them the
+    // connection ends.
+    static constexpr std::size_t max_queued_output = 1024 * 1024;
     // Milliseconds a reconnection waits after each round through its servers.
     static constexpr std::uint32_t reconnect_pause = 10'000;
     // A welcomed connection that closes sooner than this (milliseconds) counts as a
@@ -224,10 +230,13 @@ private:
 
     // Receiving.
     bool still_reading(const connection* c) const;
+    void keep_only_trailing_cr();
     bool is_from_ignored_sender(const irc_message& message) const;
     void dispatch(irc_message& message, bool ignored);
     void deliver_to_server_target(irc_message& message);
     bool is_own_nick(const std::string& text) const;
+    // The key channels find the nick of who (a nick or an address) under.
+    std::string member_key(const std::string& who) const;
     void deliver_to_channels_with(irc_message& message, const std::string& who);
     void deliver_to_query_of(irc_message& message, const std::string& who);
     void on_privmsg(irc_message& message);
@@ -250,7 +259,8 @@ private:
     template <typename Target>
     void rekey(target_map<Target>& targets, ::casemapping cm);
 
-    // Targets.
+    // Targets. holds takes a target that is still alive: held now, or retired
+    // during the engine call in progress.
     bool holds(const chat_target* target) const;
     std::vector<chat_target*> snapshot(bool server, bool channels, bool queries) const;
     void remove_all_conversations();
@@ -287,6 +297,8 @@ private:
     bool retired_ = false;
     bool destroying_ = false;
     bool line_ignored_ = false;
+    bool discarding_line_ = false;
+    bool output_overflowed_ = false;
     std::uint32_t welcomed_at_ = 0;
     round_timer round_timer_;
     ctcp_reply_limiter ctcp_limiter_;

@@ -71,10 +71,23 @@ void session::received(connection* c, buffer* data)
     ping_pending_ = false;
 
     receive_buffer_.append(data->data(), data->size());
-    for (std::size_t end = receive_buffer_.find("\r\n"); end != std::string::npos;
-         end = receive_buffer_.find("\r\n")) {
-        const std::string line = receive_buffer_.substr(0, end);
+    if (discarding_line_) {
+        // The rest of a line that was too long is dropped up to its line end.
+        const std::size_t end = receive_buffer_.find("\r\n");
+        if (end == std::string::npos) {
+            keep_only_trailing_cr();
+            return;
+        }
         receive_buffer_.erase(0, end + 2);
+        discarding_line_ = false;
+    }
+
+    // The lines are read in place, and what they took is erased once at the end.
+    std::size_t begin = 0;
+    for (std::size_t end = receive_buffer_.find("\r\n"); end != std::string::npos;
+         end = receive_buffer_.find("\r\n", begin)) {
+        const std::string_view line(receive_buffer_.data() + begin, end - begin);
+        begin = end + 2;
 
         irc_message message(static_cast<std::uint32_t>(next_message_id()), message_origin::received);
         message.parse(line);
@@ -85,13 +98,26 @@ void session::received(connection* c, buffer* data)
         const bool reading = still_reading(c);
         if (reading) dispatch(message, ignored);
         line_ignored_ = false;
-        if (!reading || !still_reading(c)) return;
+        if (!reading || !still_reading(c)) {
+            // A lost connection has emptied the buffer already.
+            if (connection_ == c) receive_buffer_.erase(0, begin);
+            return;
+        }
     }
+    receive_buffer_.erase(0, begin);
 
     if (receive_buffer_.size() >= max_pending_input) {
-        receive_buffer_.clear();
+        keep_only_trailing_cr();
+        discarding_line_ = true;
         show_status(overlong_input_text);
     }
+}
+
+void session::keep_only_trailing_cr()
+{
+    // A CR at the end may begin the line end that the next bytes complete.
+    const bool cr_last = !receive_buffer_.empty() && receive_buffer_.back() == '\r';
+    receive_buffer_.assign(cr_last ? "\r" : "");
 }
 
 bool session::is_from_ignored_sender(const irc_message& message) const
@@ -442,11 +468,9 @@ void session::rename_query(const std::string& old_nick, const std::string& new_n
 
 bool session::holds(const chat_target* target) const
 {
-    if (!target) return false;
-    if (target == server_target_.get()) return true;
-    const auto is_it = [target](const auto& held) { return held.second.get() == target; };
-    return std::any_of(channels_.begin(), channels_.end(), is_it) ||
-           std::any_of(queries_.begin(), queries_.end(), is_it);
+    // A target leaves its session only through discard, which marks it closing;
+    // the disposal queue keeps it readable until the engine call returns.
+    return target && &target->session() == this && !target->closing();
 }
 
 std::vector<chat_target*> session::snapshot(bool server, bool channels, bool queries) const
