@@ -1,5 +1,7 @@
 #include "irc/irc_message.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <string_view>
@@ -30,29 +32,51 @@ void append_word(std::string& text, std::string_view word)
     text.append(word);
 }
 
-// The words of a line: runs of bytes between spaces, CRs and LFs, read in place.
-class line_words {
-public:
-    explicit line_words(std::string_view line) : line_(line) {}
+// strtol with base 10 over the word, without its cost for a word that cannot
+// begin a number: only white space, a sign or a digit can.
+long read_number(const std::string& word)
+{
+    const char c = word.empty() ? '\0' : word.front();
+    const bool may_be_number = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == ' ' || (c >= '\t' && c <= '\r');
+    return may_be_number ? string_to_long(word, 10) : 0;
+}
 
-    bool next(std::string_view& word)
+}  // namespace
+
+// The first max_parameter_words words of a line (runs of bytes between spaces,
+// CRs and LFs), found in one pass and read in place. A word after the first that
+// begins with ":" is the last: the trailing parameter runs from it to the end.
+class irc_message::line_words {
+public:
+    explicit line_words(std::string_view line)
     {
-        while (at_ < line_.size() && is_separator(line_[at_])) ++at_;
-        if (at_ == line_.size()) return false;
-        const std::size_t begin = at_;
-        while (at_ < line_.size() && !is_separator(line_[at_])) ++at_;
-        word = line_.substr(begin, at_ - begin);
-        return true;
+        // Lone CRs and LFs are rare inside a line: without them, a word ends at the
+        // next space, which the library finds faster than a loop over the bytes.
+        const bool only_spaces = line.find('\r') == std::string_view::npos && line.find('\n') == std::string_view::npos;
+        std::size_t at = 0;
+        while (count_ < words_.size()) {
+            while (at < line.size() && is_separator(line[at])) ++at;
+            if (at == line.size()) break;
+            const std::size_t begin = at;
+            if (only_spaces) {
+                at = std::min(line.find(' ', at), line.size());
+            } else {
+                while (at < line.size() && !is_separator(line[at])) ++at;
+            }
+            words_[count_++] = line.substr(begin, at - begin);
+            if (count_ > 1 && line[begin] == ':') break;
+        }
     }
+
+    std::size_t size() const { return count_; }
+    std::string_view operator[](std::size_t i) const { return i < count_ ? words_[i] : std::string_view(); }
 
 private:
     static bool is_separator(char c) { return c == ' ' || is_line_break(c); }
 
-    std::string_view line_;
-    std::size_t at_ = 0;
+    std::array<std::string_view, max_parameter_words> words_{};
+    std::size_t count_ = 0;
 };
-
-}  // namespace
 
 irc_message::irc_message(std::uint32_t id, int origin)
     // std::time looks up the time zone on every call on some runtimes; the system
@@ -65,42 +89,57 @@ irc_message::irc_message(std::uint32_t id, int origin)
 
 void irc_message::parse(std::string_view line)
 {
+    read_head(line_words(line));
+}
+
+void irc_message::parse_parameters(std::string_view line, bool raw_text, bool target_as_parameter)
+{
+    read_parameters(line, line_words(line), raw_text, target_as_parameter);
+}
+
+void irc_message::parse_line(std::string_view line)
+{
+    const line_words words(line);
+    read_head(words);
+    read_parameters(line, words, false, false);
+}
+
+void irc_message::read_head(const line_words& words)
+{
     reply_target.clear();
+    if (words.size() == 0) return;
 
-    line_words words(line);
-    std::string_view first;
-    if (!words.next(first)) return;
-
-    std::string_view command_word = first;
-    if (first.front() == ':') {
-        if (!words.next(command_word)) return;
-        prefix.assign(first.substr(1));
+    std::size_t command_index = 0;
+    if (words[0].front() == ':') {
+        if (words.size() == 1) return;
+        prefix.assign(words[0].substr(1));
+        command_index = 1;
     }
-    command.assign(command_word);
+    command.assign(words[command_index]);
 
-    const long number = string_to_long(command, 10);
+    const long number = read_number(command);
     if (number != 0) {
         kind = numeric_kind(number);
-        std::string_view target;
-        if (words.next(target)) reply_target.assign(target);
+        if (command_index + 1 < words.size()) reply_target.assign(words[command_index + 1]);
     } else {
         kind = command_kind(command);
     }
 }
 
-void irc_message::parse_parameters(std::string_view line, bool raw_text, bool target_as_parameter)
+void irc_message::read_parameters(std::string_view line, const line_words& words, bool raw_text,
+                                  bool target_as_parameter)
 {
     params.clear();
     text.clear();
 
-    line_words words(line);
     bool command_seen = false;
     bool target_considered = false;
-    std::string_view word;
-    for (std::size_t i = 0; i < max_parameter_words && words.next(word); ++i) {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string_view word = words[i];
         if (word.front() == ':') {
             if (i == 0) continue;
-            const std::string_view rest(word.data(), static_cast<std::size_t>(line.data() + line.size() - word.data()));
+            // The trailing parameter runs to the end of the line, spaces and all.
+            const std::string_view rest = line.substr(static_cast<std::size_t>(word.data() - line.data()));
             if (raw_text)
                 append_word(text, rest);
             else

@@ -41,6 +41,9 @@ public:
     void parse(std::string_view line);
     // Second half: params and text. Call parse first.
     void parse_parameters(std::string_view line, bool raw_text, bool target_as_parameter);
+    // Both halves as a received line needs them (no raw text, the reply target
+    // apart), in one pass over the line.
+    void parse_line(std::string_view line);
 
     // The line as sent, ending in exactly one CR LF. No CR, LF or NUL of any
     // field reaches the wire: each field is cut at the first of them.
@@ -53,6 +56,11 @@ public:
     // line end; empty when the message shows nothing. suffix goes after the text;
     // self: the message concerns the user's own nick; stamp allows the time stamp.
     std::string format(const chat_target& target, const std::string& suffix, bool self, bool stamp) const;
+
+private:
+    class line_words;
+    void read_head(const line_words& words);
+    void read_parameters(std::string_view line, const line_words& words, bool raw_text, bool target_as_parameter);
 };
 
 bool is_channel_name(const std::string& name);

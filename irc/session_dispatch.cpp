@@ -90,8 +90,7 @@ void session::received(connection* c, buffer* data)
         begin = end + 2;
 
         irc_message message(static_cast<std::uint32_t>(next_message_id()), message_origin::received);
-        message.parse(line);
-        message.parse_parameters(line, false, false);
+        message.parse_line(line);
         const bool ignored = is_from_ignored_sender(message);
         line_ignored_ = ignored;
         announce(message_received_event, observer_word(&message));
