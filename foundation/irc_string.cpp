@@ -38,6 +38,16 @@ std::string fold_name(casemapping cm, std::string_view text)
     return key;
 }
 
+bool names_equal(casemapping cm, std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    const std::array<char, 256>& table = casemapping_table(cm);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (table[static_cast<unsigned char>(a[i])] != table[static_cast<unsigned char>(b[i])]) return false;
+    }
+    return true;
+}
+
 bool name_less(casemapping cm, std::string_view a, std::string_view b)
 {
     const std::array<char, 256>& table = casemapping_table(cm);
@@ -85,12 +95,14 @@ int irc_string::compare_range(std::size_t pos, std::size_t n, const char* s, std
 
 int irc_string::compare_scoped(const irc_string& other) const
 {
-    const casemapping_scope scope(casemapping_);
-    return compare(other);
+    // The same order as compare() under this string's mapping, without a scope.
+    const std::string_view mine(data(), size());
+    const std::string_view theirs(other.data(), other.size());
+    if (name_less(casemapping_, mine, theirs)) return -1;
+    return names_equal(casemapping_, mine, theirs) ? 0 : 1;
 }
 
 bool irc_string::equals(const std::string& other) const
 {
-    const casemapping_scope scope(casemapping_);
-    return compare_range(0, size(), other.data(), other.size()) == 0;
+    return names_equal(casemapping_, std::string_view(data(), size()), other);
 }

@@ -41,6 +41,9 @@ const std::array<char, 256>& casemapping_table(casemapping cm);
 // text with every byte folded under cm: names equal under cm give equal keys.
 std::string fold_name(casemapping cm, std::string_view text);
 
+// Whether a and b are the same name under cm.
+bool names_equal(casemapping cm, std::string_view a, std::string_view b);
+
 // Whether a orders before b under cm, as irc_string orders them (folded bytes as
 // signed 8-bit values, then the shorter first), without a scope or a copy.
 bool name_less(casemapping cm, std::string_view a, std::string_view b);

@@ -49,6 +49,7 @@ TEST(CaseMapping, CompareTable)
             // The table-driven folds agree with the scoped comparison.
             EXPECT_EQ(fold_name(mappings[m], c.a) == fold_name(mappings[m], c.b), expected[m] == 0);
             EXPECT_EQ(name_less(mappings[m], c.a, c.b), expected[m] < 0) << c.a << " < " << c.b << " under " << m;
+            EXPECT_EQ(names_equal(mappings[m], c.a, c.b), expected[m] == 0);
         }
     }
 }
