@@ -205,6 +205,7 @@ double parse_ns_per_line(int line_count)
 
 int serve(std::uint16_t port, int line_count)
 {
+    const winsock_session winsock;
     socket_handle listening = test_support::listen_loopback(port, 1);
     if (!listening) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%u\n", port);
@@ -279,11 +280,8 @@ int main(int argc, char** argv)
     bool joined = false;
     SIZE_T before_flood = 0;
     const auto finished = [&] { return external ? meter->done : result.done.load(); };
-    double polling = 0;
     while (!finished()) {
-        const auto t0 = steady::now();
         core.sockets().poll(10);
-        polling += std::chrono::duration<double>(steady::now() - t0).count();
         core.timers().poll();
         if (!joined && s.registered()) {
             s.get_server_target(false)->process_input("JOIN " + channel_to_join, false);
@@ -316,7 +314,6 @@ int main(int argc, char** argv)
     std::printf("socket layer:       %llu receive calls, %llu poll cycles\n",
                 static_cast<unsigned long long>(core.sockets().read_count()),
                 static_cast<unsigned long long>(core.sockets().cycle_count()));
-    std::printf("in poll:            %.3f s\n", polling);
     std::printf("parse alone:        %.0f ns a line\n", parse_ns_per_line(200000));
     meter.reset();
     s.quit(false);
