@@ -46,40 +46,32 @@ protected:
     socket_event_log log{manager};
 };
 
-TEST_F(ConnectionTest, LargeWriteArrivesInChunksOfAtMost520InOrder)
+TEST_F(ConnectionTest, LargeWritesArriveInChunksOfAtMost520InOrderFromFewReads)
 {
-    const std::string sent = pattern(1500);
-    scripted_peer peer;
-    peer.send(sent);
-    peer.start();
-    connection* c = connect_to(peer);
-    ASSERT_TRUE(poll_until(manager, [&] { return log.received_from(c).size() >= sent.size(); }));
+    for (const std::size_t size : {std::size_t{1500}, std::size_t{60'000}}) {
+        SCOPED_TRACE(size);
+        log.events.clear();
+        const std::uint64_t reads_before = manager.read_count();
+        const std::string sent = pattern(size, static_cast<char>(size));
+        scripted_peer peer;
+        peer.send(sent);
+        peer.start();
+        connection* c = connect_to(peer);
+        ASSERT_TRUE(poll_until(manager, [&] { return log.received_from(c).size() >= sent.size(); }));
 
-    EXPECT_EQ(log.received_from(c), sent);
-    int chunks = 0;
-    for (const socket_event& e : log.events) {
-        if (e.what != socket_event::received) continue;
-        ++chunks;
-        EXPECT_LE(e.data.size(), 520u);
-    }
-    EXPECT_GE(chunks, 3);
-    ASSERT_GE(log.events.size(), 2u);
-    EXPECT_EQ(log.events[0].what, socket_event::added);
-    EXPECT_EQ(log.events[1].what, socket_event::connected);
-}
-
-TEST_F(ConnectionTest, OneReadTakesAllThatWaitsAndHandsItOnInPieces)
-{
-    const std::string sent = pattern(60'000, 3);
-    scripted_peer peer;
-    peer.send(sent);
-    peer.start();
-    connection* c = connect_to(peer);
-    ASSERT_TRUE(poll_until(manager, [&] { return log.received_from(c).size() >= sent.size(); }));
-    EXPECT_EQ(log.received_from(c), sent);
-    EXPECT_LT(manager.read_count(), 20u) << "one read per 520 bytes would take 116";
-    for (const socket_event& e : log.events) {
-        if (e.what == socket_event::received) EXPECT_LE(e.data.size(), 520u);
+        EXPECT_EQ(log.received_from(c), sent);
+        int chunks = 0;
+        for (const socket_event& e : log.events) {
+            if (e.what != socket_event::received) continue;
+            ++chunks;
+            EXPECT_LE(e.data.size(), 520u);
+        }
+        EXPECT_GE(chunks, 3);
+        // One read takes all that waits, up to 64 KiB: one read per 520 bytes would take 116.
+        EXPECT_LT(manager.read_count() - reads_before, 20u);
+        ASSERT_GE(log.events.size(), 2u);
+        EXPECT_EQ(log.events[0].what, socket_event::added);
+        EXPECT_EQ(log.events[1].what, socket_event::connected);
     }
 }
 
