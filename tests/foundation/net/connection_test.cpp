@@ -71,7 +71,9 @@ TEST_F(ConnectionTest, LargeWritesArriveInChunksOfAtMost520InOrderFromFewReads)
         }
         EXPECT_GE(chunks, 3);
         // A read takes all that waits, up to 64 KiB: of 116 pieces, some came in one read.
-        if (size > 10'000) EXPECT_LT(manager.read_count() - reads_before, static_cast<std::uint64_t>(chunks));
+        if (size > 10'000) {
+            EXPECT_LT(manager.read_count() - reads_before, static_cast<std::uint64_t>(chunks));
+        }
         ASSERT_GE(kinds.size(), 2u);
         EXPECT_EQ(kinds[0], socket_event::added);
         EXPECT_EQ(kinds[1], socket_event::connected);
