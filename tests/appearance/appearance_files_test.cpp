@@ -2,29 +2,19 @@
 
 #include <windows.h>
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "appearance/appearances_file.h"
 #include "appearance/themes_file.h"
-#include "foundation/stored_file.h"
-#include "foundation/text_conversion.h"
-#include "support/temp_folder.h"
+#include "support/data_folder_test.h"
+#include "support/xml_text.h"
 
 namespace {
 
 constexpr unsigned themes_question = 149;
 constexpr unsigned appearances_question = 151;
-
-std::string fixture(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    EXPECT_TRUE(in.is_open()) << name;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Cut inside the third entry, after its first option.
 const char* const damaged_appearances =
@@ -39,37 +29,15 @@ const char* const damaged_themes =
     "\t\t<BackgroundColour value=\"000000\" />\r\n\t</theme>\r\n\t<theme>\r\n\t\t<name value=\"Cut\" />\r\n"
     "\t\t<FontHei";
 
-// A data folder of its own, and the question as a test answers it.
-class appearance_file_test : public testing::Test {
+class appearance_file_test : public data_folder_test {
 protected:
-    std::string data_folder() const { return utf16_to_utf8(folder_.path()); }
-    std::wstring path(const wchar_t* name) const { return folder_.path() + name; }
-
-    void write(const wchar_t* name, const std::string& content) const
+    // A damaged file in place, no older copy of it, nothing asked yet.
+    void write_damaged(const wchar_t* name, const std::string& content)
     {
-        ASSERT_TRUE(rewrite_stored_file(path(name), content));
+        asked.clear();
+        DeleteFileW((path(name) + L".damaged").c_str());
+        write(name, content);
     }
-    std::optional<std::string> read(const wchar_t* name) const
-    {
-        std::string content;
-        if (!read_stored_file(path(name), content)) return std::nullopt;
-        return content;
-    }
-
-    // No answer: no callback at all.
-    question_callback question(std::optional<bool> answer)
-    {
-        if (!answer) return {};
-        return [this, yes = *answer](unsigned id) {
-            asked.push_back(id);
-            return yes;
-        };
-    }
-
-    std::vector<unsigned> asked;
-
-private:
-    temp_folder folder_;
 };
 
 std::vector<std::string> keys(const window_settings_table& table)
@@ -89,14 +57,14 @@ std::vector<std::string> names(const theme_manager& manager)
 
 TEST_F(appearance_file_test, AppearancesSurviveALoadAndASaveByteForByte)
 {
-    write(L"appearances.xml", fixture("appearances_quirks.xml"));
+    write(L"appearances.xml", golden("appearances_quirks.xml"));
     window_settings_table table;
     table.lookup({"stale", "record"});
     EXPECT_EQ(load_appearances_xml(data_folder(), table, question(true), appearances_question),
               list_load_result::loaded);
     EXPECT_EQ(table.size(), 6u);
     EXPECT_TRUE(save_appearances_xml(data_folder(), table));
-    EXPECT_EQ(read(L"appearances.xml"), fixture("appearances_quirks_saved.xml"));
+    EXPECT_EQ(read(L"appearances.xml"), golden("appearances_quirks_saved.xml"));
     EXPECT_TRUE(asked.empty());
 }
 
@@ -107,7 +75,7 @@ TEST_F(appearance_file_test, MissingAppearancesAskNothingAndWriteNothing)
     EXPECT_EQ(load_appearances_xml(data_folder(), table, question(true), appearances_question),
               list_load_result::missing);
     EXPECT_TRUE(table.empty());
-    EXPECT_EQ(folder_listing(path(L"")), L"");
+    EXPECT_EQ(listing(), L"");
     EXPECT_TRUE(save_appearances_xml(data_folder(), table));
     EXPECT_EQ(read(L"appearances.xml"), "<appearances/>");
 }
@@ -128,16 +96,14 @@ TEST_F(appearance_file_test, DamagedAppearancesAsk)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        asked.clear();
-        DeleteFileW(path(L"appearances.xml.damaged").c_str());
-        write(L"appearances.xml", damaged_appearances);
+        write_damaged(L"appearances.xml", damaged_appearances);
 
         window_settings_table table;
         EXPECT_EQ(load_appearances_xml(data_folder(), table, question(c.answer), appearances_question), c.result);
         EXPECT_EQ(keys(table), c.keys);
         EXPECT_EQ(asked, c.answer ? std::vector<unsigned>{appearances_question} : std::vector<unsigned>{});
         EXPECT_EQ(read(L"appearances.xml"), c.file_after);
-        EXPECT_EQ(read(L"appearances.xml.damaged").has_value(), c.result == list_load_result::damaged_reset);
+        EXPECT_EQ(exists(L"appearances.xml.damaged"), c.result == list_load_result::damaged_reset);
         if (c.result == list_load_result::damaged_kept) {
             const window_settings& three = table.lookup({"Net", "#three"});
             EXPECT_FALSE(three.show_joins.front()) << "what was read before the damage";
@@ -150,7 +116,7 @@ TEST_F(appearance_file_test, DamagedAppearancesAsk)
 // save over it with an empty table.
 TEST_F(appearance_file_test, AppearancesHeldElsewhereAreUnreadable)
 {
-    write(L"appearances.xml", fixture("appearances_quirks.xml"));
+    write(L"appearances.xml", golden("appearances_quirks.xml"));
     const HANDLE held = CreateFileW(path(L"appearances.xml").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
@@ -161,7 +127,7 @@ TEST_F(appearance_file_test, AppearancesHeldElsewhereAreUnreadable)
     CloseHandle(held);
     EXPECT_TRUE(table.empty());
     EXPECT_TRUE(asked.empty());
-    EXPECT_EQ(read(L"appearances.xml"), fixture("appearances_quirks.xml"));
+    EXPECT_EQ(read(L"appearances.xml"), golden("appearances_quirks.xml"));
 }
 
 TEST_F(appearance_file_test, MissingThemesLeaveTheBuiltInThemeCurrent)
@@ -171,7 +137,7 @@ TEST_F(appearance_file_test, MissingThemesLeaveTheBuiltInThemeCurrent)
     EXPECT_EQ(load_themes_xml(data_folder(), manager, question(true), themes_question), list_load_result::missing);
     ASSERT_EQ(names(manager), std::vector<std::string>{"Default"});
     EXPECT_EQ(&manager.current_theme(), &manager.theme_list().front());
-    EXPECT_EQ(folder_listing(path(L"")), L"");
+    EXPECT_EQ(listing(), L"");
 }
 
 TEST_F(appearance_file_test, ThemesSurviveASaveAndALoad)
@@ -188,7 +154,7 @@ TEST_F(appearance_file_test, ThemesSurviveASaveAndALoad)
         return day;
     }());
     EXPECT_TRUE(save_themes_xml(data_folder(), manager));
-    EXPECT_EQ(read(L"themes.xml"), fixture("themes_second_current_saved.xml"));
+    EXPECT_EQ(read(L"themes.xml"), golden("themes_second_current_saved.xml"));
 
     theme_manager loaded;
     EXPECT_EQ(load_themes_xml(data_folder(), loaded, question(true), themes_question), list_load_result::loaded);
@@ -210,9 +176,7 @@ TEST_F(appearance_file_test, DamagedThemesAsk)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        asked.clear();
-        DeleteFileW(path(L"themes.xml.damaged").c_str());
-        write(L"themes.xml", damaged_themes);
+        write_damaged(L"themes.xml", damaged_themes);
 
         theme_manager manager;
         EXPECT_EQ(load_themes_xml(data_folder(), manager, question(c.answer), themes_question), c.result);
@@ -220,7 +184,7 @@ TEST_F(appearance_file_test, DamagedThemesAsk)
         EXPECT_EQ(manager.current_theme().name, c.names.front());
         EXPECT_EQ(asked, std::vector<unsigned>{themes_question});
         if (c.result == list_load_result::damaged_reset) {
-            EXPECT_EQ(read(L"themes.xml"), fixture("themes_built_in_saved.xml"));
+            EXPECT_EQ(read(L"themes.xml"), golden("themes_built_in_saved.xml"));
             EXPECT_EQ(read(L"themes.xml.damaged"), damaged_themes);
         } else {
             EXPECT_EQ(read(L"themes.xml"), damaged_themes);

@@ -1,40 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "appearance/appearance_form.h"
 #include "appearance/appearances_document.h"
 #include "appearance/themes_document.h"
+#include "support/xml_text.h"
 
 namespace {
-
-// The fixtures are copied beside the test.
-std::string fixture(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    EXPECT_TRUE(in.is_open()) << name;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string written(xml_document document)
-{
-    std::ostringstream out;
-    EXPECT_TRUE(document.write(out));
-    return out.str();
-}
-
-xml_document parsed(const std::string& text)
-{
-    xml_document document;
-    std::istringstream in(text);
-    document.read(in);
-    EXPECT_FALSE(document.error) << text;
-    return document;
-}
 
 const window_settings& record(const window_settings_table& table, const std::string& group, const std::string& name)
 {
@@ -49,8 +23,8 @@ const window_settings& record(const window_settings_table& table, const std::str
 TEST(AppearancesXml, EveryQuirkLoadsAndSavesAsWritten)
 {
     window_settings_table table;
-    read_appearances(parsed(fixture("appearances_quirks.xml")).root, table);
-    EXPECT_EQ(written(appearances_document(table)), fixture("appearances_quirks_saved.xml"));
+    read_appearances(parsed(golden("appearances_quirks.xml")).root, table);
+    EXPECT_EQ(written(appearances_document(table)), golden("appearances_quirks_saved.xml"));
 
     ASSERT_EQ(table.size(), 6u);
     // Two entries of one key: the first spelling, the later options only.
@@ -214,7 +188,7 @@ TEST(ThemesXml, FilesLoadAndSaveAsWritten)
         EXPECT_EQ(names, c.names);
         EXPECT_EQ(&manager.current_theme(), &*manager.find_theme(manager.current_theme()));
         EXPECT_EQ(manager.current_theme().name, c.current);
-        EXPECT_EQ(written(themes_document(manager)), fixture(c.saved));
+        EXPECT_EQ(written(themes_document(manager)), golden(c.saved));
     }
 }
 

@@ -10,16 +10,8 @@
 #include "vellix/vellix.h"
 using run = text_style_run;
 #else
-// The same fields as the text view's run record.
-struct run {
-    std::uint32_t begin;
-    std::uint32_t end;
-    std::int32_t category;
-    std::uint32_t font_style;
-    std::uint32_t text_colour;
-    std::uint8_t has_background;
-    std::uint32_t background_colour;
-};
+#include "support/plain_style_run.h"
+using run = plain_style_run;
 #endif
 
 namespace {

@@ -10,18 +10,11 @@
 #include <vector>
 
 #include "appearance/irc_control_codes.h"
+#include "support/plain_style_run.h"
 
 namespace {
 
-struct run {
-    std::uint32_t begin;
-    std::uint32_t end;
-    std::int32_t category;
-    std::uint32_t font_style;
-    std::uint32_t text_colour;
-    std::uint8_t has_background;
-    std::uint32_t background_colour;
-};
+using run = plain_style_run;
 
 template <typename Char>
 void check(formatting_mode mode, std::basic_string<Char> text)
