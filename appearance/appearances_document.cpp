@@ -91,11 +91,10 @@ struct option_reader {
     void placement(const char* name, option<window_placement>& o)
     {
         if (element.name != name) return;
+        const auto number = [this](const char* attribute) { return read_decimal_int32(element.attribute(attribute)); };
         window_placement p;
-        if (const std::string& x = element.attribute("x"); !x.empty())
-            p.position = option<window_point>(window_point{read_decimal_int32(x), read_decimal_int32(element.attribute("y"))});
-        if (const std::string& cx = element.attribute("cx"); !cx.empty())
-            p.size = option<window_size>(window_size{read_decimal_int32(cx), read_decimal_int32(element.attribute("cy"))});
+        if (!element.attribute("x").empty()) p.position = option<window_point>(window_point{number("x"), number("y")});
+        if (!element.attribute("cx").empty()) p.size = option<window_size>(window_size{number("cx"), number("cy")});
         p.iconic = read_number_flag(element.attribute("iconic"));
         p.zoomed = read_number_flag(element.attribute("zoomed"));
         o = option<window_placement>(p);
