@@ -1,0 +1,14 @@
+#include "services/macro_file.h"
+
+#include "services/keyed_list_file.h"
+
+list_load_result load_macros(macro_list& list, const std::string& data_folder, const question_callback& ask,
+                             unsigned question)
+{
+    return load_keyed_list(list, data_folder + macros_file_name, macro_list_format(), ask, question);
+}
+
+bool save_macros(const macro_list& list, const std::string& data_folder)
+{
+    return save_stored_list(list, data_folder + macros_file_name, macro_list_format());
+}
