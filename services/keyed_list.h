@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "foundation/ci_string.h"
@@ -20,6 +21,8 @@ class keyed_list : public stored_list<Entry, Observer> {
     using base = stored_list<Entry, Observer>;
 
 public:
+    using observer_type = Observer;
+
     static const std::string& key_of(const Entry& entry) { return entry.*Key; }
 
     bool contains(const std::string& key) const { return index_.contains(fold(key)); }
@@ -79,12 +82,11 @@ private:
 
 // Adds one entry per entry element below root (the root's own name does not
 // matter) through the list's add, so its rule for a taken name applies; no
-// added or modified event goes out.
-template <typename List>
-void read_keyed_list(const xml_element& root, List& list, const list_format<typename List::entry_type>& format)
-{
-    const typename List::loading_scope loading(list);
+// added or modified event goes out. The reader of load_stored_list for these
+// lists.
+inline constexpr auto read_keyed_list = [](const xml_element& root, auto& list, const auto& format) {
+    const typename std::remove_reference_t<decltype(list)>::loading_scope loading(list);
     for (const auto& child : root.children) {
         if (child->name == format.entry_name) list.add(read_entry(*child, format));
     }
-}
+};

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "list_events.h"
 #include "services/keyword_list.h"
 #include "services/keyword_words.h"
 
@@ -12,12 +13,7 @@ namespace {
 
 using lines = std::vector<std::string>;
 
-struct event_log final : keyword_list_observer {
-    void added(const keyword_entry& k) override { events.push_back("added " + k.keyword); }
-    void modified(const keyword_entry& k) override { events.push_back("modified " + k.keyword); }
-    void removed(const keyword_entry& k) override { events.push_back("removed " + k.keyword); }
-    lines events;
-};
+using event_log = list_events<keyword_list>;
 
 keyword_entry keyword(const std::string& text, std::uint32_t foreground = 0xFFFFFF)
 {
@@ -25,13 +21,6 @@ keyword_entry keyword(const std::string& text, std::uint32_t foreground = 0xFFFF
     k.keyword = text;
     k.foreground = foreground;
     return k;
-}
-
-lines texts(const keyword_list& list)
-{
-    lines out;
-    for (const keyword_entry& k : list.entries()) out.push_back(k.keyword);
-    return out;
 }
 
 TEST(KeywordList, AddingATakenKeywordUpdatesIt)
@@ -42,11 +31,11 @@ TEST(KeywordList, AddingATakenKeywordUpdatesIt)
     EXPECT_TRUE(list.add(keyword("foo", 1)));
     EXPECT_TRUE(list.add(keyword("bar", 2)));
     EXPECT_TRUE(list.add(keyword("foo", 3)));
-    EXPECT_EQ(texts(list), (lines{"foo", "bar"})) << "updated in place";
+    EXPECT_EQ(names_of(list), (lines{"foo", "bar"})) << "updated in place";
     EXPECT_EQ(list.find("FOO")->foreground, 3u);
 
     EXPECT_TRUE(list.add(keyword("Foo", 4)));
-    EXPECT_EQ(texts(list), (lines{"bar", "Foo"}));
+    EXPECT_EQ(names_of(list), (lines{"bar", "Foo"}));
     EXPECT_EQ(list.find("foo")->foreground, 4u);
     EXPECT_EQ(log.events, (lines{"added foo", "added bar", "modified foo", "removed foo", "added Foo"}));
     list.remove_observer(&log);
@@ -63,7 +52,7 @@ TEST(KeywordList, ModifyRenamesOntoAnotherKeywordByUpdatingIt)
 
     list.modify(*list.find("alice"), keyword("BOB", 9));
     EXPECT_EQ(log.events, (lines{"removed alice", "removed bob", "added BOB"}));
-    EXPECT_EQ(texts(list), (lines{"carol", "BOB"}));
+    EXPECT_EQ(names_of(list), (lines{"carol", "BOB"}));
     EXPECT_EQ(list.find("bob")->foreground, 9u);
 
     log.events.clear();
@@ -72,7 +61,7 @@ TEST(KeywordList, ModifyRenamesOntoAnotherKeywordByUpdatingIt)
     list.remove("nobody");
     EXPECT_TRUE(log.events.empty());
     list.remove("CAROL");
-    EXPECT_EQ(texts(list), lines{"BOB"});
+    EXPECT_EQ(names_of(list), lines{"BOB"});
     list.remove_observer(&log);
 }
 

@@ -11,6 +11,7 @@
 
 #include "foundation/stored_file.h"
 #include "foundation/text_conversion.h"
+#include "list_events.h"
 #include "macro_fixture.h"
 #include "services/keyword_file.h"
 #include "services/macro_file.h"
@@ -30,15 +31,6 @@ std::string file_beside(const std::string& name)
     EXPECT_TRUE(in.is_open()) << name;
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-
-// Counts every event, so loads can be checked for silence.
-template <typename Entry, typename Observer>
-struct event_counter final : Observer {
-    void added(const Entry&) override { events.push_back("added"); }
-    void modified(const Entry&) override { events.push_back("modified"); }
-    void removed(const Entry&) override { events.push_back("removed"); }
-    lines events;
-};
 
 class list_file_test : public testing::Test {
 protected:
@@ -64,6 +56,45 @@ protected:
         };
     }
 
+    // One file content loaded into an empty list. The question is asked only
+    // for the damaged content.
+    struct load_case {
+        const char* what;
+        std::string file;
+        bool answer;
+        list_load_result result;
+        lines entries;                          // as summarise writes them
+        lines events;                           // what the load announced
+        std::optional<std::string> file_after;  // none: as it was
+    };
+
+    template <typename List, typename Load, typename Summarise>
+    void check_loads(const wchar_t* name, unsigned question_id, const std::vector<load_case>& cases,
+                     const std::string& damaged, Load load, Summarise summarise)
+    {
+        for (const load_case& c : cases) {
+            SCOPED_TRACE(c.what);
+            asked.clear();
+            write(name, c.file);
+            List list;
+            list_events<List> observer;
+            list.add_observer(&observer);
+            EXPECT_EQ(load(list, data_folder(), question(c.answer), question_id), c.result);
+            list.remove_observer(&observer);
+
+            lines entries;
+            for (const auto& e : list.entries()) {
+                entries.push_back(summarise(e));
+                EXPECT_EQ(list.find(List::key_of(e)), &e) << "the index follows what was loaded";
+            }
+            EXPECT_EQ(entries, c.entries);
+            EXPECT_EQ(observer.events, c.events);
+            EXPECT_FALSE(list.loading());
+            EXPECT_EQ(asked, c.file == damaged ? std::vector<unsigned>{question_id} : std::vector<unsigned>{});
+            EXPECT_EQ(read(name), c.file_after.value_or(c.file));
+        }
+    }
+
     std::vector<unsigned> asked;
 
 private:
@@ -79,10 +110,11 @@ std::string summary(const macro_entry& m)
     return m.name + "|" + m.description + "|" + script + "|" + (m.enabled ? "on" : "off");
 }
 
-lines summaries(const macro_list& list)
+template <typename List, typename Summarise>
+lines summaries(const List& list, Summarise summarise)
 {
     lines out;
-    for (const macro_entry& m : list.entries()) out.push_back(summary(m));
+    for (const auto& e : list.entries()) out.push_back(summarise(e));
     return out;
 }
 
@@ -101,7 +133,7 @@ TEST_F(list_file_test, MacrosAreWrittenByteForByte)
 
     macro_list loaded;
     EXPECT_EQ(load_macros(loaded, data_folder(), question(true), macros_question), list_load_result::loaded);
-    EXPECT_EQ(summaries(loaded),
+    EXPECT_EQ(summaries(loaded, summary),
               (lines{"/op|Ops \"%1%\" & more|/mode %C% +o %1%/say <done>/|on", "/off|||off"}))
         << "empty lines are not kept, every line ends with CR LF";
     EXPECT_TRUE(asked.empty());
@@ -110,49 +142,23 @@ TEST_F(list_file_test, MacrosAreWrittenByteForByte)
 TEST_F(list_file_test, MacroLoadTable)
 {
     const std::string damaged = "<macros>" + entry("<macro value=\"/a\"/>") + "<entry><macro value=\"/b\"/><scr";
-    struct load_case {
-        const char* what;
-        std::string file;
-        bool answer;
-        list_load_result result;
-        lines macros;
-        std::optional<std::string> file_after;  // none: as it was
-    };
-    const load_case cases[] = {
+    const std::vector<load_case> cases = {
         {"the first of two names wins",
          "<macros>" + entry("<macro value=\"/Op\"/><description value=\"1\"/>") +
              entry("<macro value=\"/op\"/><description value=\"2\"/>") + "</macros>",
-         true, list_load_result::loaded, {"/Op|1||on"}, std::nullopt},
+         true, list_load_result::loaded, {"/Op|1||on"}, {}, std::nullopt},
         {"only exactly 1 enables",
          "<macros>" + entry("<macro value=\"/t\"/><enabled value=\"true\"/>") +
              entry("<macro value=\"/n\"/><enabled/>") + entry("<macro value=\"/y\"/>") + "</macros>",
-         true, list_load_result::loaded, {"/t|||off", "/n|||off", "/y|||on"}, std::nullopt},
+         true, list_load_result::loaded, {"/t|||off", "/n|||off", "/y|||on"}, {}, std::nullopt},
         {"no name, another root, scripts and stray elements",
          "<list>" + entry("<script><line>a</line><x>b</x></script><script><line>c</line></script><other/>") +
              "<other/></list>",
-         true, list_load_result::loaded, {"||a/c/|on"}, std::nullopt},
-        {"damaged, no", damaged, false, list_load_result::damaged_kept, {"/a|||on", "/b|||on"}, std::nullopt},
-        {"damaged, yes", damaged, true, list_load_result::damaged_reset, {}, "<macros/>"},
+         true, list_load_result::loaded, {"||a/c/|on"}, {}, std::nullopt},
+        {"damaged, no", damaged, false, list_load_result::damaged_kept, {"/a|||on", "/b|||on"}, {}, std::nullopt},
+        {"damaged, yes", damaged, true, list_load_result::damaged_reset, {}, {}, "<macros/>"},
     };
-    for (const load_case& c : cases) {
-        SCOPED_TRACE(c.what);
-        asked.clear();
-        write(L"macros.xml", c.file);
-        macro_list list;
-        event_counter<macro_entry, macro_list_observer> observer;
-        list.add_observer(&observer);
-        EXPECT_EQ(load_macros(list, data_folder(), question(c.answer), macros_question), c.result);
-        list.remove_observer(&observer);
-
-        EXPECT_EQ(summaries(list), c.macros);
-        EXPECT_TRUE(observer.events.empty());
-        EXPECT_FALSE(list.loading());
-        const bool damaged_file = c.file == damaged;
-        EXPECT_EQ(asked, damaged_file ? std::vector<unsigned>{macros_question} : std::vector<unsigned>{});
-        EXPECT_EQ(read(L"macros.xml"), c.file_after.value_or(c.file));
-        // The list's index follows what was loaded.
-        for (const macro_entry& m : list.entries()) EXPECT_EQ(list.find(m.name), &m);
-    }
+    check_loads<macro_list>(L"macros.xml", macros_question, cases, damaged, load_macros, summary);
 }
 
 TEST_F(list_file_test, NoMacroFileLeavesNothingBehind)
@@ -168,13 +174,6 @@ std::string keyword_summary(const keyword_entry& k)
     return k.keyword + "|" + (k.enabled ? "e" : "-") + (k.whole_word ? "w" : "-") + (k.play_sound ? "s" : "-") + "|" +
            colour_to_hex(k.foreground) + "|" + colour_to_hex(k.background) + "|" + std::to_string(k.style) + "|" +
            k.sound_file;
-}
-
-lines keyword_summaries(const keyword_list& list)
-{
-    lines out;
-    for (const keyword_entry& k : list.entries()) out.push_back(keyword_summary(k));
-    return out;
 }
 
 TEST_F(list_file_test, KeywordsSurviveASaveAndALoad)
@@ -196,7 +195,7 @@ TEST_F(list_file_test, KeywordsSurviveASaveAndALoad)
 
     keyword_list loaded;
     EXPECT_EQ(load_keywords(loaded, data_folder(), question(true), keywords_question), list_load_result::loaded);
-    EXPECT_EQ(keyword_summaries(loaded), keyword_summaries(list));
+    EXPECT_EQ(summaries(loaded, keyword_summary), summaries(list, keyword_summary));
     EXPECT_EQ(loaded.entries().front().foreground, 0x000000FFu);
     EXPECT_EQ(read(L"keywords.xml"), file) << "loading writes nothing";
 }
@@ -204,16 +203,7 @@ TEST_F(list_file_test, KeywordsSurviveASaveAndALoad)
 TEST_F(list_file_test, KeywordLoadTable)
 {
     const std::string damaged = "<keywords>" + entry("<keyword value=\"a\"/>") + "<entry><keyword value=\"b\"/><st";
-    struct load_case {
-        const char* what;
-        std::string file;
-        bool answer;
-        list_load_result result;
-        lines keywords;
-        lines events;
-        std::optional<std::string> file_after;
-    };
-    const load_case cases[] = {
+    const std::vector<load_case> cases = {
         {"defaults for missing fields", "<keywords>" + entry("<keyword value=\"x\"/>") + "</keywords>", true,
          list_load_result::loaded, {"x|ew-|FFFFFF|000000|0|"}, {}, std::nullopt},
         {"unreadable numbers",
@@ -229,28 +219,13 @@ TEST_F(list_file_test, KeywordLoadTable)
         {"another case replaces",
          "<keywords>" + entry("<keyword value=\"foo\"/>") + entry("<keyword value=\"bar\"/>") +
              entry("<keyword value=\"Foo\"/><style value=\"4\"/>") + "</keywords>",
-         true, list_load_result::loaded, {"bar|ew-|FFFFFF|000000|0|", "Foo|ew-|FFFFFF|000000|4|"}, {"removed"},
+         true, list_load_result::loaded, {"bar|ew-|FFFFFF|000000|0|", "Foo|ew-|FFFFFF|000000|4|"}, {"removed foo"},
          std::nullopt},
         {"damaged, no", damaged, false, list_load_result::damaged_kept,
          {"a|ew-|FFFFFF|000000|0|", "b|ew-|FFFFFF|000000|0|"}, {}, std::nullopt},
         {"damaged, yes", damaged, true, list_load_result::damaged_reset, {}, {}, "<keywords/>"},
     };
-    for (const load_case& c : cases) {
-        SCOPED_TRACE(c.what);
-        asked.clear();
-        write(L"keywords.xml", c.file);
-        keyword_list list;
-        event_counter<keyword_entry, keyword_list_observer> observer;
-        list.add_observer(&observer);
-        EXPECT_EQ(load_keywords(list, data_folder(), question(c.answer), keywords_question), c.result);
-        list.remove_observer(&observer);
-
-        EXPECT_EQ(keyword_summaries(list), c.keywords);
-        EXPECT_EQ(observer.events, c.events);
-        const bool damaged_file = c.file == damaged;
-        EXPECT_EQ(asked, damaged_file ? std::vector<unsigned>{keywords_question} : std::vector<unsigned>{});
-        EXPECT_EQ(read(L"keywords.xml"), c.file_after.value_or(c.file));
-    }
+    check_loads<keyword_list>(L"keywords.xml", keywords_question, cases, damaged, load_keywords, keyword_summary);
 }
 
 }  // namespace

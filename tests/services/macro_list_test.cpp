@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "list_events.h"
 #include "macro_fixture.h"
 #include "services/macro_list.h"
 
@@ -16,19 +17,7 @@ namespace {
 using lines = std::vector<std::string>;
 using error = std::tuple<std::string, int, int>;
 
-struct event_log final : macro_list_observer {
-    void added(const macro_entry& m) override { events.push_back("added " + m.name); }
-    void modified(const macro_entry& m) override { events.push_back("modified " + m.name); }
-    void removed(const macro_entry& m) override { events.push_back("removed " + m.name); }
-    lines events;
-};
-
-lines names(const macro_list& list)
-{
-    lines out;
-    for (const macro_entry& m : list.entries()) out.push_back(m.name);
-    return out;
-}
+using event_log = list_events<macro_list>;
 
 TEST(MacroList, NamesAreUniqueIgnoringCase)
 {
@@ -63,21 +52,21 @@ TEST(MacroList, ModifyKeepsTheNameOrRenamesToTheEnd)
     const macro_entry& op = *list.find("/op");
     EXPECT_TRUE(list.modify(op, {"/op", "new text", "a2", false}));
     EXPECT_EQ(log.events, lines{"modified /op"});
-    EXPECT_EQ(names(list), (lines{"/op", "/k", "/v"})) << "modified in place";
+    EXPECT_EQ(names_of(list), (lines{"/op", "/k", "/v"})) << "modified in place";
     EXPECT_EQ(op.description, "new text");
     EXPECT_FALSE(op.enabled);
 
     log.events.clear();
     EXPECT_TRUE(list.modify(op, {"/Op", "", "a3", true}));
     EXPECT_EQ(log.events, (lines{"removed /op", "added /Op"}));
-    EXPECT_EQ(names(list), (lines{"/k", "/v", "/Op"}));
+    EXPECT_EQ(names_of(list), (lines{"/k", "/v", "/Op"}));
 
     // Onto another macro's name: both stay as they were.
     log.events.clear();
     const macro_entry& k = *list.find("/k");
     EXPECT_FALSE(list.modify(k, {"/V", "", "x", true}));
     EXPECT_TRUE(log.events.empty());
-    EXPECT_EQ(names(list), (lines{"/k", "/v", "/Op"}));
+    EXPECT_EQ(names_of(list), (lines{"/k", "/v", "/Op"}));
     EXPECT_EQ(list.find("/v")->script, "c");
 
     // A record that is not in the list, and a stored entry renamed by itself.
