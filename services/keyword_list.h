@@ -12,10 +12,10 @@
 struct keyword_entry {
     std::string keyword;
     bool enabled = true;
-    bool whole_word = true;             // match only where the text is cut into words
+    bool whole_word = true;               // match only where the text is cut into words
     std::uint32_t foreground = 0xFFFFFF;  // COLORREF: red in the low byte
     std::uint32_t background = 0x000000;
-    std::int32_t style = 0;             // 1 bold, 2 italic, 4 underline, 8 inverse
+    std::int32_t style = 0;               // 1 bold, 2 italic, 4 underline, 8 inverse
     bool play_sound = false;
     std::string sound_file;
 };

@@ -96,11 +96,12 @@ bool read_body(std::string_view body, const chat_target& target, std::size_t wor
 
 // The address of each named member, joined by single spaces; false when one is
 // not a member of the window.
-template <typename Names, typename Address>
-bool append_addresses(const chat_target& target, const Names& names, Address address, std::string& result)
+template <typename Address>
+bool append_addresses(const chat_target& target, const std::vector<std::string_view>& nicks, Address address,
+                      std::string& result)
 {
     bool first = true;
-    for (const std::string_view name : names) {
+    for (const std::string_view name : nicks) {
         const std::string nick(name);
         if (!target.has_member(nick)) return false;
         if (!first) result += ' ';
@@ -114,36 +115,31 @@ int expand_placeholder(std::string_view body, const chat_target& target, std::st
                        const std::vector<word_span>& words, std::string& result)
 {
     selection s;
-    if (!read_body(body, target, words.size(), s)) return macro_error::syntax;
+    if (!read_body(body, target, words.size(), s)) return macro_errors::syntax;
     if (s.last < s.first) std::swap(s.first, s.last);
-    if (s.first >= words.size() || s.last >= words.size()) return macro_error::too_few_parameters;
-
-    const auto word_text = [&](std::size_t n) {
-        return command.substr(words[n].first, words[n].last - words[n].first);
-    };
-    std::vector<std::string_view> names;
-    if (!s.target_text.empty()) {
-        names.push_back(s.target_text);
-    } else {
-        for (std::size_t n = s.first; n <= s.last; ++n) names.push_back(word_text(n));
-    }
+    if (s.first >= words.size() || s.last >= words.size()) return macro_errors::too_few_parameters;
 
     const ci_string modifier(s.modifier.data(), s.modifier.size());
-    if (modifier == "banmask") {
-        const auto ban_mask = [](const hostmask& m) { return m.ban_mask(); };
-        return append_addresses(target, names, ban_mask, result) ? macro_error::none : macro_error::nickname_not_found;
+    if (modifier == "banmask" || modifier == "ip") {
+        std::vector<std::string_view> nicks;
+        if (!s.target_text.empty()) {
+            nicks.push_back(s.target_text);
+        } else {
+            for (std::size_t n = s.first; n <= s.last; ++n)
+                nicks.push_back(command.substr(words[n].first, words[n].last - words[n].first));
+        }
+        const bool ban = modifier == "banmask";
+        const auto address = [ban](const hostmask& m) { return ban ? m.ban_mask() : m.to_string(); };
+        if (!append_addresses(target, nicks, address, result)) return macro_errors::nickname_not_found;
+        return macro_errors::none;
     }
-    if (modifier == "ip") {
-        const auto full = [](const hostmask& m) { return m.to_string(); };
-        return append_addresses(target, names, full, result) ? macro_error::none : macro_error::nickname_not_found;
-    }
-    if (!modifier.empty()) return macro_error::syntax;
+    if (!modifier.empty()) return macro_errors::syntax;
 
     if (!s.target_text.empty())
         result += s.target_text;
     else
         result += command.substr(words[s.first].first, words[s.last].last - words[s.first].first);
-    return macro_error::none;
+    return macro_errors::none;
 }
 
 }  // namespace
@@ -151,7 +147,7 @@ int expand_placeholder(std::string_view body, const chat_target& target, std::st
 int expand_macro_line(const chat_target& target, std::string_view command, std::string_view line,
                       std::string& result)
 {
-    if (line.empty()) return macro_error::none;
+    if (line.empty()) return macro_errors::none;
     const std::vector<word_span> words = command_words(command);
 
     std::size_t at = 0;
@@ -163,7 +159,7 @@ int expand_macro_line(const chat_target& target, std::string_view command, std::
         }
         result.append(line.substr(at, open - at));
         const std::size_t close = line.find('%', open + 1);
-        if (close == std::string_view::npos) return macro_error::syntax;
+        if (close == std::string_view::npos) return macro_errors::syntax;
         const std::string_view body = line.substr(open + 1, close - open - 1);
         at = close + 1;
         if (body.empty()) {
@@ -171,7 +167,7 @@ int expand_macro_line(const chat_target& target, std::string_view command, std::
             continue;
         }
         const int code = expand_placeholder(body, target, command, words, result);
-        if (code != macro_error::none) return code;
+        if (code != macro_errors::none) return code;
     }
-    return macro_error::none;
+    return macro_errors::none;
 }

@@ -14,7 +14,7 @@
 
 class chat_target;
 
-// Appends the expansion of line to result and returns macro_error::none, or
-// returns the macro_error code of the first fault; result then holds a part.
+// Appends the expansion of line to result and returns macro_errors::none, or
+// returns the macro_errors code of the first fault; result then holds a part.
 int expand_macro_line(const chat_target& target, std::string_view command, std::string_view line,
                       std::string& result);

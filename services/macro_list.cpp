@@ -61,7 +61,7 @@ bool macro_list::execute(chat_target& target, const std::string& command)
     if (!found) return false;
     if (!found->enabled || abandoning_) return true;
     if (nesting_depth_ >= max_nesting) {
-        report_error(*found, 1, macro_error::nesting_too_deep);
+        report_error(*found, 1, macro_errors::nesting_too_deep);
         abandoning_ = true;
         return false;
     }
@@ -93,7 +93,7 @@ void macro_list::run_script(chat_target& target, const std::string& command, con
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (abandoning_ || target.closing() || target.session().retired()) return;
         const int code = run_line(target, command, lines[i]);
-        if (code != macro_error::none) {
+        if (code != macro_errors::none) {
             report_error(macro, static_cast<int>(i + 1), code);
             return;
         }
@@ -104,7 +104,7 @@ int macro_list::run_line(chat_target& target, const std::string& command, const 
 {
     std::string expanded;
     const int code = expand_macro_line(target, command, line, expanded);
-    if (code == macro_error::none && !expanded.empty()) target.process_input(expanded, false);
+    if (code == macro_errors::none && !expanded.empty()) target.process_input(expanded, false);
     return code;
 }
 

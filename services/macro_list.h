@@ -24,7 +24,7 @@ public:
     virtual void added(const macro_entry&) {}
     virtual void modified(const macro_entry&) {}
     virtual void removed(const macro_entry&) {}
-    // A line of a running macro failed: its 1-based number and the macro_error code.
+    // A line of a running macro failed: its 1-based number and the macro_errors code.
     virtual void error(const macro_entry&, int /*line*/, int /*code*/) {}
 
 protected:
@@ -32,13 +32,13 @@ protected:
 };
 
 // Why a script line was not handed on.
-namespace macro_error {
+namespace macro_errors {
 inline constexpr int none = 0;
-inline constexpr int syntax = 1;               // unclosed "%", a bad range or modifier
-inline constexpr int too_few_parameters = 2;   // a word beyond those typed
-inline constexpr int nickname_not_found = 3;   // "banmask" or "ip" of someone not in the window
-inline constexpr int nesting_too_deep = 4;     // a macro started inside ten running ones
-}  // namespace macro_error
+inline constexpr int syntax = 1;              // unclosed "%", a bad range or modifier
+inline constexpr int too_few_parameters = 2;  // a word beyond those typed
+inline constexpr int nickname_not_found = 3;  // "banmask" or "ip" of someone not in the window
+inline constexpr int nesting_too_deep = 4;    // a macro started inside ten running ones
+}  // namespace macro_errors
 
 // What the error event carries beside the macro.
 struct macro_error_record {
@@ -73,7 +73,7 @@ public:
     bool execute(chat_target& target, const std::string& command);
 
     // Expands one script line against the command and hands a non-empty result to
-    // the target's interpreter as typed input. A macro_error code; a failing line
+    // the target's interpreter as typed input. A macro_errors code; a failing line
     // hands on nothing.
     static int run_line(chat_target& target, const std::string& command, const std::string& line);
 

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string expanded;
     const int code = expand_macro_line(*channel, command, line, expanded);
     if (const std::optional<std::string> joined = with_pairs_joined(line)) {
-        if (code != macro_error::none || expanded != *joined) std::abort();
+        if (code != macro_errors::none || expanded != *joined) std::abort();
     }
     macro_list::run_line(*channel, command, line);
     return 0;
