@@ -140,9 +140,16 @@ public:
     void on_capture_changed(HWND gaining);
     void on_set_focus();
     void on_kill_focus();
+    // Where the mouse is, learnt from the mouse messages (WM_MOUSEMOVE and
+    // WM_NCMOUSEMOVE while it is over the window, the leave messages that
+    // TrackMouseEvent asks for when it goes), so that appending and trimming
+    // need not ask the window system for the cursor and the window under it.
+    void on_frame_mouse_move();
+    void on_mouse_leave();
+    void on_frame_mouse_leave();
     bool on_set_cursor(HWND under_cursor, UINT hit_code); // after DefWindowProcA declined
     void update_cursor() const; // the arrow when read-only, else the I-beam
-    bool under_mouse_cursor() const;
+    bool under_mouse_cursor() const { return mouse_over_client || mouse_over_frame; }
     LRESULT get_selection(DWORD* start, DWORD* end) const;
     void set_selection(int first, int last);
     void copy() const;
@@ -164,7 +171,13 @@ public:
     // The position with the given index, or end() when the text is shorter.
     text_position position_at(std::uint32_t index) { return text.at(index); }
     LONG window_style() const { return GetWindowLongA(hwnd, GWL_STYLE); }
+    // The whole client area for the next paint, and the frame when the scroll
+    // bar changed visibly.
     void invalidate();
+    // The same for appends and trims, once per paint cycle however many come
+    // before the paint. A window validated without a paint in between (by
+    // someone else) shows the change at its next paint.
+    void invalidate_again();
 
     std::int32_t margin = 2;
     vx_effect outline{};
@@ -198,7 +211,11 @@ public:
     std::uint8_t press_cleared_selection = 0;
     std::deque<vx_marker> markers;
     std::uint32_t paragraphs_held = 0; // the lines that end a paragraph
-    std::uint8_t scroll_bar_stale = 0; // 1: the bar was set but not drawn
+    std::uint8_t scroll_bar_stale = 0; // 1: the bar moved visibly and was not drawn
+    std::uint8_t repaint_pending = 0; // 1: invalidated since the last WM_PAINT
+    std::uint8_t focused = 0; // between WM_SETFOCUS and WM_KILLFOCUS
+    std::uint8_t mouse_over_client = 0;
+    std::uint8_t mouse_over_frame = 0;
 
 private:
     bool scroll_to(std::int64_t position); // false when the window went meanwhile
@@ -206,6 +223,7 @@ private:
     void stop_autoscroll();
     void end_drag();
     void select_between(std::uint32_t a, std::uint32_t b);
+    void track_mouse_leave(DWORD area);
     bool notify_parent(int code, POINT point); // false when the window went meanwhile
     bool send_focus_command(WORD code);
 };

@@ -17,7 +17,7 @@ void text_view<CharT>::append_paragraph(const paragraph& added)
     store_paragraph(added);
     update_scroll_range(0);
     if (under_mouse_cursor()) update_cursor();
-    invalidate();
+    invalidate_again();
 }
 
 template <typename CharT>
@@ -89,6 +89,7 @@ void text_view<CharT>::update_scroll_range(std::int32_t shift)
     // With fewer than two lines the bar keeps what it has.
     if (lines.size() < 2) return;
     SCROLLINFO info = read_vertical_scroll_bar(hwnd);
+    const SCROLLINFO before = info;
     // The bottom is the last position the bar allows: max - page + 1, or max
     // itself while the page is 0 (a window smaller than its margins, which
     // must still follow the text when it grows again). A bar never set has
@@ -104,10 +105,12 @@ void text_view<CharT>::update_scroll_range(std::int32_t shift)
     info.nPage = text_area_height();
     info.nPos = at_bottom ? info.nMax - static_cast<int>(info.nPage) + 1
                           : clamp_to_int32(std::int64_t{info.nPos} + shift);
-    // Drawing the bar here would cost an append several milliseconds under
-    // some window managers; the repaint that follows every caller draws it.
+    // Drawing the bar costs milliseconds under some themes: it is set without
+    // drawing, and the repaint that follows every caller takes the frame
+    // along only when the thumb moved or changed its length.
     SetScrollInfo(hwnd, SB_VERT, &info, FALSE);
-    scroll_bar_stale = 1;
+    const std::int32_t arrow = GetSystemMetrics(SM_CYVSCROLL);
+    if (place_thumb(before, client_height, arrow) != place_thumb(info, client_height, arrow)) scroll_bar_stale = 1;
 }
 
 template <typename CharT>
@@ -123,12 +126,22 @@ void text_view<CharT>::refresh_scroll_bar()
 template <typename CharT>
 void text_view<CharT>::invalidate()
 {
+    repaint_pending = 1;
     if (!scroll_bar_stale) {
         InvalidateRect(hwnd, nullptr, TRUE);
         return;
     }
     scroll_bar_stale = 0;
     RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+}
+
+template <typename CharT>
+void text_view<CharT>::invalidate_again()
+{
+    // The whole client area is already due: the paint draws whatever
+    // changed since.
+    if (repaint_pending && !scroll_bar_stale) return;
+    invalidate();
 }
 
 template <typename CharT>
@@ -195,6 +208,8 @@ template void text_view<char>::lay_out(text_position);
 template void text_view<wchar_t>::lay_out(text_position);
 template void text_view<char>::refresh_scroll_bar();
 template void text_view<wchar_t>::refresh_scroll_bar();
+template void text_view<char>::invalidate_again();
+template void text_view<wchar_t>::invalidate_again();
 template void text_view<char>::invalidate();
 template void text_view<wchar_t>::invalidate();
 template void text_view<char>::layout(text_position);

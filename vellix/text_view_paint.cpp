@@ -138,6 +138,9 @@ void text_view<CharT>::paint()
     offscreen_buffer& buffer = shared_offscreen_buffer();
     buffer.ensure_size(hwnd, SIZE{client_width, client_height});
     PAINTSTRUCT ps{};
+    // BeginPaint validates all that is due; whatever changes from here on
+    // invalidates again.
+    repaint_pending = 0;
     const HDC screen = BeginPaint(hwnd, &ps);
     if (!screen) {
         EndPaint(hwnd, &ps);
@@ -246,7 +249,6 @@ void text_view<CharT>::draw_lines(HDC dc, const RECT& area)
     // that has it, and in an unfocused one that keeps it (in the inactive colours).
     const std::uint32_t style = settings.view.style;
     const bool tab_stop = (style & view_style::tab_stop) != 0;
-    const bool focused = GetFocus() == hwnd;
     settings.selection.shown = !tab_stop || focused || (style & view_style::no_hide_selection);
     const bool inactive = tab_stop && !focused;
     settings.selection.background = GetSysColor(inactive ? COLOR_INACTIVECAPTION : COLOR_HIGHLIGHT);

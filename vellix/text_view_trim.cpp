@@ -21,7 +21,7 @@ void text_view<CharT>::remove_paragraphs(std::uint32_t first, std::uint32_t firs
         update_scroll_range(clamp_to_int32(scroll_shift_after_removal(position, removal)));
     }
     if (under_mouse_cursor()) update_cursor();
-    invalidate();
+    invalidate_again();
 }
 
 template <typename CharT>
