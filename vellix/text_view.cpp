@@ -34,6 +34,7 @@ void text_view<CharT>::set_text(const CharT* value)
     styles.clear();
     lines.clear();
     markers.clear();
+    origin = {};
     text.swap(replacement);
     // Every kept position now stands in the new text; none points into the old.
     anchor = text.end();

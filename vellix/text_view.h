@@ -5,8 +5,10 @@
 // records, line records and positions hold iterators into its own text.
 //
 // The window procedure calls one member per message. A text position is an
-// iterator of `text`, compared by its absolute index; the holders of positions
-// re-derive them after every change that can move characters.
+// iterator of `text`, compared by its index in the text held; the holders of
+// positions re-derive them after every change that can move characters. Style
+// records, lines and markers store plain positions counted from `origin`
+// (record_origin.h), so that trimming the oldest paragraphs moves none of them.
 
 #include "vellix/chunked_sequence.h"
 #include "vellix/font_cache.h"
@@ -14,7 +16,9 @@
 #include "vellix/gdi_handles.h"
 #include "vellix/line_placement.h"
 #include "vellix/line_record.h"
+#include "vellix/marker_queue.h"
 #include "vellix/paragraph_removal.h"
+#include "vellix/record_origin.h"
 #include "vellix/style_record.h"
 #include "vellix/text_api.h"
 #include "vellix/vellix.h"
@@ -92,8 +96,11 @@ public:
     void lay_out(text_position from);
     // The view stays at the bottom when it was there; otherwise it moves by
     // shift pixels. The bar is set without drawing it: the next invalidate()
-    // takes the frame along.
+    // takes the frame along when the thumb moved. This adds the pitches of
+    // all lines up again; set_scroll_range takes the total kept in
+    // lines_height, which the layout and the removal keep true.
     void update_scroll_range(std::int32_t shift);
+    void set_scroll_range(std::int32_t shift);
     // Draws a bar that update_scroll_range left stale, where no repaint follows.
     void refresh_scroll_bar();
     std::uint32_t wrap_width() const;
@@ -189,7 +196,9 @@ public:
     std::int32_t client_height = 0;
     text_sequence text;
     style_sequence styles;
-    std::deque<line_record<CharT>> lines;
+    line_table<CharT> lines;
+    record_origin origin; // of the positions stored in `styles` and `lines`
+    std::uint64_t lines_height = 0; // the sum of the pitches of `lines`
     vx_paragraph_spacing spacing{0, 0, 1};
     HBITMAP background_bitmap = nullptr; // the sender's; never deleted here
     std::int32_t background_placement = 0;
@@ -209,7 +218,7 @@ public:
     text_position selection_start = text.begin();
     text_position selection_end = text.begin();
     std::uint8_t press_cleared_selection = 0;
-    std::deque<vx_marker> markers;
+    marker_queue<vx_marker> markers;
     std::uint32_t paragraphs_held = 0; // the lines that end a paragraph
     std::uint8_t scroll_bar_stale = 0; // 1: the bar moved visibly and was not drawn
     std::uint8_t repaint_pending = 0; // 1: invalidated since the last WM_PAINT

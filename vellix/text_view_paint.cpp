@@ -235,11 +235,13 @@ void text_view<CharT>::draw_lines(HDC dc, const RECT& area)
     settings.selection_end = selection_end.index;
     font_lookup<CharT> lookup = fonts();
     const paint_rect update{area.left, area.top, area.right, area.bottom};
+    const painted_text<CharT> content{text, styles, origin};
 
     if (hit_test_mode) {
         no_device<CharT> device;
         point_test<CharT> test{{hit_test_point.x, hit_test_point.y}, hit_test_result};
-        line_painter<CharT, font_lookup<CharT>, no_device<CharT>>(lines, lookup, device, settings, draw_buffer, &test)
+        line_painter<CharT, font_lookup<CharT>, no_device<CharT>>(content, lines, lookup, device, settings, draw_buffer,
+                                                                  &test)
             .draw_lines(update);
         hit_test_result = test.hit;
         return;
@@ -260,7 +262,8 @@ void text_view<CharT>::draw_lines(HDC dc, const RECT& area)
     const HGDIOBJ original_font = GetCurrentObject(dc, OBJ_FONT);
     {
         gdi_device<CharT> device(dc);
-        line_painter<CharT, font_lookup<CharT>, gdi_device<CharT>>(lines, lookup, device, settings, draw_buffer)
+        line_painter<CharT, font_lookup<CharT>, gdi_device<CharT>>(content, lines, lookup, device, settings,
+                                                                   draw_buffer)
             .draw_lines(update);
     }
     if (original_font) SelectObject(dc, original_font);
