@@ -315,6 +315,17 @@ TEST(line_geometry, first_visible_line_and_page_height_follow_the_pitches)
     EXPECT_EQ(page_height(line_table<wchar_t>{}, 0, 100), 0u);
 }
 
+TEST(line_geometry, the_first_visible_line_found_from_the_end_is_the_one_found_from_the_start)
+{
+    line_table<wchar_t> lines(6);
+    const std::array<std::uint32_t, 6> pitches{10, 25, 0, 10, 10, 30}; // tops 0, 10, 35, 35, 45, 55
+    for (std::size_t i = 0; i < lines.size(); ++i) lines[i].height = pitches[i];
+    for (std::int32_t position = -3; position <= 90; ++position) {
+        EXPECT_EQ(first_visible_line(lines, position, total_height(lines)), first_visible_line(lines, position))
+            << position;
+    }
+}
+
 TEST(line_geometry, paragraphs_end_with_the_lines_that_do_not_wrap)
 {
     text_store<wchar_t> store;

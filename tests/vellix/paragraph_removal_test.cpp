@@ -238,6 +238,48 @@ TEST(paragraph_removal, a_style_record_across_the_range_keeps_its_part_after_it)
     expect_records_true(store);
 }
 
+TEST(paragraph_removal, trims_past_half_the_stored_range_move_everything_back_to_the_start)
+{
+    // As if two thousand million characters had been trimmed already.
+    three_paragraphs fixture;
+    text_store<wchar_t>& store = fixture.store;
+    store.origin = {record_origin::rebase_threshold - 20, record_origin::rebase_threshold - 2};
+    for (auto& record : store.styles) {
+        record.begin_pos = store.origin.stored_text(record.begin_pos);
+        record.end_pos = store.origin.stored_text(record.end_pos);
+    }
+    for (auto& line : store.lines) {
+        line.begin_pos = store.origin.stored_text(line.begin_pos);
+        line.end_pos = store.origin.stored_text(line.end_pos);
+        line.style_index = store.origin.stored_style(line.style_index);
+    }
+    store.append(L"ff\r\n", {{0, 2, 5}});
+
+    fixture.remove(0, 2);
+    EXPECT_EQ(store.origin.text, 0u);
+    EXPECT_EQ(store.origin.style, 0u);
+    EXPECT_EQ(store.lines.front().begin_pos, 0u);
+    EXPECT_EQ(text_of(store), L"eee\r\nff\r\n");
+    EXPECT_EQ(store.spans(), (std::vector<span>{{0, 3, 0}, {5, 7, 0}}));
+    EXPECT_EQ(record_ranges(store), (ranges{{1, 3}, {5, 7}}));
+    expect_records_true(store);
+}
+
+TEST(paragraph_removal, marker_positions_survive_their_base_passing_half_the_range)
+{
+    marker_queue<marker> markers;
+    markers.push_back({0, 1});
+    markers.push_back({0x7FFFFFF0u, 2});
+    markers.push_back({0x7FFFFFF0u + 0x2A, 3});
+    markers.remove(0, 0x7FFFFFF0u);
+    EXPECT_EQ(markers_of(markers), (std::vector<marker>{{0, 2}, {0x2A, 3}}));
+    markers.remove(0, 0x20);
+    EXPECT_EQ(markers_of(markers), (std::vector<marker>{{0x0A, 3}}));
+    markers.push_back({0x0B, 4});
+    markers.remove(2, 3);
+    EXPECT_EQ(markers_of(markers), (std::vector<marker>{{0x09, 3}, {0x0A, 4}}));
+}
+
 TEST(paragraph_removal, positions_collapse_into_the_gap_or_move_down)
 {
     EXPECT_EQ(index_after_removal(3, 5, 9), 3u);
