@@ -6,6 +6,7 @@
 // outline and shadow; and word lookups as the program makes them (length,
 // then word). Prints its figures and asserts nothing; "visible" means on the
 // screen only under a display driver (scripts/bench-x11.sh).
+#include "tests/support/heap_usage.h"
 #include "vellix/vellix.h"
 
 #include <windows.h>
@@ -151,25 +152,7 @@ void pump()
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
 }
 
-// Bytes in use in every heap of the process.
-std::uint64_t live_heap_bytes()
-{
-    std::vector<HANDLE> heaps(64);
-    DWORD count = GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data());
-    if (count > heaps.size()) {
-        heaps.resize(count);
-        count = GetProcessHeaps(count, heaps.data());
-    }
-    std::uint64_t total = 0;
-    for (DWORD i = 0; i < count && i < heaps.size(); ++i) {
-        if (!HeapLock(heaps[i])) continue;
-        PROCESS_HEAP_ENTRY entry{};
-        while (HeapWalk(heaps[i], &entry))
-            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += entry.cbData;
-        HeapUnlock(heaps[i]);
-    }
-    return total;
-}
+using test_support::live_heap_bytes;
 
 template <typename Function>
 Function uxtheme_function(const char* name)
