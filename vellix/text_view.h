@@ -1,8 +1,8 @@
 #pragma once
 // text_view<CharT>: the control object of one Vellix window, char behind the
 // "Vellix" class and wchar_t behind "VellixW". It lives in its class's registry
-// from WM_NCCREATE to WM_NCDESTROY and is never copied or moved: its style
-// records, line records and positions hold iterators into its own text.
+// from WM_NCCREATE to WM_NCDESTROY and is never copied or moved: its
+// selection, anchor and hit-test positions hold iterators into its own text.
 //
 // The window procedure calls one member per message. A text position is an
 // iterator of `text`, compared by its index in the text held; the holders of
@@ -27,7 +27,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
