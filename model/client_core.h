@@ -16,6 +16,7 @@
 
 class chat_target;
 class client_model;
+class logger;
 class session;
 class socket_manager;
 class stand_in_macro_list;
@@ -54,6 +55,7 @@ public:
     identity& default_identity();
     socket_manager& sockets();
     ::ignore_list& ignore_list();
+    ::logger& logger();
     stand_in_macro_list& macros();
 
     // Copies every field into the model's default identity; notifies and saves nothing.

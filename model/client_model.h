@@ -1,6 +1,6 @@
 #pragma once
 // The client's state apart from its windows: the stored lists, the server list,
-// the sockets and sessions, the random generator and the timer list. It builds
+// the sockets and sessions, the chat logger, the random generator and the timer list. It builds
 // them in a fixed order and tears them down in reverse, saves a list's file after
 // every change, and turns the sessions' events and questions into the core's
 // events for the application.
@@ -15,6 +15,7 @@
 #include "model/identity_list.h"
 #include "model/ignore_list.h"
 #include "model/stand_ins.h"
+#include "services/logger.h"
 
 class client_core;
 
@@ -64,5 +65,6 @@ private:
     socket_manager_link socket_link_;
     ::ignore_list ignores_;
     session_manager sessions_;
+    ::logger logger_;
     stand_in_macro_list macros_;
 };
