@@ -2,9 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <climits>
-
-#include "foundation/file_handle.h"
 
 namespace {
 
@@ -17,24 +16,32 @@ bool begins_with_byte_order_mark(HANDLE file)
 
 }  // namespace
 
-log_append_result append_to_log(const std::wstring& path, bool utf16, std::string_view bytes)
+log_append_result open_logs::append(const std::wstring& path, bool utf16, std::string_view bytes)
 {
     log_append_result result;
-    if (bytes.size() > static_cast<std::size_t>(LONG_MAX)) return result;
-    // Appending only: the system puts every write at the end, whatever else
-    // has the file open.
-    const file_handle file(CreateFileW(path.c_str(), GENERIC_READ | FILE_APPEND_DATA,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                       utf16 ? OPEN_EXISTING : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) return result;
-    result.utf16 = begins_with_byte_order_mark(file.get());
-    if (result.utf16 != utf16) return result;
+    auto log = std::find_if(logs_.begin(), logs_.end(), [&](const open_log& l) { return same_log_path(l.path, path); });
+    if (log == logs_.end()) {
+        // Appending only: the system puts every write at the end, whatever else
+        // has the file open.
+        const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | FILE_APPEND_DATA,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        utf16 ? OPEN_EXISTING : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return result;
+        const bool utf16_log = begins_with_byte_order_mark(file);
+        log = logs_.emplace(logs_.end(), path, file, utf16_log);
+    }
+    result.utf16 = log->utf16;
+    if (result.utf16 != utf16 || bytes.size() > static_cast<std::size_t>(LONG_MAX)) return result;
 
     const auto size = static_cast<DWORD>(bytes.size());
     DWORD written = 0;
-    result.written = SetFilePointer(file.get(), 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER &&
-                     WriteFile(file.get(), bytes.data(), size, &written, nullptr) && written == size;
+    result.written = WriteFile(log->file.get(), bytes.data(), size, &written, nullptr) && written == size;
     return result;
+}
+
+void open_logs::close(const std::wstring& path)
+{
+    logs_.remove_if([&](const open_log& l) { return same_log_path(l.path, path); });
 }
 
 bool same_log_path(const std::wstring& a, const std::wstring& b)

@@ -164,13 +164,13 @@ void logger::write(const std::wstring& path, const log_text& text)
         queue_.push_back({path, in_encoding(text, job_->converts_to_utf16())});
         return;
     }
-    const log_append_result found = append_to_log(path, wide, file_bytes(text));
+    const log_append_result found = files_.append(path, wide, file_bytes(text));
     if (found.utf16 == wide) return;  // written, or lost to a file error
 
     if (job_) {
         queue_.push_back({path, text});
     } else if (conversions_off_) {
-        append_to_log(path, found.utf16, file_bytes(in_encoding(text, found.utf16)));
+        files_.append(path, found.utf16, file_bytes(in_encoding(text, found.utf16)));
     } else {
         queue_.push_back({path, text});
         start_job(path, wide);
@@ -179,6 +179,7 @@ void logger::write(const std::wstring& path, const log_text& text)
 
 void logger::start_job(const std::wstring& path, bool to_utf16)
 {
+    files_.close(path);  // the job reads the file with nobody writing
     job_ = std::make_unique<log_reencode_job>(to_utf16 ? log_reencode_job::to_utf16 : log_reencode_job::to_utf8,
                                               path);
     job_->start();
@@ -199,10 +200,11 @@ void logger::flush_queue()
             // The line needs a conversion of its own and waits again, at the
             // back; it keeps its place at the front.
             queue_.pop_back();
-            return;
+            break;
         }
         queue_.pop_front();
     }
+    files_.close_all();
 }
 
 void logger::job_ended()

@@ -20,6 +20,7 @@
 #include "irc/chat_target.h"
 #include "irc/session_manager_observer.h"
 #include "irc/session_observer.h"
+#include "services/log_file.h"
 #include "services/log_reencode_job.h"
 
 class client_core_services;
@@ -65,8 +66,9 @@ public:
     // The file a conversation is logged to; empty while no folder is set.
     std::wstring log_path(const chat_target& target) const;
 
-    // Clears an ended conversion and writes the lines that waited for it, until
-    // one of them needs a conversion of its own.
+    // The idle pass: clears an ended conversion and writes the lines that waited
+    // for it, until one of them needs a conversion of its own; then closes every
+    // log written to since the last pass.
     void flush_queue();
     // Stops a running conversion, leaving its file as it was; from then on no
     // file is converted, and lines go into each file's current encoding.
@@ -105,4 +107,5 @@ private:
     bool conversions_off_ = false;
     std::deque<log_record> queue_;
     std::string log_root_;
+    open_logs files_;
 };

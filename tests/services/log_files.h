@@ -20,10 +20,17 @@ inline bool exists(const std::wstring& path)
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// Read as a viewer would, sharing the file with every writer.
 inline std::string read_bytes(const std::wstring& path)
 {
     std::string content;
-    read_stored_file(path, content);
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return content;
+    char piece[65536];
+    DWORD read = 0;
+    while (ReadFile(file, piece, sizeof piece, &read, nullptr) && read > 0) content.append(piece, read);
+    CloseHandle(file);
     return content;
 }
 

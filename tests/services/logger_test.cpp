@@ -82,6 +82,22 @@ TEST_F(logging, OnlyTheTextOfConversationsIsWritten)
               L"bytes|-- date --\r\nBob waves\r\n<Bob> hello\r\n<Ann> hi Bob\r\n");
 }
 
+TEST_F(logging, TheIdlePassLeavesNoLogOpen)
+{
+    session& s = open_registered();
+    joined(s, "#t");
+    say(s, "Bob", "#t", "one");
+    say(s, "Bob", "Ann", "two");
+    log->flush_queue();
+    for (const std::wstring& path : {channels + L"#t (Net).txt", users + L"Bob (Net).txt"}) {
+        const HANDLE alone = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_NE(alone, INVALID_HANDLE_VALUE);
+        CloseHandle(alone);
+    }
+    say(s, "Bob", "#t", "three");
+    EXPECT_EQ(describe_log(channels + L"#t (Net).txt"), L"bytes|-- date --\r\n<Bob> one\r\n<Bob> three\r\n");
+}
+
 TEST_F(logging, SwitchingLoggingOnDatesEveryOpenLogOnce)
 {
     EXPECT_TRUE(log->set_enabled(false));
