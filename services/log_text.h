@@ -8,9 +8,14 @@
 // "<name> (<group>).txt" for a conversation on a server group. Names come from
 // the network and from servers.dat, so nothing in them may leave the log folder,
 // name a stream or a device, or make a name Windows refuses: every character
-// Windows forbids in a file name (and every control byte) becomes a space, and
-// dots and spaces at the end of the conversation's name are dropped.
+// Windows forbids in a file name (and every control byte) becomes a space, dots
+// and spaces at the end of the conversation's name are dropped, and a name that
+// would open a device ("nul.x (G).txt") begins with "_".
 std::string log_file_name(std::string_view conversation, std::string_view server_group);
+
+// Whether Windows opens a device for this file name: its part before the first
+// dot, without trailing spaces, is a device's name (CON, NUL, COM1, LPT2, ...).
+bool names_a_device(std::string_view file_name);
 
 // The text of a message the user sends to a nick: a password given to a
 // network service (a nick ending in "Serv") is logged as "********". The word

@@ -1,6 +1,6 @@
 // Names from the network as log file names, and log content converted piece
-// by piece: a name never holds what Windows forbids in a file name, and the
-// pieces always come out as the whole would.
+// by piece: a name never holds what Windows forbids in a file name nor opens a
+// device, and the pieces always come out as the whole would.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +20,7 @@ void check_file_name(std::string_view conversation, std::string_view group)
     for (const char c : name)
         if (static_cast<unsigned char>(c) < 0x20 || std::string_view("/\\:<>*?\"|").find(c) != std::string_view::npos)
             std::abort();
-    if (!name.ends_with(").txt")) std::abort();
+    if (!name.ends_with(").txt") || names_a_device(name)) std::abort();
     const std::size_t opening = name.size() - group.size() - 7;  // " (" + group + ").txt"
     if (opening > 0 && (name[opening - 1] == '.' || name[opening - 1] == ' ')) std::abort();
 }

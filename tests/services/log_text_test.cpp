@@ -26,6 +26,12 @@ TEST(LogFileName, NamesFromTheNetworkStayPlainFileNames)
         {"<*\"x\">", "G", "   x (G).txt"},
         {std::string("tab\there\x01", 9) + std::string(1, '\0') + "z", "G", "tab here  z (G).txt"},
         {"#caf\xC3\xA9.", "N\xE9t.", "#caf\xC3\xA9 (N\xE9t.).txt"},
+        {"nul.x", "G", "_nul.x (G).txt"},
+        {"COM1 .x", "G", "_COM1 .x (G).txt"},
+        {"lpt\xC2\xB9.x", "G", "_lpt\xC2\xB9.x (G).txt"},
+        {"con", "G", "con (G).txt"},
+        {"COM10.x", "G", "COM10.x (G).txt"},
+        {"aux", "x.y", "aux (x.y).txt"},
     };
     for (const auto& c : cases) EXPECT_EQ(log_file_name(c.conversation, c.group), c.file) << c.conversation;
 }
