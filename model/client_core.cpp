@@ -64,6 +64,11 @@ ignore_list& client_core::ignore_list()
     return model_->ignores_;
 }
 
+logger& client_core::logger()
+{
+    return model_->logger_;
+}
+
 macro_list& client_core::macros()
 {
     return model_->macros_;

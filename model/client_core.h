@@ -16,6 +16,7 @@
 
 class chat_target;
 class client_model;
+class logger;
 class session;
 class socket_manager;
 class macro_list;
@@ -55,6 +56,7 @@ public:
     identity& default_identity();
     socket_manager& sockets();
     ::ignore_list& ignore_list();
+    ::logger& logger();
     ::macro_list& macros();
 
     // Copies every field into the model's default identity; notifies and saves nothing.

@@ -11,7 +11,8 @@ client_model::client_model(client_core& core)
     : core_(core),
       random_(timers_.now()),  // seeded with the tick count
       socket_link_(sockets_),
-      sessions_(core, random_, identities_, servers_, socket_link_, ignores_)
+      sessions_(core, random_, identities_, servers_, socket_link_, ignores_),
+      logger_(core, sessions_)
 {
     identities_.add_observer(this);
     sessions_.add_observer(this);

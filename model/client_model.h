@@ -1,9 +1,9 @@
 #pragma once
 // The client's state apart from its windows: the stored lists, the server list,
-// the sockets and sessions, the random generator, the timer list and the macros.
-// It builds them in a fixed order and tears them down in reverse, saves a list's
-// file after every change, and turns the sessions' events and questions and the
-// macros' errors into the core's events for the application.
+// the sockets and sessions, the chat logger, the random generator, the timer list
+// and the macros. It builds them in a fixed order and tears them down in reverse,
+// saves a list's file after every change, and turns the sessions' events and
+// questions and the macros' errors into the core's events for the application.
 
 #include "foundation/mersenne_twister.h"
 #include "foundation/net/socket_manager.h"
@@ -14,6 +14,7 @@
 #include "irc/socket_manager_link.h"
 #include "model/identity_list.h"
 #include "model/ignore_list.h"
+#include "services/logger.h"
 #include "services/macro_list.h"
 
 class client_core;
@@ -72,5 +73,6 @@ private:
     socket_manager_link socket_link_;
     ::ignore_list ignores_;
     session_manager sessions_;
+    ::logger logger_;
     macro_list macros_;
 };
