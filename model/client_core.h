@@ -14,8 +14,11 @@
 #include "model/identity_list.h"
 #include "model/ignore_list.h"
 
+class auto_join_list;
+class auto_join_performer;
 class chat_target;
 class client_model;
+class connection_script_list;
 class session;
 class socket_manager;
 class stand_in_macro_list;
@@ -53,7 +56,10 @@ public:
     const std::list<identity>& identity_entries() const;
     identity& default_identity();
     socket_manager& sockets();
+    ::auto_join_list& auto_join_list();
+    connection_script_list& connection_scripts();
     ::ignore_list& ignore_list();
+    ::auto_join_performer& auto_join_performer();
     stand_in_macro_list& macros();
 
     // Copies every field into the model's default identity; notifies and saves nothing.
