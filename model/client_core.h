@@ -10,15 +10,15 @@
 
 #include "foundation/observable.h"
 #include "irc/client_core_services.h"
+#include "model/auto_join_list.h"
+#include "model/auto_join_performer.h"
 #include "model/client_core_observer.h"
+#include "model/connection_script_list.h"
 #include "model/identity_list.h"
 #include "model/ignore_list.h"
 
-class auto_join_list;
-class auto_join_performer;
 class chat_target;
 class client_model;
-class connection_script_list;
 class session;
 class socket_manager;
 class stand_in_macro_list;
