@@ -56,6 +56,23 @@ struct event_count final : Observer {
     void removed(Entry& e) override { log.push_back("removed " + e.nick_name); }
 };
 
+// Adds `added` to a list that holds `stored`: taken, with an added event, or
+// refused, changing nothing.
+template <typename List, typename Observer>
+void expect_add(const typename List::entry_type& stored, const typename List::entry_type& added, bool accepted)
+{
+    identity_list identities;
+    List list(identities);
+    ASSERT_TRUE(list.add_entry(stored));
+    event_count<typename List::entry_type, Observer> events;
+    list.add_observer(&events);
+
+    EXPECT_EQ(list.add_entry(added), accepted);
+    EXPECT_EQ(list.size(), accepted ? 2u : 1u);
+    EXPECT_EQ(events.added_events, accepted ? 1 : 0);
+    list.remove_observer(&events);
+}
+
 TEST(AutoJoinList, DuplicatesNeedAMatchingEntryWithTheSameChannel)
 {
     struct duplicate_case {
@@ -75,16 +92,7 @@ TEST(AutoJoinList, DuplicatesNeedAMatchingEntryWithTheSameChannel)
     };
     for (const duplicate_case& c : cases) {
         SCOPED_TRACE(c.what);
-        identity_list identities;
-        auto_join_list list(identities);
-        ASSERT_TRUE(list.add_entry(c.stored));
-        event_count<auto_join_entry, auto_join_list_observer> events;
-        list.add_observer(&events);
-
-        EXPECT_EQ(list.add_entry(c.added), c.accepted);
-        EXPECT_EQ(list.size(), c.accepted ? 2u : 1u);
-        EXPECT_EQ(events.added_events, c.accepted ? 1 : 0);
-        list.remove_observer(&events);
+        expect_add<auto_join_list, auto_join_list_observer>(c.stored, c.added, c.accepted);
     }
 }
 
@@ -106,16 +114,7 @@ TEST(ConnectionScriptList, DuplicatesNeedAMatchingScriptWithTheSameText)
     };
     for (const duplicate_case& c : cases) {
         SCOPED_TRACE(c.what);
-        identity_list identities;
-        connection_script_list list(identities);
-        ASSERT_TRUE(list.add_entry(c.stored));
-        event_count<connection_script, connection_script_list_observer> events;
-        list.add_observer(&events);
-
-        EXPECT_EQ(list.add_entry(c.added), c.accepted);
-        EXPECT_EQ(list.size(), c.accepted ? 2u : 1u);
-        EXPECT_EQ(events.added_events, c.accepted ? 1 : 0);
-        list.remove_observer(&events);
+        expect_add<connection_script_list, connection_script_list_observer>(c.stored, c.added, c.accepted);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,20 +69,45 @@ private:
     std::string pending_;
 };
 
-TEST(client_against_ngircd, IsKilledReconnectsAndRegistersAgain)
-{
+// ngircd, and the client with its stand-in shell (flood prevention on) and the
+// server's entry in its server list.
+class client_against_ngircd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ngircd.start()) << ngircd.failure();
+        entry.server_group = "Local";
+        entry.server_name = "ngircd";
+        entry.host = ngircd.host();
+        entry.port_ranges = {{ngircd.port(), ngircd.port()}};
+        core.servers().push_back(entry);
+    }
+
+    // Runs the idle pass until the condition holds.
+    bool idle(const std::function<bool()>& condition)
+    {
+        return test_support::poll_until(core.sockets(), [&] {
+            core.timers().poll();
+            return condition();
+        }, 20s);
+    }
+
+    // Registers the second client under the nick and makes it an operator.
+    bool log_in_operator(operator_client& op, const std::string& nick)
+    {
+        return op.send("NICK " + nick) && op.send("USER op 0 * :Operator") && op.wait_for(" 001 ") &&
+               op.send("OPER " + ngircd.config().oper_name + " " + ngircd.config().oper_password) &&
+               op.wait_for(" 381 ");
+    }
+
     test_support::ngircd_server ngircd;
-    ASSERT_TRUE(ngircd.start()) << ngircd.failure();
-
     client_core core;
-    stand_in_shell shell(core);
+    stand_in_shell shell{core};
     server entry;
-    entry.server_group = "Local";
-    entry.server_name = "ngircd";
-    entry.host = ngircd.host();
-    entry.port_ranges = {{ngircd.port(), ngircd.port()}};
-    core.servers().push_back(entry);
+};
 
+TEST_F(client_against_ngircd, IsKilledReconnectsAndRegistersAgain)
+{
     identity tester;
     tester.nick = "qmtester";
     tester.name = "Quillmere Tester";
@@ -90,12 +116,6 @@ TEST(client_against_ngircd, IsKilledReconnectsAndRegistersAgain)
     session& s = *core.sessions().sessions().back();
     session_events events;
     s.add_observer(&events);
-    const auto idle = [&](auto condition) {
-        return test_support::poll_until(core.sockets(), [&] {
-            core.timers().poll();
-            return condition();
-        }, 15s);
-    };
 
     ASSERT_TRUE(idle([&] { return events.registered_count == 1; })) << ngircd.log();
     ASSERT_TRUE(idle([&] { return shows(*s.get_server_target(false), ngircd.config().motd); }));
@@ -103,10 +123,7 @@ TEST(client_against_ngircd, IsKilledReconnectsAndRegistersAgain)
     ASSERT_NE(query, nullptr);
 
     operator_client op(ngircd.port());
-    ASSERT_TRUE(op.send("NICK qmoper") && op.send("USER op 0 * :Operator"));
-    ASSERT_TRUE(op.wait_for(" 001 "));
-    ASSERT_TRUE(op.send("OPER " + ngircd.config().oper_name + " " + ngircd.config().oper_password));
-    ASSERT_TRUE(op.wait_for(" 381 "));
+    ASSERT_TRUE(log_in_operator(op, "qmoper"));
     ASSERT_TRUE(op.send("KILL qmtester :test is over"));
 
     ASSERT_TRUE(idle([&] { return events.disconnected_count == 1; })) << ngircd.log();
@@ -123,26 +140,11 @@ TEST(client_against_ngircd, IsKilledReconnectsAndRegistersAgain)
     EXPECT_TRUE(idle([&] { return core.sessions().sessions().empty(); }));
 }
 
-TEST(client_against_ngircd, TypesItsScriptsThenJoinsAfterEveryRegistration)
+TEST_F(client_against_ngircd, TypesItsScriptsThenJoinsAfterEveryRegistration)
 {
-    test_support::ngircd_server ngircd;
-    ASSERT_TRUE(ngircd.start()) << ngircd.failure();
-
-    client_core core;
-    stand_in_shell shell(core);  // flood prevention on
-    server entry;
-    entry.server_group = "Local";
-    entry.server_name = "ngircd";
-    entry.host = ngircd.host();
-    entry.port_ranges = {{ngircd.port(), ngircd.port()}};
-    core.servers().push_back(entry);
-
     // Another client holds the nick Bob, and is the operator who kills the session later.
     operator_client holder(ngircd.port());
-    ASSERT_TRUE(holder.send("NICK Bob") && holder.send("USER op 0 * :Operator"));
-    ASSERT_TRUE(holder.wait_for(" 001 "));
-    ASSERT_TRUE(holder.send("OPER " + ngircd.config().oper_name + " " + ngircd.config().oper_password));
-    ASSERT_TRUE(holder.wait_for(" 381 "));
+    ASSERT_TRUE(log_in_operator(holder, "Bob"));
 
     identity bob;
     bob.nick = "Bob";
@@ -160,12 +162,6 @@ TEST(client_against_ngircd, TypesItsScriptsThenJoinsAfterEveryRegistration)
     session& s = *core.sessions().sessions().back();
     join_log log;
     s.add_observer(&log);
-    const auto idle = [&](auto condition) {
-        return test_support::poll_until(core.sockets(), [&] {
-            core.timers().poll();
-            return condition();
-        }, 20s);
-    };
     const auto joined = [&] {
         const char* const channels[] = {"#a", "#b", "#c"};
         return s.send_queue().empty() &&
