@@ -4,7 +4,6 @@
 // and whenever a session registers it sends one JOIN per entry for the
 // session's identity and server.
 
-#include <cstdint>
 #include <list>
 #include <string>
 

@@ -55,7 +55,9 @@ void client_model::autosave(const std::function<bool(const std::string& data_fol
 
 void client_model::save_identities() const
 {
-    autosave([this](const std::string& folder) { return ::save_identities(identities_, default_identity_.nick, folder); });
+    autosave([this](const std::string& folder) {
+        return ::save_identities(identities_, default_identity_.nick, folder);
+    });
 }
 
 void client_model::save_auto_join_list() const

@@ -104,8 +104,8 @@ TEST(ConnectionScriptList, DuplicatesNeedAMatchingScriptWithTheSameText)
         bool accepted;
     };
     const duplicate_case cases[] = {
-        {"a stored \"*\" covers one server, nicks fold", {{"G", "*"}, "bob", "x", true}, {{"G", "S1"}, "BOB", "x", true},
-         false},
+        {"a stored \"*\" covers one server, nicks fold", {{"G", "*"}, "bob", "x", true},
+         {{"G", "S1"}, "BOB", "x", true}, false},
         {"texts compare byte for byte", {{"G", "*"}, "bob", "x", true}, {{"G", "S1"}, "BOB", "X", true}, true},
         {"one server does not cover \"*\"", {{"G", "S1"}, "bob", "x", true}, {{"G", "*"}, "bob", "x", true}, true},
         {"groups compare byte for byte", {{"G", "*"}, "bob", "x", true}, {{"g", "*"}, "bob", "x", true}, true},
@@ -131,7 +131,8 @@ struct follower_fixture {
         identity& bob = identities.add({"Bob", "", "", false, {}, {}});
         identity& lower_bob = identities.add({"bob", "", "", false, {}, {}});
         List list(identities);
-        const std::pair<const char*, const char*> named[] = {{"Bob", "#a"}, {"bob", "#b"}, {"Bob", "#c"}, {"Carol", "#d"}};
+        const std::pair<const char*, const char*> named[] = {
+            {"Bob", "#a"}, {"bob", "#b"}, {"Bob", "#c"}, {"Carol", "#d"}};
         for (const auto& [nick, text] : named) list.append_loaded(make(nick, text));
         event_count<Entry, Observer> events;
         list.add_observer(&events);
@@ -222,7 +223,9 @@ TEST(ConnectionScriptList, IsWrittenByteForByte)
 TEST(ConnectionScriptList, LoadTable)
 {
     const auto entry = [](const std::string& children) { return "<entry>" + children + "</entry>"; };
-    const auto file = [](const std::string& entries) { return "<connection_scripts>" + entries + "</connection_scripts>"; };
+    const auto file = [](const std::string& entries) {
+        return "<connection_scripts>" + entries + "</connection_scripts>";
+    };
     struct load_case {
         const char* what;
         std::string file;
@@ -237,7 +240,8 @@ TEST(ConnectionScriptList, LoadTable)
          file(entry("<script><line>a</line></script><enabled value=\"0\"/><script><line>b</line><other>c</other>"
                     "</script>")),
          {"0|a\r\nb\r\n"}},
-        {"equal entries all load", file(entry("<script><line>x</line></script>") + entry("<script><line>x</line></script>")),
+        {"equal entries all load",
+         file(entry("<script><line>x</line></script>") + entry("<script><line>x</line></script>")),
          {"1|x\r\n", "1|x\r\n"}},
     };
     for (const load_case& c : cases) {

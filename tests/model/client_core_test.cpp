@@ -376,8 +376,10 @@ TEST_F(client, EveryChangeOfAListRewritesItsFileOnceAndLoadingWritesNothing)
         "<connection_scripts><entry><script><line>x</line></script></entry></connection_scripts>",
         [&] { load_connection_scripts(core.connection_scripts(), core.data_folder, no_question, 234); });
     rewrites_once_per_change<ignore_list_observer>(
-        core.ignore_list(), path / "ignore_list.xml", [&] { core.ignore_list().add({"Net", "*"}, read_stored_mask("a")); },
-        ignore_entry{{"Net", "*"}, read_stored_mask("b")}, "<ignore_list><entry><user value=\"c\"/></entry></ignore_list>",
+        core.ignore_list(), path / "ignore_list.xml",
+        [&] { core.ignore_list().add({"Net", "*"}, read_stored_mask("a")); },
+        ignore_entry{{"Net", "*"}, read_stored_mask("b")},
+        "<ignore_list><entry><user value=\"c\"/></entry></ignore_list>",
         [&] { load_ignore_list(core.ignore_list(), core.data_folder, no_question, 187); });
     EXPECT_EQ(folder_listing(folder.path()),
               L"auto_join_list.xml;connection_scripts.xml;identities.xml;ignore_list.xml;");

@@ -164,8 +164,8 @@ TEST_F(client_against_ngircd, TypesItsScriptsThenJoinsAfterEveryRegistration)
     s.add_observer(&log);
     const auto joined = [&] {
         const char* const channels[] = {"#a", "#b", "#c"};
-        return s.send_queue().empty() &&
-               std::all_of(std::begin(channels), std::end(channels), [&](const char* name) { return s.has_target(name); });
+        return s.send_queue().empty() && std::all_of(std::begin(channels), std::end(channels),
+                                                      [&](const char* name) { return s.has_target(name); });
     };
 
     ASSERT_TRUE(idle([&] { return log.registered_count == 1 && joined(); })) << ngircd.log();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,8 @@ session& registered(performing_core& c, const identity& id, const std::string& w
 std::vector<std::string> sent_after_registration(const performing_core& c, const session& s)
 {
     const std::vector<std::string> lines = c.core.fake.of(s.server_connection()).sent_lines();
-    const auto user = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("USER "); });
+    const auto user =
+        std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("USER "); });
     return user == lines.end() ? lines : std::vector<std::string>(user + 1, lines.end());
 }
 
@@ -148,7 +150,8 @@ TEST(Performers, StartUpConnectionsOpenOnePerNickAndServer)
         c.joiner.connect_startup_servers();
 
         std::vector<std::string> opened;
-        for (const auto& s : c.core.manager.sessions()) opened.push_back(s->identity().nick + "@" + s->server().server_name);
+        for (const auto& s : c.core.manager.sessions())
+            opened.push_back(s->identity().nick + "@" + s->server().server_name);
         EXPECT_EQ(opened, t.sessions);
         mersenne_twister after(5489);
         for (int i = 0; i < t.draws; ++i) after.next(2);
