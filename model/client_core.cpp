@@ -59,9 +59,24 @@ socket_manager& client_core::sockets()
     return model_->sockets_;
 }
 
+auto_join_list& client_core::auto_join_list()
+{
+    return model_->auto_joins_;
+}
+
+connection_script_list& client_core::connection_scripts()
+{
+    return model_->connection_scripts_;
+}
+
 ignore_list& client_core::ignore_list()
 {
     return model_->ignores_;
+}
+
+auto_join_performer& client_core::auto_join_performer()
+{
+    return model_->auto_join_performer_;
 }
 
 logger& client_core::logger()

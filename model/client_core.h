@@ -10,7 +10,10 @@
 
 #include "foundation/observable.h"
 #include "irc/client_core_services.h"
+#include "model/auto_join_list.h"
+#include "model/auto_join_performer.h"
 #include "model/client_core_observer.h"
+#include "model/connection_script_list.h"
 #include "model/identity_list.h"
 #include "model/ignore_list.h"
 
@@ -55,7 +58,10 @@ public:
     const std::list<identity>& identity_entries() const;
     identity& default_identity();
     socket_manager& sockets();
+    ::auto_join_list& auto_join_list();
+    connection_script_list& connection_scripts();
     ::ignore_list& ignore_list();
+    ::auto_join_performer& auto_join_performer();
     ::logger& logger();
     ::macro_list& macros();
 

@@ -20,6 +20,8 @@
 #include "irc/network_link.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
+#include "model/auto_join_list.h"
+#include "model/connection_script_list.h"
 #include "model/identity_list.h"
 #include "model/ignore_list.h"
 
@@ -103,6 +105,8 @@ public:
     mersenne_twister random{5489};
     server_list server_entries;
     identity_list identities;
+    auto_join_list auto_joins{identities};
+    connection_script_list scripts{identities};
     ignore_list ignores;
     fake_link fake;
     session_manager manager;

@@ -8,18 +8,25 @@
 #include <functional>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "foundation/text_conversion.h"
 #include "irc/chat_target.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
+#include "model/auto_join_list_file.h"
 #include "model/client_core.h"
+#include "model/connection_script_file.h"
 #include "model/dcc_offer.h"
+#include "model/identity_file.h"
+#include "model/ignore_list_file.h"
 #include "services/macro_file.h"
 #include "support/poll_until.h"
 #include "support/scripted_peer.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -355,6 +362,82 @@ TEST_F(client, AFailingMacroReachesTheApplicationOnce)
     EXPECT_EQ(app.macro_errors, std::vector<std::string>{"/ban line 2 code 3"});
     bob->process_input("/ban bob", false);
     EXPECT_EQ(app.macro_errors.size(), 1u);
+}
+
+// Subscribed to a list after the model: at each event it deletes the file the
+// model has just written, so a file found after the operation was written again.
+template <typename Observer, typename Entry>
+struct file_watch final : Observer {
+    explicit file_watch(std::filesystem::path watched) : file(std::move(watched)) {}
+    void note() { written.push_back(std::filesystem::remove(file)); }
+    void added(Entry&) { note(); }
+    void changed(Entry&) { note(); }
+    void changed(Entry&, const Entry&) { note(); }  // the identity list's form
+    void removed(Entry&) { note(); }
+
+    std::filesystem::path file;
+    std::vector<bool> written;  // per event: the file was there
+};
+
+// Adds, changes and removes one entry, then loads a file the writer would never
+// produce, which a save would change.
+template <typename Observer, typename List, typename Add, typename Load>
+void rewrites_once_per_change(List& list, const std::filesystem::path& file, Add add,
+                              const typename List::entry_type& changed, const std::string& hand_written, Load load)
+{
+    SCOPED_TRACE(file.filename().string());
+    const std::wstring folder = file.parent_path().wstring() + L"\\";
+    const std::wstring files_before = folder_listing(folder);
+    file_watch<Observer, typename List::entry_type> watch(file);
+    list.add_observer(&watch);
+    add();
+    list.modify(list.entries().front(), changed);
+    list.remove(&list.entries().front());
+    EXPECT_EQ(watch.written, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(folder_listing(folder), files_before) << "no file written again after the event, nor another list's";
+
+    std::ofstream(file, std::ios::binary) << hand_written;
+    load();
+    list.remove_observer(&watch);
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_EQ(watch.written.size(), 3u);
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), hand_written);
+}
+
+TEST_F(client, EveryChangeOfAListRewritesItsFileOnceAndLoadingWritesNothing)
+{
+    const temp_folder folder;
+    core.data_folder = utf16_to_utf8(folder.path());
+    const std::filesystem::path path(folder.path());
+    const auto no_question = [](unsigned) { return false; };
+
+    rewrites_once_per_change<identity_list_observer>(
+        core.identities(), path / "identities.xml", [&] { core.identities().add(tester()); },
+        identity{"Robert", "", "", false, {}, {}}, "<identities><identity><nick value=\"x\"/></identity></identities>",
+        [&] {
+            std::string default_nick;
+            load_identities(core.identities(), core.data_folder, default_nick, no_question, 142);
+        });
+    rewrites_once_per_change<auto_join_list_observer>(
+        core.auto_join_list(), path / "auto_join_list.xml",
+        [&] { core.auto_join_list().add({"Net", "*"}, "Ann", "#a"); }, auto_join_entry{"Net", "*", "Ann", "#b"},
+        "<auto_join_list><entry><channel value=\"#c\"/></entry></auto_join_list>",
+        [&] { load_auto_join_list(core.auto_join_list(), core.data_folder, no_question, 146); });
+    rewrites_once_per_change<connection_script_list_observer>(
+        core.connection_scripts(), path / "connection_scripts.xml",
+        [&] { core.connection_scripts().add({"Net", "*"}, "Ann", "join #a", true); },
+        connection_script{{"Net", "*"}, "Ann", "join #a", false},
+        "<connection_scripts><entry><script><line>x</line></script></entry></connection_scripts>",
+        [&] { load_connection_scripts(core.connection_scripts(), core.data_folder, no_question, 234); });
+    rewrites_once_per_change<ignore_list_observer>(
+        core.ignore_list(), path / "ignore_list.xml",
+        [&] { core.ignore_list().add({"Net", "*"}, read_stored_mask("a")); },
+        ignore_entry{{"Net", "*"}, read_stored_mask("b")},
+        "<ignore_list><entry><user value=\"c\"/></entry></ignore_list>",
+        [&] { load_ignore_list(core.ignore_list(), core.data_folder, no_question, 187); });
+    EXPECT_EQ(folder_listing(folder.path()),
+              L"auto_join_list.xml;connection_scripts.xml;identities.xml;ignore_list.xml;");
 }
 
 TEST_F(client, ASessionWithoutWindowsEndsWhenTheApplicationSaysSo)

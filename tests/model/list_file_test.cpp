@@ -2,12 +2,15 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/stored_file.h"
 #include "foundation/text_conversion.h"
+#include "model/auto_join_list_file.h"
+#include "model/connection_script_file.h"
 #include "model/identity_file.h"
 #include "model/ignore_list_file.h"
 #include "support/data_folder_test.h"
@@ -251,6 +254,43 @@ TEST_F(list_file_test, AFailedSaveLeavesTheOldFileAndSaysSo)
     // No data folder at all.
     EXPECT_FALSE(save_ignore_list(ignores, data_folder() + "missing\\"));
     EXPECT_EQ(listing(), L"ignore_list.xml;") << "no temporary file is left behind";
+}
+
+TEST_F(list_file_test, DamagedAutoJoinAndScriptFilesAskTheirQuestions)
+{
+    identity_list identities;
+    auto_join_list joins(identities);
+    connection_script_list scripts(identities);
+    struct damaged_case {
+        const wchar_t* file;
+        std::string content;  // cut short inside its second entry
+        unsigned question;
+        std::function<list_load_result(const question_callback&)> load;
+        std::function<std::size_t()> size;
+        std::string reset_file;
+    };
+    const damaged_case cases[] = {
+        {L"auto_join_list.xml", "<auto_join_list><entry><channel value=\"#a\"/></entry><entry><chan", 146,
+         [&](const question_callback& ask) { return load_auto_join_list(joins, data_folder(), ask, 146); },
+         [&] { return joins.size(); }, "<auto_join_list/>"},
+        {L"connection_scripts.xml", "<connection_scripts><entry><script><line>a</line></script></entry><entry><scr",
+         234, [&](const question_callback& ask) { return load_connection_scripts(scripts, data_folder(), ask, 234); },
+         [&] { return scripts.size(); }, "<connection_scripts/>"},
+    };
+    for (const damaged_case& c : cases) {
+        SCOPED_TRACE(utf16_to_utf8(c.file));
+        write(c.file, c.content);
+        asked.clear();
+        EXPECT_EQ(c.load(question(false)), list_load_result::damaged_kept);
+        EXPECT_EQ(c.size(), 2u) << "the entries read before the damage";
+        EXPECT_EQ(read(c.file), c.content);
+
+        EXPECT_EQ(c.load(question(true)), list_load_result::damaged_reset);
+        EXPECT_EQ(c.size(), 0u);
+        EXPECT_EQ(read(c.file), c.reset_file);
+        EXPECT_EQ(read((std::wstring(c.file) + L".damaged").c_str()), c.content);
+        EXPECT_EQ(asked, (std::vector<unsigned>{c.question, c.question}));
+    }
 }
 
 TEST_F(list_file_test, DamagedFileIsKeptWhenItsCopyCannotBeWritten)
