@@ -18,9 +18,11 @@
 #include "model/identity_list.h"
 #include "model/ignore_list.h"
 
+class auto_mode_list;
 class chat_target;
 class irc_message;
 class mersenne_twister;
+class notify_list;
 class session;
 
 // Status texts, each with "%S%" for a server's name; the application loads them
@@ -35,7 +37,8 @@ public:
     enum event : int { session_added_event = 0, session_removed_event = 1, settings_changed_event = 2 };
 
     session_manager(client_core_services& core, mersenne_twister& random, identity_list& identities,
-                    server_list& servers, network_link& sockets, ::ignore_list& ignore);
+                    server_list& servers, network_link& sockets, ::ignore_list& ignore, ::notify_list& notify,
+                    ::auto_mode_list& auto_mode);
     session_manager(const session_manager&) = delete;
     session_manager& operator=(const session_manager&) = delete;
     // Announces session_removed for each session, oldest first, and destroys it.
@@ -89,6 +92,8 @@ public:
     server_list& servers() const { return *servers_; }
     network_link& sockets() const { return *sockets_; }
     ::ignore_list& ignore_list() const { return *ignore_; }
+    ::notify_list& notify_list() const { return *notify_; }
+    ::auto_mode_list& auto_mode_list() const { return *auto_mode_; }
     disposal_queue& disposal() { return disposal_; }
 
     const std::list<std::unique_ptr<session>>& sessions() const { return sessions_; }
@@ -107,6 +112,8 @@ private:
     server_list* servers_;
     network_link* sockets_;
     ::ignore_list* ignore_;
+    ::notify_list* notify_;
+    ::auto_mode_list* auto_mode_;
     std::list<std::unique_ptr<session>> sessions_;
     bool reconnect_enabled_ = false;
     bool reconnect_any_server_ = true;

@@ -10,12 +10,15 @@
 
 #include "foundation/observable.h"
 #include "irc/client_core_services.h"
+#include "model/auto_mode_list.h"
 #include "model/client_core_observer.h"
 #include "model/identity_list.h"
 #include "model/ignore_list.h"
+#include "model/notify_list.h"
 
 class chat_target;
 class client_model;
+class notify_monitor;
 class session;
 class socket_manager;
 class stand_in_macro_list;
@@ -54,6 +57,9 @@ public:
     identity& default_identity();
     socket_manager& sockets();
     ::ignore_list& ignore_list();
+    ::notify_list& notify_list();
+    ::notify_monitor& notify_monitor();
+    ::auto_mode_list& auto_mode_list();
     stand_in_macro_list& macros();
 
     // Copies every field into the model's default identity; notifies and saves nothing.
@@ -77,6 +83,8 @@ public:
     void raise_nickname_rejected(session& s, nickname_reply& reply);
     void raise_channel_list_started(session& s);
     void raise_dcc_offer_received(dcc_offer& offer);
+    // The application may leave a handle in the record for a popup it opened.
+    void raise_notify_matched(notify_match_record& record);
 
     // The user's data folder in the ANSI code page, ending with a backslash; set by
     // the application before any list is loaded.

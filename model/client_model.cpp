@@ -1,20 +1,28 @@
 #include "model/client_model.h"
 
 #include "irc/session.h"
+#include "model/auto_mode_list_file.h"
 #include "model/client_core.h"
 #include "model/dcc_offer.h"
 #include "model/identity_file.h"
 #include "model/ignore_list_file.h"
+#include "model/notify_list_file.h"
 
 client_model::client_model(client_core& core)
     : core_(core),
       random_(timers_.now()),  // seeded with the tick count
       socket_link_(sockets_),
-      sessions_(core, random_, identities_, servers_, socket_link_, ignores_)
+      notifies_(core),
+      sessions_(core, random_, identities_, servers_, socket_link_, ignores_, notifies_, auto_modes_),
+      notify_monitor_(sessions_),
+      auto_mode_performer_(sessions_)
 {
     identities_.add_observer(this);
     sessions_.add_observer(this);
     ignores_.add_observer(this);
+    notifies_.add_observer(this);
+    auto_modes_.add_observer(this);
+    notify_monitor_.add_observer(this);
 }
 
 client_model::~client_model()
@@ -22,6 +30,15 @@ client_model::~client_model()
     identities_.remove_observer(this);
     sessions_.remove_observer(this);
     ignores_.remove_observer(this);
+    notifies_.remove_observer(this);
+    auto_modes_.remove_observer(this);
+    notify_monitor_.remove_observer(this);
+}
+
+template <typename List>
+void client_model::autosave(const List& list, bool (*save)(const List&, const std::string&)) const
+{
+    if (!core_.data_folder.empty()) save(list, core_.data_folder);
 }
 
 void client_model::save_identities() const
@@ -32,7 +49,17 @@ void client_model::save_identities() const
 
 void client_model::save_ignore_list() const
 {
-    if (!core_.data_folder.empty()) ::save_ignore_list(ignores_, core_.data_folder);
+    autosave(ignores_, ::save_ignore_list);
+}
+
+void client_model::save_notify_list() const
+{
+    autosave(notifies_, ::save_notify_list);
+}
+
+void client_model::save_auto_mode_list() const
+{
+    autosave(auto_modes_, ::save_auto_mode_list);
 }
 
 void client_model::added(identity&)
@@ -63,6 +90,47 @@ void client_model::changed(ignore_entry&)
 void client_model::removed(ignore_entry&)
 {
     save_ignore_list();
+}
+
+void client_model::added(notify_entry&)
+{
+    save_notify_list();
+}
+
+void client_model::changed(notify_entry&)
+{
+    save_notify_list();
+}
+
+void client_model::removed(notify_entry&)
+{
+    save_notify_list();
+}
+
+counted_ptr<notify_listener_handle> client_model::matched(notify_entry& entry, const notify_match& match,
+                                                          message_kind kind)
+{
+    notify_match_record record;
+    record.entry = &entry;
+    record.match = &match;
+    record.kind = kind;
+    core_.raise_notify_matched(record);
+    return record.handle;
+}
+
+void client_model::added(auto_mode_entry&)
+{
+    save_auto_mode_list();
+}
+
+void client_model::changed(auto_mode_entry&)
+{
+    save_auto_mode_list();
+}
+
+void client_model::removed(auto_mode_entry&)
+{
+    save_auto_mode_list();
 }
 
 void client_model::session_added(session& s)

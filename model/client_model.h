@@ -12,8 +12,12 @@
 #include "irc/session_manager.h"
 #include "irc/session_observer.h"
 #include "irc/socket_manager_link.h"
+#include "model/auto_mode_list.h"
+#include "model/auto_mode_performer.h"
 #include "model/identity_list.h"
 #include "model/ignore_list.h"
+#include "model/notify_list.h"
+#include "model/notify_monitor.h"
 #include "model/stand_ins.h"
 
 class client_core;
@@ -21,7 +25,10 @@ class client_core;
 class client_model final : public identity_list_observer,
                            public session_manager_observer,
                            public session_observer,
-                           public ignore_list_observer {
+                           public ignore_list_observer,
+                           public notify_list_observer,
+                           public notify_listener,
+                           public auto_mode_list_observer {
 public:
     explicit client_model(client_core& core);
     client_model(const client_model&) = delete;
@@ -38,6 +45,21 @@ public:
     void changed(ignore_entry&) override;
     void removed(ignore_entry&) override;
 
+    // notify_list_observer: every change rewrites notify_list.xml.
+    void added(notify_entry&) override;
+    void changed(notify_entry&) override;
+    void removed(notify_entry&) override;
+
+    // notify_listener: raises notify_matched and hands the monitor the handle the
+    // application left in the record.
+    counted_ptr<notify_listener_handle> matched(notify_entry& entry, const notify_match& match,
+                                                message_kind kind) override;
+
+    // auto_mode_list_observer: every change rewrites auto_mode_list.xml.
+    void added(auto_mode_entry&) override;
+    void changed(auto_mode_entry&) override;
+    void removed(auto_mode_entry&) override;
+
     // session_manager_observer
     void session_added(session& s) override;
     bool may_close_session(session& s) override;
@@ -53,6 +75,11 @@ private:
 
     void save_identities() const;
     void save_ignore_list() const;
+    void save_notify_list() const;
+    void save_auto_mode_list() const;
+    // Rewrites a list's file after a change, once the application has named the data folder.
+    template <typename List>
+    void autosave(const List& list, bool (*save)(const List&, const std::string&)) const;
 
     client_core& core_;
     tick_count_timer_list timers_;
@@ -63,6 +90,10 @@ private:
     socket_manager sockets_;
     socket_manager_link socket_link_;
     ::ignore_list ignores_;
+    ::notify_list notifies_;
+    ::auto_mode_list auto_modes_;
     session_manager sessions_;
+    ::notify_monitor notify_monitor_;
+    auto_mode_performer auto_mode_performer_;
     stand_in_macro_list macros_;
 };

@@ -20,9 +20,9 @@ bool save_stored_list(const List& list, const std::string& path, const list_form
 template <typename List>
 list_load_result load_stored_list(List& list, const std::string& path,
                                   const list_format<typename List::entry_type>& format, const question_callback& ask,
-                                  unsigned question)
+                                  unsigned question, const loaded_entry_fix<typename List::entry_type>& fix = {})
 {
     return load_list_file(
-        path, ask, question, [&](const xml_document& document) { read_list(document.root, list, format); },
+        path, ask, question, [&](const xml_document& document) { read_list(document.root, list, format, fix); },
         [&] { list.discard_all(); }, [&] { return save_stored_list(list, path, format); });
 }

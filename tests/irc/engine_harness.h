@@ -19,8 +19,10 @@
 #include "irc/network_link.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
+#include "model/auto_mode_list.h"
 #include "model/identity_list.h"
 #include "model/ignore_list.h"
+#include "model/notify_list.h"
 
 namespace engine_test {
 
@@ -103,6 +105,8 @@ public:
     server_list server_entries;
     identity_list identities;
     ignore_list ignores;
+    notify_list notifies{*this};
+    auto_mode_list auto_modes;
     fake_link fake;
     session_manager manager;
     std::vector<std::string> macro_lines;  // every line offered to the macro engine
