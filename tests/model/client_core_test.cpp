@@ -294,11 +294,73 @@ TEST_F(client, ListChangesRewriteTheirFiles)
         text << in.rdbuf();
         return text.str();
     };
+    notify_entry watched;
+    watched.server = {"Net", "*"};
+    watched.user = troll;
+    core.notify_list().add_entry(watched);
+    core.auto_mode_list().add({"Net", "*"}, troll, "#c", auto_mode_type::ban_kick, "bye");
     EXPECT_NE(read(folder / "identities.xml").find("Bob"), std::string::npos);
     EXPECT_NE(read(folder / "ignore_list.xml").find("troll"), std::string::npos);
+    EXPECT_NE(read(folder / "notify_list.xml").find("troll"), std::string::npos);
+    EXPECT_NE(read(folder / "auto_mode_list.xml").find("troll"), std::string::npos);
 
     core.ignore_list().remove(&core.ignore_list().entries().front());
-    EXPECT_EQ(read(folder / "ignore_list.xml").find("troll"), std::string::npos);
+    core.notify_list().remove(*core.notify_list().entries().front());
+    core.auto_mode_list().remove(&core.auto_mode_list().entries().front());
+    EXPECT_EQ(read(folder / "ignore_list.xml"), "<ignore_list/>");
+    EXPECT_EQ(read(folder / "notify_list.xml"), "<notify_list/>");
+    EXPECT_EQ(read(folder / "auto_mode_list.xml"), "<auto_mode_list/>");
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(client, ANickChangeTeachesTheIgnoreNotifyAndAutoModeListsInThatOrder)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qm-learn-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::filesystem::create_directories(folder);
+    core.data_folder = folder.string() + "\\";
+    const hostmask bob = read_stored_mask("bob");
+    core.ignore_list().add({"Net", "*"}, bob);
+    notify_entry watched;
+    watched.server = {"Net", "*"};
+    watched.user = bob;
+    core.notify_list().add_entry(watched);
+    core.auto_mode_list().add({"Net", "*"}, bob, "#c", auto_mode_type::op, "");
+
+    // Subscribed after the model: each list's file is rewritten before it is heard here.
+    struct learning final : ignore_list_observer, notify_list_observer, auto_mode_list_observer {
+        std::filesystem::path folder;
+        std::vector<std::string> heard;
+        void note(const char* list, const char* file)
+        {
+            std::ifstream in(folder / file, std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            heard.push_back(std::string(list) + (text.str().find("bob!u@hosta") != std::string::npos ? " saved" : ""));
+        }
+        void changed(ignore_entry&) override { note("ignore", "ignore_list.xml"); }
+        void changed(notify_entry&) override { note("notify", "notify_list.xml"); }
+        void changed(auto_mode_entry&) override { note("auto-mode", "auto_mode_list.xml"); }
+    } listener;
+    listener.folder = folder;
+    core.ignore_list().add_observer(&listener);
+    core.notify_list().add_observer(&listener);
+    core.auto_mode_list().add_observer(&listener);
+
+    scripted_peer peer;
+    peer.expect("USER")
+        .send_line(":peer.test 001 Ann :Welcome")
+        .send_line(":bob!u@hosta NICK robert")
+        .send_line("PING :done")
+        .expect("PONG :done");
+    peer.start();
+    ASSERT_NE(open(peer.port()), nullptr);
+    ASSERT_TRUE(wait([&] { return peer.done(); })) << peer.failure();
+    EXPECT_EQ(listener.heard, (std::vector<std::string>{"ignore saved", "notify saved", "auto-mode saved"}));
+
+    core.ignore_list().remove_observer(&listener);
+    core.notify_list().remove_observer(&listener);
+    core.auto_mode_list().remove_observer(&listener);
     std::filesystem::remove_all(folder);
 }
 
