@@ -1,24 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "foundation/irc_string.h"
-#include "foundation/xml/xml_document.h"
 #include "model/auto_mode_list.h"
 #include "model/list_matching.h"
+#include "xml_text.h"
 
 namespace {
 
-hostmask mask(const std::string& nick, const std::string& user = "*", const std::string& host = "*")
+hostmask mask(const std::string& text)
 {
-    hostmask m(casemapping_rfc1459);
-    m.nick = nick;
-    m.user = user;
-    m.host = host;
-    return m;
+    return read_stored_mask(text);
 }
 
 const server_id net_any{"Net", "*"};
@@ -67,7 +62,7 @@ TEST(AutoModeList, ChannelsMatchUnderTheSessionsCaseMapping)
         const auto_mode_entry entry{net_any, mask("bob"), c.entry_channel, auto_mode_type::op, ""};
         const bool expected[] = {c.ascii, c.rfc1459, c.strict};
         for (casemapping cm : {casemapping_ascii, casemapping_rfc1459, casemapping_strict_rfc1459}) {
-            EXPECT_EQ(auto_mode_list::entry_matches(cm, entry, net_one, mask("Bob", "u", "h"), c.channel), expected[cm])
+            EXPECT_EQ(auto_mode_list::entry_matches(cm, entry, net_one, mask("Bob!u@h"), c.channel), expected[cm])
                 << c.entry_channel << " vs " << c.channel << " under mapping " << cm;
         }
     }
@@ -88,7 +83,7 @@ TEST(AutoModeList, AddingUpdatesOnlyAnEntryOfTheSameType)
     const add_case cases[] = {
         {"a ban beside op and voice", {net_any, mask("bob"), "#c", auto_mode_type::ban_kick, "flood"}, true,
          {"added 2 bob!*@* #c flood"}, {"0 bob!*@* #c", "1 bob!*@* #c", "2 bob!*@* #c flood"}},
-        {"a voice update touches only the voice entry", {net_one, mask("bob", "u", "h"), "#C", auto_mode_type::voice, ""},
+        {"a voice update touches only the voice entry", {net_one, mask("bob!u@h"), "#C", auto_mode_type::voice, ""},
          false, {"changed 1 bob!u@h #c"}, {"0 bob!*@* #c", "1 bob!u@h #c"}},
         {"the same op again", {net_any, mask("BOB"), "#c", auto_mode_type::op, ""}, false, {},
          {"0 bob!*@* #c", "1 bob!*@* #c"}},
@@ -122,27 +117,16 @@ TEST(AutoModeList, NickOnlyEntriesOfEveryChannelLearnTheAddress)
     auto_mode_list list;
     list.add(net_any, mask("bob"), "#a", auto_mode_type::op, "");
     list.add(net_any, mask("bob"), "#b", auto_mode_type::ban_kick, "go");
-    list.add(net_any, mask("bob", "*", "otherhost"), "#a", auto_mode_type::voice, "");
+    list.add(net_any, mask("bob!*@otherhost"), "#a", auto_mode_type::voice, "");
     list.add(net_any, mask("robert"), "#a", auto_mode_type::voice, "");
     auto_mode_log log(list);
-    list.learn_user_address(casemapping_rfc1459, net_one, mask("Bob", "u", "hosta"), mask("robert", "u", "hosta"));
+    list.learn_user_address(casemapping_rfc1459, net_one, mask("Bob!u@hosta"), mask("robert!u@hosta"));
     EXPECT_EQ(log.events, (std::vector<std::string>{"changed 0 bob!u@hosta #a", "changed 2 bob!u@hosta #b go"}));
-}
-
-xml_document parsed(const std::string& text)
-{
-    xml_document document;
-    std::istringstream in(text);
-    document.read(in);
-    EXPECT_FALSE(document.error) << text;
-    return document;
 }
 
 std::string written(const auto_mode_list& list)
 {
-    std::ostringstream out;
-    EXPECT_TRUE(list_document(list, auto_mode_list_format()).write(out));
-    return out.str();
+    return ::written(list_document(list, auto_mode_list_format()));
 }
 
 TEST(AutoModeList, FileForm)

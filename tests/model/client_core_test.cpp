@@ -89,8 +89,33 @@ protected:
         return test_support::poll_until(core.sockets(), condition);
     }
 
+    // The core's data folder becomes a fresh one, removed after the test.
+    void use_data_folder()
+    {
+        data_folder_ = std::filesystem::temp_directory_path() /
+                       ("qm-model-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        std::filesystem::create_directories(data_folder_);
+        core.data_folder = data_folder_.string() + "\\";
+    }
+
+    std::string file_text(const char* name) const
+    {
+        std::ifstream in(data_folder_ / name, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    void TearDown() override
+    {
+        if (!data_folder_.empty()) std::filesystem::remove_all(data_folder_);
+    }
+
     client_core core;
     application app{core};
+
+private:
+    std::filesystem::path data_folder_;
 };
 
 TEST_F(client, TheHistoryLimitIsAnnouncedEvenWhenUnchanged)
@@ -276,49 +301,32 @@ TEST_F(client, TypedIgnoresAndNickChangesReachTheIgnoreList)
 
 TEST_F(client, ListChangesRewriteTheirFiles)
 {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("qm-model-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    std::filesystem::create_directories(folder);
-    core.data_folder = folder.string() + "\\";
-
+    use_data_folder();
     identity bob;
     bob.nick = "Bob";
     core.identities().add(bob);
-    hostmask troll(casemapping_rfc1459);
-    troll.nick = "troll";
+    const hostmask troll = read_stored_mask("troll");
     core.ignore_list().add({"Net", "*"}, troll);
-
-    const auto read = [](const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    };
     notify_entry watched;
     watched.server = {"Net", "*"};
     watched.user = troll;
     core.notify_list().add_entry(watched);
     core.auto_mode_list().add({"Net", "*"}, troll, "#c", auto_mode_type::ban_kick, "bye");
-    EXPECT_NE(read(folder / "identities.xml").find("Bob"), std::string::npos);
-    EXPECT_NE(read(folder / "ignore_list.xml").find("troll"), std::string::npos);
-    EXPECT_NE(read(folder / "notify_list.xml").find("troll"), std::string::npos);
-    EXPECT_NE(read(folder / "auto_mode_list.xml").find("troll"), std::string::npos);
+    EXPECT_NE(file_text("identities.xml").find("Bob"), std::string::npos);
+    for (const char* file : {"ignore_list.xml", "notify_list.xml", "auto_mode_list.xml"})
+        EXPECT_NE(file_text(file).find("troll"), std::string::npos) << file;
 
     core.ignore_list().remove(&core.ignore_list().entries().front());
     core.notify_list().remove(*core.notify_list().entries().front());
     core.auto_mode_list().remove(&core.auto_mode_list().entries().front());
-    EXPECT_EQ(read(folder / "ignore_list.xml"), "<ignore_list/>");
-    EXPECT_EQ(read(folder / "notify_list.xml"), "<notify_list/>");
-    EXPECT_EQ(read(folder / "auto_mode_list.xml"), "<auto_mode_list/>");
-    std::filesystem::remove_all(folder);
+    EXPECT_EQ(file_text("ignore_list.xml"), "<ignore_list/>");
+    EXPECT_EQ(file_text("notify_list.xml"), "<notify_list/>");
+    EXPECT_EQ(file_text("auto_mode_list.xml"), "<auto_mode_list/>");
 }
 
 TEST_F(client, ANickChangeTeachesTheIgnoreNotifyAndAutoModeListsInThatOrder)
 {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("qm-learn-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    std::filesystem::create_directories(folder);
-    core.data_folder = folder.string() + "\\";
+    use_data_folder();
     const hostmask bob = read_stored_mask("bob");
     core.ignore_list().add({"Net", "*"}, bob);
     notify_entry watched;
@@ -329,20 +337,18 @@ TEST_F(client, ANickChangeTeachesTheIgnoreNotifyAndAutoModeListsInThatOrder)
 
     // Subscribed after the model: each list's file is rewritten before it is heard here.
     struct learning final : ignore_list_observer, notify_list_observer, auto_mode_list_observer {
-        std::filesystem::path folder;
+        std::function<std::string(const char*)> file_text;
         std::vector<std::string> heard;
         void note(const char* list, const char* file)
         {
-            std::ifstream in(folder / file, std::ios::binary);
-            std::ostringstream text;
-            text << in.rdbuf();
-            heard.push_back(std::string(list) + (text.str().find("bob!u@hosta") != std::string::npos ? " saved" : ""));
+            const bool saved = file_text(file).find("bob!u@hosta") != std::string::npos;
+            heard.push_back(std::string(list) + (saved ? " saved" : ""));
         }
         void changed(ignore_entry&) override { note("ignore", "ignore_list.xml"); }
         void changed(notify_entry&) override { note("notify", "notify_list.xml"); }
         void changed(auto_mode_entry&) override { note("auto-mode", "auto_mode_list.xml"); }
     } listener;
-    listener.folder = folder;
+    listener.file_text = [this](const char* file) { return file_text(file); };
     core.ignore_list().add_observer(&listener);
     core.notify_list().add_observer(&listener);
     core.auto_mode_list().add_observer(&listener);
@@ -361,7 +367,6 @@ TEST_F(client, ANickChangeTeachesTheIgnoreNotifyAndAutoModeListsInThatOrder)
     core.ignore_list().remove_observer(&listener);
     core.notify_list().remove_observer(&listener);
     core.auto_mode_list().remove_observer(&listener);
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(client, ASessionWithoutWindowsEndsWhenTheApplicationSaysSo)

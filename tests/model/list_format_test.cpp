@@ -10,6 +10,7 @@
 #include "model/identity_list.h"
 #include "model/ignore_list.h"
 #include "model/list_format.h"
+#include "xml_text.h"
 
 namespace {
 
@@ -19,22 +20,6 @@ std::string golden(const std::string& name)
     std::ifstream in(name, std::ios::binary);
     EXPECT_TRUE(in.is_open()) << name;
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string written(xml_document document)
-{
-    std::ostringstream out;
-    EXPECT_TRUE(document.write(out));
-    return out.str();
-}
-
-xml_document parsed(const std::string& text)
-{
-    xml_document document;
-    std::istringstream in(text);
-    document.read(in);
-    EXPECT_FALSE(document.error) << text;
-    return document;
 }
 
 identity bob()

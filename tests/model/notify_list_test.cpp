@@ -3,13 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "foundation/xml/xml_document.h"
 #include "model/notify_list.h"
 #include "session_fixture.h"
+#include "xml_text.h"
 
 namespace engine_test {
 namespace {
@@ -143,20 +142,9 @@ TEST_F(notify_list_test, ARemovedEntryLivesOnWhileAnotherHolderKeepsIt)
     EXPECT_EQ(log.events.size(), 1u);
 }
 
-xml_document parsed(const std::string& text)
-{
-    xml_document document;
-    std::istringstream in(text);
-    document.read(in);
-    EXPECT_FALSE(document.error) << text;
-    return document;
-}
-
 std::string written(const notify_list& list)
 {
-    std::ostringstream out;
-    EXPECT_TRUE(list_document(list, notify_list_format()).write(out));
-    return out.str();
+    return ::written(list_document(list, notify_list_format()));
 }
 
 TEST_F(notify_list_test, FileForm)
