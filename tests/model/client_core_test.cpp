@@ -106,6 +106,16 @@ protected:
         return text.str();
     }
 
+    // An entry for the mask on every server of the group Net in the ignore and notify lists.
+    void ignore_and_watch(const hostmask& mask)
+    {
+        core.ignore_list().add({"Net", "*"}, mask);
+        notify_entry watched;
+        watched.server = {"Net", "*"};
+        watched.user = mask;
+        core.notify_list().add_entry(watched);
+    }
+
     void TearDown() override
     {
         if (!data_folder_.empty()) std::filesystem::remove_all(data_folder_);
@@ -306,11 +316,7 @@ TEST_F(client, ListChangesRewriteTheirFiles)
     bob.nick = "Bob";
     core.identities().add(bob);
     const hostmask troll = read_stored_mask("troll");
-    core.ignore_list().add({"Net", "*"}, troll);
-    notify_entry watched;
-    watched.server = {"Net", "*"};
-    watched.user = troll;
-    core.notify_list().add_entry(watched);
+    ignore_and_watch(troll);
     core.auto_mode_list().add({"Net", "*"}, troll, "#c", auto_mode_type::ban_kick, "bye");
     EXPECT_NE(file_text("identities.xml").find("Bob"), std::string::npos);
     for (const char* file : {"ignore_list.xml", "notify_list.xml", "auto_mode_list.xml"})
@@ -328,11 +334,7 @@ TEST_F(client, ANickChangeTeachesTheIgnoreNotifyAndAutoModeListsInThatOrder)
 {
     use_data_folder();
     const hostmask bob = read_stored_mask("bob");
-    core.ignore_list().add({"Net", "*"}, bob);
-    notify_entry watched;
-    watched.server = {"Net", "*"};
-    watched.user = bob;
-    core.notify_list().add_entry(watched);
+    ignore_and_watch(bob);
     core.auto_mode_list().add({"Net", "*"}, bob, "#c", auto_mode_type::op, "");
 
     // Subscribed after the model: each list's file is rewritten before it is heard here.
