@@ -64,7 +64,7 @@ void auto_mode_performer::session_removed(session& s)
 
 void auto_mode_performer::message_received(session& s, irc_message& message)
 {
-    if (message.kind != message_kinds::join) return;
+    if (message.kind != message_kinds::join || list_.empty()) return;
     const casemapping cm = s.casemapping();
     const hostmask user(message.prefix, cm);
     if (user.nick.empty() || is_own_nick(s, user.nick)) return;

@@ -1,9 +1,10 @@
 #pragma once
 // The client's state apart from its windows: the stored lists, the server list,
-// the sockets and sessions, the random generator and the timer list. It builds
-// them in a fixed order and tears them down in reverse, saves a list's file after
-// every change, and turns the sessions' events and questions into the core's
-// events for the application.
+// the sockets and sessions, the performers that act on session events, the
+// random generator and the timer list. It builds them in a fixed order and tears
+// them down in reverse, saves a list's file after every change, and turns the
+// sessions' events and questions and the notify matches into the core's events
+// for the application.
 
 #include "foundation/mersenne_twister.h"
 #include "foundation/net/socket_manager.h"

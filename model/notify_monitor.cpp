@@ -116,6 +116,8 @@ bool notify_monitor::had_user(const session& s, const chat_target* target, const
 
 void notify_monitor::check(session& s, const irc_message& message)
 {
+    // Every channel line comes here: with nobody watched there is nothing to decide.
+    if (list_.empty()) return;
     const message_kind kind = message.kind;
     const casemapping cm = s.casemapping();
     chat_target* const active = manager_.last_activated();
