@@ -150,7 +150,7 @@ void notify_monitor::check(session& s, const irc_message& message)
     default:
         return;
     }
-    if (channel.empty()) channel = "*";
+    if (channel.empty()) channel.push_back('*');  // no channel of its own: every channel
 
     // The user is looking at the conversation the event belongs to.
     const chat_target* event_target = s.find_target(is_channel_name(channel) ? channel : user.nick);
