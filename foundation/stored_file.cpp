@@ -92,6 +92,19 @@ bool read_stored_file(const std::string& path, std::string& content)
     return read_stored_file(utf8_to_utf16(path), content);
 }
 
+bool stored_file_exists(const std::wstring& path)
+{
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    // Any answer but "not there" (a sharing violation, a denied folder) means something is.
+    const DWORD error = GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && error != ERROR_INVALID_NAME;
+}
+
+bool stored_file_exists(const std::string& path)
+{
+    return stored_file_exists(utf8_to_utf16(path));
+}
+
 bool rewrite_stored_file(const std::wstring& path, std::string_view content)
 {
     // A read-only file is not to be changed; not every file system refuses to

@@ -25,6 +25,11 @@ std::string to_string(T value, int base, int width, char fill)
         return format_unsigned(value, base, width, fill);
 }
 
+// A decimal number the way a 32-bit strtoul reads it: leading blanks, an optional
+// sign, the digits; 0 without digits; 4294967295 beyond the range; a minus sign
+// negates modulo 2^32.
+std::uint32_t read_decimal_uint32(const std::string& text);
+
 // Only a-z change.
 std::string to_upper(const std::string& text);
 

@@ -4,6 +4,7 @@
 #include "irc/session.h"
 #include "model/client_model.h"
 #include "model/dcc_offer.h"
+#include "services/macro_list.h"
 
 std::string client_core::network_error_template;
 
@@ -78,7 +79,7 @@ auto_mode_list& client_core::auto_mode_list()
     return model_->auto_modes_;
 }
 
-stand_in_macro_list& client_core::macros()
+macro_list& client_core::macros()
 {
     return model_->macros_;
 }
@@ -147,6 +148,11 @@ void client_core::notify_observer(client_core_observer* o, int event, std::uintp
     case notify_matched_event: o->notify_matched(*reinterpret_cast<notify_match_record*>(first)); break;
     case is_utf8_event: o->is_utf8(*target, *reinterpret_cast<bool*>(second)); break;
     case dcc_offer_received_event: o->dcc_offer_received(*reinterpret_cast<dcc_offer*>(first)); break;
+    case macro_error_event: {
+        const auto& error = *reinterpret_cast<const macro_error_record*>(second);
+        o->macro_error(*reinterpret_cast<const macro_entry*>(first), error.line, error.code);
+        break;
+    }
     default: break;
     }
 }
@@ -195,4 +201,10 @@ void client_core::raise_dcc_offer_received(dcc_offer& offer)
 void client_core::raise_notify_matched(notify_match_record& record)
 {
     raise(notify_matched_event, &record);
+}
+
+void client_core::raise_macro_error(const macro_entry& macro, int line, int code)
+{
+    const macro_error_record error{line, code};
+    raise(macro_error_event, &macro, &error);
 }

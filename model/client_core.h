@@ -21,7 +21,8 @@ class client_model;
 class notify_monitor;
 class session;
 class socket_manager;
-class stand_in_macro_list;
+class macro_list;
+struct macro_entry;
 struct dcc_offer;
 
 // The three answers to a rejected nickname, as the observers leave them.
@@ -60,7 +61,7 @@ public:
     ::notify_list& notify_list();
     ::notify_monitor& notify_monitor();
     ::auto_mode_list& auto_mode_list();
-    stand_in_macro_list& macros();
+    ::macro_list& macros();
 
     // Copies every field into the model's default identity; notifies and saves nothing.
     void set_default_identity(const identity& chosen);
@@ -85,6 +86,7 @@ public:
     void raise_dcc_offer_received(dcc_offer& offer);
     // The application may leave a handle in the record for a popup it opened.
     void raise_notify_matched(notify_match_record& record);
+    void raise_macro_error(const macro_entry& macro, int line, int code);
 
     // The user's data folder in the ANSI code page, ending with a backslash; set by
     // the application before any list is loaded.

@@ -7,6 +7,7 @@
 #include "model/identity_file.h"
 #include "model/ignore_list_file.h"
 #include "model/notify_list_file.h"
+#include "services/macro_file.h"
 
 client_model::client_model(client_core& core)
     : core_(core),
@@ -23,6 +24,7 @@ client_model::client_model(client_core& core)
     notifies_.add_observer(this);
     auto_modes_.add_observer(this);
     notify_monitor_.add_observer(this);
+    macros_.add_observer(this);
 }
 
 client_model::~client_model()
@@ -33,6 +35,7 @@ client_model::~client_model()
     notifies_.remove_observer(this);
     auto_modes_.remove_observer(this);
     notify_monitor_.remove_observer(this);
+    macros_.remove_observer(this);
 }
 
 template <typename List>
@@ -60,6 +63,11 @@ void client_model::save_notify_list() const
 void client_model::save_auto_mode_list() const
 {
     autosave(auto_modes_, ::save_auto_mode_list);
+}
+
+void client_model::save_macros() const
+{
+    autosave(macros_, ::save_macros);
 }
 
 void client_model::added(identity&)
@@ -131,6 +139,26 @@ void client_model::changed(auto_mode_entry&)
 void client_model::removed(auto_mode_entry&)
 {
     save_auto_mode_list();
+}
+
+void client_model::added(const macro_entry&)
+{
+    save_macros();
+}
+
+void client_model::modified(const macro_entry&)
+{
+    save_macros();
+}
+
+void client_model::removed(const macro_entry&)
+{
+    save_macros();
+}
+
+void client_model::error(const macro_entry& macro, int line, int code)
+{
+    core_.raise_macro_error(macro, line, code);
 }
 
 void client_model::session_added(session& s)

@@ -1,10 +1,10 @@
 #pragma once
 // The client's state apart from its windows: the stored lists, the server list,
 // the sockets and sessions, the performers that act on session events, the
-// random generator and the timer list. It builds them in a fixed order and tears
-// them down in reverse, saves a list's file after every change, and turns the
-// sessions' events and questions and the notify matches into the core's events
-// for the application.
+// random generator, the timer list and the macros. It builds them in a fixed
+// order and tears them down in reverse, saves a list's file after every change,
+// and turns the sessions' events and questions, the notify matches and the
+// macros' errors into the core's events for the application.
 
 #include "foundation/mersenne_twister.h"
 #include "foundation/net/socket_manager.h"
@@ -19,7 +19,7 @@
 #include "model/ignore_list.h"
 #include "model/notify_list.h"
 #include "model/notify_monitor.h"
-#include "model/stand_ins.h"
+#include "services/macro_list.h"
 
 class client_core;
 
@@ -29,7 +29,8 @@ class client_model final : public identity_list_observer,
                            public ignore_list_observer,
                            public notify_list_observer,
                            public notify_listener,
-                           public auto_mode_list_observer {
+                           public auto_mode_list_observer,
+                           public macro_list_observer {
 public:
     explicit client_model(client_core& core);
     client_model(const client_model&) = delete;
@@ -61,6 +62,12 @@ public:
     void changed(auto_mode_entry&) override;
     void removed(auto_mode_entry&) override;
 
+    // macro_list_observer: every change rewrites macros.xml; errors go to the application.
+    void added(const macro_entry&) override;
+    void modified(const macro_entry&) override;
+    void removed(const macro_entry&) override;
+    void error(const macro_entry& macro, int line, int code) override;
+
     // session_manager_observer
     void session_added(session& s) override;
     bool may_close_session(session& s) override;
@@ -78,6 +85,7 @@ private:
     void save_ignore_list() const;
     void save_notify_list() const;
     void save_auto_mode_list() const;
+    void save_macros() const;
     // Rewrites a list's file after a change, once the application has named the data folder.
     template <typename List>
     void autosave(const List& list, bool (*save)(const List&, const std::string&)) const;
@@ -96,5 +104,5 @@ private:
     session_manager sessions_;
     ::notify_monitor notify_monitor_;
     auto_mode_performer auto_mode_performer_;
-    stand_in_macro_list macros_;
+    macro_list macros_;
 };

@@ -92,7 +92,7 @@ public:
     mersenne_twister& random_generator() override { return random; }
     server_list& servers() override { return server_entries; }
     session_manager& sessions() override { return manager; }
-    bool execute_macro(chat_target&, const std::string& line) override;
+    bool execute_macro(chat_target& target, const std::string& line) override;
     bool is_utf8_target(chat_target&) override { return is_utf8; }
     std::string format_network_error(int code, const std::string& text) const override;
     bool is_ignored(::casemapping cm, const server_id& server, const hostmask& sender) const override;
@@ -111,6 +111,8 @@ public:
     session_manager manager;
     std::vector<std::string> macro_lines;  // every line offered to the macro engine
     bool macros_take_lines = false;        // the macro engine claims every line offered
+    // When set, the macro engine the lines are offered to, in place of macros_take_lines.
+    std::function<bool(chat_target&, const std::string&)> macro_engine;
     bool is_utf8 = false;                  // the answer to is_utf8_target
     mutable int ignore_checks = 0;         // calls of is_ignored
 

@@ -7,7 +7,7 @@
 #include "foundation/irc_string.h"
 #include "model/auto_mode_list.h"
 #include "model/list_matching.h"
-#include "xml_text.h"
+#include "support/xml_text.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "irc/session_manager.h"
 #include "model/client_core.h"
 #include "model/dcc_offer.h"
+#include "services/macro_file.h"
 #include "support/poll_until.h"
 #include "support/scripted_peer.h"
 
@@ -50,6 +51,10 @@ struct application : client_core_observer {
     void channel_list_started(session&) override { events.push_back("channel_list_started"); }
     void is_utf8(chat_target&, bool& answer) override { answer = utf8; }
     void dcc_offer_received(dcc_offer& offer) override { offers.push_back(offer); }
+    void macro_error(const macro_entry& m, int line, int code) override
+    {
+        macro_errors.push_back(m.name + " line " + std::to_string(line) + " code " + std::to_string(code));
+    }
 
     client_core& core;
     std::vector<std::string> events;
@@ -60,6 +65,7 @@ struct application : client_core_observer {
     bool deferring = false;
     bool utf8 = false;
     std::vector<dcc_offer> offers;
+    std::vector<std::string> macro_errors;
 };
 
 identity tester()
@@ -89,18 +95,23 @@ protected:
         return test_support::poll_until(core.sockets(), condition);
     }
 
-    // The core's data folder becomes a fresh one, removed after the test.
-    void use_data_folder()
+    // A fresh data folder for the core, removed after the test.
+    const std::filesystem::path& use_data_folder()
     {
-        data_folder_ = std::filesystem::temp_directory_path() /
-                       ("qm-model-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        std::filesystem::create_directories(data_folder_);
-        core.data_folder = data_folder_.string() + "\\";
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("qm-model-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        std::filesystem::create_directories(folder_);
+        core.data_folder = folder_.string() + "\\";
+        return folder_;
+    }
+    void TearDown() override
+    {
+        if (!folder_.empty()) std::filesystem::remove_all(folder_);
     }
 
-    std::string file_text(const char* name) const
+    static std::string read(const std::filesystem::path& path)
     {
-        std::ifstream in(data_folder_ / name, std::ios::binary);
+        std::ifstream in(path, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
         return text.str();
@@ -116,16 +127,11 @@ protected:
         core.notify_list().add_entry(watched);
     }
 
-    void TearDown() override
-    {
-        if (!data_folder_.empty()) std::filesystem::remove_all(data_folder_);
-    }
-
     client_core core;
     application app{core};
 
 private:
-    std::filesystem::path data_folder_;
+    std::filesystem::path folder_;
 };
 
 TEST_F(client, TheHistoryLimitIsAnnouncedEvenWhenUnchanged)
@@ -311,46 +317,46 @@ TEST_F(client, TypedIgnoresAndNickChangesReachTheIgnoreList)
 
 TEST_F(client, ListChangesRewriteTheirFiles)
 {
-    use_data_folder();
+    const std::filesystem::path& folder = use_data_folder();
     identity bob;
     bob.nick = "Bob";
     core.identities().add(bob);
     const hostmask troll = read_stored_mask("troll");
     ignore_and_watch(troll);
     core.auto_mode_list().add({"Net", "*"}, troll, "#c", auto_mode_type::ban_kick, "bye");
-    EXPECT_NE(file_text("identities.xml").find("Bob"), std::string::npos);
+    EXPECT_NE(read(folder / "identities.xml").find("Bob"), std::string::npos);
     for (const char* file : {"ignore_list.xml", "notify_list.xml", "auto_mode_list.xml"})
-        EXPECT_NE(file_text(file).find("troll"), std::string::npos) << file;
+        EXPECT_NE(read(folder / file).find("troll"), std::string::npos) << file;
 
     core.ignore_list().remove(&core.ignore_list().entries().front());
     core.notify_list().remove(*core.notify_list().entries().front());
     core.auto_mode_list().remove(&core.auto_mode_list().entries().front());
-    EXPECT_EQ(file_text("ignore_list.xml"), "<ignore_list/>");
-    EXPECT_EQ(file_text("notify_list.xml"), "<notify_list/>");
-    EXPECT_EQ(file_text("auto_mode_list.xml"), "<auto_mode_list/>");
+    EXPECT_EQ(read(folder / "ignore_list.xml"), "<ignore_list/>");
+    EXPECT_EQ(read(folder / "notify_list.xml"), "<notify_list/>");
+    EXPECT_EQ(read(folder / "auto_mode_list.xml"), "<auto_mode_list/>");
 }
 
 TEST_F(client, ANickChangeTeachesTheIgnoreNotifyAndAutoModeListsInThatOrder)
 {
-    use_data_folder();
+    const std::filesystem::path& folder = use_data_folder();
     const hostmask bob = read_stored_mask("bob");
     ignore_and_watch(bob);
     core.auto_mode_list().add({"Net", "*"}, bob, "#c", auto_mode_type::op, "");
 
     // Subscribed after the model: each list's file is rewritten before it is heard here.
     struct learning final : ignore_list_observer, notify_list_observer, auto_mode_list_observer {
-        std::function<std::string(const char*)> file_text;
+        std::filesystem::path folder;
         std::vector<std::string> heard;
         void note(const char* list, const char* file)
         {
-            const bool saved = file_text(file).find("bob!u@hosta") != std::string::npos;
+            const bool saved = read(folder / file).find("bob!u@hosta") != std::string::npos;
             heard.push_back(std::string(list) + (saved ? " saved" : ""));
         }
         void changed(ignore_entry&) override { note("ignore", "ignore_list.xml"); }
         void changed(notify_entry&) override { note("notify", "notify_list.xml"); }
         void changed(auto_mode_entry&) override { note("auto-mode", "auto_mode_list.xml"); }
     } listener;
-    listener.file_text = [this](const char* file) { return file_text(file); };
+    listener.folder = folder;
     core.ignore_list().add_observer(&listener);
     core.notify_list().add_observer(&listener);
     core.auto_mode_list().add_observer(&listener);

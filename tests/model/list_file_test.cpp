@@ -13,6 +13,7 @@
 #include "model/identity_file.h"
 #include "model/ignore_list_file.h"
 #include "model/notify_list_file.h"
+#include "support/data_folder_test.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -29,39 +30,7 @@ const char* const one_ignore_entry =
 const char* const damaged_ignore_list =
     "<ignore_list>\r\n\t<entry>\r\n\t\t<user value=\"bob!*@*\" />\r\n\t</entry>\r\n\t<entry>\r\n\t\t<user val";
 
-// A data folder of its own, and the question as a test answers it.
-class list_file_test : public testing::Test {
-protected:
-    std::string data_folder() const { return utf16_to_utf8(folder_.path()); }
-    std::wstring path(const wchar_t* name) const { return folder_.path() + name; }
-    std::wstring listing() const { return folder_listing(folder_.path()); }
-
-    void write(const wchar_t* name, const std::string& content) const
-    {
-        ASSERT_TRUE(rewrite_stored_file(path(name), content));
-    }
-    std::string read(const wchar_t* name) const
-    {
-        std::string content;
-        EXPECT_TRUE(read_stored_file(path(name), content)) << utf16_to_utf8(name);
-        return content;
-    }
-
-    // answer empty: no callback at all.
-    question_callback question(std::optional<bool> answer)
-    {
-        if (!answer) return {};
-        return [this, yes = *answer](unsigned id) {
-            asked.push_back(id);
-            return yes;
-        };
-    }
-
-    std::vector<unsigned> asked;
-
-private:
-    temp_folder folder_;
-};
+class list_file_test : public data_folder_test {};
 
 std::vector<std::string> masks_of(const ignore_list& list)
 {

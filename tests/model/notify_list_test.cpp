@@ -8,7 +8,7 @@
 
 #include "model/notify_list.h"
 #include "session_fixture.h"
-#include "xml_text.h"
+#include "support/xml_text.h"
 
 namespace engine_test {
 namespace {

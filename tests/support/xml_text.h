@@ -1,12 +1,22 @@
 #pragma once
-// XML documents to and from text, for the tests of the list file forms.
+// XML documents to and from text in tests, and the expected files that a
+// suite's CMakeLists copies beside its test. Platform-free.
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
 #include "foundation/xml/xml_document.h"
+
+inline std::string golden(const std::string& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    EXPECT_TRUE(in.is_open()) << name;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 inline std::string written(xml_document document)
 {
