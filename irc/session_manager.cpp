@@ -25,7 +25,8 @@ std::string with_server_name(std::string text, const server& entry)
 
 session_manager::session_manager(client_core_services& core, mersenne_twister& random, identity_list& identities,
                                  server_list& servers, network_link& sockets, ::auto_join_list& auto_joins,
-                                 connection_script_list& connection_scripts, ::ignore_list& ignore)
+                                 connection_script_list& connection_scripts, ::ignore_list& ignore,
+                                 ::notify_list& notify, ::auto_mode_list& auto_mode)
     : core_(&core),
       random_(&random),
       identities_(&identities),
@@ -33,7 +34,9 @@ session_manager::session_manager(client_core_services& core, mersenne_twister& r
       sockets_(&sockets),
       auto_joins_(&auto_joins),
       connection_scripts_(&connection_scripts),
-      ignore_(&ignore)
+      ignore_(&ignore),
+      notify_(&notify),
+      auto_mode_(&auto_mode)
 {
     identities_->add_observer(this);
 }

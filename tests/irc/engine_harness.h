@@ -21,9 +21,11 @@
 #include "irc/session.h"
 #include "irc/session_manager.h"
 #include "model/auto_join_list.h"
+#include "model/auto_mode_list.h"
 #include "model/connection_script_list.h"
 #include "model/identity_list.h"
 #include "model/ignore_list.h"
+#include "model/notify_list.h"
 
 namespace engine_test {
 
@@ -108,6 +110,8 @@ public:
     auto_join_list auto_joins{identities};
     connection_script_list scripts{identities};
     ignore_list ignores;
+    notify_list notifies{*this};
+    auto_mode_list auto_modes;
     fake_link fake;
     session_manager manager;
     std::vector<std::string> macro_lines;  // every line offered to the macro engine

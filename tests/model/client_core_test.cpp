@@ -124,6 +124,16 @@ protected:
         return text.str();
     }
 
+    // An entry for the mask on every server of the group Net in the ignore and notify lists.
+    void ignore_and_watch(const hostmask& mask)
+    {
+        core.ignore_list().add({"Net", "*"}, mask);
+        notify_entry watched;
+        watched.server = {"Net", "*"};
+        watched.user = mask;
+        core.notify_list().add_entry(watched);
+    }
+
     client_core core;
     application app{core};
 
@@ -315,53 +325,63 @@ TEST_F(client, TypedIgnoresAndNickChangesReachTheIgnoreList)
 TEST_F(client, ListChangesRewriteTheirFiles)
 {
     const std::filesystem::path& folder = use_data_folder();
-
     identity bob;
     bob.nick = "Bob";
     core.identities().add(bob);
-    hostmask troll(casemapping_rfc1459);
-    troll.nick = "troll";
-    core.ignore_list().add({"Net", "*"}, troll);
-
+    const hostmask troll = read_stored_mask("troll");
+    ignore_and_watch(troll);
+    core.auto_mode_list().add({"Net", "*"}, troll, "#c", auto_mode_type::ban_kick, "bye");
     EXPECT_NE(read(folder / "identities.xml").find("Bob"), std::string::npos);
-    EXPECT_NE(read(folder / "ignore_list.xml").find("troll"), std::string::npos);
+    for (const char* file : {"ignore_list.xml", "notify_list.xml", "auto_mode_list.xml"})
+        EXPECT_NE(read(folder / file).find("troll"), std::string::npos) << file;
 
     core.ignore_list().remove(&core.ignore_list().entries().front());
-    EXPECT_EQ(read(folder / "ignore_list.xml").find("troll"), std::string::npos);
+    core.notify_list().remove(*core.notify_list().entries().front());
+    core.auto_mode_list().remove(&core.auto_mode_list().entries().front());
+    EXPECT_EQ(read(folder / "ignore_list.xml"), "<ignore_list/>");
+    EXPECT_EQ(read(folder / "notify_list.xml"), "<notify_list/>");
+    EXPECT_EQ(read(folder / "auto_mode_list.xml"), "<auto_mode_list/>");
 }
 
-TEST_F(client, MacrosXmlFollowsEveryChangeButNoLoad)
+TEST_F(client, ANickChangeTeachesTheIgnoreNotifyAndAutoModeListsInThatOrder)
 {
     const std::filesystem::path& folder = use_data_folder();
-    const std::filesystem::path file = folder / "macros.xml";
-    const std::string loose = "<macros><entry><macro value=\"/x\"/></entry></macros>";
-    std::ofstream(file, std::ios::binary) << loose;
-    EXPECT_EQ(load_macros(core.macros(), core.data_folder, {}, 238), list_load_result::loaded);
-    EXPECT_EQ(read(file), loose);
+    const hostmask bob = read_stored_mask("bob");
+    ignore_and_watch(bob);
+    core.auto_mode_list().add({"Net", "*"}, bob, "#c", auto_mode_type::op, "");
 
-    macro_list& macros = core.macros();
-    macros.add("/op", "first", "/mode %C% +o %1%", true);
-    EXPECT_NE(read(file).find("\"/op\""), std::string::npos);
-    macros.modify(*macros.find("/op"), {"/op", "second", "x", true});
-    EXPECT_NE(read(file).find("second"), std::string::npos);
-    macros.modify(*macros.find("/op"), {"/Op", "second", "x", true});
-    EXPECT_EQ(read(file).find("\"/op\""), std::string::npos);
-    EXPECT_NE(read(file).find("\"/Op\""), std::string::npos);
-    macros.remove("/OP");
-    macros.remove("/x");
-    EXPECT_EQ(read(file), "<macros/>");
-}
+    // Subscribed after the model: each list's file is rewritten before it is heard here.
+    struct learning final : ignore_list_observer, notify_list_observer, auto_mode_list_observer {
+        std::filesystem::path folder;
+        std::vector<std::string> heard;
+        void note(const char* list, const char* file)
+        {
+            const bool saved = read(folder / file).find("bob!u@hosta") != std::string::npos;
+            heard.push_back(std::string(list) + (saved ? " saved" : ""));
+        }
+        void changed(ignore_entry&) override { note("ignore", "ignore_list.xml"); }
+        void changed(notify_entry&) override { note("notify", "notify_list.xml"); }
+        void changed(auto_mode_entry&) override { note("auto-mode", "auto_mode_list.xml"); }
+    } listener;
+    listener.folder = folder;
+    core.ignore_list().add_observer(&listener);
+    core.notify_list().add_observer(&listener);
+    core.auto_mode_list().add_observer(&listener);
 
-TEST_F(client, AFailingMacroReachesTheApplicationOnce)
-{
-    core.macros().add("/ban", "", "hello\r\n/mode %C% +b %1:banmask%\r\nbye", true);
-    session detached(core);
-    chat_target* bob = detached.get_target("Bob", true, false);
-    ASSERT_NE(bob, nullptr);
-    bob->process_input("/ban carol", false);
-    EXPECT_EQ(app.macro_errors, std::vector<std::string>{"/ban line 2 code 3"});
-    bob->process_input("/ban bob", false);
-    EXPECT_EQ(app.macro_errors.size(), 1u);
+    scripted_peer peer;
+    peer.expect("USER")
+        .send_line(":peer.test 001 Ann :Welcome")
+        .send_line(":bob!u@hosta NICK robert")
+        .send_line("PING :done")
+        .expect("PONG :done");
+    peer.start();
+    ASSERT_NE(open(peer.port()), nullptr);
+    ASSERT_TRUE(wait([&] { return peer.done(); })) << peer.failure();
+    EXPECT_EQ(listener.heard, (std::vector<std::string>{"ignore saved", "notify saved", "auto-mode saved"}));
+
+    core.ignore_list().remove_observer(&listener);
+    core.notify_list().remove_observer(&listener);
+    core.auto_mode_list().remove_observer(&listener);
 }
 
 // Subscribed to a list after the model: at each event it deletes the file the

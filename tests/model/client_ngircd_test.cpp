@@ -1,11 +1,14 @@
 // The whole client against a real IRC server: sessions register, are killed by
-// an operator, reconnect at once and register again.
+// an operator, reconnect at once and register again, typing their scripts and
+// joining; users who join the client's channel get their auto-modes, and a
+// watched one is announced.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "irc/session.h"
 #include "irc/session_manager.h"
 #include "model/client_core.h"
+#include "model/notify_monitor.h"
 #include "model/stand_ins.h"
 #include "support/loopback.h"
 #include "support/ngircd_server.h"
@@ -64,9 +68,21 @@ public:
         return false;
     }
 
+    // Reads the lines that have arrived, without waiting for more, and tells
+    // whether any line read so far contains `part`; the client under test is
+    // served between two calls.
+    bool has_read(const std::string& part)
+    {
+        std::string line;
+        while (test_support::read_line(socket_.get(), pending_, line, 1ms)) read_.push_back(line);
+        return std::any_of(read_.begin(), read_.end(),
+                           [&](const std::string& seen) { return seen.find(part) != std::string::npos; });
+    }
+
 private:
     socket_handle socket_;
     std::string pending_;
+    std::vector<std::string> read_;
 };
 
 // ngircd, and the client with its stand-in shell (flood prevention on) and the
@@ -183,6 +199,97 @@ TEST_F(client_against_ngircd, TypesItsScriptsThenJoinsAfterEveryRegistration)
     s.remove_observer(&log);
     s.quit(true);
     EXPECT_TRUE(idle([&] { return core.sessions().sessions().empty(); }));
+}
+
+// The client as qmtester in #c, which it opened and so holds operator status in.
+class client_in_channel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ngircd.start()) << ngircd.failure();
+        entry.server_group = "Local";
+        entry.server_name = "ngircd";
+        entry.host = ngircd.host();
+        entry.port_ranges = {{ngircd.port(), ngircd.port()}};
+        identity tester;
+        tester.nick = "qmtester";
+        tester.email = "qm@quillmere.test";
+        ASSERT_TRUE(core.sessions().connect(entry, tester, ""));
+        s = core.sessions().sessions().back().get();
+        ASSERT_TRUE(serve_until([&] { return s->registered(); })) << ngircd.log();
+        s->get_server_target(false)->process_input("/join #c", false);
+        ASSERT_TRUE(serve_until([&] { return s->find_target("#c") != nullptr; })) << ngircd.log();
+    }
+
+    bool serve_until(const std::function<bool()>& condition)
+    {
+        return test_support::poll_until(core.sockets(), condition, 15s);
+    }
+
+    // Another user, registered.
+    std::unique_ptr<operator_client> user(const std::string& nick)
+    {
+        auto other = std::make_unique<operator_client>(ngircd.port());
+        EXPECT_TRUE(other->send("NICK " + nick) && other->send("USER " + nick + " 0 * :" + nick));
+        EXPECT_TRUE(other->wait_for(" 001 "));
+        return other;
+    }
+
+    test_support::ngircd_server ngircd;
+    client_core core;
+    stand_in_shell shell{core, [] {
+                             stand_in_settings settings;
+                             settings.flood_prevention = false;
+                             return settings;
+                         }()};
+    server entry;
+    session* s = nullptr;
+};
+
+TEST_F(client_in_channel, JoiningUsersGetTheirAutoModes)
+{
+    core.auto_mode_list().add({"Local", "*"}, read_stored_mask("bob"), "#c", auto_mode_type::op, "");
+    core.auto_mode_list().add({"Local", "*"}, read_stored_mask("eve"), "#C", auto_mode_type::ban_kick, "go away");
+
+    const auto bob = user("bob");
+    ASSERT_TRUE(bob->send("JOIN #c"));
+    EXPECT_TRUE(serve_until([&] { return bob->has_read("MODE #c +o bob"); })) << ngircd.log();
+
+    const auto eve = user("eve");
+    ASSERT_TRUE(eve->send("JOIN #c"));
+    EXPECT_TRUE(serve_until([&] { return eve->has_read("MODE #c +b *!*@"); })) << ngircd.log();
+    EXPECT_TRUE(serve_until([&] { return eve->has_read("KICK #c eve :go away"); })) << ngircd.log();
+}
+
+TEST_F(client_in_channel, AWatchedUserJoiningIsAnnouncedOnce)
+{
+    struct application final : client_core_observer {
+        client_core* core = nullptr;
+        std::vector<std::string> matches;
+        void notify_matched(notify_match_record& r) override
+        {
+            matches.push_back(r.match->nick + " " + message_kind_word(r.kind));
+            r.handle = counted_ptr<notify_listener_handle>(new notify_listener_handle(
+                &core->notify_monitor(), core->notify_list().find_entry(*r.entry), r.match->nick, r.kind));
+        }
+    } app;
+    app.core = &core;
+    core.add_observer(static_cast<client_core_observer*>(&app));
+    notify_entry watched;
+    watched.server = {"Local", "*"};
+    watched.user = read_stored_mask("bob");
+    watched.action = notify_action_popup;
+    core.notify_list().add_entry(watched);
+    s->get_server_target(false)->activate();
+
+    const auto bob = user("bob");
+    ASSERT_TRUE(bob->send("JOIN #c"));
+    ASSERT_TRUE(serve_until([&] { return s->find_target("#c")->has_member("bob"); })) << ngircd.log();
+    EXPECT_EQ(app.matches, std::vector<std::string>{"bob JOIN"});
+    ASSERT_EQ(core.notify_monitor().handles().size(), 1u);
+    core.notify_monitor().handles().front()->unsubscribe();
+    EXPECT_TRUE(core.notify_monitor().handles().empty());
+    core.remove_observer(static_cast<client_core_observer*>(&app));
 }
 
 }  // namespace

@@ -10,9 +10,12 @@
 #include "foundation/stored_file.h"
 #include "foundation/text_conversion.h"
 #include "model/auto_join_list_file.h"
+#include "model/auto_mode_list_file.h"
+#include "model/client_core.h"
 #include "model/connection_script_file.h"
 #include "model/identity_file.h"
 #include "model/ignore_list_file.h"
+#include "model/notify_list_file.h"
 #include "support/data_folder_test.h"
 #include "support/temp_folder.h"
 
@@ -301,6 +304,34 @@ TEST_F(list_file_test, DamagedFileIsKeptWhenItsCopyCannotBeWritten)
     EXPECT_EQ(load_ignore_list(list, data_folder(), question(true), ignore_question), list_load_result::reset_failed);
     EXPECT_EQ(read(L"ignore_list.xml"), damaged_ignore_list);
     EXPECT_EQ(masks_of(list), (std::vector<std::string>{"bob!*@*", "*!*@*"}));
+}
+
+TEST_F(list_file_test, NotifyAndAutoModeFilesAskTheirOwnQuestions)
+{
+    client_core core;  // the notify list keeps one for its lookups
+
+    // Cut short inside the second entry.
+    write(L"notify_list.xml", "<notify_list><entry><user value=\"bob\"/><event value=\"7\"/></entry><entry><us");
+    write(L"auto_mode_list.xml", "<auto_mode_list><entry><user value=\"bob\"/><type value=\"1\"/></entry><entry");
+    notify_list notifies(core);
+    EXPECT_EQ(load_notify_list(notifies, data_folder(), question(false), 190), list_load_result::damaged_kept);
+    auto_mode_list auto_modes;
+    EXPECT_EQ(load_auto_mode_list(auto_modes, data_folder(), question(false), 204), list_load_result::damaged_kept);
+    EXPECT_EQ(asked, (std::vector<unsigned>{190, 204}));
+    ASSERT_FALSE(notifies.empty());
+    EXPECT_EQ(notifies.entries().front()->event, 7);
+    ASSERT_FALSE(auto_modes.empty());
+    EXPECT_EQ(auto_modes.entries().front().type, auto_mode_type::voice);
+
+    ASSERT_TRUE(save_notify_list(notifies, data_folder()));
+    ASSERT_TRUE(save_auto_mode_list(auto_modes, data_folder()));
+    notify_list notifies_again(core);
+    auto_mode_list auto_modes_again;
+    EXPECT_EQ(load_notify_list(notifies_again, data_folder(), question(true), 190), list_load_result::loaded);
+    EXPECT_EQ(load_auto_mode_list(auto_modes_again, data_folder(), question(true), 204), list_load_result::loaded);
+    EXPECT_EQ(notifies_again.size(), notifies.size());
+    EXPECT_EQ(auto_modes_again.size(), auto_modes.size());
+    EXPECT_EQ(asked.size(), 2u);
 }
 
 }  // namespace
