@@ -20,8 +20,12 @@
 #include "irc/network_link.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
+#include "model/auto_join_list.h"
+#include "model/auto_mode_list.h"
+#include "model/connection_script_list.h"
 #include "model/identity_list.h"
 #include "model/ignore_list.h"
+#include "model/notify_list.h"
 
 namespace engine_test {
 
@@ -103,7 +107,11 @@ public:
     mersenne_twister random{5489};
     server_list server_entries;
     identity_list identities;
+    auto_join_list auto_joins{identities};
+    connection_script_list scripts{identities};
     ignore_list ignores;
+    notify_list notifies{*this};
+    auto_mode_list auto_modes;
     fake_link fake;
     session_manager manager;
     std::vector<std::string> macro_lines;  // every line offered to the macro engine
