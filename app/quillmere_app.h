@@ -60,7 +60,8 @@ public:
     // FloodPreventionDelay; a running timer keeps its start, so a new delay
     // applies from its next tick.
     void UpdateFloodTimer();
-    bool flood_timer_running() const { return flood_timer_.has_value(); }
+    // The running flood-prevention timer, or null.
+    const flood_timer* flood_prevention_timer() const { return flood_timer_ ? &*flood_timer_ : nullptr; }
 
     // The options, loaded at start-up and saved at exit.
     ::settings settings;
