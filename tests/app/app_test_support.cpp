@@ -7,6 +7,8 @@
 #include <iterator>
 
 #include "framework/module_state.h"
+#include "irc/session.h"
+#include "irc/session_manager.h"
 #include "framework/wnd.h"
 
 namespace app_test {
@@ -37,9 +39,14 @@ scoped_profile::scoped_profile()
     if (RegQueryValueExW(folders.get(), app_data_value, nullptr, nullptr, reinterpret_cast<BYTE*>(value.data()),
                          &size) == ERROR_SUCCESS)
         saved_app_data_ = value.data();
-    const std::wstring redirected = app_data();
-    RegSetValueExW(folders.get(), app_data_value, 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(redirected.c_str()),
-                   static_cast<DWORD>((redirected.size() + 1) * sizeof(wchar_t)));
+    point_app_data_at(app_data());
+}
+
+void scoped_profile::point_app_data_at(const std::wstring& folder) const
+{
+    const auto folders = fw::registry_key::create(HKEY_CURRENT_USER, shell_folders_key);
+    RegSetValueExW(folders.get(), app_data_value, 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                   static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
 }
 
 scoped_profile::~scoped_profile()
@@ -155,6 +162,19 @@ bool test_app::choose_language(std::wstring& chosen)
     if (!language) return false;
     chosen = *language;
     return true;
+}
+
+session* connect_to(test_app& app, std::uint16_t port)
+{
+    server entry;
+    entry.server_group = "Test";
+    entry.server_name = "Peer";
+    entry.host = "127.0.0.1";
+    entry.port_ranges = {{port, port}};
+    identity id;
+    id.nick = "Ann";
+    if (!app.core().sessions().connect(entry, id, "")) return nullptr;
+    return app.core().sessions().sessions().back().get();
 }
 
 }  // namespace app_test

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@
 #include "framework/registry_key.h"
 #include "framework/ui_hooks.h"
 #include "support/temp_folder.h"
+
+class session;
 
 namespace app_test {
 
@@ -34,6 +37,8 @@ public:
     std::wstring app_data() const { return temp_.path() + L"AppData"; }
     // The program's data folder, ending with a backslash.
     std::wstring data_folder() const { return app_data() + L"\\Ombrix Software\\Quillmere\\"; }
+    // Points the application-data folder elsewhere for the rest of the profile's life.
+    void point_app_data_at(const std::wstring& folder) const;
 
 private:
     temp_folder temp_;
@@ -86,5 +91,9 @@ private:
     fw::scoped_ui_hooks hooks_;
     bool ended_ = false;
 };
+
+// A new session of the application's core to 127.0.0.1:port, as "Ann" of the
+// server group "Test"; null when no connection started.
+session* connect_to(test_app& app, std::uint16_t port);
 
 }  // namespace app_test

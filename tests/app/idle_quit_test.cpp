@@ -148,19 +148,6 @@ bool pump_until(test_app& app, const std::function<bool()>& condition, std::chro
     return true;
 }
 
-session* connect_to(test_app& app, const scripted_peer& peer)
-{
-    server entry;
-    entry.server_group = "Test";
-    entry.server_name = "Peer";
-    entry.host = "127.0.0.1";
-    entry.port_ranges = {{peer.port(), peer.port()}};
-    identity id;
-    id.nick = "Ann";
-    if (!app.core().sessions().connect(entry, id, "")) return nullptr;
-    return app.core().sessions().sessions().back().get();
-}
-
 bool sent_quit(const scripted_peer& peer)
 {
     const auto lines = peer.received_lines();
@@ -198,7 +185,7 @@ TEST_P(Quit, ClosingHidesTheProgramAndItEndsWhenTheSessionsHaveGone)
         if (c.peer == peer_kind::online_closes) peer.expect("QUIT").close();
         if (c.peer == peer_kind::online_silent) peer.expect("QUIT");
         peer.start();
-        session* s = connect_to(app, peer);
+        session* s = connect_to(app, peer.port());
         ASSERT_NE(s, nullptr);
         const bool ready = c.peer == peer_kind::connecting ? pump_until(app, [&] { return peer.done(); })
                                                            : pump_until(app, [&] { return s->registered(); });

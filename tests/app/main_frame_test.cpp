@@ -102,19 +102,6 @@ protected:
         ASSERT_NE(frame, nullptr);
     }
 
-    session* connect_to(const scripted_peer& peer)
-    {
-        server entry;
-        entry.server_group = "Test";
-        entry.server_name = "Peer";
-        entry.host = "127.0.0.1";
-        entry.port_ranges = {{peer.port(), peer.port()}};
-        identity id;
-        id.nick = "Ann";
-        if (!app.core().sessions().connect(entry, id, "")) return nullptr;
-        return app.core().sessions().sessions().back().get();
-    }
-
     // Takes the WM_TIMER messages waiting for the frame; the id of the last, or 0.
     UINT_PTR take_timer_messages() const
     {
@@ -140,13 +127,13 @@ TEST_F(MainFrame, TheNetworkTimerRunsFromTheFirstSessionToTheLastAndTicksOnceMor
     scripted_peer second_peer;
     first_peer.start();
     second_peer.start();
-    session* first = connect_to(first_peer);
+    session* first = connect_to(app, first_peer.port());
     ASSERT_NE(first, nullptr);
     const UINT_PTR running = frame->network_timer();
     EXPECT_NE(running, 0u);
     EXPECT_EQ(take_timer_messages(), UINT_PTR{CMainFrame::network_timer_id});
 
-    session* second = connect_to(second_peer);
+    session* second = connect_to(app, second_peer.port());
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(frame->network_timer(), running) << "started once";
     first->quit(false);

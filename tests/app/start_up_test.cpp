@@ -103,6 +103,24 @@ TEST_F(StartUp, AStoredServerListIsNeitherOverwrittenNorSortedWhenAlone)
     EXPECT_EQ(app.core().servers()[0].server_group, "zeta");
 }
 
+TEST_F(StartUp, WithoutAnApplicationDataFolderNoListIsReadOrWrittenAnywhere)
+{
+    profile.point_app_data_at(L"Q:\\no such drive\\AppData");
+    write_file(profile.root() + L"servers.dat", "{Planted}{Server}{planted.example:6667}\r\n");
+    const current_directory elsewhere(profile.root());
+    const std::wstring before = folder_listing(profile.root());
+
+    test_app app;
+    ASSERT_TRUE(app.start());
+    EXPECT_TRUE(app.data_folder.empty());
+    EXPECT_TRUE(app.core().data_folder.empty());
+    EXPECT_TRUE(app.settings.LogfileDirectory.empty());
+    EXPECT_TRUE(app.core().servers().empty());
+    EXPECT_EQ(folder_listing(profile.root()), before);
+    app.end();
+    EXPECT_EQ(settings_values().size(), 76u) << "the options still live in the registry";
+}
+
 struct language_case {
     const char* name;
     const wchar_t* stored;
