@@ -109,8 +109,8 @@ BOOL CQuillmereApp::InitInstance()
         return FALSE;
     }
 
-    // The recent-server list (4 entries) is set up here once it exists, and then
-    // the document manager with the six chat-window templates.
+    // The recent-server list (4 entries) is set up here once it exists.
+    // Then the document manager and the six chat-window templates.
 
     auto* frame = new CMainFrame;
     if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) return FALSE;  // it deleted itself
@@ -230,9 +230,12 @@ void CQuillmereApp::load_stored_lists()
     load_server_list(core_.servers(), folder);
     // The server list is sorted here (server_order_less) once the server dialogs define the order.
 
-    // Loaded here in this order as each list exists: themes.xml, appearances.xml,
-    // favorites.xml (then the favourites menu), auto_join_list.xml,
-    // connection_scripts.xml.
+    // Each list joins here in this order once it exists: themes.xml (string 149)
+    // and appearances.xml (151), favorites.xml (IDS_FAVOURITES_DAMAGED) and then the
+    // favourites menu, auto_join_list.xml (IDS_AUTO_JOIN_DAMAGED),
+    // connection_scripts.xml (IDS_SCRIPTS_DAMAGED).
     load_ignore_list(core_.ignore_list(), folder, ask_yes_no, IDS_IGNORE_LIST_DAMAGED);
-    // Then notify_list.xml, auto_mode_list.xml, macros.xml and keywords.xml.
+    // Then notify_list.xml (IDS_NOTIFY_LIST_DAMAGED), auto_mode_list.xml
+    // (IDS_AUTO_MODE_DAMAGED), macros.xml (IDS_MACROS_DAMAGED) and keywords.xml
+    // (IDS_KEYWORDS_DAMAGED) into the application's keyword list.
 }
