@@ -142,6 +142,9 @@ BOOL CQuillmereApp::InitInstance()
 
 int CQuillmereApp::ExitInstance()
 {
+    // Sessions the quit timer stopped waiting for close now, while the texts and
+    // lists they report to still exist: at process exit some would be gone.
+    quit_sessions(false);
     if (!starting) {
         save_settings(settings);
         // appearances.xml is saved here once window settings exist.

@@ -96,7 +96,9 @@ private:
     void make_data_folders();
     void copy_first_run_files() const;
     void load_stored_lists();
-    void quit_sessions();
+    // Online sessions send QUIT when say_goodbye is set (and quitting becomes
+    // true); every other session closes at once.
+    void quit_sessions(bool say_goodbye);
     void show_queued_warnings();
 
     client_core core_;

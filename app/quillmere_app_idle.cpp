@@ -75,7 +75,7 @@ BOOL CQuillmereApp::PumpMessage()
         menu_command_flag = 0;
     }
     if (!more && !quitting) {
-        quit_sessions();
+        quit_sessions(!windows_ending);
         if (quitting) {
             // This quit message only starts the wait for the sessions' goodbyes.
             quit_timer_.restart();
@@ -87,7 +87,7 @@ BOOL CQuillmereApp::PumpMessage()
     return more;
 }
 
-void CQuillmereApp::quit_sessions()
+void CQuillmereApp::quit_sessions(bool say_goodbye)
 {
     session_manager& sessions = core_.sessions();
     std::vector<session*> walk;
@@ -97,7 +97,7 @@ void CQuillmereApp::quit_sessions()
         const bool still_there = std::any_of(sessions.sessions().begin(), sessions.sessions().end(),
                                              [s](const std::unique_ptr<session>& held) { return held.get() == s; });
         if (!still_there) continue;
-        if (s->registered() && !windows_ending) {
+        if (s->registered() && say_goodbye) {
             quitting = true;
             s->quit(true);
         } else {

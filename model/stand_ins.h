@@ -2,9 +2,9 @@
 // Stand-ins for parts of the client that are not built yet, all in one place.
 // Each goes when its part lands:
 //  - stand_in_macro_list: the macro list and its language;
-//  - stand_in_shell: the application object's start-up, for tests and benchmarks
-//    that run the client without it: it copies the options and the English
-//    texts of the string table into the engine and paces the send queues.
+//  - stand_in_shell stays: tests and benchmarks that run the client without the
+//    application object use it in its place. It copies the options and the
+//    English texts of the string table into the engine and paces the send queues.
 // The application's answers to client_core_observer need no stand-in: nobody
 // answering leaves no password, keeps a session without windows connected,
 // reads no window as UTF-8, and ends a session whose nicks were all refused.

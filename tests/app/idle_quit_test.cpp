@@ -204,6 +204,7 @@ TEST_P(Quit, ClosingHidesTheProgramAndItEndsWhenTheSessionsHaveGone)
     EXPECT_LE(took, c.at_most_ms);
     EXPECT_EQ(app.m_pMainWnd, nullptr);
     EXPECT_EQ(app.exits, 1);
+    EXPECT_TRUE(app.core().sessions().sessions().empty()) << "none is left for the end of the process";
     EXPECT_EQ(settings_values().size(), 76u) << "a finished start-up saves at the end";
     if (c.quit_sent) {
         EXPECT_TRUE(peer.wait_done(2s)) << peer.failure();
