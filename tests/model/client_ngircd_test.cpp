@@ -238,9 +238,9 @@ protected:
     test_support::ngircd_server ngircd;
     client_core core;
     stand_in_shell shell{core, [] {
-                             stand_in_settings settings;
-                             settings.flood_prevention = false;
-                             return settings;
+                             settings options;
+                             options.FloodPrevention = false;
+                             return options;
                          }()};
     server entry;
     session* s = nullptr;
