@@ -3,7 +3,7 @@
 // A folder owns its children through counted pointers, so a node taken out of
 // the tree lives on while someone still holds it. Only the favourite list
 // changes the tree once it is loaded; every child's parent() names the folder
-// that holds it, and a node out of the tree has no parent.
+// that holds it, and a node taken out has none once its removal was announced.
 
 #include <cstdint>
 #include <list>
