@@ -11,6 +11,7 @@
 #include "irc/session_manager_observer.h"
 #include "irc/session_observer.h"
 
+class mersenne_twister;
 class session;
 class session_manager;
 
@@ -45,3 +46,11 @@ bool session_has_ended(const session& s);
 // the identity the session was opened with (not the nick in use, which may be
 // an alternative).
 bool entry_is_for_session(const server_id& server, const std::string& nick, const session& s);
+
+// The server a new connection for a stored entry goes to: for the server name
+// "*" a member of the group drawn from the generator (a group of one draws
+// nothing), else the first server of that group and name; null when none fits.
+const server* server_for_entry(mersenne_twister& random, const server_list& servers, const server_id& entry);
+
+// Sends JOIN for the channel on the session, paced like any other line.
+void send_join(session& s, const std::string& channel);
