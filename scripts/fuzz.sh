@@ -10,7 +10,7 @@ cd "$root"
 
 seconds=${QM_FUZZ_SECONDS:-15}
 targets=(irc_message_fuzz hostmask_fuzz server_list_fuzz xml_reader_fuzz text_conversion_fuzz session_receive_fuzz
-         irc_control_codes_fuzz)
+         irc_control_codes_fuzz png_decode_fuzz)
 bin=build/native/tests/fuzz
 artifacts=build/native/fuzz-artifacts
 
