@@ -29,7 +29,7 @@ std::optional<dib_pixels> decode_png_file(const std::string& path)
 
 } // namespace
 
-HBITMAP create_screen_bitmap(const dib_pixels& pixels)
+BITMAPINFO dib_header(const dib_pixels& pixels)
 {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -38,7 +38,12 @@ HBITMAP create_screen_bitmap(const dib_pixels& pixels)
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = static_cast<WORD>(pixels.bits_per_pixel);
     info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
 
+HBITMAP create_screen_bitmap(const dib_pixels& pixels)
+{
+    const BITMAPINFO info = dib_header(pixels);
     const HDC screen = GetDC(nullptr);
     unique_bitmap bitmap(CreateCompatibleBitmap(screen, info.bmiHeader.biWidth, info.bmiHeader.biHeight));
     if (bitmap && SetDIBits(screen, bitmap.get(), 0, pixels.height, pixels.bits.get(), &info, DIB_RGB_COLORS) == 0)

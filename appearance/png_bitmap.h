@@ -16,6 +16,9 @@ struct bitmap_deleter {
 };
 using unique_bitmap = std::unique_ptr<std::remove_pointer_t<HBITMAP>, bitmap_deleter>;
 
+// How GDI is told the pixels' layout.
+BITMAPINFO dib_header(const dib_pixels& pixels);
+
 // A bitmap compatible with the screen, holding the pixels; null when GDI
 // cannot make one.
 HBITMAP create_screen_bitmap(const dib_pixels& pixels);

@@ -6,12 +6,11 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "appearance/image_lists.h"
+#include "support/dib_canvas.h"
 #include "support/png_writer.h"
 
 namespace {
@@ -21,14 +20,6 @@ constexpr int width = icon_count * cell + 4;
 constexpr int height = 2 * cell + 4;
 constexpr int scale = 4;
 constexpr COLORREF theme_colour = RGB(28, 52, 92);
-
-void fill(HDC dc, int top, COLORREF colour)
-{
-    const HBRUSH brush = CreateSolidBrush(colour);
-    const RECT area{0, top, width, top + cell + 2};
-    FillRect(dc, &area, brush);
-    DeleteObject(brush);
-}
 
 } // namespace
 
@@ -44,38 +35,14 @@ int main(int argc, char** argv)
     manager.change_theme(manager.current_theme(), coloured);
     const image_lists lists(manager);
 
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    std::uint32_t* bits = nullptr;
-    const HDC dc = CreateCompatibleDC(nullptr);
-    const HBITMAP picture = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
-    const HGDIOBJ old = SelectObject(dc, picture);
-    fill(dc, 0, RGB(255, 255, 255));
-    fill(dc, cell + 2, theme_colour);
+    const dib_canvas picture(width, height, RGB(255, 255, 255));
+    picture.fill_rect({0, cell + 2, width, height}, theme_colour);
     for (int icon = 0; icon < icon_count; ++icon) {
-        ImageList_Draw(lists.small_icons(), icon, dc, 4 + icon * cell, 4, ILD_NORMAL);
-        ImageList_Draw(lists.tree_icons(), icon, dc, 4 + icon * cell, cell + 4, ILD_NORMAL);
+        ImageList_Draw(lists.small_icons(), icon, picture.dc(), 4 + icon * cell, 4, ILD_NORMAL);
+        ImageList_Draw(lists.tree_icons(), icon, picture.dc(), 4 + icon * cell, cell + 4, ILD_NORMAL);
     }
-    GdiFlush();
 
-    std::vector<unsigned char> rgb;
-    for (int y = 0; y < height * scale; ++y) {
-        for (int x = 0; x < width * scale; ++x) {
-            const std::uint32_t p = bits[(y / scale) * width + x / scale];
-            rgb.insert(rgb.end(), {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
-                                   static_cast<unsigned char>(p)});
-        }
-    }
-    SelectObject(dc, old);
-    DeleteObject(picture);
-    DeleteDC(dc);
-
-    const std::string file = png_test::rgb_file(rgb.data(), width * scale, height * scale);
+    const std::string file = png_test::rgb_file(picture.rgb(scale).data(), width * scale, height * scale);
     FILE* out = std::fopen(argv[1], "wb");
     const bool written = out && std::fwrite(file.data(), 1, file.size(), out) == file.size();
     if (!out || std::fclose(out) != 0 || !written) {

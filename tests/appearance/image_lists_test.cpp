@@ -14,6 +14,7 @@
 #include "framework/module_state.h"
 #include "res/appearance_ids.h"
 #include "session_fixture.h"
+#include "support/dib_canvas.h"
 
 namespace {
 
@@ -32,54 +33,6 @@ std::array<COLORREF, 5> backgrounds(const image_lists& lists)
     for (std::size_t i = 0; i < handles.size(); ++i) colours[i] = ImageList_GetBkColor(handles[i]);
     return colours;
 }
-
-// A 16 × 16 picture filled with a colour, to draw icons on and read back.
-class canvas {
-public:
-    explicit canvas(COLORREF fill)
-    {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = 16;
-        info.bmiHeader.biHeight = -16;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        dc_ = CreateCompatibleDC(nullptr);
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
-        old_ = SelectObject(dc_, bitmap_);
-        for (int i = 0; i < 16 * 16; ++i) bits_[i] = (GetRValue(fill) << 16) | (GetGValue(fill) << 8) | GetBValue(fill);
-    }
-    ~canvas()
-    {
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-    }
-    canvas(const canvas&) = delete;
-    canvas& operator=(const canvas&) = delete;
-
-    HDC dc() const { return dc_; }
-    COLORREF at(int x, int y) const
-    {
-        GdiFlush();
-        const std::uint32_t p = bits_[y * 16 + x];
-        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    }
-    int count(COLORREF colour) const
-    {
-        int n = 0;
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x) n += at(x, y) == colour;
-        return n;
-    }
-
-private:
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
-    std::uint32_t* bits_ = nullptr;
-};
 
 theme with_background(const theme& t, COLORREF colour)
 {
@@ -137,18 +90,18 @@ TEST(image_lists, icons_draw_through_their_mask)
     theme_manager manager;
     const image_lists lists(manager);
 
-    const canvas blank(red);
+    const dib_canvas blank(16, 16, red);
     ASSERT_TRUE(ImageList_Draw(lists.small_icons(), icon_blank, blank.dc(), 0, 0, ILD_NORMAL));
     EXPECT_EQ(blank.count(red), 256);
 
-    const canvas folder(red);
+    const dib_canvas folder(16, 16, red);
     ASSERT_TRUE(ImageList_Draw(lists.small_icons(), icon_folder, folder.dc(), 0, 0, ILD_NORMAL));
     EXPECT_EQ(folder.at(0, 0), red);
     EXPECT_EQ(folder.at(15, 15), red);
     EXPECT_LT(folder.count(red), 256 - 100);
 
     // A list with a background paints it where the icon is transparent.
-    const canvas on_theme(red);
+    const dib_canvas on_theme(16, 16, red);
     ASSERT_TRUE(ImageList_Draw(lists.tree_icons(), icon_folder, on_theme.dc(), 0, 0, ILD_NORMAL));
     EXPECT_EQ(on_theme.at(0, 0), RGB(255, 255, 255));
 }
@@ -184,21 +137,15 @@ TEST(image_lists, the_strip_and_its_mask)
     EXPECT_EQ(loaded.bmBitsPixel, 1);
 
     // Opaque pixels of each icon, read from the mask.
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = 224;
-    info.bmiHeader.biHeight = -16;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    std::vector<std::uint32_t> pixels(224 * 16);
-    const HDC screen = GetDC(nullptr);
-    ASSERT_EQ(GetDIBits(screen, lists.mask_bitmap(), 0, 16, pixels.data(), &info, DIB_RGB_COLORS), 16);
-    ReleaseDC(nullptr, screen);
+    const dib_canvas mask_copy(224, 16, red);
+    const HDC source = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = SelectObject(source, lists.mask_bitmap());
+    BitBlt(mask_copy.dc(), 0, 0, 224, 16, source, 0, 0, SRCCOPY);
+    SelectObject(source, old);
+    DeleteDC(source);
     for (int icon = 0; icon < icon_count; ++icon) {
-        int opaque = 0;
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x) opaque += (pixels[y * 224 + icon * 16 + x] & 0xFFFFFF) == 0;
+        const int opaque = mask_copy.count(RGB(0, 0, 0), {icon * 16, 0, icon * 16 + 16, 16});
+        ASSERT_EQ(opaque + mask_copy.count(RGB(255, 255, 255), {icon * 16, 0, icon * 16 + 16, 16}), 256);
         if (icon == icon_blank) {
             EXPECT_EQ(opaque, 0);
         } else {

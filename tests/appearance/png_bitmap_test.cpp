@@ -40,13 +40,7 @@ dib_pixels decoded(const std::string& file)
 // The bitmap's rows read back in the pixels' own layout.
 std::vector<std::uint8_t> read_back(HBITMAP bitmap, const dib_pixels& layout)
 {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = static_cast<LONG>(layout.width);
-    info.bmiHeader.biHeight = static_cast<LONG>(layout.height);
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = static_cast<WORD>(layout.bits_per_pixel);
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = dib_header(layout);
     std::vector<std::uint8_t> bits(layout.stride * layout.height);
     const HDC screen = GetDC(nullptr);
     EXPECT_EQ(GetDIBits(screen, bitmap, 0, layout.height, bits.data(), &info, DIB_RGB_COLORS),
