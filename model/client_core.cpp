@@ -4,6 +4,7 @@
 #include "irc/session.h"
 #include "model/client_model.h"
 #include "model/dcc_offer.h"
+#include "services/macro_list.h"
 
 std::string client_core::network_error_template;
 
@@ -63,7 +64,12 @@ ignore_list& client_core::ignore_list()
     return model_->ignores_;
 }
 
-stand_in_macro_list& client_core::macros()
+logger& client_core::logger()
+{
+    return model_->logger_;
+}
+
+macro_list& client_core::macros()
 {
     return model_->macros_;
 }
@@ -129,6 +135,11 @@ void client_core::notify_observer(client_core_observer* o, int event, std::uintp
     case channel_list_started_event: o->channel_list_started(*s); break;
     case is_utf8_event: o->is_utf8(*target, *reinterpret_cast<bool*>(second)); break;
     case dcc_offer_received_event: o->dcc_offer_received(*reinterpret_cast<dcc_offer*>(first)); break;
+    case macro_error_event: {
+        const auto& error = *reinterpret_cast<const macro_error_record*>(second);
+        o->macro_error(*reinterpret_cast<const macro_entry*>(first), error.line, error.code);
+        break;
+    }
     default: break;
     }
 }
@@ -172,4 +183,10 @@ void client_core::raise_channel_list_started(session& s)
 void client_core::raise_dcc_offer_received(dcc_offer& offer)
 {
     raise(dcc_offer_received_event, &offer);
+}
+
+void client_core::raise_macro_error(const macro_entry& macro, int line, int code)
+{
+    const macro_error_record error{line, code};
+    raise(macro_error_event, &macro, &error);
 }

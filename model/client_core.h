@@ -16,9 +16,11 @@
 
 class chat_target;
 class client_model;
+class logger;
 class session;
 class socket_manager;
-class stand_in_macro_list;
+class macro_list;
+struct macro_entry;
 struct dcc_offer;
 
 // The three answers to a rejected nickname, as the observers leave them.
@@ -54,7 +56,8 @@ public:
     identity& default_identity();
     socket_manager& sockets();
     ::ignore_list& ignore_list();
-    stand_in_macro_list& macros();
+    ::logger& logger();
+    ::macro_list& macros();
 
     // Copies every field into the model's default identity; notifies and saves nothing.
     void set_default_identity(const identity& chosen);
@@ -77,6 +80,7 @@ public:
     void raise_nickname_rejected(session& s, nickname_reply& reply);
     void raise_channel_list_started(session& s);
     void raise_dcc_offer_received(dcc_offer& offer);
+    void raise_macro_error(const macro_entry& macro, int line, int code);
 
     // The user's data folder in the ANSI code page, ending with a backslash; set by
     // the application before any list is loaded.

@@ -5,16 +5,19 @@
 #include "model/dcc_offer.h"
 #include "model/identity_file.h"
 #include "model/ignore_list_file.h"
+#include "services/macro_file.h"
 
 client_model::client_model(client_core& core)
     : core_(core),
       random_(timers_.now()),  // seeded with the tick count
       socket_link_(sockets_),
-      sessions_(core, random_, identities_, servers_, socket_link_, ignores_)
+      sessions_(core, random_, identities_, servers_, socket_link_, ignores_),
+      logger_(core, sessions_)
 {
     identities_.add_observer(this);
     sessions_.add_observer(this);
     ignores_.add_observer(this);
+    macros_.add_observer(this);
 }
 
 client_model::~client_model()
@@ -22,6 +25,7 @@ client_model::~client_model()
     identities_.remove_observer(this);
     sessions_.remove_observer(this);
     ignores_.remove_observer(this);
+    macros_.remove_observer(this);
 }
 
 void client_model::save_identities() const
@@ -33,6 +37,11 @@ void client_model::save_identities() const
 void client_model::save_ignore_list() const
 {
     if (!core_.data_folder.empty()) ::save_ignore_list(ignores_, core_.data_folder);
+}
+
+void client_model::save_macros() const
+{
+    if (!core_.data_folder.empty()) ::save_macros(macros_, core_.data_folder);
 }
 
 void client_model::added(identity&)
@@ -63,6 +72,26 @@ void client_model::changed(ignore_entry&)
 void client_model::removed(ignore_entry&)
 {
     save_ignore_list();
+}
+
+void client_model::added(const macro_entry&)
+{
+    save_macros();
+}
+
+void client_model::modified(const macro_entry&)
+{
+    save_macros();
+}
+
+void client_model::removed(const macro_entry&)
+{
+    save_macros();
+}
+
+void client_model::error(const macro_entry& macro, int line, int code)
+{
+    core_.raise_macro_error(macro, line, code);
 }
 
 void client_model::session_added(session& s)

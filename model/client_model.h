@@ -1,9 +1,9 @@
 #pragma once
 // The client's state apart from its windows: the stored lists, the server list,
-// the sockets and sessions, the random generator and the timer list. It builds
-// them in a fixed order and tears them down in reverse, saves a list's file after
-// every change, and turns the sessions' events and questions into the core's
-// events for the application.
+// the sockets and sessions, the chat logger, the random generator, the timer list
+// and the macros. It builds them in a fixed order and tears them down in reverse,
+// saves a list's file after every change, and turns the sessions' events and
+// questions and the macros' errors into the core's events for the application.
 
 #include "foundation/mersenne_twister.h"
 #include "foundation/net/socket_manager.h"
@@ -14,14 +14,16 @@
 #include "irc/socket_manager_link.h"
 #include "model/identity_list.h"
 #include "model/ignore_list.h"
-#include "model/stand_ins.h"
+#include "services/logger.h"
+#include "services/macro_list.h"
 
 class client_core;
 
 class client_model final : public identity_list_observer,
                            public session_manager_observer,
                            public session_observer,
-                           public ignore_list_observer {
+                           public ignore_list_observer,
+                           public macro_list_observer {
 public:
     explicit client_model(client_core& core);
     client_model(const client_model&) = delete;
@@ -38,6 +40,12 @@ public:
     void changed(ignore_entry&) override;
     void removed(ignore_entry&) override;
 
+    // macro_list_observer: every change rewrites macros.xml; errors go to the application.
+    void added(const macro_entry&) override;
+    void modified(const macro_entry&) override;
+    void removed(const macro_entry&) override;
+    void error(const macro_entry& macro, int line, int code) override;
+
     // session_manager_observer
     void session_added(session& s) override;
     bool may_close_session(session& s) override;
@@ -53,6 +61,7 @@ private:
 
     void save_identities() const;
     void save_ignore_list() const;
+    void save_macros() const;
 
     client_core& core_;
     tick_count_timer_list timers_;
@@ -64,5 +73,6 @@ private:
     socket_manager_link socket_link_;
     ::ignore_list ignores_;
     session_manager sessions_;
-    stand_in_macro_list macros_;
+    ::logger logger_;
+    macro_list macros_;
 };

@@ -4,6 +4,7 @@
 
 #include "foundation/ci_string.h"
 #include "foundation/lib/tokenizer.h"
+#include "foundation/text_conversion.h"
 
 bool opens_dcc_request(const std::string& text)
 {
@@ -20,30 +21,8 @@ bool read_dcc_send(const std::string& text, dcc_offer& offer)
     };
     if (upper(words[0]) != "DCC" || upper(words[1]) != "SEND") return false;
     offer.file_name = words[2];
-    offer.address = read_unsigned32(words[3]);
-    offer.port = static_cast<std::uint16_t>(read_unsigned32(words[4]) & 0xFFFF);
-    offer.size = read_unsigned32(words[5]);
+    offer.address = read_decimal_uint32(words[3]);
+    offer.port = static_cast<std::uint16_t>(read_decimal_uint32(words[4]) & 0xFFFF);
+    offer.size = read_decimal_uint32(words[5]);
     return true;
-}
-
-std::uint32_t read_unsigned32(const std::string& word)
-{
-    std::size_t at = 0;
-    while (at < word.size() && (word[at] == ' ' || (word[at] >= '\t' && word[at] <= '\r'))) ++at;
-    bool negative = false;
-    if (at < word.size() && (word[at] == '+' || word[at] == '-')) negative = word[at++] == '-';
-    std::uint64_t value = 0;
-    bool overflow = false;
-    const std::size_t digits_start = at;
-    for (; at < word.size() && word[at] >= '0' && word[at] <= '9'; ++at) {
-        value = value * 10 + static_cast<std::uint64_t>(word[at] - '0');
-        if (value > 0xFFFFFFFFu) {
-            overflow = true;
-            value = 0xFFFFFFFFu;
-        }
-    }
-    if (at == digits_start) return 0;
-    if (overflow) return 0xFFFFFFFFu;
-    const auto result = static_cast<std::uint32_t>(value);
-    return negative ? 0u - result : result;
 }

@@ -25,7 +25,3 @@ bool opens_dcc_request(const std::string& text);
 // size; false when the text has fewer than six words or is no SEND.
 bool read_dcc_send(const std::string& text, dcc_offer& offer);
 
-// A decimal number the way a 32-bit strtoul reads it: leading blanks, an optional
-// sign, the digits; 0 without digits; 4294967295 beyond the range; a minus sign
-// negates modulo 2^32.
-std::uint32_t read_unsigned32(const std::string& word);

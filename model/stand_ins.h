@@ -1,27 +1,20 @@
 #pragma once
 // Stand-ins for parts of the client that are not built yet, all in one place.
 // Each goes when its part lands:
-//  - stand_in_macro_list: the macro list and its language;
 //  - stand_in_settings and stand_in_shell: the application shell's settings
 //    record, string table and flood-prevention timer, which copy the options and
 //    texts into the engine at start-up and pace the send queues.
 // The application's answers to client_core_observer need no stand-in: nobody
 // answering leaves no password, keeps a session without windows connected,
-// reads no window as UTF-8, and ends a session whose nicks were all refused.
+// reads no window as UTF-8, ends a session whose nicks were all refused, and
+// shows no macro error.
 
 #include <cstdint>
 #include <string>
 
 #include "irc/flood_timer.h"
 
-class chat_target;
 class client_core;
-
-class stand_in_macro_list {
-public:
-    // Runs the macro that the line's first word names: there are none yet.
-    bool execute(chat_target&, const std::string&) { return false; }
-};
 
 // The defaults of the options the engine reads.
 struct stand_in_settings {

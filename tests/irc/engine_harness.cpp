@@ -108,10 +108,10 @@ test_core::test_core(network_link* link)
 
 test_core::~test_core() = default;
 
-bool test_core::execute_macro(chat_target&, const std::string& line)
+bool test_core::execute_macro(chat_target& target, const std::string& line)
 {
     macro_lines.push_back(line);
-    return macros_take_lines;
+    return macro_engine ? macro_engine(target, line) : macros_take_lines;
 }
 
 bool test_core::is_ignored(::casemapping cm, const server_id& server, const hostmask& sender) const

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,8 +91,8 @@ public:
     mersenne_twister& random_generator() override { return random; }
     server_list& servers() override { return server_entries; }
     session_manager& sessions() override { return manager; }
-    bool execute_macro(chat_target&, const std::string& line) override;
-    bool is_utf8_target(chat_target&) override { return is_utf8; }
+    bool execute_macro(chat_target& target, const std::string& line) override;
+    bool is_utf8_target(chat_target& t) override { return is_utf8 || utf8_windows.contains(t.bare_name()); }
     std::string format_network_error(int code, const std::string& text) const override;
     bool is_ignored(::casemapping cm, const server_id& server, const hostmask& sender) const override;
     bool ignore_user(const server_id& server, const hostmask& mask) override { return ignores.add(server, mask); }
@@ -107,7 +108,10 @@ public:
     session_manager manager;
     std::vector<std::string> macro_lines;  // every line offered to the macro engine
     bool macros_take_lines = false;        // the macro engine claims every line offered
-    bool is_utf8 = false;                  // the answer to is_utf8_target
+    // When set, the macro engine the lines are offered to, in place of macros_take_lines.
+    std::function<bool(chat_target&, const std::string&)> macro_engine;
+    bool is_utf8 = false;                  // the answer to is_utf8_target for every target
+    std::set<std::string> utf8_windows;    // the targets that answer true besides
     mutable int ignore_checks = 0;         // calls of is_ignored
 
 private:

@@ -17,6 +17,7 @@
 #include "irc/session_manager.h"
 #include "model/client_core.h"
 #include "model/dcc_offer.h"
+#include "services/macro_file.h"
 #include "support/poll_until.h"
 #include "support/scripted_peer.h"
 
@@ -50,6 +51,10 @@ struct application : client_core_observer {
     void channel_list_started(session&) override { events.push_back("channel_list_started"); }
     void is_utf8(chat_target&, bool& answer) override { answer = utf8; }
     void dcc_offer_received(dcc_offer& offer) override { offers.push_back(offer); }
+    void macro_error(const macro_entry& m, int line, int code) override
+    {
+        macro_errors.push_back(m.name + " line " + std::to_string(line) + " code " + std::to_string(code));
+    }
 
     client_core& core;
     std::vector<std::string> events;
@@ -60,6 +65,7 @@ struct application : client_core_observer {
     bool deferring = false;
     bool utf8 = false;
     std::vector<dcc_offer> offers;
+    std::vector<std::string> macro_errors;
 };
 
 identity tester()
@@ -89,8 +95,33 @@ protected:
         return test_support::poll_until(core.sockets(), condition);
     }
 
+    // A fresh data folder for the core, removed after the test.
+    const std::filesystem::path& use_data_folder()
+    {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("qm-model-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        std::filesystem::create_directories(folder_);
+        core.data_folder = folder_.string() + "\\";
+        return folder_;
+    }
+    void TearDown() override
+    {
+        if (!folder_.empty()) std::filesystem::remove_all(folder_);
+    }
+
+    static std::string read(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
     client_core core;
     application app{core};
+
+private:
+    std::filesystem::path folder_;
 };
 
 TEST_F(client, TheHistoryLimitIsAnnouncedEvenWhenUnchanged)
@@ -276,10 +307,7 @@ TEST_F(client, TypedIgnoresAndNickChangesReachTheIgnoreList)
 
 TEST_F(client, ListChangesRewriteTheirFiles)
 {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("qm-model-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    std::filesystem::create_directories(folder);
-    core.data_folder = folder.string() + "\\";
+    const std::filesystem::path& folder = use_data_folder();
 
     identity bob;
     bob.nick = "Bob";
@@ -288,18 +316,45 @@ TEST_F(client, ListChangesRewriteTheirFiles)
     troll.nick = "troll";
     core.ignore_list().add({"Net", "*"}, troll);
 
-    const auto read = [](const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    };
     EXPECT_NE(read(folder / "identities.xml").find("Bob"), std::string::npos);
     EXPECT_NE(read(folder / "ignore_list.xml").find("troll"), std::string::npos);
 
     core.ignore_list().remove(&core.ignore_list().entries().front());
     EXPECT_EQ(read(folder / "ignore_list.xml").find("troll"), std::string::npos);
-    std::filesystem::remove_all(folder);
+}
+
+TEST_F(client, MacrosXmlFollowsEveryChangeButNoLoad)
+{
+    const std::filesystem::path& folder = use_data_folder();
+    const std::filesystem::path file = folder / "macros.xml";
+    const std::string loose = "<macros><entry><macro value=\"/x\"/></entry></macros>";
+    std::ofstream(file, std::ios::binary) << loose;
+    EXPECT_EQ(load_macros(core.macros(), core.data_folder, {}, 238), list_load_result::loaded);
+    EXPECT_EQ(read(file), loose);
+
+    macro_list& macros = core.macros();
+    macros.add("/op", "first", "/mode %C% +o %1%", true);
+    EXPECT_NE(read(file).find("\"/op\""), std::string::npos);
+    macros.modify(*macros.find("/op"), {"/op", "second", "x", true});
+    EXPECT_NE(read(file).find("second"), std::string::npos);
+    macros.modify(*macros.find("/op"), {"/Op", "second", "x", true});
+    EXPECT_EQ(read(file).find("\"/op\""), std::string::npos);
+    EXPECT_NE(read(file).find("\"/Op\""), std::string::npos);
+    macros.remove("/OP");
+    macros.remove("/x");
+    EXPECT_EQ(read(file), "<macros/>");
+}
+
+TEST_F(client, AFailingMacroReachesTheApplicationOnce)
+{
+    core.macros().add("/ban", "", "hello\r\n/mode %C% +b %1:banmask%\r\nbye", true);
+    session detached(core);
+    chat_target* bob = detached.get_target("Bob", true, false);
+    ASSERT_NE(bob, nullptr);
+    bob->process_input("/ban carol", false);
+    EXPECT_EQ(app.macro_errors, std::vector<std::string>{"/ban line 2 code 3"});
+    bob->process_input("/ban bob", false);
+    EXPECT_EQ(app.macro_errors.size(), 1u);
 }
 
 TEST_F(client, ASessionWithoutWindowsEndsWhenTheApplicationSaysSo)

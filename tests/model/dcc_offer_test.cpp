@@ -36,17 +36,4 @@ TEST(DccOffer, OnlyCapitalDccOpensARequest)
     EXPECT_FALSE(opens_dcc_request("DCC SEND a 1 2 3"));
 }
 
-TEST(DccOffer, NumbersReadLikeAThirtyTwoBitStrtoul)
-{
-    const struct {
-        const char* word;
-        std::uint32_t value;
-    } cases[] = {
-        {"1024", 1024u},         {"  42", 42u},   {"+7", 7u},           {"-1", 4294967295u},
-        {"4294967295", 4294967295u}, {"4294967296", 4294967295u}, {"99999999999999999999", 4294967295u},
-        {"12abc", 12u},          {"abc", 0u},     {"", 0u},             {"-", 0u},
-    };
-    for (const auto& c : cases) EXPECT_EQ(read_unsigned32(c.word), c.value) << c.word;
-}
-
 }  // namespace
