@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 
 #include "appearance/png_decode.h"
@@ -16,6 +17,24 @@ std::uint32_t big_endian(const std::uint8_t* bytes)
     return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) | bytes[3];
 }
 
+// The size in the first IHDR chunk, found by walking the chunks after the
+// signature as a decoder does (chunks it skips may come first).
+bool header_size(const std::uint8_t* data, std::size_t size, std::uint32_t& width, std::uint32_t& height)
+{
+    for (std::size_t at = 8; at <= size && size - at >= 8;) {
+        const std::uint32_t length = big_endian(data + at);
+        if (std::memcmp(data + at + 4, "IHDR", 4) == 0) {
+            if (size - at < 16) return false;
+            width = big_endian(data + at + 8);
+            height = big_endian(data + at + 12);
+            return true;
+        }
+        if (length > size - at - 8) return false;
+        at += std::size_t{12} + length;
+    }
+    return false;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -23,8 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto image = decode_png(std::span(data, size));
     if (!image) return 0;
 
-    // Signature, then the header chunk's length and type, then its width and height.
-    if (size < 24 || image->width != big_endian(data + 16) || image->height != big_endian(data + 20)) std::abort();
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    if (!header_size(data, size, width, height) || image->width != width || image->height != height) std::abort();
     if (image->width > png_max_side || image->height > png_max_side ||
         std::uint64_t{image->width} * image->height > png_max_pixels)
         std::abort();
