@@ -164,6 +164,22 @@ bool test_app::choose_language(std::wstring& chosen)
     return true;
 }
 
+bool pump_until(test_app& app, const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        app.OnIdle(0);
+        Sleep(1);
+    }
+    return true;
+}
+
 session* connect_to(test_app& app, std::uint16_t port)
 {
     server entry;

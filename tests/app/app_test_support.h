@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -91,6 +92,11 @@ private:
     fw::scoped_ui_hooks hooks_;
     bool ended_ = false;
 };
+
+// Drives the network and the messages as the program does until the condition
+// holds or the time is up.
+bool pump_until(test_app& app, const std::function<bool()>& condition,
+                std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 // A new session of the application's core to 127.0.0.1:port, as "Ann" of the
 // server group "Test"; null when no connection started.
