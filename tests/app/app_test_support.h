@@ -55,6 +55,7 @@ void write_setting(const wchar_t* name, DWORD value);
 std::string read_file(const std::wstring& path);
 void write_file(const std::wstring& path, const std::string& content);
 bool file_exists(const std::wstring& path);
+bool folder_exists(const std::wstring& path);
 // The folder of the test program, ending with a backslash.
 std::wstring program_folder();
 

@@ -20,12 +20,6 @@ namespace {
 using namespace app_test;
 using test_support::scripted_peer;
 
-bool folder_exists(const std::wstring& path)
-{
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 bool open_anywhere_else(const std::wstring& path)
 {
     const HANDLE file =
