@@ -27,15 +27,12 @@
 #include "model/ignore_list_file.h"
 #include "model/notify_list_file.h"
 #include "res/app_ids.h"
+#include "res/appearance_ids.h"
 #include "services/keyword_file.h"
 #include "services/logger.h"
 #include "services/macro_file.h"
 
 namespace {
-
-// The appearance resources' questions about a damaged themes.xml and appearances.xml.
-constexpr unsigned themes_damaged_question = 149;
-constexpr unsigned appearances_damaged_question = 151;
 
 std::string load_utf8_string(UINT id)
 {
@@ -104,10 +101,9 @@ BOOL CQuillmereApp::InitInstance()
         settings.Language = utf16_to_utf8(language);
     }
 
-    // The built-in theme keeps the appearance library's own name until the
-    // program's resources hold string 225 to name it.
+    theme_manager::built_in_theme_name = [] { return load_utf8_string(IDS_BUILT_IN_THEME); };
     theme_manager = std::make_unique<::theme_manager>();
-    // The image lists, built on the theme manager, are created here once they exist.
+    image_lists = std::make_unique<::image_lists>(*theme_manager);
     load_start_up_texts();
     make_data_folders();
     copy_first_run_files();
@@ -257,10 +253,11 @@ void CQuillmereApp::load_stored_lists()
     load_server_list(core_.servers(), folder);
     // The server list is sorted here (server_order_less) once the server dialogs define the order.
 
-    load_themes_xml(folder, *theme_manager, ask_yes_no, themes_damaged_question);
+    load_themes_xml(folder, *theme_manager, ask_yes_no, IDS_THEMES_FILE_DAMAGED);
+    const list_load_result appearances =
+        load_appearances_xml(folder, window_settings_table, ask_yes_no, IDS_APPEARANCES_FILE_DAMAGED);
     save_appearances_at_exit_ =
-        load_appearances_xml(folder, window_settings_table, ask_yes_no, appearances_damaged_question) !=
-        list_load_result::unreadable;
+        appearances != list_load_result::unreadable && appearances != list_load_result::damaged_kept;
     // favorites.xml (IDS_FAVOURITES_DAMAGED) and then the favourites menu join here
     // once favourites exist.
     load_auto_join_list(core_.auto_join_list(), folder, ask_yes_no, IDS_AUTO_JOIN_DAMAGED);

@@ -18,6 +18,7 @@
 #include <string>
 #include <utility>
 
+#include "appearance/image_lists.h"
 #include "appearance/theme_manager.h"
 #include "appearance/window_settings_table.h"
 #include "foundation/timer.h"
@@ -80,6 +81,9 @@ public:
 
     // Made by InitInstance, before any window.
     std::unique_ptr<::theme_manager> theme_manager;
+    // The icons of every tree, list and tab; made after the theme manager, whose
+    // current theme they follow.
+    std::unique_ptr<::image_lists> image_lists;
     // Every window's own settings, loaded at start-up and saved at exit.
     ::window_settings_table window_settings_table;
     // The options, loaded at start-up and saved at exit.
@@ -124,8 +128,8 @@ private:
 
     client_core core_;
     ::quit_timer quit_timer_;
-    // appearances.xml was there to read, or not there at all: saving over a file
-    // that could not be read would lose it.
+    // appearances.xml was read whole, or not there at all: saving over a file
+    // that could not be read, or was read only up to its damage, would lose it.
     bool save_appearances_at_exit_ = false;
     std::optional<flood_timer> flood_timer_;
     std::deque<std::pair<std::string, std::string>> warning_queue_;  // {text, caption}

@@ -151,23 +151,25 @@ struct exit_case {
     const char* name;
     bool file_before;
     bool held_at_start;
+    bool damaged;  // cut short, and the user keeps it (the question answered No)
     std::optional<std::vector<std::string>> saved;  // nothing: the file is left as it was
 };
 
 class AppearancesAtExit : public StoredLists, public testing::WithParamInterface<exit_case> {};
 
-TEST_P(AppearancesAtExit, AreSavedUnlessTheFileCouldNotBeRead)
+TEST_P(AppearancesAtExit, AreSavedUnlessTheFileCouldNotBeReadWhole)
 {
     const exit_case& c = GetParam();
     const std::wstring file = data + L"appearances.xml";
-    const std::string before = list_files()[2].content;
+    const std::string whole = list_files()[2].content;
+    const std::string before = c.damaged ? whole.substr(0, whole.size() / 2) : whole;
     if (c.file_before) write_file(file, before);
     const HANDLE held = c.held_at_start ? CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                                       FILE_ATTRIBUTE_NORMAL, nullptr)
                                         : INVALID_HANDLE_VALUE;
     ASSERT_TRUE(app.start());
     if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
-    EXPECT_TRUE(app.boxes.empty());
+    EXPECT_EQ(app.boxes.size(), c.damaged ? 1u : 0u);
 
     app.window_settings_table.lookup(window_key("Net", "#new")).show_quits = option<bool>(true);
     app.end();
@@ -179,9 +181,10 @@ TEST_P(AppearancesAtExit, AreSavedUnlessTheFileCouldNotBeRead)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, AppearancesAtExit,
-    testing::Values(exit_case{"NoFile", false, false, std::vector<std::string>{"Net/#new"}},
-                    exit_case{"Read", true, false, std::vector<std::string>{"Net/#chat", "Net/#new"}},
-                    exit_case{"HeldElsewhereAtStart", true, true, std::nullopt}),
+    testing::Values(exit_case{"NoFile", false, false, false, std::vector<std::string>{"Net/#new"}},
+                    exit_case{"Read", true, false, false, std::vector<std::string>{"Net/#chat", "Net/#new"}},
+                    exit_case{"HeldElsewhereAtStart", true, true, false, std::nullopt},
+                    exit_case{"DamagedAndKept", true, false, true, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
