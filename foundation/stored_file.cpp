@@ -5,31 +5,10 @@
 #include <algorithm>
 #include <string>
 
+#include "foundation/file_handle.h"
 #include "foundation/text_conversion.h"
 
 namespace {
-
-class file_handle {
-public:
-    explicit file_handle(HANDLE handle) : handle_(handle) {}
-    ~file_handle() { close(); }
-    file_handle(const file_handle&) = delete;
-    file_handle& operator=(const file_handle&) = delete;
-
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return handle_; }
-
-    bool close()
-    {
-        if (!valid()) return true;
-        const bool closed = CloseHandle(handle_) != FALSE;
-        handle_ = INVALID_HANDLE_VALUE;
-        return closed;
-    }
-
-private:
-    HANDLE handle_;
-};
 
 constexpr DWORD max_chunk = 1u << 20;
 
