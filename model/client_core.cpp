@@ -64,6 +64,11 @@ ignore_list& client_core::ignore_list()
     return model_->ignores_;
 }
 
+dcc_manager& client_core::dcc()
+{
+    return model_->dcc_;
+}
+
 macro_list& client_core::macros()
 {
     return model_->macros_;

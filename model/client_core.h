@@ -18,6 +18,7 @@ class chat_target;
 class client_model;
 class session;
 class socket_manager;
+class dcc_manager;
 class macro_list;
 struct macro_entry;
 struct dcc_offer;
@@ -55,6 +56,7 @@ public:
     identity& default_identity();
     socket_manager& sockets();
     ::ignore_list& ignore_list();
+    dcc_manager& dcc();
     ::macro_list& macros();
 
     // Copies every field into the model's default identity; notifies and saves nothing.

@@ -1,5 +1,6 @@
 #include "model/client_model.h"
 
+#include "foundation/net/connection.h"
 #include "irc/session.h"
 #include "model/client_core.h"
 #include "model/dcc_offer.h"
@@ -11,7 +12,8 @@ client_model::client_model(client_core& core)
     : core_(core),
       random_(timers_.now()),  // seeded with the tick count
       socket_link_(sockets_),
-      sessions_(core, random_, identities_, servers_, socket_link_, ignores_)
+      sessions_(core, random_, identities_, servers_, socket_link_, ignores_),
+      dcc_(core, sockets_, timers_)
 {
     identities_.add_observer(this);
     sessions_.add_observer(this);
@@ -122,9 +124,13 @@ void client_model::target_added(chat_target& target)
 void client_model::message_received(session& s, irc_message& message)
 {
     if (message.kind != message_kinds::privmsg || s.line_ignored() || !opens_dcc_request(message.text)) return;
+    // Only an offer to the user, never one to a channel.
+    if (message.params.empty() || !s.make_irc_string(s.nick()).equals(message.params.front())) return;
     dcc_offer offer;
     offer.sender = hostmask(message.prefix, s.casemapping());
     if (!read_dcc_send(message.text, offer)) return;
+    const connection* server = s.server_connection();
+    if (!is_reachable_offer(offer, server && is_loopback_address(server->address()))) return;
     offer.session = &s;
     core_.raise_dcc_offer_received(offer);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The client's state apart from its windows: the stored lists, the server list,
-// the sockets and sessions, the random generator, the timer list and the macros.
+// the sockets and sessions, DCC transfers, the random generator, the timer list
+// and the macros.
 // It builds them in a fixed order and tears them down in reverse, saves a list's
 // file after every change, and turns the sessions' events and questions and the
 // macros' errors into the core's events for the application.
@@ -14,6 +15,7 @@
 #include "irc/socket_manager_link.h"
 #include "model/identity_list.h"
 #include "model/ignore_list.h"
+#include "services/dcc_manager.h"
 #include "services/macro_list.h"
 
 class client_core;
@@ -72,5 +74,6 @@ private:
     socket_manager_link socket_link_;
     ::ignore_list ignores_;
     session_manager sessions_;
+    dcc_manager dcc_;
     macro_list macros_;
 };
