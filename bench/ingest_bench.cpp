@@ -2,6 +2,8 @@
 // from 50 senders, then sends a PING. The client is the real one (client core,
 // socket manager, session, channel and history); the figure is lines per second
 // from the first byte of the flood to the PONG, with the process's peak memory.
+// The same flood runs three times: with logging off, to a byte log and to a
+// UTF-16 log.
 //
 //   ingest_bench [lines]        (default 100000)
 
@@ -12,10 +14,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "foundation/ansi_path.h"
 #include "foundation/mersenne_twister.h"
 #include "foundation/timer.h"
 #include "foundation/net/socket_handle.h"
@@ -25,6 +29,7 @@
 #include "irc/session_manager.h"
 #include "model/client_core.h"
 #include "model/stand_ins.h"
+#include "services/logger.h"
 #include "support/loopback.h"
 
 namespace {
@@ -130,16 +135,52 @@ double mib(SIZE_T bytes)
     return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
-}  // namespace
+// How the flood is logged.
+struct logging_run {
+    const char* name;
+    bool enabled;
+    bool utf16;
+};
 
-int main(int argc, char** argv)
+// Every window shows UTF-8, so every log is a UTF-16 log.
+struct utf8_windows final : client_core_observer {
+    void is_utf8(chat_target&, bool& answer) override { answer = true; }
+};
+
+// A log folder of its own under the temporary folder, with its kind folders.
+std::wstring make_log_folder(const logging_run& run)
 {
-    const int line_count = argc > 1 ? std::atoi(argv[1]) : 100000;
-    if (line_count <= 0) {
-        std::fprintf(stderr, "usage: ingest_bench [lines]\n");
-        return 2;
-    }
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, temp);
+    const std::wstring root = std::wstring(temp) + L"qm-ingest-logs-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::wstring(run.name, run.name + std::strlen(run.name)) + L"\\";
+    for (const wchar_t* folder : {L"", L"channels", L"users"}) CreateDirectoryW((root + folder).c_str(), nullptr);
+    return root;
+}
 
+// The bytes of every log of the run; the folder goes.
+unsigned long long remove_log_folder(const std::wstring& root)
+{
+    unsigned long long bytes = 0;
+    for (const wchar_t* kind : {L"channels\\", L"users\\"}) {
+        WIN32_FIND_DATAW found;
+        const HANDLE search = FindFirstFileW((root + kind + L"*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) continue;
+        do {
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+            bytes += (static_cast<unsigned long long>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+            DeleteFileW((root + kind + found.cFileName).c_str());
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+        RemoveDirectoryW((root + kind).c_str());
+    }
+    RemoveDirectoryW(root.c_str());
+    return bytes;
+}
+
+// One flood; the lines per second, or 0 when it failed.
+double flood(int line_count, const logging_run& run)
+{
     client_core core;
     stand_in_shell shell(core);
     // A realistic ignore list: every line's sender is checked against it.
@@ -148,12 +189,17 @@ int main(int argc, char** argv)
         mask.nick = "troll" + std::to_string(i);
         core.ignore_list().add({"Bench", "*"}, mask);
     }
+    utf8_windows windows;
+    if (run.utf16) core.add_observer(static_cast<client_core_observer*>(&windows));
+    const std::wstring log_folder = make_log_folder(run);
+    core.logger().set_folder(to_ansi_path(log_folder));
+    core.logger().set_enabled(run.enabled);
 
     std::uint16_t port = 0;
     socket_handle listening = test_support::listen_loopback(port, 1);
     if (!listening) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
-        return 1;
+        return 0;
     }
     peer_result result;
     std::thread peer(run_peer, listening.get(), line_count, std::ref(result));
@@ -169,7 +215,7 @@ int main(int argc, char** argv)
     if (!core.sessions().connect(entry, id, "")) {
         std::fprintf(stderr, "cannot connect\n");
         peer.join();
-        return 1;
+        return 0;
     }
     session& s = *core.sessions().sessions().back();
 
@@ -178,6 +224,7 @@ int main(int argc, char** argv)
     while (!result.done) {
         core.sockets().poll(10);
         core.timers().poll();
+        core.logger().flush_queue();
         if (!joined && s.registered()) {
             s.get_server_target(false)->process_input("JOIN " + std::string(channel_name), false);
             joined = true;
@@ -187,9 +234,10 @@ int main(int argc, char** argv)
     peer.join();
     if (!result.ok) {
         std::fprintf(stderr, "benchmark failed: %s\n", result.failure.c_str());
-        return 1;
+        return 0;
     }
 
+    std::printf("\n-- logging: %s\n", run.name);
     const auto* bench = dynamic_cast<const channel*>(s.find_target(channel_name));
     const PROCESS_MEMORY_COUNTERS after = memory();
     std::printf("lines:              %d (%.1f MiB, %d senders)\n", line_count, mib(result.bytes), sender_count);
@@ -202,5 +250,30 @@ int main(int argc, char** argv)
                 mib(after.PeakWorkingSetSize));
     std::printf("private bytes peak: %.1f MiB\n", mib(after.PeakPagefileUsage));
     s.quit(false);
+    core.logger().set_enabled(false);
+    core.logger().flush_queue();
+    if (run.utf16) core.remove_observer(static_cast<client_core_observer*>(&windows));
+    std::printf("log written:        %.1f MiB\n",
+                static_cast<double>(remove_log_folder(log_folder)) / (1024.0 * 1024.0));
+    return line_count / result.seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int line_count = argc > 1 ? std::atoi(argv[1]) : 100000;
+    if (line_count <= 0) {
+        std::fprintf(stderr, "usage: ingest_bench [lines]\n");
+        return 2;
+    }
+
+    const logging_run runs[] = {{"off", false, false}, {"byte log", true, false}, {"UTF-16 log", true, true}};
+    double lines_per_second[std::size(runs)] = {};
+    for (std::size_t i = 0; i < std::size(runs); ++i)
+        if ((lines_per_second[i] = flood(line_count, runs[i])) == 0) return 1;
+    std::printf("\nlines/s by logging:");
+    for (std::size_t i = 0; i < std::size(runs); ++i) std::printf("  %s %.0f", runs[i].name, lines_per_second[i]);
+    std::printf("\n");
     return 0;
 }

@@ -68,12 +68,11 @@ std::string to_ansi_path(const std::wstring& path) { return to_code_page_path(pa
 
 std::wstring from_ansi_path(const std::string& path)
 {
-    const std::string whole(path.c_str());
-    if (whole.empty() || whole.size() > static_cast<std::size_t>(INT_MAX)) return {};
-    const int length = static_cast<int>(whole.size());
-    const int size = MultiByteToWideChar(CP_ACP, 0, whole.data(), length, nullptr, 0);
+    if (path.empty() || path.size() > static_cast<std::size_t>(INT_MAX)) return {};
+    const int length = static_cast<int>(path.size());
+    const int size = MultiByteToWideChar(CP_ACP, 0, path.data(), length, nullptr, 0);
     if (size <= 0) return {};
     std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    if (MultiByteToWideChar(CP_ACP, 0, whole.data(), length, wide.data(), size) != size) return {};
+    MultiByteToWideChar(CP_ACP, 0, path.data(), length, wide.data(), size);
     return wide;
 }

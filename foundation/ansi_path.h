@@ -11,5 +11,5 @@ std::string to_ansi_path(const std::wstring& path);
 // The same conversion for a given code page (to_ansi_path passes the ANSI code page).
 std::string to_code_page_path(const std::wstring& path, unsigned code_page);
 
-// A path in the ANSI code page, back in UTF-16; it stops at its first zero byte.
+// A narrow path (or text) in the system's ANSI code page, for the wide file functions.
 std::wstring from_ansi_path(const std::string& path);

@@ -1,5 +1,5 @@
 #pragma once
-// Owner of a Win32 file handle.
+// Owns a file handle from CreateFileW; closes it once.
 
 #include <windows.h>
 
@@ -13,7 +13,7 @@ public:
     bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
     HANDLE get() const { return handle_; }
 
-    // False when the system reports a failure (a delayed write error among them).
+    // False when closing failed, which may lose data still being written.
     bool close()
     {
         if (!valid()) return true;

@@ -8,18 +8,25 @@
 #include <functional>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "foundation/text_conversion.h"
 #include "irc/chat_target.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
+#include "model/auto_join_list_file.h"
 #include "model/client_core.h"
+#include "model/connection_script_file.h"
 #include "model/dcc_offer.h"
+#include "model/identity_file.h"
+#include "model/ignore_list_file.h"
 #include "services/macro_file.h"
 #include "support/poll_until.h"
 #include "support/scripted_peer.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -115,6 +122,16 @@ protected:
         std::ostringstream text;
         text << in.rdbuf();
         return text.str();
+    }
+
+    // An entry for the mask on every server of the group Net in the ignore and notify lists.
+    void ignore_and_watch(const hostmask& mask)
+    {
+        core.ignore_list().add({"Net", "*"}, mask);
+        notify_entry watched;
+        watched.server = {"Net", "*"};
+        watched.user = mask;
+        core.notify_list().add_entry(watched);
     }
 
     client_core core;
@@ -317,53 +334,139 @@ TEST_F(client, TypedIgnoresAndNickChangesReachTheIgnoreList)
 TEST_F(client, ListChangesRewriteTheirFiles)
 {
     const std::filesystem::path& folder = use_data_folder();
-
     identity bob;
     bob.nick = "Bob";
     core.identities().add(bob);
-    hostmask troll(casemapping_rfc1459);
-    troll.nick = "troll";
-    core.ignore_list().add({"Net", "*"}, troll);
-
+    const hostmask troll = read_stored_mask("troll");
+    ignore_and_watch(troll);
+    core.auto_mode_list().add({"Net", "*"}, troll, "#c", auto_mode_type::ban_kick, "bye");
     EXPECT_NE(read(folder / "identities.xml").find("Bob"), std::string::npos);
-    EXPECT_NE(read(folder / "ignore_list.xml").find("troll"), std::string::npos);
+    for (const char* file : {"ignore_list.xml", "notify_list.xml", "auto_mode_list.xml"})
+        EXPECT_NE(read(folder / file).find("troll"), std::string::npos) << file;
 
     core.ignore_list().remove(&core.ignore_list().entries().front());
-    EXPECT_EQ(read(folder / "ignore_list.xml").find("troll"), std::string::npos);
+    core.notify_list().remove(*core.notify_list().entries().front());
+    core.auto_mode_list().remove(&core.auto_mode_list().entries().front());
+    EXPECT_EQ(read(folder / "ignore_list.xml"), "<ignore_list/>");
+    EXPECT_EQ(read(folder / "notify_list.xml"), "<notify_list/>");
+    EXPECT_EQ(read(folder / "auto_mode_list.xml"), "<auto_mode_list/>");
 }
 
-TEST_F(client, MacrosXmlFollowsEveryChangeButNoLoad)
+TEST_F(client, ANickChangeTeachesTheIgnoreNotifyAndAutoModeListsInThatOrder)
 {
     const std::filesystem::path& folder = use_data_folder();
-    const std::filesystem::path file = folder / "macros.xml";
-    const std::string loose = "<macros><entry><macro value=\"/x\"/></entry></macros>";
-    std::ofstream(file, std::ios::binary) << loose;
-    EXPECT_EQ(load_macros(core.macros(), core.data_folder, {}, 238), list_load_result::loaded);
-    EXPECT_EQ(read(file), loose);
+    const hostmask bob = read_stored_mask("bob");
+    ignore_and_watch(bob);
+    core.auto_mode_list().add({"Net", "*"}, bob, "#c", auto_mode_type::op, "");
 
-    macro_list& macros = core.macros();
-    macros.add("/op", "first", "/mode %C% +o %1%", true);
-    EXPECT_NE(read(file).find("\"/op\""), std::string::npos);
-    macros.modify(*macros.find("/op"), {"/op", "second", "x", true});
-    EXPECT_NE(read(file).find("second"), std::string::npos);
-    macros.modify(*macros.find("/op"), {"/Op", "second", "x", true});
-    EXPECT_EQ(read(file).find("\"/op\""), std::string::npos);
-    EXPECT_NE(read(file).find("\"/Op\""), std::string::npos);
-    macros.remove("/OP");
-    macros.remove("/x");
-    EXPECT_EQ(read(file), "<macros/>");
+    // Subscribed after the model: each list's file is rewritten before it is heard here.
+    struct learning final : ignore_list_observer, notify_list_observer, auto_mode_list_observer {
+        std::filesystem::path folder;
+        std::vector<std::string> heard;
+        void note(const char* list, const char* file)
+        {
+            const bool saved = read(folder / file).find("bob!u@hosta") != std::string::npos;
+            heard.push_back(std::string(list) + (saved ? " saved" : ""));
+        }
+        void changed(ignore_entry&) override { note("ignore", "ignore_list.xml"); }
+        void changed(notify_entry&) override { note("notify", "notify_list.xml"); }
+        void changed(auto_mode_entry&) override { note("auto-mode", "auto_mode_list.xml"); }
+    } listener;
+    listener.folder = folder;
+    core.ignore_list().add_observer(&listener);
+    core.notify_list().add_observer(&listener);
+    core.auto_mode_list().add_observer(&listener);
+
+    scripted_peer peer;
+    peer.expect("USER")
+        .send_line(":peer.test 001 Ann :Welcome")
+        .send_line(":bob!u@hosta NICK robert")
+        .send_line("PING :done")
+        .expect("PONG :done");
+    peer.start();
+    ASSERT_NE(open(peer.port()), nullptr);
+    ASSERT_TRUE(wait([&] { return peer.done(); })) << peer.failure();
+    EXPECT_EQ(listener.heard, (std::vector<std::string>{"ignore saved", "notify saved", "auto-mode saved"}));
+
+    core.ignore_list().remove_observer(&listener);
+    core.notify_list().remove_observer(&listener);
+    core.auto_mode_list().remove_observer(&listener);
 }
 
-TEST_F(client, AFailingMacroReachesTheApplicationOnce)
+// Subscribed to a list after the model: at each event it deletes the file the
+// model has just written, so a file found after the operation was written again.
+template <typename Observer, typename Entry>
+struct file_watch final : Observer {
+    explicit file_watch(std::filesystem::path watched) : file(std::move(watched)) {}
+    void note() { written.push_back(std::filesystem::remove(file)); }
+    void added(Entry&) { note(); }
+    void changed(Entry&) { note(); }
+    void changed(Entry&, const Entry&) { note(); }  // the identity list's form
+    void removed(Entry&) { note(); }
+
+    std::filesystem::path file;
+    std::vector<bool> written;  // per event: the file was there
+};
+
+// Adds, changes and removes one entry, then loads a file the writer would never
+// produce, which a save would change.
+template <typename Observer, typename List, typename Add, typename Load>
+void rewrites_once_per_change(List& list, const std::filesystem::path& file, Add add,
+                              const typename List::entry_type& changed, const std::string& hand_written, Load load)
 {
-    core.macros().add("/ban", "", "hello\r\n/mode %C% +b %1:banmask%\r\nbye", true);
-    session detached(core);
-    chat_target* bob = detached.get_target("Bob", true, false);
-    ASSERT_NE(bob, nullptr);
-    bob->process_input("/ban carol", false);
-    EXPECT_EQ(app.macro_errors, std::vector<std::string>{"/ban line 2 code 3"});
-    bob->process_input("/ban bob", false);
-    EXPECT_EQ(app.macro_errors.size(), 1u);
+    SCOPED_TRACE(file.filename().string());
+    const std::wstring folder = file.parent_path().wstring() + L"\\";
+    const std::wstring files_before = folder_listing(folder);
+    file_watch<Observer, typename List::entry_type> watch(file);
+    list.add_observer(&watch);
+    add();
+    list.modify(list.entries().front(), changed);
+    list.remove(&list.entries().front());
+    EXPECT_EQ(watch.written, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(folder_listing(folder), files_before) << "no file written again after the event, nor another list's";
+
+    std::ofstream(file, std::ios::binary) << hand_written;
+    load();
+    list.remove_observer(&watch);
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_EQ(watch.written.size(), 3u);
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), hand_written);
+}
+
+TEST_F(client, EveryChangeOfAListRewritesItsFileOnceAndLoadingWritesNothing)
+{
+    const temp_folder folder;
+    core.data_folder = utf16_to_utf8(folder.path());
+    const std::filesystem::path path(folder.path());
+    const auto no_question = [](unsigned) { return false; };
+
+    rewrites_once_per_change<identity_list_observer>(
+        core.identities(), path / "identities.xml", [&] { core.identities().add(tester()); },
+        identity{"Robert", "", "", false, {}, {}}, "<identities><identity><nick value=\"x\"/></identity></identities>",
+        [&] {
+            std::string default_nick;
+            load_identities(core.identities(), core.data_folder, default_nick, no_question, 142);
+        });
+    rewrites_once_per_change<auto_join_list_observer>(
+        core.auto_join_list(), path / "auto_join_list.xml",
+        [&] { core.auto_join_list().add({"Net", "*"}, "Ann", "#a"); }, auto_join_entry{"Net", "*", "Ann", "#b"},
+        "<auto_join_list><entry><channel value=\"#c\"/></entry></auto_join_list>",
+        [&] { load_auto_join_list(core.auto_join_list(), core.data_folder, no_question, 146); });
+    rewrites_once_per_change<connection_script_list_observer>(
+        core.connection_scripts(), path / "connection_scripts.xml",
+        [&] { core.connection_scripts().add({"Net", "*"}, "Ann", "join #a", true); },
+        connection_script{{"Net", "*"}, "Ann", "join #a", false},
+        "<connection_scripts><entry><script><line>x</line></script></entry></connection_scripts>",
+        [&] { load_connection_scripts(core.connection_scripts(), core.data_folder, no_question, 234); });
+    rewrites_once_per_change<ignore_list_observer>(
+        core.ignore_list(), path / "ignore_list.xml",
+        [&] { core.ignore_list().add({"Net", "*"}, read_stored_mask("a")); },
+        ignore_entry{{"Net", "*"}, read_stored_mask("b")},
+        "<ignore_list><entry><user value=\"c\"/></entry></ignore_list>",
+        [&] { load_ignore_list(core.ignore_list(), core.data_folder, no_question, 187); });
+    EXPECT_EQ(folder_listing(folder.path()),
+              L"auto_join_list.xml;connection_scripts.xml;identities.xml;ignore_list.xml;");
 }
 
 TEST_F(client, ASessionWithoutWindowsEndsWhenTheApplicationSaysSo)

@@ -1,0 +1,117 @@
+#pragma once
+// CQuillmereApp: the program's one application object. It owns the client core
+// and the options, starts the program (InitInstance), serves the network and the
+// timers from the idle loop, quits in order (every online session says QUIT, at
+// most 10 seconds) and saves the options at the end (ExitInstance), but only
+// after a start-up that finished.
+//
+// app/main.cpp holds the program's instance; tests make their own. Everything
+// reaches the one that exists through get_app().
+
+#include <windows.h>
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "foundation/timer.h"
+#include "framework/win_app.h"
+#include "irc/flood_timer.h"
+#include "model/client_core.h"
+#include "model/client_core_observer.h"
+#include "model/settings.h"
+
+class CDocument;
+class CFrameWnd;
+class CQuillmereApp;
+
+// Fires once, 10 seconds after the first quit request: the sessions that have
+// not said goodbye by then are not waited for.
+class quit_timer final : public timer {
+public:
+    quit_timer(timer_list& list, CQuillmereApp& app);
+    void on_timer() override;
+
+private:
+    CQuillmereApp& app_;
+};
+
+class CQuillmereApp : public CWinApp, public client_core_observer {
+public:
+    CQuillmereApp();
+    CQuillmereApp(const CQuillmereApp&) = delete;
+    CQuillmereApp& operator=(const CQuillmereApp&) = delete;
+    ~CQuillmereApp() override;
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+    BOOL PreTranslateMessage(MSG* message) override;
+    BOOL PumpMessage() override;
+    BOOL OnIdle(LONG count) override;
+
+    client_core& core() { return core_; }
+
+    // A warning to show at the next idle pass, for code that has no window to
+    // show it in; the caption is that string-table entry.
+    void QueueWarning(const std::string& text, UINT caption_id);
+    // Runs the flood-prevention timer while FloodPrevention is set, at
+    // FloodPreventionDelay; a running timer keeps its start, so a new delay
+    // applies from its next tick.
+    void UpdateFloodTimer();
+    // The running flood-prevention timer, or null.
+    const flood_timer* flood_prevention_timer() const { return flood_timer_ ? &*flood_timer_ : nullptr; }
+
+    // The options, loaded at start-up and saved at exit.
+    ::settings settings;
+    // Start-up has not finished: nothing is saved at exit.
+    bool starting = true;
+    // QUIT went to at least one session; never cleared.
+    bool quitting = false;
+    // Windows ends the user's session: sessions close without QUIT.
+    bool windows_ending = false;
+    // The data folder, without a trailing backslash; empty when there is none.
+    std::wstring data_folder;
+    // The document whose frame and view are being created.
+    CDocument* creating_document = nullptr;
+    // The chat frame activated last.
+    CFrameWnd* active_frame = nullptr;
+    // While set, a window opened for a chat target opens on the desktop.
+    bool open_on_desktop = false;
+    // 1 while a command chosen in a chat view's output menu waits to be handled.
+    std::int32_t menu_command_flag = 0;
+    // The library that registers the chat windows' text view, loaded by name.
+    std::wstring vellix_library = L"Vellix.dll";
+
+protected:
+    // The user-interface language on first run (Language not set yet): false
+    // when the user cancels. Until the language dialog exists the first
+    // language of the list (the program's own) is taken.
+    virtual bool choose_language(std::wstring& language);
+
+private:
+    bool load_language_library(const std::wstring& language);
+    void load_start_up_texts();
+    void make_data_folders();
+    void copy_first_run_files() const;
+    void load_stored_lists();
+    // Online sessions send QUIT when say_goodbye is set (and quitting becomes
+    // true); every other session closes at once.
+    void quit_sessions(bool say_goodbye);
+    void show_queued_warnings();
+
+    client_core core_;
+    ::quit_timer quit_timer_;
+    std::optional<flood_timer> flood_timer_;
+    std::deque<std::pair<std::string, std::string>> warning_queue_;  // {text, caption}
+    bool command_dispatched_ = false;
+};
+
+// The application object; never null while one exists.
+CQuillmereApp* get_app();
+client_core* get_client_core();
+
+// The question every stored-list loader asks about a damaged file: the
+// string-table text in a Yes/No box; true for Yes.
+bool ask_yes_no(unsigned string_id);
