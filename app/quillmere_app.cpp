@@ -20,6 +20,7 @@
 #include "model/identity_file.h"
 #include "model/ignore_list_file.h"
 #include "res/app_ids.h"
+#include "services/dcc_manager.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ BOOL CQuillmereApp::InitInstance()
 
     SetRegistryKey(L"Ombrix Software");
     load_settings(settings);
-    // The DCC manager's base port (DccBasePort) is set here once DCC transfers exist.
+    core_.dcc().set_base_port(static_cast<std::uint16_t>(settings.DccBasePort));
     apply_connection_settings(core_.sessions(), settings);
 
     const std::wstring stored_language = utf8_to_utf16(settings.Language);

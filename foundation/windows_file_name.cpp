@@ -1,6 +1,9 @@
 #include "foundation/windows_file_name.h"
 
 #include <array>
+#include <string>
+
+#include "foundation/text_conversion.h"
 
 namespace {
 
@@ -19,21 +22,10 @@ bool equals_ignoring_case(std::wstring_view text, std::wstring_view upper)
 
 bool is_port_digit(wchar_t c)
 {
-    return (c >= L'1' && c <= L'9') || c == L'\u00B9' || c == L'\u00B2' || c == L'\u00B3';
+    return (c >= L'0' && c <= L'9') || c == L'\u00B9' || c == L'\u00B2' || c == L'\u00B3';
 }
 
 }  // namespace
-
-bool is_reserved_in_file_name(wchar_t c)
-{
-    if (c < 0x20 || c == 0x7F) return true;
-    switch (c) {
-    case L'<': case L'>': case L':': case L'"': case L'/': case L'\\': case L'|': case L'?': case L'*':
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool is_device_name(std::wstring_view name)
 {
@@ -46,4 +38,9 @@ bool is_device_name(std::wstring_view name)
     return base.size() == 4 && (equals_ignoring_case(base.substr(0, 3), L"COM") ||
                                 equals_ignoring_case(base.substr(0, 3), L"LPT")) &&
            is_port_digit(base[3]);
+}
+
+bool is_device_name(std::string_view name)
+{
+    return is_device_name(utf8_to_utf16(std::string(name)));
 }

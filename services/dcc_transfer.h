@@ -65,7 +65,7 @@ public:
     std::uint32_t size() const { return size_; }
     // Send: bytes queued on the connection; receive: bytes written.
     std::uint32_t bytes_done() const { return bytes_done_; }
-    // The listening port of an offer.
+    // An offer's listening port; the sender's port for a receive.
     std::uint16_t port() const { return port_; }
     int error_code() const { return error_code_; }
     const std::string& error_text() const { return error_text_; }

@@ -71,7 +71,8 @@ TEST(DccOffer, ProposesANameThatStaysInTheChosenFolder)
         {"CON .txt", "_CON .txt"},
         {"CONIN$", "_CONIN$"},
         {"COM\xC2\xB9", "_COM\xB9"},  // a superscript one
-        {"COM0", "COM0"},
+        {"COM0", "_COM0"},
+        {"COM10", "COM10"},
         {"CONSOLE", "CONSOLE"},
         {"_CON", "_CON"},
         {"NUL.", "_NUL"},
