@@ -78,8 +78,6 @@ dcc_manager::~dcc_manager()
         announce(transfer_removed_event, *t);
         t.reset();
     }
-    pending_offers_.clear();
-    removed_.clear();
 }
 
 void dcc_manager::notify_observer(dcc_manager_observer* o, int event, std::uintptr_t first, std::uintptr_t second)
@@ -143,7 +141,7 @@ bool dcc_manager::send_file(session& s, const std::string& nick, const std::stri
     const auto length = transfer_file_length(file);
     if (!length || *length >= size_limit) return false;
 
-    const hold hold(*this);
+    const hold busy(*this);
     dcc_transfer& offer = create(dcc_transfer_kind::offer);
     if (!offer.listen(choose_port())) {
         discard(offer);
@@ -168,7 +166,7 @@ bool dcc_manager::receive_file(std::uint32_t address, std::uint16_t port, const 
     const std::string partial = path + ".part";
     if (!create_transfer_file(partial)) return false;
 
-    const hold hold(*this);
+    const hold busy(*this);
     dcc_transfer& receive = create(dcc_transfer_kind::receive);
     if (!receive.connect(address, port)) {
         discard(receive);
@@ -183,7 +181,7 @@ bool dcc_manager::receive_file(std::uint32_t address, std::uint16_t port, const 
 void dcc_manager::added(connection* c, bool is_listener)
 {
     if (is_listener || !c || !c->accepted_by()) return;
-    const hold hold(*this);
+    const hold busy(*this);
     const auto offer = std::find_if(transfers_.begin(), transfers_.end(), [c](const std::unique_ptr<dcc_transfer>& t) {
         return t->kind() == dcc_transfer_kind::offer && t->uses(c->accepted_by());
     });

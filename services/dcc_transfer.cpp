@@ -64,7 +64,7 @@ void dcc_transfer::adopt(connection& accepted)
 void dcc_transfer::start_sending(const std::string& path)
 {
     if (finished_) return;
-    const dcc_manager::hold hold(manager_);
+    const dcc_manager::hold busy(manager_);
     path_ = path;
     const auto length = transfer_file_length(path);
     if (!length || *length >= dcc_manager::size_limit) {
@@ -79,7 +79,7 @@ void dcc_transfer::start_sending(const std::string& path)
 void dcc_transfer::set_file(const std::string& path, std::uint32_t size)
 {
     if (finished_) return;
-    const dcc_manager::hold hold(manager_);
+    const dcc_manager::hold busy(manager_);
     path_ = path;
     size_ = size;
     notify_observers(started_event);
@@ -89,7 +89,7 @@ void dcc_transfer::set_file(const std::string& path, std::uint32_t size)
 
 void dcc_transfer::close()
 {
-    const dcc_manager::hold hold(manager_);
+    const dcc_manager::hold busy(manager_);
     end(false);
 }
 
@@ -113,7 +113,7 @@ void dcc_transfer::end(bool flush)
 void dcc_transfer::closed(connection* c)
 {
     if (!c || c != connection_) return;
-    const dcc_manager::hold hold(manager_);
+    const dcc_manager::hold busy(manager_);
     if (c->last_error_code() != 0) {
         error_code_ = c->last_error_code();
         error_text_ = c->last_error_text();
@@ -126,14 +126,14 @@ void dcc_transfer::closed(connection* c)
 void dcc_transfer::connected(connection* c)
 {
     if (!c || c != connection_ || kind_ != dcc_transfer_kind::receive) return;
-    const dcc_manager::hold hold(manager_);
+    const dcc_manager::hold busy(manager_);
     if (size_ == 0 && !path_.empty()) complete_receive(0);
 }
 
 void dcc_transfer::received(connection* c, buffer* data)
 {
     if (!c || c != connection_ || !data) return;
-    const dcc_manager::hold hold(manager_);
+    const dcc_manager::hold busy(manager_);
     if (kind_ == dcc_transfer_kind::send)
         take_acknowledgement(*data);
     else if (kind_ == dcc_transfer_kind::receive)
