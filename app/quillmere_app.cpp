@@ -28,6 +28,7 @@
 #include "model/notify_list_file.h"
 #include "res/app_ids.h"
 #include "res/appearance_ids.h"
+#include "services/dcc_manager.h"
 #include "services/keyword_file.h"
 #include "services/logger.h"
 #include "services/macro_file.h"
@@ -88,7 +89,7 @@ BOOL CQuillmereApp::InitInstance()
 
     SetRegistryKey(L"Ombrix Software");
     load_settings(settings);
-    // The DCC manager's base port (DccBasePort) is set here once DCC transfers exist.
+    core_.dcc().set_base_port(static_cast<std::uint16_t>(settings.DccBasePort));
     apply_connection_settings(core_.sessions(), settings);
 
     const std::wstring stored_language = utf8_to_utf16(settings.Language);
