@@ -259,8 +259,8 @@ void CQuillmereApp::load_stored_lists()
         load_appearances_xml(folder, window_settings_table, ask_yes_no, IDS_APPEARANCES_FILE_DAMAGED);
     save_appearances_at_exit_ =
         appearances != list_load_result::unreadable && appearances != list_load_result::damaged_kept;
-    // favorites.xml (IDS_FAVOURITES_DAMAGED) and then the favourites menu join here
-    // once favourites exist.
+    load_favourites(favourites_, ask_yes_no, IDS_FAVOURITES_DAMAGED);
+    favourites_menu_.rebuild();
     load_auto_join_list(core_.auto_join_list(), folder, ask_yes_no, IDS_AUTO_JOIN_DAMAGED);
     load_connection_scripts(core_.connection_scripts(), folder, ask_yes_no, IDS_SCRIPTS_DAMAGED);
     load_ignore_list(core_.ignore_list(), folder, ask_yes_no, IDS_IGNORE_LIST_DAMAGED);

@@ -26,6 +26,9 @@
 #include "irc/flood_timer.h"
 #include "model/client_core.h"
 #include "model/client_core_observer.h"
+#include "services/favourite_list.h"
+#include "services/favourite_opener.h"
+#include "services/favourites_menu.h"
 #include "model/settings.h"
 #include "services/keyword_list.h"
 
@@ -59,6 +62,9 @@ public:
     BOOL OnIdle(LONG count) override;
 
     client_core& core() { return core_; }
+    favourite_list& favourites() { return favourites_; }
+    ::favourites_menu& favourites_menu() { return favourites_menu_; }
+    favourite_opener& favourite_opener() { return favourite_opener_; }
 
     // A warning to show at the next idle pass, for code that has no window to
     // show it in; the caption is that string-table entry.
@@ -127,6 +133,12 @@ private:
     void show_queued_warnings();
 
     client_core core_;
+    // The favourites work on the core's identities, sessions and data folder,
+    // so they come after it and go before it.
+    ::favourite_list favourites_{core_.identities(), core_.data_folder};
+    ::favourites_menu favourites_menu_{favourites_};
+    ::favourite_opener favourite_opener_{core_.random_generator(), core_.sessions(), core_.identities(),
+                                         core_.servers()};
     ::quit_timer quit_timer_;
     // appearances.xml was read whole, or not there at all: saving over a file
     // that could not be read, or was read only up to its damage, would lose it.

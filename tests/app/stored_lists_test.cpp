@@ -62,6 +62,10 @@ std::vector<list_file> list_files()
              return joins.empty() ? std::string("unset") : count(joins.front());
          },
          "0"},
+        {L"favorites.xml",
+         "<favorites>\r\n\t<folder name=\"Work\">\r\n\t\t<favorite server_group=\"Net\" server_name=\"*\" "
+         "nick_name=\"Ann\" name=\"#work\" type=\"0\" />\r\n\t</folder>\r\n</favorites>\r\n",
+         IDS_FAVOURITES_DAMAGED, [](test_app& app) { return count(app.favourites_menu().items().size()); }, "2"},
         {L"auto_join_list.xml", one_entry("auto_join_list", "<channel value=\"#chat\" />"), IDS_AUTO_JOIN_DAMAGED,
          [](test_app& app) { return count(app.core().auto_join_list().size()); }, "1"},
         {L"connection_scripts.xml", one_entry("connection_scripts", "<script><line>join #a</line></script>"),
