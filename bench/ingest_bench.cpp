@@ -3,11 +3,12 @@
 // core, socket manager, session, channel and history); the figures are lines and
 // bytes per second from the first byte of the flood to the PONG, the process's
 // peak memory, and how many receive calls and poll cycles the socket layer took.
-// It also times the parser alone on the flood's lines.
+// It also times the parser alone on the flood's lines. The loopback flood runs
+// three times: with logging off, to a byte log and to a UTF-16 log.
 //
 //   ingest_bench [lines]                      a loopback peer of its own (default 100000 lines)
 //   ingest_bench --peer host port channel     reads the flood of an external peer, which ends
-//                                             it with "PING :bench-done"
+//                                             it with "PING :bench-done" (logging off)
 //   ingest_bench --serve port [lines]         only serves the flood, to one client that
 //                                             registers and joins #bench, for any client
 
@@ -18,11 +19,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "foundation/ansi_path.h"
 #include "foundation/mersenne_twister.h"
 #include "foundation/timer.h"
 #include "foundation/net/socket_handle.h"
@@ -32,6 +35,7 @@
 #include "irc/session_manager.h"
 #include "model/client_core.h"
 #include "model/stand_ins.h"
+#include "services/logger.h"
 #include "support/loopback.h"
 
 namespace {
@@ -223,22 +227,63 @@ int serve(std::uint16_t port, int line_count)
     return 0;
 }
 
-}  // namespace
+// Where the flood comes from: a loopback peer of this process's own, or an
+// external one that serves its flood in the named channel.
+struct flood_source {
+    bool external = false;
+    std::string host = "127.0.0.1";
+    std::uint16_t port = 0;
+    std::string channel = channel_name;
+    int line_count = 0;  // of the own peer
+};
 
-int main(int argc, char** argv)
+// How the flood is logged.
+struct logging_run {
+    const char* name;
+    bool enabled;
+    bool utf16;
+};
+
+// Every window shows UTF-8, so every log is a UTF-16 log.
+struct utf8_windows final : client_core_observer {
+    void is_utf8(chat_target&, bool& answer) override { answer = true; }
+};
+
+// A log folder of its own under the temporary folder, with its kind folders.
+std::wstring make_log_folder(const logging_run& run)
 {
-    const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "--serve" && argc > 2)
-        return serve(static_cast<std::uint16_t>(std::atoi(argv[2])), argc > 3 ? std::atoi(argv[3]) : 100000);
-    const bool external = mode == "--peer" && argc > 4;
-    const int line_count = external ? 0 : argc > 1 ? std::atoi(argv[1]) : 100000;
-    if (!external && line_count <= 0) {
-        std::fprintf(stderr, "usage: ingest_bench [lines] | --peer host port channel | --serve port [lines]\n");
-        return 2;
-    }
-    const std::string host = external ? argv[2] : "127.0.0.1";
-    const std::string channel_to_join = external ? argv[4] : channel_name;
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, temp);
+    const std::wstring root = std::wstring(temp) + L"qm-ingest-logs-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::wstring(run.name, run.name + std::strlen(run.name)) + L"\\";
+    for (const wchar_t* folder : {L"", L"channels", L"users"}) CreateDirectoryW((root + folder).c_str(), nullptr);
+    return root;
+}
 
+// The bytes of every log of the run; the folder goes.
+unsigned long long remove_log_folder(const std::wstring& root)
+{
+    unsigned long long bytes = 0;
+    for (const wchar_t* kind : {L"channels\\", L"users\\"}) {
+        WIN32_FIND_DATAW found;
+        const HANDLE search = FindFirstFileW((root + kind + L"*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) continue;
+        do {
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+            bytes += (static_cast<unsigned long long>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+            DeleteFileW((root + kind + found.cFileName).c_str());
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+        RemoveDirectoryW((root + kind).c_str());
+    }
+    RemoveDirectoryW(root.c_str());
+    return bytes;
+}
+
+// One flood; the lines per second, or 0 when it failed.
+double flood(const flood_source& source, const logging_run& run)
+{
+    const bool external = source.external;
     client_core core;
     stand_in_shell shell(core);
     // A realistic ignore list: every line's sender is checked against it.
@@ -247,8 +292,13 @@ int main(int argc, char** argv)
         mask.nick = "troll" + std::to_string(i);
         core.ignore_list().add({"Bench", "*"}, mask);
     }
+    utf8_windows windows;
+    if (run.utf16) core.add_observer(static_cast<client_core_observer*>(&windows));
+    const std::wstring log_folder = make_log_folder(run);
+    core.logger().set_folder(to_ansi_path(log_folder));
+    core.logger().set_enabled(run.enabled);
 
-    std::uint16_t port = external ? static_cast<std::uint16_t>(std::atoi(argv[3])) : 0;
+    std::uint16_t port = source.port;
     socket_handle listening;
     peer_result result;
     std::thread peer;
@@ -256,15 +306,15 @@ int main(int argc, char** argv)
         listening = test_support::listen_loopback(port, 1);
         if (!listening) {
             std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
-            return 1;
+            return 0;
         }
-        peer = std::thread(run_peer, listening.get(), line_count, std::ref(result));
+        peer = std::thread(run_peer, listening.get(), source.line_count, std::ref(result));
     }
 
     server entry;
     entry.server_group = "Bench";
     entry.server_name = "Loopback";
-    entry.host = host;
+    entry.host = source.host;
     entry.port_ranges = {{port, port}};
     identity id;
     id.nick = "Bench";
@@ -272,10 +322,10 @@ int main(int argc, char** argv)
     if (!core.sessions().connect(entry, id, "")) {
         std::fprintf(stderr, "cannot connect\n");
         if (peer.joinable()) peer.join();
-        return 1;
+        return 0;
     }
     session& s = *core.sessions().sessions().back();
-    auto meter = std::make_unique<flood_meter>(s, core.sockets(), channel_to_join);
+    auto meter = std::make_unique<flood_meter>(s, core.sockets(), source.channel);
 
     bool joined = false;
     SIZE_T before_flood = 0;
@@ -283,24 +333,26 @@ int main(int argc, char** argv)
     while (!finished()) {
         core.sockets().poll(10);
         core.timers().poll();
+        core.logger().flush_queue();
         if (!joined && s.registered()) {
-            s.get_server_target(false)->process_input("JOIN " + channel_to_join, false);
+            s.get_server_target(false)->process_input("JOIN " + source.channel, false);
             joined = true;
         }
-        if (!before_flood && s.find_target(channel_to_join)) before_flood = memory().WorkingSetSize;
+        if (!before_flood && s.find_target(source.channel)) before_flood = memory().WorkingSetSize;
     }
     if (peer.joinable()) peer.join();
     if (!external && !result.ok) {
         std::fprintf(stderr, "benchmark failed: %s\n", result.failure.c_str());
-        return 1;
+        return 0;
     }
     // Externally, the time runs from the first line of the flood to its closing PING.
     const double seconds =
         external ? std::chrono::duration<double>(meter->last - meter->first).count() : result.seconds;
-    const int lines = external ? meter->lines : line_count;
+    const int lines = external ? meter->lines : source.line_count;
     const double bytes = external ? static_cast<double>(meter->bytes) : static_cast<double>(result.bytes);
 
-    const auto* bench = dynamic_cast<const channel*>(s.find_target(channel_to_join));
+    std::printf("\n-- logging: %s\n", run.name);
+    const auto* bench = dynamic_cast<const channel*>(s.find_target(source.channel));
     const PROCESS_MEMORY_COUNTERS after = memory();
     std::printf("lines:              %d (%.1f MiB)\n", lines, mib(static_cast<SIZE_T>(bytes)));
     std::printf("time to PONG:       %.3f s\n", seconds);
@@ -314,8 +366,47 @@ int main(int argc, char** argv)
     std::printf("socket layer:       %llu receive calls, %llu poll cycles\n",
                 static_cast<unsigned long long>(core.sockets().read_count()),
                 static_cast<unsigned long long>(core.sockets().cycle_count()));
-    std::printf("parse alone:        %.0f ns a line\n", parse_ns_per_line(200000));
     meter.reset();
     s.quit(false);
+    core.logger().set_enabled(false);
+    core.logger().flush_queue();
+    if (run.utf16) core.remove_observer(static_cast<client_core_observer*>(&windows));
+    std::printf("log written:        %.1f MiB\n",
+                static_cast<double>(remove_log_folder(log_folder)) / (1024.0 * 1024.0));
+    return seconds > 0 ? lines / seconds : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "--serve" && argc > 2)
+        return serve(static_cast<std::uint16_t>(std::atoi(argv[2])), argc > 3 ? std::atoi(argv[3]) : 100000);
+
+    const logging_run runs[] = {{"off", false, false}, {"byte log", true, false}, {"UTF-16 log", true, true}};
+    flood_source source;
+    // An external peer serves its flood once: it is read with logging off.
+    std::size_t run_count = std::size(runs);
+    if (mode == "--peer" && argc > 4) {
+        source.external = true;
+        source.host = argv[2];
+        source.port = static_cast<std::uint16_t>(std::atoi(argv[3]));
+        source.channel = argv[4];
+        run_count = 1;
+    } else {
+        source.line_count = argc > 1 ? std::atoi(argv[1]) : 100000;
+        if (source.line_count <= 0) {
+            std::fprintf(stderr, "usage: ingest_bench [lines] | --peer host port channel | --serve port [lines]\n");
+            return 2;
+        }
+    }
+
+    double lines_per_second[std::size(runs)] = {};
+    for (std::size_t i = 0; i < run_count; ++i)
+        if ((lines_per_second[i] = flood(source, runs[i])) == 0) return 1;
+    std::printf("\nlines/s by logging:");
+    for (std::size_t i = 0; i < run_count; ++i) std::printf("  %s %.0f", runs[i].name, lines_per_second[i]);
+    std::printf("\nparse alone:        %.0f ns a line\n", parse_ns_per_line(200000));
     return 0;
 }

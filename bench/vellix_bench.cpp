@@ -1,8 +1,12 @@
 // Vellix under load: a 1280 x 800 "VellixW" chat window fed with seeded
 // chat-like paragraphs the way the program feeds its views (marker, append,
-// count, trim above a maximum), full repaints plain and with outline and
-// shadow, and word lookups as the program makes them (length, then word).
-// Prints its figures and asserts nothing.
+// count, trim above a maximum, keep the end in view), hidden and visible,
+// themed and not, with and without a message pump per line; the heap a window
+// of 10,000 kept lines takes against their text; full repaints plain and with
+// outline and shadow; and word lookups as the program makes them (length,
+// then word). Prints its figures and asserts nothing; "visible" means on the
+// screen only under a display driver (scripts/bench-x11.sh).
+#include "tests/support/heap_usage.h"
 #include "vellix/vellix.h"
 
 #include <windows.h>
@@ -45,7 +49,7 @@ LRESULT CALLBACK parent_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
     return DefWindowProcW(window, message, wparam, lparam);
 }
 
-HWND create_parent()
+HWND create_parent(DWORD visibility = WS_VISIBLE)
 {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
@@ -53,8 +57,14 @@ HWND create_parent()
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"VellixBenchParent";
     RegisterClassExW(&wc);
-    return CreateWindowExW(0, wc.lpszClassName, L"Vellix benchmark", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+    return CreateWindowExW(0, wc.lpszClassName, L"Vellix benchmark", WS_POPUP | visibility | WS_CLIPCHILDREN, 0, 0,
                            view_width + 20, view_height + 20, nullptr, nullptr, wc.hInstance, nullptr);
+}
+
+// Its chat windows are never on the screen.
+HWND create_hidden_parent()
+{
+    return create_parent(0);
 }
 
 // Chat lines: words, nicknames and the odd address, with colour, bold and
@@ -117,7 +127,9 @@ HWND create_view(HWND parent, HFONT font)
     return view;
 }
 
-// One chat line with the program's protocol.
+// One chat line with the program's protocol: marker, append, count, trim
+// above the maximum, then keep the end in view (the chat view reads the bar
+// after every line and scrolls only when the view left the bottom).
 void add_line(HWND view, const chat_generator::line& line, std::int32_t marker, LRESULT maximum)
 {
     SendMessageW(view, VXM_SETMARKER, static_cast<WPARAM>(marker), 0);
@@ -127,6 +139,11 @@ void add_line(HWND view, const chat_generator::line& line, std::int32_t marker, 
     SendMessageW(view, VXM_APPENDPARAGRAPH, 0, reinterpret_cast<LPARAM>(&paragraph));
     const LRESULT count = SendMessageW(view, VXM_GETPARAGRAPHCOUNT, 0, 0);
     if (count > maximum) SendMessageW(view, VXM_REMOVEPARAGRAPHS, 0, count - maximum);
+    SCROLLINFO bar{};
+    bar.cbSize = sizeof bar;
+    bar.fMask = SIF_ALL;
+    if (GetScrollInfo(view, SB_VERT, &bar) && bar.nPos != bar.nMax - static_cast<int>(bar.nPage) + 1)
+        SendMessageW(view, WM_VSCROLL, SB_BOTTOM, 0);
 }
 
 void pump()
@@ -135,24 +152,83 @@ void pump()
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
 }
 
-double appends(HWND parent, HFONT font, LRESULT maximum)
+using test_support::live_heap_bytes;
+
+template <typename Function>
+Function uxtheme_function(const char* name)
 {
-    const HWND view = create_view(parent, font);
+    const HMODULE library = LoadLibraryW(L"uxtheme.dll");
+    if (!library) return nullptr;
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
+}
+
+// Visual styles off for one window.
+void unthemed(HWND window)
+{
+    if (const auto set = uxtheme_function<HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR)>("SetWindowTheme"))
+        set(window, L"", L"");
+}
+
+bool themes_active()
+{
+    const auto active = uxtheme_function<BOOL(WINAPI*)()>("IsThemeActive");
+    return active && active();
+}
+
+struct feed {
+    bool visible;
+    bool themed;
+    bool pumped;
+};
+
+// Lines per second of a chat window at its scroll-back limit (one trim per
+// line), for about `budget` seconds after it was filled.
+double chat_rate(HWND visible_parent, HWND hidden_parent, HFONT font, const feed& f, LRESULT maximum, double budget)
+{
+    const HWND view = create_view(f.visible ? visible_parent : hidden_parent, font);
+    if (!f.themed) unthemed(view);
     chat_generator chat(20240611);
-    // Up to the maximum, then as many again, where each line would trim one.
     for (LRESULT i = 0; i < maximum; ++i) add_line(view, chat.next(), static_cast<std::int32_t>(i), maximum);
     pump();
     std::vector<chat_generator::line> lines;
-    for (LRESULT i = 0; i < maximum; ++i) lines.push_back(chat.next());
+    for (int i = 0; i < 4096; ++i) lines.push_back(chat.next());
     const stopwatch watch;
-    for (LRESULT i = 0; i < maximum; ++i) add_line(view, lines[i], static_cast<std::int32_t>(maximum + i), maximum);
-    const double rate = static_cast<double>(maximum) / watch.seconds();
-    const LRESULT held = SendMessageW(view, VXM_GETPARAGRAPHCOUNT, 0, 0);
-    std::printf("appends, maximum %6ld: %8.0f lines/s (%ld paragraphs held afterwards)\n", static_cast<long>(maximum),
-                rate, static_cast<long>(held));
+    std::size_t sent = 0;
+    while (sent < 100 || (watch.seconds() < budget && sent < 200000)) {
+        add_line(view, lines[sent % lines.size()], static_cast<std::int32_t>(maximum) + static_cast<std::int32_t>(sent),
+                 maximum);
+        if (f.pumped) pump();
+        ++sent;
+    }
+    const double rate = static_cast<double>(sent) / watch.seconds();
     pump();
     DestroyWindow(view);
     return rate;
+}
+
+// The heap a window takes that keeps `kept` chat lines, against the UTF-16
+// bytes of those lines.
+void memory_for(HWND parent, HFONT font, LRESULT kept)
+{
+    pump();
+    const std::uint64_t before = live_heap_bytes();
+    const HWND view = create_view(parent, font);
+    chat_generator chat(31337);
+    std::vector<std::size_t> lengths;
+    for (LRESULT i = 0; i < kept + kept / 5; ++i) {
+        const chat_generator::line line = chat.next();
+        lengths.push_back(line.text.size());
+        add_line(view, line, static_cast<std::int32_t>(i), kept);
+    }
+    pump();
+    const std::uint64_t after = live_heap_bytes();
+    std::uint64_t text_bytes = 0;
+    for (std::size_t i = lengths.size() - static_cast<std::size_t>(kept); i < lengths.size(); ++i)
+        text_bytes += lengths[i] * sizeof(wchar_t);
+    const double used = static_cast<double>(after - before);
+    std::printf("memory, %ld lines kept: %.2f MB for %.2f MB of UTF-16 text (%.2f x)\n", static_cast<long>(kept),
+                used / 1e6, static_cast<double>(text_bytes) / 1e6, used / static_cast<double>(text_bytes));
+    DestroyWindow(view);
 }
 
 double repaint_ms(HWND view, int rounds)
@@ -185,8 +261,21 @@ int main()
                                    L"DejaVu Sans");
     std::printf("VellixW %d x %d, DejaVu Sans 16 px, chat lines of 40 to 300 characters\n", view_width, view_height);
 
-    appends(parent, font, 1000);
-    appends(parent, font, 10000);
+    const HWND hidden_parent = create_hidden_parent();
+    std::printf("visual styles %s\n", themes_active() ? "active" : "not active");
+    std::printf("chat protocol, 1000 lines kept, one trimmed per line (lines/s):\n");
+    std::printf("  %-8s %-9s %14s %14s\n", "window", "theme", "no pump", "pump per line");
+    for (const bool visible : {false, true}) {
+        for (const bool themed : {true, false}) {
+            const double straight = chat_rate(parent, hidden_parent, font, {visible, themed, false}, 1000, 1.5);
+            const double pumped = chat_rate(parent, hidden_parent, font, {visible, themed, true}, 1000, 1.5);
+            std::printf("  %-8s %-9s %14.0f %14.0f\n", visible ? "visible" : "hidden", themed ? "themed" : "unthemed",
+                        straight, pumped);
+        }
+    }
+    std::printf("chat protocol, 10000 lines kept, hidden, no pump: %.0f lines/s\n",
+                chat_rate(parent, hidden_parent, font, {false, true, false}, 10000, 1.5));
+    memory_for(hidden_parent, font, 10000);
 
     // A window at the bottom of 2,000 lines, repainted whole.
     const HWND view = create_view(parent, font);
@@ -234,6 +323,7 @@ int main()
                 static_cast<double>(points.size()) / seconds, found, points.size());
 
     DestroyWindow(view);
+    DestroyWindow(hidden_parent);
     DestroyWindow(parent);
     DeleteObject(font);
     FreeLibrary(library);

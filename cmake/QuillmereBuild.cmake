@@ -57,3 +57,25 @@ function(qm_test name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
+
+# qm_resource_script(<target> <script>)
+# Compiles a resource script (a path below the source root) into the target.
+# The build fails on any windres warning and on a string id given twice, the two
+# ways windres silently drops one of two resources that take one id.
+function(qm_resource_script target script)
+  get_filename_component(name ${script} NAME_WE)
+  set(object ${CMAKE_CURRENT_BINARY_DIR}/${target}_${name}_res.obj)
+  file(RELATIVE_PATH object_in_build ${CMAKE_BINARY_DIR} ${object})
+  add_custom_command(OUTPUT ${object}
+    COMMAND ${CMAKE_COMMAND}
+            -DWINDRES=${CMAKE_RC_COMPILER} -DPREPROCESSOR=${CMAKE_C_COMPILER}
+            -DSCRIPT=${PROJECT_SOURCE_DIR}/${script} -DOUTPUT=${object}
+            -DDEPFILE=${object}.d -DDEPFILE_TARGET=${object_in_build} -DINCLUDE_DIR=${PROJECT_SOURCE_DIR}
+            -P ${PROJECT_SOURCE_DIR}/cmake/strict_windres.cmake
+    MAIN_DEPENDENCY ${PROJECT_SOURCE_DIR}/${script}
+    DEPENDS ${PROJECT_SOURCE_DIR}/cmake/strict_windres.cmake
+    DEPFILE ${object}.d
+    COMMENT "Compiling the resources of ${script}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${object})
+endfunction()

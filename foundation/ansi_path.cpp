@@ -65,3 +65,14 @@ std::string to_code_page_path(const std::wstring& path, unsigned code_page)
 }
 
 std::string to_ansi_path(const std::wstring& path) { return to_code_page_path(path, GetACP()); }
+
+std::wstring from_ansi_path(const std::string& path)
+{
+    if (path.empty() || path.size() > static_cast<std::size_t>(INT_MAX)) return {};
+    const int length = static_cast<int>(path.size());
+    const int size = MultiByteToWideChar(CP_ACP, 0, path.data(), length, nullptr, 0);
+    if (size <= 0) return {};
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path.data(), length, wide.data(), size);
+    return wide;
+}

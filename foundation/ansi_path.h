@@ -10,3 +10,6 @@ std::string to_ansi_path(const std::wstring& path);
 
 // The same conversion for a given code page (to_ansi_path passes the ANSI code page).
 std::string to_code_page_path(const std::wstring& path, unsigned code_page);
+
+// A narrow path (or text) in the system's ANSI code page, for the wide file functions.
+std::wstring from_ansi_path(const std::string& path);

@@ -5,31 +5,10 @@
 #include <algorithm>
 #include <string>
 
+#include "foundation/file_handle.h"
 #include "foundation/text_conversion.h"
 
 namespace {
-
-class file_handle {
-public:
-    explicit file_handle(HANDLE handle) : handle_(handle) {}
-    ~file_handle() { close(); }
-    file_handle(const file_handle&) = delete;
-    file_handle& operator=(const file_handle&) = delete;
-
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return handle_; }
-
-    bool close()
-    {
-        if (!valid()) return true;
-        const bool closed = CloseHandle(handle_) != FALSE;
-        handle_ = INVALID_HANDLE_VALUE;
-        return closed;
-    }
-
-private:
-    HANDLE handle_;
-};
 
 constexpr DWORD max_chunk = 1u << 20;
 
@@ -90,6 +69,19 @@ bool read_stored_file(const std::wstring& path, std::string& content)
 bool read_stored_file(const std::string& path, std::string& content)
 {
     return read_stored_file(utf8_to_utf16(path), content);
+}
+
+bool stored_file_exists(const std::wstring& path)
+{
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    // Any answer but "not there" (a sharing violation, a denied folder) means something is.
+    const DWORD error = GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && error != ERROR_INVALID_NAME;
+}
+
+bool stored_file_exists(const std::string& path)
+{
+    return stored_file_exists(utf8_to_utf16(path));
 }
 
 bool rewrite_stored_file(const std::wstring& path, std::string_view content)

@@ -10,6 +10,10 @@
 bool read_stored_file(const std::wstring& path, std::string& content);
 bool read_stored_file(const std::string& path, std::string& content);
 
+// Whether anything (a file or a folder) is there under that name, readable or not.
+bool stored_file_exists(const std::wstring& path);
+bool stored_file_exists(const std::string& path);
+
 // Replaces the file with content so that it is always either the old file or
 // the whole new one: the bytes go to a temporary file in the same folder, every
 // write, the flush and the close are checked, and only then is the old file

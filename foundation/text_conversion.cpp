@@ -54,6 +54,30 @@ int continuations_expected(unsigned char b)
     return 0;
 }
 
+// The narrow form writes a unit of this range as one byte that a following
+// continuation-like unit makes it rewrite.
+bool is_lead_like(std::uint32_t unit)
+{
+    return unit >= 0xC0 && unit <= 0xFE;
+}
+
+// Whether the byte sequence starting at `at` decodes whole: its lead asks for
+// continuations, and all of them are there.
+bool complete_sequence(std::string_view text, std::size_t at, int continuations)
+{
+    if (continuations == 0 || at + static_cast<std::size_t>(continuations) >= text.size()) return false;
+    for (int k = 1; k <= continuations; ++k) {
+        const auto c = static_cast<unsigned char>(text[at + static_cast<std::size_t>(k)]);
+        if (c < 0x80 || c > 0xBF) return false;
+    }
+    return true;
+}
+
+int continuations_of(unsigned char lead)
+{
+    return lead < 0x80 ? 0 : continuations_expected(lead);
+}
+
 } // namespace
 
 std::string format_signed(long long value, int base, int width, char fill)
@@ -88,7 +112,7 @@ std::string utf16_to_utf8(const std::wstring& text)
         } else if (unit > 0xFF) {
             append_utf8(out, unit);
             after_lead_like = false;
-        } else if (unit >= 0xC0 && unit <= 0xFE) {
+        } else if (is_lead_like(unit)) {
             out += static_cast<char>(unit);
             after_lead_like = true;
         } else if (after_lead_like && unit >= 0x80 && unit <= 0xBF) {
@@ -114,13 +138,8 @@ std::wstring utf8_to_utf16(const std::string& text)
     const std::size_t length = text.size();
     for (std::size_t i = 0; i < length;) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        const int n = lead < 0x80 ? 0 : continuations_expected(lead);
-        bool complete = n > 0 && i + static_cast<std::size_t>(n) < length;
-        for (int k = 1; complete && k <= n; ++k) {
-            const auto c = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            complete = c >= 0x80 && c <= 0xBF;
-        }
-        if (!complete) {
+        const int n = continuations_of(lead);
+        if (!complete_sequence(text, i, n)) {
             out += static_cast<wchar_t>(lead);
             ++i;
             continue;
@@ -140,6 +159,36 @@ std::wstring utf8_to_utf16(const std::string& text)
     return out;
 }
 
+std::size_t utf8_settled_length(std::string_view text)
+{
+    // Walk the decoder's steps; the first sequence that runs past the end with
+    // nothing yet to refute it is still open.
+    for (std::size_t i = 0; i < text.size();) {
+        const int n = continuations_of(static_cast<unsigned char>(text[i]));
+        if (complete_sequence(text, i, n)) {
+            i += static_cast<std::size_t>(n) + 1;
+            continue;
+        }
+        if (n > 0 && i + static_cast<std::size_t>(n) >= text.size()) {
+            bool refuted = false;
+            for (std::size_t k = i + 1; k < text.size() && !refuted; ++k) {
+                const auto c = static_cast<unsigned char>(text[k]);
+                refuted = c < 0x80 || c > 0xBF;
+            }
+            if (!refuted) return i;
+        }
+        ++i;
+    }
+    return text.size();
+}
+
+std::size_t utf16_settled_length(std::wstring_view text)
+{
+    if (text.empty()) return 0;
+    const auto last = static_cast<std::uint32_t>(text.back());
+    return is_high_surrogate(last) || is_lead_like(last) ? text.size() - 1 : text.size();
+}
+
 std::string colour_to_hex(std::uint32_t colour)
 {
     const std::uint32_t red = colour & 0xFF, green = (colour >> 8) & 0xFF, blue = (colour >> 16) & 0xFF;
@@ -154,4 +203,26 @@ std::uint32_t hex_to_colour(const std::string& text)
     if (v < INT32_MIN) v = INT32_MIN;
     const auto bits = static_cast<std::uint32_t>(v);
     return ((bits >> 16) & 0xFF) | (bits & 0xFF00) | ((bits & 0xFF) << 16);
+}
+
+std::uint32_t read_decimal_uint32(const std::string& text)
+{
+    std::size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r'))) ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+    std::uint64_t value = 0;
+    bool overflow = false;
+    const std::size_t digits_start = at;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        value = value * 10 + static_cast<std::uint64_t>(text[at] - '0');
+        if (value > 0xFFFFFFFFu) {
+            overflow = true;
+            value = 0xFFFFFFFFu;
+        }
+    }
+    if (at == digits_start) return 0;
+    if (overflow) return 0xFFFFFFFFu;
+    const auto result = static_cast<std::uint32_t>(value);
+    return negative ? 0u - result : result;
 }

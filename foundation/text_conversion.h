@@ -9,6 +9,7 @@
 #include <concepts>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 std::string format_signed(long long value, int base, int width, char fill);
@@ -25,12 +26,24 @@ std::string to_string(T value, int base, int width, char fill)
         return format_unsigned(value, base, width, fill);
 }
 
+// A decimal number the way a 32-bit strtoul reads it: leading blanks, an optional
+// sign, the digits; 0 without digits; 4294967295 beyond the range; a minus sign
+// negates modulo 2^32.
+std::uint32_t read_decimal_uint32(const std::string& text);
+
 // Only a-z change.
 std::string to_upper(const std::string& text);
 
 std::string utf16_to_utf8(const std::wstring& text);
 std::wstring utf8_to_utf16(const std::string& text);
 inline std::wstring to_wstring(const std::string& text) { return utf8_to_utf16(text); }
+
+// For text converted piece by piece: the length of the longest prefix whose
+// conversion no text appended later can change. What follows it (a sequence or
+// surrogate pair still open, or a unit the narrow form may still rewrite) is at
+// most a few units long and belongs in front of the next piece.
+std::size_t utf8_settled_length(std::string_view text);
+std::size_t utf16_settled_length(std::wstring_view text);
 
 // Colours in the Win32 layout (red in bits 0-7, green 8-15, blue 16-23) and their
 // text form, six upper-case hexadecimal digits, red first.

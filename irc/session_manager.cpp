@@ -24,13 +24,19 @@ std::string with_server_name(std::string text, const server& entry)
 }  // namespace
 
 session_manager::session_manager(client_core_services& core, mersenne_twister& random, identity_list& identities,
-                                 server_list& servers, network_link& sockets, ::ignore_list& ignore)
+                                 server_list& servers, network_link& sockets, ::auto_join_list& auto_joins,
+                                 connection_script_list& connection_scripts, ::ignore_list& ignore,
+                                 ::notify_list& notify, ::auto_mode_list& auto_mode)
     : core_(&core),
       random_(&random),
       identities_(&identities),
       servers_(&servers),
       sockets_(&sockets),
-      ignore_(&ignore)
+      auto_joins_(&auto_joins),
+      connection_scripts_(&connection_scripts),
+      ignore_(&ignore),
+      notify_(&notify),
+      auto_mode_(&auto_mode)
 {
     identities_->add_observer(this);
 }

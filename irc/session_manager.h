@@ -18,9 +18,13 @@
 #include "model/identity_list.h"
 #include "model/ignore_list.h"
 
+class auto_join_list;
+class auto_mode_list;
 class chat_target;
+class connection_script_list;
 class irc_message;
 class mersenne_twister;
+class notify_list;
 class session;
 
 // Status texts, each with "%S%" for a server's name; the application loads them
@@ -35,7 +39,9 @@ public:
     enum event : int { session_added_event = 0, session_removed_event = 1, settings_changed_event = 2 };
 
     session_manager(client_core_services& core, mersenne_twister& random, identity_list& identities,
-                    server_list& servers, network_link& sockets, ::ignore_list& ignore);
+                    server_list& servers, network_link& sockets, ::auto_join_list& auto_joins,
+                    connection_script_list& connection_scripts, ::ignore_list& ignore, ::notify_list& notify,
+                    ::auto_mode_list& auto_mode);
     session_manager(const session_manager&) = delete;
     session_manager& operator=(const session_manager&) = delete;
     // Announces session_removed for each session, oldest first, and destroys it.
@@ -88,7 +94,12 @@ public:
     identity_list& identities() const { return *identities_; }
     server_list& servers() const { return *servers_; }
     network_link& sockets() const { return *sockets_; }
+    // The model's lists, for the sessions and the performers.
+    ::auto_join_list& auto_join_list() const { return *auto_joins_; }
+    connection_script_list& connection_scripts() const { return *connection_scripts_; }
     ::ignore_list& ignore_list() const { return *ignore_; }
+    ::notify_list& notify_list() const { return *notify_; }
+    ::auto_mode_list& auto_mode_list() const { return *auto_mode_; }
     disposal_queue& disposal() { return disposal_; }
 
     const std::list<std::unique_ptr<session>>& sessions() const { return sessions_; }
@@ -107,7 +118,11 @@ private:
     identity_list* identities_;
     server_list* servers_;
     network_link* sockets_;
+    ::auto_join_list* auto_joins_;
+    connection_script_list* connection_scripts_;
     ::ignore_list* ignore_;
+    ::notify_list* notify_;
+    ::auto_mode_list* auto_mode_;
     std::list<std::unique_ptr<session>> sessions_;
     bool reconnect_enabled_ = false;
     bool reconnect_any_server_ = true;

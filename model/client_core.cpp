@@ -4,6 +4,7 @@
 #include "irc/session.h"
 #include "model/client_model.h"
 #include "model/dcc_offer.h"
+#include "services/macro_list.h"
 
 std::string client_core::network_error_template;
 
@@ -58,12 +59,52 @@ socket_manager& client_core::sockets()
     return model_->sockets_;
 }
 
+auto_join_list& client_core::auto_join_list()
+{
+    return model_->auto_joins_;
+}
+
+connection_script_list& client_core::connection_scripts()
+{
+    return model_->connection_scripts_;
+}
+
 ignore_list& client_core::ignore_list()
 {
     return model_->ignores_;
 }
 
-stand_in_macro_list& client_core::macros()
+dcc_manager& client_core::dcc()
+{
+    return model_->dcc_;
+}
+
+auto_join_performer& client_core::auto_join_performer()
+{
+    return model_->auto_join_performer_;
+}
+
+notify_list& client_core::notify_list()
+{
+    return model_->notifies_;
+}
+
+notify_monitor& client_core::notify_monitor()
+{
+    return model_->notify_monitor_;
+}
+
+auto_mode_list& client_core::auto_mode_list()
+{
+    return model_->auto_modes_;
+}
+
+logger& client_core::logger()
+{
+    return model_->logger_;
+}
+
+macro_list& client_core::macros()
 {
     return model_->macros_;
 }
@@ -95,8 +136,10 @@ void client_core::unignore_user(const server_id& server, const hostmask& mask)
 
 void client_core::learn_user_address(session& s, const hostmask& old_mask, const hostmask& new_mask)
 {
-    // The notify and auto-mode lists join the ignore list here when they land.
-    model_->ignores_.learn_user_address(s.casemapping(), s.server().id(), old_mask, new_mask);
+    const server_id server = s.server().id();
+    model_->ignores_.learn_user_address(s.casemapping(), server, old_mask, new_mask);
+    model_->notifies_.learn_user_address(s, server, old_mask, new_mask);
+    model_->auto_modes_.learn_user_address(s.casemapping(), server, old_mask, new_mask);
 }
 
 std::string client_core::format_network_error(int code, const std::string& text) const
@@ -127,8 +170,14 @@ void client_core::notify_observer(client_core_observer* o, int event, std::uintp
     }
     case show_target_event: o->show_target(*target); break;
     case channel_list_started_event: o->channel_list_started(*s); break;
+    case notify_matched_event: o->notify_matched(*reinterpret_cast<notify_match_record*>(first)); break;
     case is_utf8_event: o->is_utf8(*target, *reinterpret_cast<bool*>(second)); break;
     case dcc_offer_received_event: o->dcc_offer_received(*reinterpret_cast<dcc_offer*>(first)); break;
+    case macro_error_event: {
+        const auto& error = *reinterpret_cast<const macro_error_record*>(second);
+        o->macro_error(*reinterpret_cast<const macro_entry*>(first), error.line, error.code);
+        break;
+    }
     case save_failed_event: o->save_failed(*reinterpret_cast<const std::string*>(first)); break;
     default: break;
     }
@@ -173,6 +222,17 @@ void client_core::raise_channel_list_started(session& s)
 void client_core::raise_dcc_offer_received(dcc_offer& offer)
 {
     raise(dcc_offer_received_event, &offer);
+}
+
+void client_core::raise_notify_matched(notify_match_record& record)
+{
+    raise(notify_matched_event, &record);
+}
+
+void client_core::raise_macro_error(const macro_entry& macro, int line, int code)
+{
+    const macro_error_record error{line, code};
+    raise(macro_error_event, &macro, &error);
 }
 
 void client_core::raise_save_failed(const std::string& file_name)

@@ -10,15 +10,24 @@
 
 #include "foundation/observable.h"
 #include "irc/client_core_services.h"
+#include "model/auto_join_list.h"
+#include "model/auto_join_performer.h"
+#include "model/auto_mode_list.h"
 #include "model/client_core_observer.h"
+#include "model/connection_script_list.h"
 #include "model/identity_list.h"
 #include "model/ignore_list.h"
+#include "model/notify_list.h"
 
 class chat_target;
 class client_model;
+class dcc_manager;
+class logger;
+class notify_monitor;
 class session;
 class socket_manager;
-class stand_in_macro_list;
+class macro_list;
+struct macro_entry;
 struct dcc_offer;
 
 // The three answers to a rejected nickname, as the observers leave them.
@@ -53,8 +62,16 @@ public:
     const std::list<identity>& identity_entries() const;
     identity& default_identity();
     socket_manager& sockets();
+    ::auto_join_list& auto_join_list();
+    connection_script_list& connection_scripts();
     ::ignore_list& ignore_list();
-    stand_in_macro_list& macros();
+    ::notify_list& notify_list();
+    ::notify_monitor& notify_monitor();
+    ::auto_mode_list& auto_mode_list();
+    ::auto_join_performer& auto_join_performer();
+    dcc_manager& dcc();
+    ::logger& logger();
+    ::macro_list& macros();
 
     // Copies every field into the model's default identity; notifies and saves nothing.
     void set_default_identity(const identity& chosen);
@@ -77,6 +94,9 @@ public:
     void raise_nickname_rejected(session& s, nickname_reply& reply);
     void raise_channel_list_started(session& s);
     void raise_dcc_offer_received(dcc_offer& offer);
+    // The application may leave a handle in the record for a popup it opened.
+    void raise_notify_matched(notify_match_record& record);
+    void raise_macro_error(const macro_entry& macro, int line, int code);
     void raise_save_failed(const std::string& file_name);
 
     // The user's data folder in the ANSI code page, ending with a backslash; set by

@@ -74,6 +74,32 @@ void follow_identity_removal(List& list, const identity& removed, NickOf nick_of
     for (const auto* entry : entries_named(list, removed.nick, nick_of)) list.remove(entry);
 }
 
+// The base of a list whose entries name an identity in their member nick_name:
+// it observes the identity list for its whole life and carries the entries
+// along with the identity's renames and removal.
+template <typename List>
+class identity_follower : public identity_list_observer {
+public:
+    identity_follower(const identity_follower&) = delete;
+    identity_follower& operator=(const identity_follower&) = delete;
+
+    void changed(identity& now, const identity& before) override
+    {
+        follow_identity_rename(list(), now, before, nick_of);
+    }
+    void removed(identity& gone) override { follow_identity_removal(list(), gone, nick_of); }
+
+protected:
+    explicit identity_follower(identity_list& identities) : identities_(identities) { identities_.add_observer(this); }
+    ~identity_follower() { identities_.remove_observer(this); }
+
+private:
+    static constexpr auto nick_of = [](auto& e) -> auto& { return e.nick_name; };
+    List& list() { return static_cast<List&>(*this); }
+
+    identity_list& identities_;
+};
+
 inline constexpr const char* identities_file_name = "identities.xml";
 
 // The file form: root "identities", one "identity" per entry, then "default".

@@ -17,12 +17,23 @@ bool save_stored_list(const List& list, const std::string& path, const list_form
     return save_xml_file(path, document);
 }
 
+// `read` fills the list from the document's root: read_list unless the list
+// has a reader of its own.
+template <typename List, typename Read>
+list_load_result load_stored_list(List& list, const std::string& path,
+                                  const list_format<typename List::entry_type>& format, const question_callback& ask,
+                                  unsigned question, Read read)
+{
+    return load_list_file(
+        path, ask, question, [&](const xml_document& document) { read(document.root, list, format); },
+        [&] { list.discard_all(); }, [&] { return save_stored_list(list, path, format); });
+}
+
 template <typename List>
 list_load_result load_stored_list(List& list, const std::string& path,
                                   const list_format<typename List::entry_type>& format, const question_callback& ask,
                                   unsigned question)
 {
-    return load_list_file(
-        path, ask, question, [&](const xml_document& document) { read_list(document.root, list, format); },
-        [&] { list.discard_all(); }, [&] { return save_stored_list(list, path, format); });
+    return load_stored_list(list, path, format, ask, question,
+                            [](const xml_element& root, List& l, const auto& f) { read_list(root, l, f); });
 }

@@ -131,13 +131,21 @@ xml_document list_document(const List& list, const list_format<typename List::en
     return document;
 }
 
+// What a list does to an entry read from its file before the entry is appended.
+template <typename Entry>
+using loaded_entry_fix = std::function<void(Entry&)>;
+
 // Appends one entry per entry element below root (the root's own name does not
 // matter), as loaders do: no duplicate rule, no event.
 template <typename List>
-void read_list(const xml_element& root, List& list, const list_format<typename List::entry_type>& format)
+void read_list(const xml_element& root, List& list, const list_format<typename List::entry_type>& format,
+               const loaded_entry_fix<typename List::entry_type>& fix = {})
 {
     const typename List::loading_scope loading(list);
     for (const auto& child : root.children) {
-        if (child->name == format.entry_name) list.append_loaded(read_entry(*child, format));
+        if (child->name != format.entry_name) continue;
+        typename List::entry_type entry = read_entry(*child, format);
+        if (fix) fix(entry);
+        list.append_loaded(std::move(entry));
     }
 }

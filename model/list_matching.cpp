@@ -15,6 +15,11 @@ bool server_matches(const server_id& entry, const server_id& server)
            (entry.server_name == "*" || entry.server_name == server.server_name);
 }
 
+bool channel_matches(casemapping cm, const std::string& entry, const std::string& channel)
+{
+    return entry == "*" || channel == "*" || irc_string(entry, cm).equals(channel);
+}
+
 bool is_specified_mask_part(const std::string& part)
 {
     return !part.empty() && part != "*";

@@ -13,6 +13,11 @@
 // byte or, when it is exactly "*", any server of the group. No other wildcards.
 bool server_matches(const server_id& entry, const server_id& server);
 
+// The channel condition of an entry: the names equal as IRC strings under cm, or
+// either of them exactly "*" (an event's "*" stands for every channel). No other
+// wildcards.
+bool channel_matches(casemapping cm, const std::string& entry, const std::string& channel);
+
 // A mask part that is empty or exactly "*" names nothing.
 bool is_specified_mask_part(const std::string& part);
 

@@ -1,45 +1,24 @@
 #pragma once
-// Stand-ins for parts of the client that are not built yet, all in one place.
-// Each goes when its part lands:
-//  - stand_in_macro_list: the macro list and its language;
-//  - stand_in_settings and stand_in_shell: the application shell's settings
-//    record, string table and flood-prevention timer, which copy the options and
-//    texts into the engine at start-up and pace the send queues.
+// The application object's part for tests and benchmarks that run the client
+// without it: stand_in_shell copies the options and the English texts of the
+// string table into the engine and paces the send queues.
 // The application's answers to client_core_observer need no stand-in: nobody
 // answering leaves no password, keeps a session without windows connected,
-// reads no window as UTF-8, and ends a session whose nicks were all refused.
+// reads no window as UTF-8, ends a session whose nicks were all refused, and
+// shows no macro error.
 
-#include <cstdint>
 #include <string>
 
 #include "irc/flood_timer.h"
+#include "model/settings.h"
 
-class chat_target;
 class client_core;
-
-class stand_in_macro_list {
-public:
-    // Runs the macro that the line's first word names: there are none yet.
-    bool execute(chat_target&, const std::string&) { return false; }
-};
-
-// The defaults of the options the engine reads.
-struct stand_in_settings {
-    bool reconnect_enabled = true;               // ReconnectEnabled
-    int reconnect_server = 1;                    // ReconnectServer: 1 = any server of the group
-    std::uint32_t reconnect_retries = 3;         // ReconnectRetries
-    std::uint32_t disconnect_timeout = 120;      // DisconnectTimeout, seconds
-    bool flood_prevention = true;                // FloodPrevention
-    std::uint32_t flood_prevention_delay = 500;  // FloodPreventionDelay, milliseconds
-    int format_buffer_size = 1000;               // FormatBufferSize: the history limit
-    std::string own_quit_message;                // OwnQuitMessage
-};
 
 // Copies the settings and English status texts into the core and the engine, and
 // runs the flood-prevention tick while flood prevention is on.
 class stand_in_shell {
 public:
-    explicit stand_in_shell(client_core& core, const stand_in_settings& settings = {});
+    explicit stand_in_shell(client_core& core, const settings& options = {});
     stand_in_shell(const stand_in_shell&) = delete;
     stand_in_shell& operator=(const stand_in_shell&) = delete;
     ~stand_in_shell();

@@ -11,8 +11,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
 seconds=${QM_FUZZ_SECONDS:-15}
-targets=(irc_message_fuzz hostmask_fuzz server_list_fuzz xml_reader_fuzz text_conversion_fuzz session_receive_fuzz
-         dcc_offer_fuzz)
+# Every target has a corpus folder of its own, so the folders name the targets.
+targets=()
+for dir in tests/fuzz/corpus/*/; do targets+=("$(basename "$dir")"); done
 bin=build/native/tests/fuzz
 artifacts=build/native/fuzz-artifacts
 

@@ -18,8 +18,10 @@
 #include "vellix/chunked_sequence.h"
 #include "vellix/junction_spacing.h"
 #include "vellix/line_record.h"
+#include "vellix/record_origin.h"
 #include "vellix/style_record.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -98,9 +100,13 @@ public:
     using style_iterator = typename style_sequence::iterator;
     using font_type = std::remove_reference_t<decltype(std::declval<FontSet&>().for_style(std::uint32_t{}))>;
 
+    // total_height, when given, holds the sum of the pitches of `lines` and
+    // is kept so: the layout adds and takes away the lines it changes.
     line_layout(text_sequence& text, style_sequence& styles, line_table<CharT>& lines, FontSet& fonts,
-                const layout_settings& settings)
-        : text_(text), styles_(styles), lines_(lines), fonts_(fonts), settings_(settings), cursor_(styles.begin())
+                const layout_settings& settings, const record_origin& origin = {},
+                std::uint64_t* total_height = nullptr)
+        : text_(text), styles_(styles), lines_(lines), fonts_(fonts), settings_(settings), origin_(origin),
+          total_(total_height), cursor_(styles.begin())
     {
     }
 
@@ -114,12 +120,16 @@ public:
     // does not grow with the text held.
     void run(text_iterator from)
     {
+        std::size_t first_respaced = 0;
         if (from.index == 0 || lines_.empty()) {
             lines_.clear();
+            if (total_) *total_ = 0;
             from = text_.begin();
+        } else {
+            first_respaced = stale_lines_from(from.index);
         }
         if (!text_.empty()) scan(from.index == 0 ? scan_start{from, &default_font(), 0} : resume(from.index));
-        assign_spacing(first_laid_out_);
+        assign_spacing(std::min(first_respaced, first_laid_out_));
     }
 
 private:
@@ -138,29 +148,56 @@ private:
     // lines that will be laid out again.
     scan_start resume(std::uint32_t old_end)
     {
-        line_record<CharT>& last = lines_.back();
+        const line_record<CharT>& last = lines_.back();
         // The style walk starts near the end, not at the first record.
-        cursor_ = styles_.at(last.style_index);
-        // An iterator at the old end() does not designate the appended text.
-        last.end = text_.at(last.end.index);
+        cursor_ = styles_.at(origin_.held_style(last.style_index));
+        const text_iterator last_end = text_.at(origin_.held_text(last.end_pos));
         text_iterator at;
-        if (last.end.index < old_end && is_line_break(*last.end)) {
+        if (last_end.index < old_end && is_line_break(*last_end)) {
             // The old text ended with a line break; a CR may find its LF now.
-            at = after_break(last.end);
+            at = after_break(last_end);
         } else {
             // The new text goes on with the last paragraph (or ends it with a
             // break): wrap the whole paragraph again.
-            at = last.begin;
-            lines_.pop_back();
+            std::uint32_t paragraph_start = last.begin_pos;
+            drop_last_line();
             while (!lines_.empty() && lines_.back().wraps) {
-                at = lines_.back().begin;
-                lines_.pop_back();
+                paragraph_start = lines_.back().begin_pos;
+                drop_last_line();
             }
+            at = text_.at(origin_.held_text(paragraph_start));
         }
         first_laid_out_ = lines_.size();
         if (lines_.empty()) return {at, &default_font(), 0};
-        font_type& break_font = font_at(lines_.back().end.index);
+        font_type& break_font = font_at(origin_.held_text(lines_.back().end_pos));
         return {at, &break_font, line_height(break_font)};
+    }
+
+    void drop_last_line()
+    {
+        if (total_) *total_ -= lines_.back().pitch();
+        lines_.pop_back();
+    }
+
+    // The first of the lines laid out before that stood past the last style
+    // record: the records appended since may give them a category, and so
+    // their paragraphs other spacing. Their style indices rise with the
+    // lines, so the search halves.
+    std::size_t stale_lines_from(std::uint32_t old_end) const
+    {
+        std::uint32_t first_new = styles_.size();
+        if (first_new == 0) return lines_.size();
+        auto record = styles_.end();
+        while (record.index > 0) {
+            --record;
+            if (origin_.held_text(record->begin_pos) < old_end) break;
+            first_new = record.index;
+        }
+        if (first_new == styles_.size()) return lines_.size();
+        const auto stale = std::partition_point(lines_.begin(), lines_.end(), [&](const line_record<CharT>& line) {
+            return origin_.held_style(line.style_index) < first_new;
+        });
+        return static_cast<std::size_t>(stale - lines_.begin());
     }
 
     void scan(const scan_start& start)
@@ -261,27 +298,32 @@ private:
             lines_.pop_back(); // it would be empty
     }
 
-    // Gives the lines from `first` on their stored positions and paragraph
-    // spacing, and the line before them its spacing below. Lines before them
-    // that held the style records' old end() come along: their category may
-    // have changed with the records just appended.
+    // Gives the lines from `first` on their paragraph spacing, and the line
+    // before them its spacing below, keeping the total height.
     void assign_spacing(std::size_t first)
     {
-        while (first > 0 && is_stale_end(lines_[first - 1].style)) --first;
+        const std::size_t first_changed = first > 0 ? first - 1 : 0;
+        if (total_)
+            for (std::size_t i = first_changed; i < std::min(first_laid_out_, lines_.size()); ++i)
+                *total_ -= lines_[i].pitch();
         const paragraph_spacing_codes& codes = settings_.spacing;
         line_record<CharT>* previous = nullptr;
         std::int32_t previous_category = 0;
+        style_iterator record = styles_.begin();
+        const auto category_of = [&](const line_record<CharT>& line) {
+            const std::uint32_t index = origin_.held_style(line.style_index);
+            if (index >= styles_.size()) return std::int32_t{0};
+            if (index < record.index || record.is_end()) record = styles_.at(index);
+            record += static_cast<std::ptrdiff_t>(index) - static_cast<std::ptrdiff_t>(record.index);
+            return record->category;
+        };
         if (first > 0) {
             previous = &lines_[first - 1];
-            previous_category = previous->style.is_end() ? 0 : previous->style->category;
+            previous_category = category_of(*previous);
         }
         for (std::size_t i = first; i < lines_.size(); ++i) {
             line_record<CharT>& line = lines_[i];
-            line.begin_pos = line.begin.index;
-            line.end_pos = line.end.index;
-            refresh_style(line);
-            line.style_index = line.style.index;
-            const std::int32_t category = line.style.is_end() ? 0 : line.style->category;
+            const std::int32_t category = category_of(line);
             if (previous && previous->wraps == 0 &&
                 !(category == previous_category && codes.same_category_no_space)) {
                 previous->spacing_after = paragraph_spacing_pixels(previous->height, codes.after);
@@ -293,32 +335,22 @@ private:
             previous = &line;
             previous_category = category;
         }
-    }
-
-    // A line laid out before style records were appended may hold the style
-    // sequence's old end(), which now stands for the first new record.
-    bool is_stale_end(const style_iterator& style) const { return style.is_end() && style.index < styles_.size(); }
-
-    void refresh_style(line_record<CharT>& line)
-    {
-        if (!is_stale_end(line.style)) return;
-        if (refreshed_style_.index != line.style.index || refreshed_style_.is_end())
-            refreshed_style_ = styles_.at(line.style.index);
-        line.style = refreshed_style_;
+        if (total_)
+            for (std::size_t i = first_changed; i < lines_.size(); ++i) *total_ += lines_[i].pitch();
     }
 
     void open_line(std::uint32_t height)
     {
         line_record<CharT>& line = lines_.emplace_back();
-        line.style = cursor_;
+        line.style_index = origin_.stored_style(cursor_.index);
         line.height = height;
     }
 
     void close_line(text_iterator begin, text_iterator end, std::int32_t width, std::uint8_t wraps)
     {
         line_record<CharT>& line = lines_.back();
-        line.begin = begin;
-        line.end = end;
+        line.begin_pos = origin_.stored_text(begin.index);
+        line.end_pos = origin_.stored_text(end.index);
         line.width = width;
         line.wraps = wraps;
     }
@@ -340,7 +372,7 @@ private:
     font_type& font_at(std::uint32_t pos)
     {
         seek_style(pos);
-        if (!cursor_.is_end() && cursor_->begin_pos <= pos && pos < cursor_->end_pos)
+        if (!cursor_.is_end() && origin_.held_text(cursor_->begin_pos) <= pos && pos < origin_.held_text(cursor_->end_pos))
             return fonts_.for_style(cursor_->font_style);
         return default_font();
     }
@@ -352,10 +384,10 @@ private:
         while (cursor_.index > 0) {
             style_iterator before = cursor_;
             --before;
-            if (before->end_pos <= pos) break;
+            if (origin_.held_text(before->end_pos) <= pos) break;
             cursor_ = before;
         }
-        while (!cursor_.is_end() && cursor_->end_pos <= pos) ++cursor_;
+        while (!cursor_.is_end() && origin_.held_text(cursor_->end_pos) <= pos) ++cursor_;
     }
 
     // The position after the line break at `at`, CR LF counting as one.
@@ -372,8 +404,9 @@ private:
     line_table<CharT>& lines_;
     FontSet& fonts_;
     const layout_settings& settings_;
+    const record_origin& origin_;
+    std::uint64_t* total_;
     style_iterator cursor_;
-    style_iterator refreshed_style_;
     std::size_t first_laid_out_ = 0;
 };
 
@@ -381,9 +414,10 @@ private:
 template <typename CharT, typename FontSet>
 void lay_out_lines(lib::chunked_sequence<CharT>& text, lib::chunked_sequence<style_record<CharT>>& styles,
                    line_table<CharT>& lines, FontSet& fonts, const layout_settings& settings,
-                   typename lib::chunked_sequence<CharT>::iterator from)
+                   typename lib::chunked_sequence<CharT>::iterator from, const record_origin& origin = {},
+                   std::uint64_t* total_height = nullptr)
 {
-    line_layout<CharT, FontSet>(text, styles, lines, fonts, settings).run(from);
+    line_layout<CharT, FontSet>(text, styles, lines, fonts, settings, origin, total_height).run(from);
 }
 
 // The sum of the pitches of all lines; huge fonts can take it past 32 bits.
@@ -406,6 +440,24 @@ std::uint32_t first_visible_line(const line_table<CharT>& lines, std::int32_t po
         top += lines[i].pitch();
     }
     return lines.empty() ? 0 : static_cast<std::uint32_t>(lines.size() - 1);
+}
+
+// The same with the total height known: a position in the lower half is
+// looked for from the last line up, so a view at the bottom of a long text
+// walks only the lines it shows.
+template <typename CharT>
+std::uint32_t first_visible_line(const line_table<CharT>& lines, std::int32_t position, std::uint64_t total)
+{
+    if (lines.empty() || position <= 0 || static_cast<std::uint64_t>(position) <= total / 2)
+        return first_visible_line(lines, position);
+    // Tops from the last line up; the answer is the line after the last top
+    // (going up) that lies above the position, or the last line.
+    std::int64_t top = static_cast<std::int64_t>(total);
+    for (std::size_t i = lines.size(); i-- > 0;) {
+        top -= lines[i].pitch();
+        if (top < position) return static_cast<std::uint32_t>(std::min(i + 1, lines.size() - 1));
+    }
+    return 0;
 }
 
 // The room of the whole lines that fit in area_height from line `first` on;

@@ -26,6 +26,7 @@
 #include "vellix/junction_spacing.h"
 #include "vellix/line_layout.h"
 #include "vellix/line_placement.h"
+#include "vellix/record_origin.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -74,6 +75,15 @@ struct paint_settings {
     std::int32_t effects_width() const { return effects_height(); }
 };
 
+// What the painter reads besides the lines: the text, its style records and
+// the origin of the positions the records and lines store.
+template <typename CharT>
+struct painted_text {
+    lib::chunked_sequence<CharT>& text;
+    lib::chunked_sequence<style_record<CharT>>& styles;
+    record_origin origin;
+};
+
 template <typename CharT>
 struct point_test {
     client_point point;
@@ -89,9 +99,10 @@ public:
     using font_type = std::remove_reference_t<decltype(std::declval<FontSet&>().for_style(std::uint32_t{}))>;
 
     // With a point test the painter draws nothing and the device is not used.
-    line_painter(const line_table<CharT>& lines, FontSet& fonts, Device& device, const paint_settings& settings,
-                 std::vector<CharT>& segment_buffer, point_test<CharT>* test = nullptr)
-        : lines_(lines), fonts_(fonts), device_(device), settings_(settings), segment_(segment_buffer), test_(test)
+    line_painter(const painted_text<CharT>& content, const line_table<CharT>& lines, FontSet& fonts, Device& device,
+                 const paint_settings& settings, std::vector<CharT>& segment_buffer, point_test<CharT>* test = nullptr)
+        : content_(content), lines_(lines), fonts_(fonts), device_(device), settings_(settings),
+          segment_(segment_buffer), test_(test), text_cursor_(content.text.end()), style_cursor_(content.styles.end())
     {
     }
 
@@ -192,8 +203,8 @@ private:
 
     void draw_pass(const line_record<CharT>& line, std::int32_t y, bool background_pass)
     {
-        const std::uint32_t line_end = line.end.index;
-        text_iterator s = line.begin;
+        const std::uint32_t line_end = content_.origin.held_text(line.end_pos);
+        text_iterator s = text_at(content_.origin.held_text(line.begin_pos));
         if (s.index >= line_end) return;
         const std::int32_t pitch = static_cast<std::int32_t>(line.pitch());
         const line_spacing spacing = line.spacing();
@@ -204,13 +215,13 @@ private:
         if (settings_.view.alignment() == view_style::justify && line.wraps) {
             // A line as wide as the text area has a negative spare: it stays left.
             const std::int64_t spare = std::int64_t{settings_.view.text_width()} - effective_width - 1;
-            const std::uint32_t spaces = count_spaces(line.begin, line_end);
+            const std::uint32_t spaces = count_spaces(s, line_end);
             if (spaces > 0 && spare >= 0) justified.emplace(spaces, static_cast<std::uint32_t>(spare));
         } else if (settings_.view.alignment() != view_style::justify) {
             x += line_start_x(settings_.view, effective_width);
         }
 
-        style_iterator record = line.style;
+        style_iterator record = style_at(content_.origin.held_style(line.style_index));
         std::uint32_t e = segment_end(record, s.index, line_end);
         while (s.index < line_end) {
             const segment_look look = look_of(record, s.index, e, line_end);
@@ -231,7 +242,7 @@ private:
                 }
             }
             s = next;
-            if (!record.is_end() && record->end_pos == e) ++record;
+            if (!record.is_end() && end_of(*record) == e) ++record;
             e = segment_end(record, s.index, line_end);
         }
     }
@@ -414,19 +425,41 @@ private:
         return spaces;
     }
 
-    static bool inside(const style_iterator& record, std::uint32_t pos)
+    std::uint32_t begin_of(const style_record<CharT>& record) const
     {
-        return !record.is_end() && record->begin_pos <= pos && pos < record->end_pos;
+        return content_.origin.held_text(record.begin_pos);
+    }
+    std::uint32_t end_of(const style_record<CharT>& record) const { return content_.origin.held_text(record.end_pos); }
+
+    bool inside(const style_iterator& record, std::uint32_t pos) const
+    {
+        return !record.is_end() && begin_of(*record) <= pos && pos < end_of(*record);
     }
 
     // Where the segment that starts at s ends: at the end of the record it
     // lies in, at the start of the next record, or at the line's end.
-    static std::uint32_t segment_end(const style_iterator& record, std::uint32_t s, std::uint32_t line_end)
+    std::uint32_t segment_end(const style_iterator& record, std::uint32_t s, std::uint32_t line_end) const
     {
         if (record.is_end()) return line_end;
-        if (inside(record, s)) return std::min(record->end_pos, line_end);
-        if (s < record->begin_pos && record->begin_pos < line_end) return record->begin_pos;
+        if (inside(record, s)) return std::min(end_of(*record), line_end);
+        if (s < begin_of(*record) && begin_of(*record) < line_end) return begin_of(*record);
         return line_end;
+    }
+
+    // Iterators for the lines drawn, which come in text order: each walks on
+    // from the previous one rather than from an end of its sequence.
+    text_iterator text_at(std::uint32_t index)
+    {
+        if (text_cursor_.is_end() || index < text_cursor_.index) return text_cursor_ = content_.text.at(index);
+        text_cursor_ += static_cast<std::ptrdiff_t>(index) - static_cast<std::ptrdiff_t>(text_cursor_.index);
+        return text_cursor_;
+    }
+
+    style_iterator style_at(std::uint32_t index)
+    {
+        if (style_cursor_.is_end() || index < style_cursor_.index) return style_cursor_ = content_.styles.at(index);
+        style_cursor_ += static_cast<std::ptrdiff_t>(index) - static_cast<std::ptrdiff_t>(style_cursor_.index);
+        return style_cursor_;
     }
 
     segment_look look_of(const style_iterator& record, std::uint32_t s, std::uint32_t e, std::uint32_t line_end)
@@ -452,6 +485,7 @@ private:
         return look.text_colour;
     }
 
+    painted_text<CharT> content_;
     const line_table<CharT>& lines_;
     FontSet& fonts_;
     Device& device_;
@@ -459,6 +493,8 @@ private:
     std::vector<CharT>& segment_;
     point_test<CharT>* test_;
     std::vector<std::int32_t> advances_;
+    text_iterator text_cursor_;
+    style_iterator style_cursor_;
 };
 
 } // namespace vellix

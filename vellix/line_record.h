@@ -1,9 +1,6 @@
 #pragma once
-// One laid-out display line. begin_pos, end_pos and style_index survive the
-// removal of old paragraphs; the iterators are re-derived from them.
-
-#include "vellix/chunked_sequence.h"
-#include "vellix/style_record.h"
+// One laid-out display line. Its positions and style index are stored counted
+// from the control's record origin (record_origin.h); no iterator is cached.
 
 #include <cstdint>
 
@@ -17,15 +14,12 @@ struct line_spacing {
 
 template <typename CharT>
 struct line_record {
-    using text_iterator = typename lib::chunked_sequence<CharT>::iterator;
-    using style_iterator = typename lib::chunked_sequence<style_record<CharT>>::iterator;
-
     std::uint32_t begin_pos = 0;
+    // The break, the wrapping space, the next line's first character or the end.
     std::uint32_t end_pos = 0;
-    text_iterator begin;
-    text_iterator end; // the break, the wrapping space, the next line's first character or end()
+    // The first style record whose end lies after the line's first character
+    // (the record count when there is none).
     std::uint32_t style_index = 0;
-    style_iterator style; // first record whose end lies after the line's first character
     std::int32_t width = 0; // to the right edge of the last character, overhang included
     std::uint32_t height = 0;
     std::uint32_t spacing_before = 0;

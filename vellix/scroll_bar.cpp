@@ -1,5 +1,7 @@
 #include "vellix/scroll_bar.h"
 
+#include <algorithm>
+
 namespace vellix {
 
 SCROLLINFO read_vertical_scroll_bar(HWND window)
@@ -11,6 +13,20 @@ SCROLLINFO read_vertical_scroll_bar(HWND window)
     SCROLLINFO none{};
     none.cbSize = sizeof none;
     return none;
+}
+
+thumb_place place_thumb(const SCROLLINFO& info, std::int32_t bar_length, std::int32_t arrow)
+{
+    const std::int64_t range = std::int64_t{info.nMax} - info.nMin + 1;
+    const std::int64_t page = std::min<std::int64_t>(info.nPage, std::max<std::int64_t>(range, 0));
+    thumb_place place;
+    place.shown = range > page;
+    if (!place.shown) return place;
+    const std::int64_t track = 2 * std::max<std::int64_t>(std::int64_t{bar_length} - 2 * arrow, 0);
+    place.length = page > 0 ? track * page / range : 0;
+    const std::int64_t travel = std::clamp<std::int64_t>(std::int64_t{info.nPos} - info.nMin, 0, range - page);
+    place.top = (track - place.length) * travel / (range - page);
+    return place;
 }
 
 } // namespace vellix

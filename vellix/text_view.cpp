@@ -34,6 +34,7 @@ void text_view<CharT>::set_text(const CharT* value)
     styles.clear();
     lines.clear();
     markers.clear();
+    origin = {};
     text.swap(replacement);
     // Every kept position now stands in the new text; none points into the old.
     anchor = text.end();
@@ -51,13 +52,6 @@ void text_view<CharT>::update_cursor() const
 }
 
 template <typename CharT>
-bool text_view<CharT>::under_mouse_cursor() const
-{
-    POINT point{};
-    return GetCursorPos(&point) && WindowFromPoint(point) == hwnd;
-}
-
-template <typename CharT>
 bool text_view<CharT>::still_current() const
 {
     return registry_for<CharT>().find(hwnd) == this;
@@ -71,8 +65,6 @@ template void text_view<char>::set_text(const char*);
 template void text_view<wchar_t>::set_text(const wchar_t*);
 template void text_view<char>::update_cursor() const;
 template void text_view<wchar_t>::update_cursor() const;
-template bool text_view<char>::under_mouse_cursor() const;
-template bool text_view<wchar_t>::under_mouse_cursor() const;
 template bool text_view<char>::still_current() const;
 template bool text_view<wchar_t>::still_current() const;
 

@@ -1,12 +1,14 @@
 #pragma once
 // text_view<CharT>: the control object of one Vellix window, char behind the
 // "Vellix" class and wchar_t behind "VellixW". It lives in its class's registry
-// from WM_NCCREATE to WM_NCDESTROY and is never copied or moved: its style
-// records, line records and positions hold iterators into its own text.
+// from WM_NCCREATE to WM_NCDESTROY and is never copied or moved: its
+// selection, anchor and hit-test positions hold iterators into its own text.
 //
 // The window procedure calls one member per message. A text position is an
-// iterator of `text`, compared by its absolute index; the holders of positions
-// re-derive them after every change that can move characters.
+// iterator of `text`, compared by its index in the text held; the holders of
+// positions re-derive them after every change that can move characters. Style
+// records, lines and markers store plain positions counted from `origin`
+// (record_origin.h), so that trimming the oldest paragraphs moves none of them.
 
 #include "vellix/chunked_sequence.h"
 #include "vellix/font_cache.h"
@@ -14,7 +16,9 @@
 #include "vellix/gdi_handles.h"
 #include "vellix/line_placement.h"
 #include "vellix/line_record.h"
+#include "vellix/marker_queue.h"
 #include "vellix/paragraph_removal.h"
+#include "vellix/record_origin.h"
 #include "vellix/style_record.h"
 #include "vellix/text_api.h"
 #include "vellix/vellix.h"
@@ -23,7 +27,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -92,8 +95,11 @@ public:
     void lay_out(text_position from);
     // The view stays at the bottom when it was there; otherwise it moves by
     // shift pixels. The bar is set without drawing it: the next invalidate()
-    // takes the frame along.
+    // takes the frame along when the thumb moved. This adds the pitches of
+    // all lines up again; set_scroll_range takes the total kept in
+    // lines_height, which the layout and the removal keep true.
     void update_scroll_range(std::int32_t shift);
+    void set_scroll_range(std::int32_t shift);
     // Draws a bar that update_scroll_range left stale, where no repaint follows.
     void refresh_scroll_bar();
     std::uint32_t wrap_width() const;
@@ -140,9 +146,16 @@ public:
     void on_capture_changed(HWND gaining);
     void on_set_focus();
     void on_kill_focus();
+    // Where the mouse is, learnt from the mouse messages (WM_MOUSEMOVE and
+    // WM_NCMOUSEMOVE while it is over the window, the leave messages that
+    // TrackMouseEvent asks for when it goes), so that appending and trimming
+    // need not ask the window system for the cursor and the window under it.
+    void on_frame_mouse_move();
+    void on_mouse_leave();
+    void on_frame_mouse_leave();
     bool on_set_cursor(HWND under_cursor, UINT hit_code); // after DefWindowProcA declined
     void update_cursor() const; // the arrow when read-only, else the I-beam
-    bool under_mouse_cursor() const;
+    bool under_mouse_cursor() const { return mouse_over_client || mouse_over_frame; }
     LRESULT get_selection(DWORD* start, DWORD* end) const;
     void set_selection(int first, int last);
     void copy() const;
@@ -164,7 +177,13 @@ public:
     // The position with the given index, or end() when the text is shorter.
     text_position position_at(std::uint32_t index) { return text.at(index); }
     LONG window_style() const { return GetWindowLongA(hwnd, GWL_STYLE); }
+    // The whole client area for the next paint, and the frame when the scroll
+    // bar changed visibly.
     void invalidate();
+    // The same for appends and trims, once per paint cycle however many come
+    // before the paint. A window validated without a paint in between (by
+    // someone else) shows the change at its next paint.
+    void invalidate_again();
 
     std::int32_t margin = 2;
     vx_effect outline{};
@@ -176,7 +195,9 @@ public:
     std::int32_t client_height = 0;
     text_sequence text;
     style_sequence styles;
-    std::deque<line_record<CharT>> lines;
+    line_table<CharT> lines;
+    record_origin origin; // of the positions stored in `styles` and `lines`
+    std::uint64_t lines_height = 0; // the sum of the pitches of `lines`
     vx_paragraph_spacing spacing{0, 0, 1};
     HBITMAP background_bitmap = nullptr; // the sender's; never deleted here
     std::int32_t background_placement = 0;
@@ -196,9 +217,13 @@ public:
     text_position selection_start = text.begin();
     text_position selection_end = text.begin();
     std::uint8_t press_cleared_selection = 0;
-    std::deque<vx_marker> markers;
+    marker_queue<vx_marker> markers;
     std::uint32_t paragraphs_held = 0; // the lines that end a paragraph
-    std::uint8_t scroll_bar_stale = 0; // 1: the bar was set but not drawn
+    std::uint8_t scroll_bar_stale = 0; // 1: the bar moved visibly and was not drawn
+    std::uint8_t repaint_pending = 0; // 1: invalidated since the last WM_PAINT
+    std::uint8_t focused = 0; // between WM_SETFOCUS and WM_KILLFOCUS
+    std::uint8_t mouse_over_client = 0;
+    std::uint8_t mouse_over_frame = 0;
 
 private:
     bool scroll_to(std::int64_t position); // false when the window went meanwhile
@@ -206,6 +231,7 @@ private:
     void stop_autoscroll();
     void end_drag();
     void select_between(std::uint32_t a, std::uint32_t b);
+    void track_mouse_leave(DWORD area);
     bool notify_parent(int code, POINT point); // false when the window went meanwhile
     bool send_focus_command(WORD code);
 };

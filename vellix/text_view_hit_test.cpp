@@ -28,9 +28,9 @@ typename text_view<CharT>::text_position text_view<CharT>::hit_test(POINT point,
     const std::uint32_t index = line_at_y(lines, view, page.first, page.height, point.y);
     const line_record<CharT>& line = lines[index];
     const std::int32_t top = line_origin(lines, view, page.first, page.height, index).y;
-    if (snap_to_line(line, top, view, client_point{point.x, point.y}) == line_side::begin) return line.begin;
-    // The last line ends at the end of the text; keep the current end().
-    return line.end.index >= text.size() ? text.end() : line.end;
+    if (snap_to_line(line, top, view, client_point{point.x, point.y}) == line_side::begin)
+        return position_at(origin.held_text(line.begin_pos));
+    return position_at(origin.held_text(line.end_pos));
 }
 
 template <typename CharT>

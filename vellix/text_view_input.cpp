@@ -47,6 +47,11 @@ void text_view<CharT>::on_left_button_down(POINT point)
 template <typename CharT>
 void text_view<CharT>::on_mouse_move(POINT point)
 {
+    // Without the capture the window only hears of moves over its client
+    // area; with it, of moves anywhere.
+    const bool over = !captured || inside(point, client_width, client_height);
+    if (over && !mouse_over_client) track_mouse_leave(0);
+    mouse_over_client = over;
     if (!captured) return;
     select_between(anchor.index, hit_test(point, true).index);
     invalidate();
@@ -133,6 +138,36 @@ void text_view<CharT>::autoscroll_step()
 }
 
 template <typename CharT>
+void text_view<CharT>::on_frame_mouse_move()
+{
+    if (mouse_over_frame) return;
+    track_mouse_leave(TME_NONCLIENT);
+    mouse_over_frame = 1;
+}
+
+template <typename CharT>
+void text_view<CharT>::on_mouse_leave()
+{
+    mouse_over_client = 0;
+}
+
+template <typename CharT>
+void text_view<CharT>::on_frame_mouse_leave()
+{
+    mouse_over_frame = 0;
+}
+
+template <typename CharT>
+void text_view<CharT>::track_mouse_leave(DWORD area)
+{
+    TRACKMOUSEEVENT track{};
+    track.cbSize = sizeof track;
+    track.dwFlags = TME_LEAVE | area;
+    track.hwndTrack = hwnd;
+    TrackMouseEvent(&track);
+}
+
+template <typename CharT>
 void text_view<CharT>::stop_autoscroll()
 {
     if (!autoscroll_timer) return;
@@ -181,6 +216,7 @@ bool text_view<CharT>::send_focus_command(WORD code)
 template <typename CharT>
 void text_view<CharT>::on_set_focus()
 {
+    focused = 1;
     if (!send_focus_command(EN_SETFOCUS)) return;
     if (selection_start != selection_end) invalidate();
 }
@@ -188,6 +224,7 @@ void text_view<CharT>::on_set_focus()
 template <typename CharT>
 void text_view<CharT>::on_kill_focus()
 {
+    focused = 0;
     if (captured) end_drag();
     if (!send_focus_command(EN_KILLFOCUS)) return;
     if (selection_start != selection_end) invalidate();
@@ -256,6 +293,12 @@ template void text_view<char>::on_timer(UINT_PTR);
 template void text_view<wchar_t>::on_timer(UINT_PTR);
 template void text_view<char>::on_capture_changed(HWND);
 template void text_view<wchar_t>::on_capture_changed(HWND);
+template void text_view<char>::on_frame_mouse_move();
+template void text_view<wchar_t>::on_frame_mouse_move();
+template void text_view<char>::on_mouse_leave();
+template void text_view<wchar_t>::on_mouse_leave();
+template void text_view<char>::on_frame_mouse_leave();
+template void text_view<wchar_t>::on_frame_mouse_leave();
 template void text_view<char>::on_set_focus();
 template void text_view<wchar_t>::on_set_focus();
 template void text_view<char>::on_kill_focus();

@@ -15,9 +15,9 @@ template <typename CharT>
 void text_view<CharT>::append_paragraph(const paragraph& added)
 {
     store_paragraph(added);
-    update_scroll_range(0);
+    set_scroll_range(0);
     if (under_mouse_cursor()) update_cursor();
-    invalidate();
+    invalidate_again();
 }
 
 template <typename CharT>
@@ -33,9 +33,7 @@ void text_view<CharT>::store_paragraph(const paragraph& added)
     const std::size_t run_count = added.runs && added.run_count > 0 ? static_cast<std::size_t>(added.run_count) : 0;
 
     text.insert(text.end(), added.text, added.text + length);
-    append_style_records<CharT>(styles, old_length, length, added.runs, run_count);
-    // Inserting may have linked chunks that cached iterators do not know.
-    rederive_appended_style_positions(text, styles, old_length);
+    append_style_records<CharT>(styles, origin.stored_text(old_length), length, added.runs, run_count);
 
     text_position from = text.end();
     from -= static_cast<typename text_sequence::difference_type>(length);
@@ -52,7 +50,7 @@ template <typename CharT>
 void text_view<CharT>::layout(text_position from)
 {
     lay_out(from);
-    update_scroll_range(0);
+    set_scroll_range(0);
 }
 
 template <typename CharT>
@@ -71,7 +69,7 @@ void text_view<CharT>::lay_out(text_position from)
         font_lookup<CharT> lookup = fonts();
         const layout_settings settings{wrap_width(), effects_height(), static_cast<std::uint32_t>(base_font_style),
                                        {spacing.before, spacing.after, spacing.same_category_no_space != 0}};
-        lay_out_lines(text, styles, lines, lookup, settings, from);
+        lay_out_lines(text, styles, lines, lookup, settings, from, origin, &lines_height);
     }
     if (!appending) paragraphs_held = 0;
     for (std::size_t i = kept; i < lines.size(); ++i) paragraphs_held += lines[i].wraps == 0;
@@ -86,9 +84,17 @@ void text_view<CharT>::relayout()
 template <typename CharT>
 void text_view<CharT>::update_scroll_range(std::int32_t shift)
 {
+    lines_height = vellix::total_height(lines);
+    set_scroll_range(shift);
+}
+
+template <typename CharT>
+void text_view<CharT>::set_scroll_range(std::int32_t shift)
+{
     // With fewer than two lines the bar keeps what it has.
     if (lines.size() < 2) return;
     SCROLLINFO info = read_vertical_scroll_bar(hwnd);
+    const SCROLLINFO before = info;
     // The bottom is the last position the bar allows: max - page + 1, or max
     // itself while the page is 0 (a window smaller than its margins, which
     // must still follow the text when it grows again). A bar never set has
@@ -104,10 +110,12 @@ void text_view<CharT>::update_scroll_range(std::int32_t shift)
     info.nPage = text_area_height();
     info.nPos = at_bottom ? info.nMax - static_cast<int>(info.nPage) + 1
                           : clamp_to_int32(std::int64_t{info.nPos} + shift);
-    // Drawing the bar here would cost an append several milliseconds under
-    // some window managers; the repaint that follows every caller draws it.
+    // Drawing the bar costs milliseconds under some themes: it is set without
+    // drawing, and the repaint that follows every caller takes the frame
+    // along only when the thumb moved or changed its length.
     SetScrollInfo(hwnd, SB_VERT, &info, FALSE);
-    scroll_bar_stale = 1;
+    const std::int32_t arrow = GetSystemMetrics(SM_CYVSCROLL);
+    if (place_thumb(before, client_height, arrow) != place_thumb(info, client_height, arrow)) scroll_bar_stale = 1;
 }
 
 template <typename CharT>
@@ -123,12 +131,22 @@ void text_view<CharT>::refresh_scroll_bar()
 template <typename CharT>
 void text_view<CharT>::invalidate()
 {
+    repaint_pending = 1;
     if (!scroll_bar_stale) {
         InvalidateRect(hwnd, nullptr, TRUE);
         return;
     }
     scroll_bar_stale = 0;
     RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+}
+
+template <typename CharT>
+void text_view<CharT>::invalidate_again()
+{
+    // The whole client area is already due: the paint draws whatever
+    // changed since.
+    if (repaint_pending && !scroll_bar_stale) return;
+    invalidate();
 }
 
 template <typename CharT>
@@ -154,14 +172,14 @@ std::uint32_t text_view<CharT>::text_area_height() const
 template <typename CharT>
 std::uint64_t text_view<CharT>::total_height() const
 {
-    return vellix::total_height(lines);
+    return lines_height;
 }
 
 template <typename CharT>
 std::uint32_t text_view<CharT>::first_visible_line() const
 {
     if (lines.empty()) return 0;
-    return vellix::first_visible_line(lines, read_vertical_scroll_bar(hwnd).nPos);
+    return vellix::first_visible_line(lines, read_vertical_scroll_bar(hwnd).nPos, lines_height);
 }
 
 template <typename CharT>
@@ -195,6 +213,8 @@ template void text_view<char>::lay_out(text_position);
 template void text_view<wchar_t>::lay_out(text_position);
 template void text_view<char>::refresh_scroll_bar();
 template void text_view<wchar_t>::refresh_scroll_bar();
+template void text_view<char>::invalidate_again();
+template void text_view<wchar_t>::invalidate_again();
 template void text_view<char>::invalidate();
 template void text_view<wchar_t>::invalidate();
 template void text_view<char>::layout(text_position);
@@ -203,6 +223,8 @@ template void text_view<char>::relayout();
 template void text_view<wchar_t>::relayout();
 template void text_view<char>::update_scroll_range(std::int32_t);
 template void text_view<wchar_t>::update_scroll_range(std::int32_t);
+template void text_view<char>::set_scroll_range(std::int32_t);
+template void text_view<wchar_t>::set_scroll_range(std::int32_t);
 template std::uint32_t text_view<char>::wrap_width() const;
 template std::uint32_t text_view<wchar_t>::wrap_width() const;
 template std::uint32_t text_view<char>::effects_height() const;

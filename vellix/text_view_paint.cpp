@@ -138,6 +138,9 @@ void text_view<CharT>::paint()
     offscreen_buffer& buffer = shared_offscreen_buffer();
     buffer.ensure_size(hwnd, SIZE{client_width, client_height});
     PAINTSTRUCT ps{};
+    // BeginPaint validates all that is due; whatever changes from here on
+    // invalidates again.
+    repaint_pending = 0;
     const HDC screen = BeginPaint(hwnd, &ps);
     if (!screen) {
         EndPaint(hwnd, &ps);
@@ -232,11 +235,13 @@ void text_view<CharT>::draw_lines(HDC dc, const RECT& area)
     settings.selection_end = selection_end.index;
     font_lookup<CharT> lookup = fonts();
     const paint_rect update{area.left, area.top, area.right, area.bottom};
+    const painted_text<CharT> content{text, styles, origin};
 
     if (hit_test_mode) {
         no_device<CharT> device;
         point_test<CharT> test{{hit_test_point.x, hit_test_point.y}, hit_test_result};
-        line_painter<CharT, font_lookup<CharT>, no_device<CharT>>(lines, lookup, device, settings, draw_buffer, &test)
+        line_painter<CharT, font_lookup<CharT>, no_device<CharT>>(content, lines, lookup, device, settings, draw_buffer,
+                                                                  &test)
             .draw_lines(update);
         hit_test_result = test.hit;
         return;
@@ -246,7 +251,6 @@ void text_view<CharT>::draw_lines(HDC dc, const RECT& area)
     // that has it, and in an unfocused one that keeps it (in the inactive colours).
     const std::uint32_t style = settings.view.style;
     const bool tab_stop = (style & view_style::tab_stop) != 0;
-    const bool focused = GetFocus() == hwnd;
     settings.selection.shown = !tab_stop || focused || (style & view_style::no_hide_selection);
     const bool inactive = tab_stop && !focused;
     settings.selection.background = GetSysColor(inactive ? COLOR_INACTIVECAPTION : COLOR_HIGHLIGHT);
@@ -258,7 +262,8 @@ void text_view<CharT>::draw_lines(HDC dc, const RECT& area)
     const HGDIOBJ original_font = GetCurrentObject(dc, OBJ_FONT);
     {
         gdi_device<CharT> device(dc);
-        line_painter<CharT, font_lookup<CharT>, gdi_device<CharT>>(lines, lookup, device, settings, draw_buffer)
+        line_painter<CharT, font_lookup<CharT>, gdi_device<CharT>>(content, lines, lookup, device, settings,
+                                                                   draw_buffer)
             .draw_lines(update);
     }
     if (original_font) SelectObject(dc, original_font);

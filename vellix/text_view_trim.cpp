@@ -18,10 +18,10 @@ void text_view<CharT>::remove_paragraphs(std::uint32_t first, std::uint32_t firs
     // everything out again.
     if (removal.height > 0) {
         const std::int64_t position = read_vertical_scroll_bar(hwnd).nPos;
-        update_scroll_range(clamp_to_int32(scroll_shift_after_removal(position, removal)));
+        set_scroll_range(clamp_to_int32(scroll_shift_after_removal(position, removal)));
     }
     if (under_mouse_cursor()) update_cursor();
-    invalidate();
+    invalidate_again();
 }
 
 template <typename CharT>
@@ -29,9 +29,10 @@ paragraph_removal text_view<CharT>::remove_paragraph_text(std::uint32_t first, s
 {
     const std::array<text_position*, 3> positions{&selection_start, &selection_end, &anchor};
     const paragraph_removal removal =
-        vellix::remove_paragraphs(text, styles, lines, markers, std::span(positions), first, first_kept);
+        vellix::remove_paragraphs(text, styles, lines, origin, markers, std::span(positions), first, first_kept);
     if (removal.length == 0) return removal;
     paragraphs_held -= removal.paragraphs;
+    lines_height -= removal.height;
     hit_test_result = text.end();
     return removal;
 }
@@ -45,9 +46,10 @@ void text_view<CharT>::set_marker(std::int32_t id)
 template <typename CharT>
 void text_view<CharT>::scroll_to_marker(std::int32_t id)
 {
-    for (const vx_marker& marker : markers) {
+    for (std::size_t i = 0; i < markers.size(); ++i) {
+        const vx_marker marker = markers[i];
         if (marker.id != id) continue;
-        if (const auto top = top_of_line_from(lines, marker.text_position)) {
+        if (const auto top = top_of_line_from(lines, origin, marker.text_position)) {
             scroll_to(static_cast<std::int64_t>(*top));
             return;
         }

@@ -126,6 +126,20 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         return answer(0, [&](view_type& view) { view.vertical_scroll(LOWORD(wparam), HIWORD(wparam)); });
     case WM_MOUSEMOVE:
         return answer(0, [&](view_type& view) { view.on_mouse_move(point_of(lparam)); });
+    case WM_MOUSELEAVE:
+        return answer(0, [](view_type& view) { view.on_mouse_leave(); });
+    case WM_NCMOUSEMOVE:
+        handle([](view_type& view) {
+            view.on_frame_mouse_move();
+            return LRESULT{0};
+        });
+        return DefWindowProcA(window, message, wparam, lparam);
+    case WM_NCMOUSELEAVE:
+        handle([](view_type& view) {
+            view.on_frame_mouse_leave();
+            return LRESULT{0};
+        });
+        return DefWindowProcA(window, message, wparam, lparam);
     case WM_LBUTTONDOWN:
         return answer(0, [&](view_type& view) { view.on_left_button_down(point_of(lparam)); });
     case WM_LBUTTONUP:

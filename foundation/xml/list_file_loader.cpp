@@ -23,7 +23,8 @@ list_load_result load_list_file(const std::string& path, const question_callback
                                 const std::function<void()>& discard, const std::function<bool()>& save)
 {
     xml_document document;
-    if (!load_xml_file(path, document)) return list_load_result::missing;
+    if (!load_xml_file(path, document))
+        return stored_file_exists(path) ? list_load_result::unreadable : list_load_result::missing;
     if (!document.error) {
         fill(document);
         return list_load_result::loaded;

@@ -13,7 +13,10 @@ using question_callback = std::function<bool(unsigned question)>;
 
 enum class list_load_result {
     loaded,          // the file was read (an empty file reads as an empty list)
-    missing,         // no file, or it could not be read: the list and the disk are unchanged
+    missing,         // no file: the list and the disk are unchanged
+    unreadable,      // the file is there but could not be read (another program may hold
+                     // it): the list and the disk are unchanged, and a save would replace
+                     // the user's file with what the list holds
     damaged_kept,    // damaged, answered no (or nobody to ask): the entries read before the
                      // damage were loaded, the file is left as it is
     damaged_reset,   // damaged, answered yes: the file was kept as "<file>.damaged", the

@@ -105,6 +105,41 @@ TEST(TextConversion, RoundTripProperty)
     }
 }
 
+// What a following piece could still change stays unsettled; what it cannot, settles.
+TEST(TextConversion, SettledLengthStopsBeforeWhatMoreTextCouldChange)
+{
+    const struct {
+        std::string narrow;
+        std::size_t settled;
+    } narrow_cases[] = {
+        {"", 0},
+        {"abc", 3},
+        {bytes({'a', 0xE2}), 1},
+        {bytes({'a', 0xE2, 0x82}), 1},
+        {bytes({'a', 0xE2, 0x82, 0xAC}), 4},
+        {bytes({0xE2, 'x'}), 2},
+        {bytes({0xE2, 0x82, 'x'}), 3},
+        {bytes({0xFE, 0x80, 0x80, 0x80, 0x80, 0x80}), 0},
+        {bytes({0x80, 0xBF}), 2},
+        {bytes({'a', 0xF0, 0x9F, 0x98}), 1},
+    };
+    for (const auto& c : narrow_cases) EXPECT_EQ(utf8_settled_length(c.narrow), c.settled) << hex(c.narrow);
+
+    const struct {
+        std::wstring wide;
+        std::size_t settled;
+    } wide_cases[] = {
+        {L"", 0},
+        {units({'a', 0xD83D}), 1},
+        {units({0xD83D, 0xDE00}), 2},
+        {units({'a', 0xC3}), 1},
+        {units({0xC3, 0xA9}), 2},
+        {units({'a', 0xFF}), 2},
+        {units({'a', 0xDE00}), 2},
+    };
+    for (const auto& c : wide_cases) EXPECT_EQ(utf16_settled_length(c.wide), c.settled);
+}
+
 TEST(TextConversion, NumbersCaseAndColours)
 {
     EXPECT_EQ(to_string(5, 10, 3, '0'), "005");
@@ -127,6 +162,19 @@ TEST(TextConversion, NumbersCaseAndColours)
         {"123456", colour}, {"", 0}, {"zz", 0}, {"  0x0000ff", 0xFF0000}, {"FF00zz", 0xFF00}, {"FFFFFFFFFF", 0xFFFFFF},
     };
     for (const auto& r : reads) EXPECT_EQ(hex_to_colour(r.text), r.colour) << r.text;
+}
+
+TEST(TextConversion, UnsignedNumbersReadLikeAThirtyTwoBitStrtoul)
+{
+    const struct {
+        const char* word;
+        std::uint32_t value;
+    } cases[] = {
+        {"1024", 1024u},         {"  42", 42u},   {"+7", 7u},           {"-1", 4294967295u},
+        {"4294967295", 4294967295u}, {"4294967296", 4294967295u}, {"99999999999999999999", 4294967295u},
+        {"12abc", 12u},          {"abc", 0u},     {"", 0u},             {"-", 0u},
+    };
+    for (const auto& c : cases) EXPECT_EQ(read_decimal_uint32(c.word), c.value) << c.word;
 }
 
 } // namespace

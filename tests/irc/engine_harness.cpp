@@ -101,17 +101,18 @@ test_core::test_core() : test_core(nullptr) {}
 test_core::test_core(network_link& link) : test_core(&link) {}
 
 test_core::test_core(network_link* link)
-    : manager(*this, random, identities, server_entries, link ? *link : fake, ignores)
+    : manager(*this, random, identities, server_entries, link ? *link : fake, auto_joins, scripts, ignores, notifies,
+              auto_modes)
 {
     set_option_value(1000);
 }
 
 test_core::~test_core() = default;
 
-bool test_core::execute_macro(chat_target&, const std::string& line)
+bool test_core::execute_macro(chat_target& target, const std::string& line)
 {
     macro_lines.push_back(line);
-    return macros_take_lines;
+    return macro_engine ? macro_engine(target, line) : macros_take_lines;
 }
 
 bool test_core::is_ignored(::casemapping cm, const server_id& server, const hostmask& sender) const
@@ -123,6 +124,8 @@ bool test_core::is_ignored(::casemapping cm, const server_id& server, const host
 void test_core::learn_user_address(session& s, const hostmask& old_mask, const hostmask& new_mask)
 {
     ignores.learn_user_address(s.casemapping(), s.server().id(), old_mask, new_mask);
+    notifies.learn_user_address(s, s.server().id(), old_mask, new_mask);
+    auto_modes.learn_user_address(s.casemapping(), s.server().id(), old_mask, new_mask);
 }
 
 std::string test_core::format_network_error(int code, const std::string& text) const

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,8 +20,12 @@
 #include "irc/network_link.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
+#include "model/auto_join_list.h"
+#include "model/auto_mode_list.h"
+#include "model/connection_script_list.h"
 #include "model/identity_list.h"
 #include "model/ignore_list.h"
+#include "model/notify_list.h"
 
 namespace engine_test {
 
@@ -97,8 +102,8 @@ public:
     mersenne_twister& random_generator() override { return random; }
     server_list& servers() override { return server_entries; }
     session_manager& sessions() override { return manager; }
-    bool execute_macro(chat_target&, const std::string& line) override;
-    bool is_utf8_target(chat_target&) override { return is_utf8; }
+    bool execute_macro(chat_target& target, const std::string& line) override;
+    bool is_utf8_target(chat_target& t) override { return is_utf8 || utf8_windows.contains(t.bare_name()); }
     std::string format_network_error(int code, const std::string& text) const override;
     bool is_ignored(::casemapping cm, const server_id& server, const hostmask& sender) const override;
     bool ignore_user(const server_id& server, const hostmask& mask) override { return ignores.add(server, mask); }
@@ -109,12 +114,19 @@ public:
     mersenne_twister random{5489};
     server_list server_entries;
     identity_list identities;
+    auto_join_list auto_joins{identities};
+    connection_script_list scripts{identities};
     ignore_list ignores;
+    notify_list notifies{*this};
+    auto_mode_list auto_modes;
     fake_link fake;
     session_manager manager;
     std::vector<std::string> macro_lines;  // every line offered to the macro engine
     bool macros_take_lines = false;        // the macro engine claims every line offered
-    bool is_utf8 = false;                  // the answer to is_utf8_target
+    // When set, the macro engine the lines are offered to, in place of macros_take_lines.
+    std::function<bool(chat_target&, const std::string&)> macro_engine;
+    bool is_utf8 = false;                  // the answer to is_utf8_target for every target
+    std::set<std::string> utf8_windows;    // the targets that answer true besides
     mutable int ignore_checks = 0;         // calls of is_ignored
 
 private:

@@ -8,17 +8,25 @@
 #include <functional>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "foundation/text_conversion.h"
 #include "irc/chat_target.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
+#include "model/auto_join_list_file.h"
 #include "model/client_core.h"
+#include "model/connection_script_file.h"
 #include "model/dcc_offer.h"
+#include "model/identity_file.h"
+#include "model/ignore_list_file.h"
+#include "services/macro_file.h"
 #include "support/poll_until.h"
 #include "support/scripted_peer.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -50,6 +58,10 @@ struct application : client_core_observer {
     void channel_list_started(session&) override { events.push_back("channel_list_started"); }
     void is_utf8(chat_target&, bool& answer) override { answer = utf8; }
     void dcc_offer_received(dcc_offer& offer) override { offers.push_back(offer); }
+    void macro_error(const macro_entry& m, int line, int code) override
+    {
+        macro_errors.push_back(m.name + " line " + std::to_string(line) + " code " + std::to_string(code));
+    }
     void save_failed(const std::string& file_name) override { events.push_back("save_failed " + file_name); }
 
     client_core& core;
@@ -61,6 +73,7 @@ struct application : client_core_observer {
     bool deferring = false;
     bool utf8 = false;
     std::vector<dcc_offer> offers;
+    std::vector<std::string> macro_errors;
 };
 
 identity tester()
@@ -90,8 +103,43 @@ protected:
         return test_support::poll_until(core.sockets(), condition);
     }
 
+    // A fresh data folder for the core, removed after the test.
+    const std::filesystem::path& use_data_folder()
+    {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("qm-model-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        std::filesystem::create_directories(folder_);
+        core.data_folder = folder_.string() + "\\";
+        return folder_;
+    }
+    void TearDown() override
+    {
+        if (!folder_.empty()) std::filesystem::remove_all(folder_);
+    }
+
+    static std::string read(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // An entry for the mask on every server of the group Net in the ignore and notify lists.
+    void ignore_and_watch(const hostmask& mask)
+    {
+        core.ignore_list().add({"Net", "*"}, mask);
+        notify_entry watched;
+        watched.server = {"Net", "*"};
+        watched.user = mask;
+        core.notify_list().add_entry(watched);
+    }
+
     client_core core;
     application app{core};
+
+private:
+    std::filesystem::path folder_;
 };
 
 TEST_F(client, TheHistoryLimitIsAnnouncedEvenWhenUnchanged)
@@ -237,13 +285,21 @@ TEST_F(client, DccSendOffersReachTheApplicationUnlessIgnored)
         .send_line(":bob!b@h NOTICE Ann :\x01" "DCC SEND notice.txt 1 2 3\x01")
         .send_line(":bob!b@h PRIVMSG Ann :\x01" "dcc SEND lower.txt 1 2 3\x01")
         .send_line(":bob!b@h PRIVMSG Ann :\x01" "DCC send upper.txt 1 2 3\x01")
+        .send_line(":bob!b@h PRIVMSG #chan :\x01" "DCC SEND channel.txt 1 2 3\x01")
+        .send_line(":bob!b@h PRIVMSG Ann :\x01" "DCC SEND zero.txt 0 2 3\x01")
+        .send_line(":bob!b@h PRIVMSG Ann :\x01" "DCC SEND noport.txt 1 0 3\x01")
+        .send_line(":bob!b@h PRIVMSG Ann :\x01" "DCC SEND multicast.txt 3758162177 2 3\x01")
+        .send_line(":bob!b@h PRIVMSG Ann :\x01" "DCC SEND broadcast.txt 4294967295 2 3\x01")
+        .send_line(":bob!b@h PRIVMSG ANN :\x01" "DCC SEND loopback.txt 2130706433 2 3\x01")
         .send_line(":peer.test NOTICE Ann :done");
     peer.start();
     session* s = open(peer.port());
     ASSERT_TRUE(wait([&] {
         return s->get_server_target(false) && s->get_server_target(false)->history().back().text == "done";
     })) << peer.failure();
-    ASSERT_EQ(app.offers.size(), 2u);
+    // Only offers to the user's nick, and only from a usable address; a loopback one
+    // passes because this server is on loopback too.
+    ASSERT_EQ(app.offers.size(), 3u);
     EXPECT_EQ(app.offers[0].session, s);
     EXPECT_EQ(app.offers[0].sender.to_string(), "bob!b@h");
     EXPECT_EQ(app.offers[0].file_name, "file.txt");
@@ -251,6 +307,7 @@ TEST_F(client, DccSendOffersReachTheApplicationUnlessIgnored)
     EXPECT_EQ(app.offers[0].port, 5000);
     EXPECT_EQ(app.offers[0].size, 1024u);
     EXPECT_EQ(app.offers[1].file_name, "upper.txt");
+    EXPECT_EQ(app.offers[2].file_name, "loopback.txt");
 }
 
 TEST_F(client, TypedIgnoresAndNickChangesReachTheIgnoreList)
@@ -277,30 +334,140 @@ TEST_F(client, TypedIgnoresAndNickChangesReachTheIgnoreList)
 
 TEST_F(client, ListChangesRewriteTheirFiles)
 {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("qm-model-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    std::filesystem::create_directories(folder);
-    core.data_folder = folder.string() + "\\";
-
+    const std::filesystem::path& folder = use_data_folder();
     identity bob;
     bob.nick = "Bob";
     core.identities().add(bob);
-    hostmask troll(casemapping_rfc1459);
-    troll.nick = "troll";
-    core.ignore_list().add({"Net", "*"}, troll);
-
-    const auto read = [](const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    };
+    const hostmask troll = read_stored_mask("troll");
+    ignore_and_watch(troll);
+    core.auto_mode_list().add({"Net", "*"}, troll, "#c", auto_mode_type::ban_kick, "bye");
     EXPECT_NE(read(folder / "identities.xml").find("Bob"), std::string::npos);
-    EXPECT_NE(read(folder / "ignore_list.xml").find("troll"), std::string::npos);
+    for (const char* file : {"ignore_list.xml", "notify_list.xml", "auto_mode_list.xml"})
+        EXPECT_NE(read(folder / file).find("troll"), std::string::npos) << file;
 
     core.ignore_list().remove(&core.ignore_list().entries().front());
-    EXPECT_EQ(read(folder / "ignore_list.xml").find("troll"), std::string::npos);
-    std::filesystem::remove_all(folder);
+    core.notify_list().remove(*core.notify_list().entries().front());
+    core.auto_mode_list().remove(&core.auto_mode_list().entries().front());
+    EXPECT_EQ(read(folder / "ignore_list.xml"), "<ignore_list/>");
+    EXPECT_EQ(read(folder / "notify_list.xml"), "<notify_list/>");
+    EXPECT_EQ(read(folder / "auto_mode_list.xml"), "<auto_mode_list/>");
+}
+
+TEST_F(client, ANickChangeTeachesTheIgnoreNotifyAndAutoModeListsInThatOrder)
+{
+    const std::filesystem::path& folder = use_data_folder();
+    const hostmask bob = read_stored_mask("bob");
+    ignore_and_watch(bob);
+    core.auto_mode_list().add({"Net", "*"}, bob, "#c", auto_mode_type::op, "");
+
+    // Subscribed after the model: each list's file is rewritten before it is heard here.
+    struct learning final : ignore_list_observer, notify_list_observer, auto_mode_list_observer {
+        std::filesystem::path folder;
+        std::vector<std::string> heard;
+        void note(const char* list, const char* file)
+        {
+            const bool saved = read(folder / file).find("bob!u@hosta") != std::string::npos;
+            heard.push_back(std::string(list) + (saved ? " saved" : ""));
+        }
+        void changed(ignore_entry&) override { note("ignore", "ignore_list.xml"); }
+        void changed(notify_entry&) override { note("notify", "notify_list.xml"); }
+        void changed(auto_mode_entry&) override { note("auto-mode", "auto_mode_list.xml"); }
+    } listener;
+    listener.folder = folder;
+    core.ignore_list().add_observer(&listener);
+    core.notify_list().add_observer(&listener);
+    core.auto_mode_list().add_observer(&listener);
+
+    scripted_peer peer;
+    peer.expect("USER")
+        .send_line(":peer.test 001 Ann :Welcome")
+        .send_line(":bob!u@hosta NICK robert")
+        .send_line("PING :done")
+        .expect("PONG :done");
+    peer.start();
+    ASSERT_NE(open(peer.port()), nullptr);
+    ASSERT_TRUE(wait([&] { return peer.done(); })) << peer.failure();
+    EXPECT_EQ(listener.heard, (std::vector<std::string>{"ignore saved", "notify saved", "auto-mode saved"}));
+
+    core.ignore_list().remove_observer(&listener);
+    core.notify_list().remove_observer(&listener);
+    core.auto_mode_list().remove_observer(&listener);
+}
+
+// Subscribed to a list after the model: at each event it deletes the file the
+// model has just written, so a file found after the operation was written again.
+template <typename Observer, typename Entry>
+struct file_watch final : Observer {
+    explicit file_watch(std::filesystem::path watched) : file(std::move(watched)) {}
+    void note() { written.push_back(std::filesystem::remove(file)); }
+    void added(Entry&) { note(); }
+    void changed(Entry&) { note(); }
+    void changed(Entry&, const Entry&) { note(); }  // the identity list's form
+    void removed(Entry&) { note(); }
+
+    std::filesystem::path file;
+    std::vector<bool> written;  // per event: the file was there
+};
+
+// Adds, changes and removes one entry, then loads a file the writer would never
+// produce, which a save would change.
+template <typename Observer, typename List, typename Add, typename Load>
+void rewrites_once_per_change(List& list, const std::filesystem::path& file, Add add,
+                              const typename List::entry_type& changed, const std::string& hand_written, Load load)
+{
+    SCOPED_TRACE(file.filename().string());
+    const std::wstring folder = file.parent_path().wstring() + L"\\";
+    const std::wstring files_before = folder_listing(folder);
+    file_watch<Observer, typename List::entry_type> watch(file);
+    list.add_observer(&watch);
+    add();
+    list.modify(list.entries().front(), changed);
+    list.remove(&list.entries().front());
+    EXPECT_EQ(watch.written, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(folder_listing(folder), files_before) << "no file written again after the event, nor another list's";
+
+    std::ofstream(file, std::ios::binary) << hand_written;
+    load();
+    list.remove_observer(&watch);
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_EQ(watch.written.size(), 3u);
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), hand_written);
+}
+
+TEST_F(client, EveryChangeOfAListRewritesItsFileOnceAndLoadingWritesNothing)
+{
+    const temp_folder folder;
+    core.data_folder = utf16_to_utf8(folder.path());
+    const std::filesystem::path path(folder.path());
+    const auto no_question = [](unsigned) { return false; };
+
+    rewrites_once_per_change<identity_list_observer>(
+        core.identities(), path / "identities.xml", [&] { core.identities().add(tester()); },
+        identity{"Robert", "", "", false, {}, {}}, "<identities><identity><nick value=\"x\"/></identity></identities>",
+        [&] {
+            std::string default_nick;
+            load_identities(core.identities(), core.data_folder, default_nick, no_question, 142);
+        });
+    rewrites_once_per_change<auto_join_list_observer>(
+        core.auto_join_list(), path / "auto_join_list.xml",
+        [&] { core.auto_join_list().add({"Net", "*"}, "Ann", "#a"); }, auto_join_entry{"Net", "*", "Ann", "#b"},
+        "<auto_join_list><entry><channel value=\"#c\"/></entry></auto_join_list>",
+        [&] { load_auto_join_list(core.auto_join_list(), core.data_folder, no_question, 146); });
+    rewrites_once_per_change<connection_script_list_observer>(
+        core.connection_scripts(), path / "connection_scripts.xml",
+        [&] { core.connection_scripts().add({"Net", "*"}, "Ann", "join #a", true); },
+        connection_script{{"Net", "*"}, "Ann", "join #a", false},
+        "<connection_scripts><entry><script><line>x</line></script></entry></connection_scripts>",
+        [&] { load_connection_scripts(core.connection_scripts(), core.data_folder, no_question, 234); });
+    rewrites_once_per_change<ignore_list_observer>(
+        core.ignore_list(), path / "ignore_list.xml",
+        [&] { core.ignore_list().add({"Net", "*"}, read_stored_mask("a")); },
+        ignore_entry{{"Net", "*"}, read_stored_mask("b")},
+        "<ignore_list><entry><user value=\"c\"/></entry></ignore_list>",
+        [&] { load_ignore_list(core.ignore_list(), core.data_folder, no_question, 187); });
+    EXPECT_EQ(folder_listing(folder.path()),
+              L"auto_join_list.xml;connection_scripts.xml;identities.xml;ignore_list.xml;");
 }
 
 TEST_F(client, AFileThatCannotBeWrittenIsReportedAndTheListKeepsTheChange)
@@ -311,12 +478,23 @@ TEST_F(client, AFileThatCannotBeWrittenIsReportedAndTheListKeepsTheChange)
     identity bob;
     bob.nick = "Bob";
     core.identities().add(bob);
-    hostmask troll(casemapping_rfc1459);
-    troll.nick = "troll";
-    core.ignore_list().add({"Net", "*"}, troll);
-    EXPECT_EQ(app.events, (std::vector<std::string>{"save_failed identities.xml", "save_failed ignore_list.xml"}));
+    core.auto_join_list().add({"Net", "*"}, "Bob", "#a");
+    core.connection_scripts().add({"Net", "*"}, "Bob", "join #a", true);
+    const hostmask troll = read_stored_mask("troll");
+    ignore_and_watch(troll);
+    core.auto_mode_list().add({"Net", "*"}, troll, "#a", auto_mode_type::op, "");
+    core.macros().add("hi", "", "say hi", true);
+    EXPECT_EQ(app.events, (std::vector<std::string>{"save_failed identities.xml", "save_failed auto_join_list.xml",
+                                                    "save_failed connection_scripts.xml", "save_failed ignore_list.xml",
+                                                    "save_failed notify_list.xml", "save_failed auto_mode_list.xml",
+                                                    "save_failed macros.xml"}));
     EXPECT_EQ(core.identity_entries().back().nick, "Bob");
+    EXPECT_EQ(core.auto_join_list().size(), 1u);
+    EXPECT_EQ(core.connection_scripts().size(), 1u);
     EXPECT_EQ(core.ignore_list().entries().size(), 1u);
+    EXPECT_EQ(core.notify_list().entries().size(), 1u);
+    EXPECT_EQ(core.auto_mode_list().entries().size(), 1u);
+    EXPECT_EQ(core.macros().size(), 1u);
 }
 
 TEST_F(client, ASessionWithoutWindowsEndsWhenTheApplicationSaysSo)

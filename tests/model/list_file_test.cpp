@@ -2,14 +2,21 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/stored_file.h"
 #include "foundation/text_conversion.h"
+#include "model/auto_join_list_file.h"
+#include "model/auto_mode_list_file.h"
+#include "model/client_core.h"
+#include "model/connection_script_file.h"
 #include "model/identity_file.h"
 #include "model/ignore_list_file.h"
+#include "model/notify_list_file.h"
+#include "support/data_folder_test.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -26,39 +33,7 @@ const char* const one_ignore_entry =
 const char* const damaged_ignore_list =
     "<ignore_list>\r\n\t<entry>\r\n\t\t<user value=\"bob!*@*\" />\r\n\t</entry>\r\n\t<entry>\r\n\t\t<user val";
 
-// A data folder of its own, and the question as a test answers it.
-class list_file_test : public testing::Test {
-protected:
-    std::string data_folder() const { return utf16_to_utf8(folder_.path()); }
-    std::wstring path(const wchar_t* name) const { return folder_.path() + name; }
-    std::wstring listing() const { return folder_listing(folder_.path()); }
-
-    void write(const wchar_t* name, const std::string& content) const
-    {
-        ASSERT_TRUE(rewrite_stored_file(path(name), content));
-    }
-    std::string read(const wchar_t* name) const
-    {
-        std::string content;
-        EXPECT_TRUE(read_stored_file(path(name), content)) << utf16_to_utf8(name);
-        return content;
-    }
-
-    // answer empty: no callback at all.
-    question_callback question(std::optional<bool> answer)
-    {
-        if (!answer) return {};
-        return [this, yes = *answer](unsigned id) {
-            asked.push_back(id);
-            return yes;
-        };
-    }
-
-    std::vector<unsigned> asked;
-
-private:
-    temp_folder folder_;
-};
+class list_file_test : public data_folder_test {};
 
 std::vector<std::string> masks_of(const ignore_list& list)
 {
@@ -284,6 +259,43 @@ TEST_F(list_file_test, AFailedSaveLeavesTheOldFileAndSaysSo)
     EXPECT_EQ(listing(), L"ignore_list.xml;") << "no temporary file is left behind";
 }
 
+TEST_F(list_file_test, DamagedAutoJoinAndScriptFilesAskTheirQuestions)
+{
+    identity_list identities;
+    auto_join_list joins(identities);
+    connection_script_list scripts(identities);
+    struct damaged_case {
+        const wchar_t* file;
+        std::string content;  // cut short inside its second entry
+        unsigned question;
+        std::function<list_load_result(const question_callback&)> load;
+        std::function<std::size_t()> size;
+        std::string reset_file;
+    };
+    const damaged_case cases[] = {
+        {L"auto_join_list.xml", "<auto_join_list><entry><channel value=\"#a\"/></entry><entry><chan", 146,
+         [&](const question_callback& ask) { return load_auto_join_list(joins, data_folder(), ask, 146); },
+         [&] { return joins.size(); }, "<auto_join_list/>"},
+        {L"connection_scripts.xml", "<connection_scripts><entry><script><line>a</line></script></entry><entry><scr",
+         234, [&](const question_callback& ask) { return load_connection_scripts(scripts, data_folder(), ask, 234); },
+         [&] { return scripts.size(); }, "<connection_scripts/>"},
+    };
+    for (const damaged_case& c : cases) {
+        SCOPED_TRACE(utf16_to_utf8(c.file));
+        write(c.file, c.content);
+        asked.clear();
+        EXPECT_EQ(c.load(question(false)), list_load_result::damaged_kept);
+        EXPECT_EQ(c.size(), 2u) << "the entries read before the damage";
+        EXPECT_EQ(read(c.file), c.content);
+
+        EXPECT_EQ(c.load(question(true)), list_load_result::damaged_reset);
+        EXPECT_EQ(c.size(), 0u);
+        EXPECT_EQ(read(c.file), c.reset_file);
+        EXPECT_EQ(read((std::wstring(c.file) + L".damaged").c_str()), c.content);
+        EXPECT_EQ(asked, (std::vector<unsigned>{c.question, c.question}));
+    }
+}
+
 TEST_F(list_file_test, DamagedFileIsKeptWhenItsCopyCannotBeWritten)
 {
     write(L"ignore_list.xml", damaged_ignore_list);
@@ -292,6 +304,34 @@ TEST_F(list_file_test, DamagedFileIsKeptWhenItsCopyCannotBeWritten)
     EXPECT_EQ(load_ignore_list(list, data_folder(), question(true), ignore_question), list_load_result::reset_failed);
     EXPECT_EQ(read(L"ignore_list.xml"), damaged_ignore_list);
     EXPECT_EQ(masks_of(list), (std::vector<std::string>{"bob!*@*", "*!*@*"}));
+}
+
+TEST_F(list_file_test, NotifyAndAutoModeFilesAskTheirOwnQuestions)
+{
+    client_core core;  // the notify list keeps one for its lookups
+
+    // Cut short inside the second entry.
+    write(L"notify_list.xml", "<notify_list><entry><user value=\"bob\"/><event value=\"7\"/></entry><entry><us");
+    write(L"auto_mode_list.xml", "<auto_mode_list><entry><user value=\"bob\"/><type value=\"1\"/></entry><entry");
+    notify_list notifies(core);
+    EXPECT_EQ(load_notify_list(notifies, data_folder(), question(false), 190), list_load_result::damaged_kept);
+    auto_mode_list auto_modes;
+    EXPECT_EQ(load_auto_mode_list(auto_modes, data_folder(), question(false), 204), list_load_result::damaged_kept);
+    EXPECT_EQ(asked, (std::vector<unsigned>{190, 204}));
+    ASSERT_FALSE(notifies.empty());
+    EXPECT_EQ(notifies.entries().front()->event, 7);
+    ASSERT_FALSE(auto_modes.empty());
+    EXPECT_EQ(auto_modes.entries().front().type, auto_mode_type::voice);
+
+    ASSERT_TRUE(save_notify_list(notifies, data_folder()));
+    ASSERT_TRUE(save_auto_mode_list(auto_modes, data_folder()));
+    notify_list notifies_again(core);
+    auto_mode_list auto_modes_again;
+    EXPECT_EQ(load_notify_list(notifies_again, data_folder(), question(true), 190), list_load_result::loaded);
+    EXPECT_EQ(load_auto_mode_list(auto_modes_again, data_folder(), question(true), 204), list_load_result::loaded);
+    EXPECT_EQ(notifies_again.size(), notifies.size());
+    EXPECT_EQ(auto_modes_again.size(), auto_modes.size());
+    EXPECT_EQ(asked.size(), 2u);
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,32 +7,9 @@
 #include "model/identity_list.h"
 #include "model/ignore_list.h"
 #include "model/list_format.h"
+#include "support/xml_text.h"
 
 namespace {
-
-// The expected files are copied beside the test.
-std::string golden(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    EXPECT_TRUE(in.is_open()) << name;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string written(xml_document document)
-{
-    std::ostringstream out;
-    EXPECT_TRUE(document.write(out));
-    return out.str();
-}
-
-xml_document parsed(const std::string& text)
-{
-    xml_document document;
-    std::istringstream in(text);
-    document.read(in);
-    EXPECT_FALSE(document.error) << text;
-    return document;
-}
 
 identity bob()
 {

@@ -267,5 +267,46 @@ TEST_F(vellix_content, with_paragraph_spacing_a_marker_brings_its_first_line_to_
     EXPECT_EQ(view_of(window).first_visible_line(), 3u);
 }
 
+TEST_F(vellix_content, a_trim_touches_what_it_removes_however_much_is_held)
+{
+    const unique_window window = create(300, height_for(4), WS_VSCROLL);
+    view_type& view = view_of(window);
+    const std::wstring text = L"<nick> a line of chat\r\n";
+    const std::vector<text_style_run> runs{{0, 6, 0, 1, RGB(200, 0, 0), 0, 0}, {7, 21, 1, 0, 0, 1, RGB(0, 0, 200)}};
+    const vx_paragraph paragraph{text.data(), static_cast<std::int32_t>(text.size()), runs.data(),
+                                 static_cast<std::int32_t>(runs.size())};
+    const auto fill_to = [&](int held) {
+        for (int i = static_cast<int>(view.paragraph_count()); i < held; ++i) {
+            view.set_marker(i);
+            view.store_paragraph(paragraph);
+        }
+    };
+    // Records and lines read or changed by trimming one paragraph, and the
+    // marker and positions that must follow.
+    const auto trim_one = [&] {
+        view.selection_start = view.position_at(view.text_length() - 3);
+        view.selection_end = view.text.end();
+        const vellix::paragraph_removal removal = view.remove_paragraph_text(0, 1);
+        EXPECT_EQ(removal.length, text.size());
+        EXPECT_EQ(view.markers.front().text_position, 0u);
+        EXPECT_EQ(view.selection_start.index, view.text_length() - 3);
+        EXPECT_EQ(*view.selection_start, L't');
+        return removal.records_touched;
+    };
+
+    fill_to(1000);
+    const std::size_t small = trim_one();
+    fill_to(100000);
+    const std::size_t large = trim_one();
+    EXPECT_EQ(large, small);
+    EXPECT_LE(large, 6u);
+    EXPECT_EQ(view.paragraph_count(), 99999u);
+    EXPECT_EQ(view.markers.front().id, 2);
+    EXPECT_EQ(view.total_height(), vellix::total_height(view.lines));
+    // What is left still reads right: the oldest paragraph kept at the top.
+    view.set_text(nullptr);
+    EXPECT_EQ(view.text_length(), 0u);
+}
+
 } // namespace
 } // namespace vellix_test

@@ -109,6 +109,8 @@ struct text_store {
     line_table<CharT> lines;
     fake_fonts fonts;
     layout_settings settings;
+    record_origin origin;
+    std::uint64_t total_height = 0; // kept by the layout
 
     text_store() { settings.wrap_width = 0xFFFFFFFFu; }
 
@@ -117,19 +119,19 @@ struct text_store {
         const std::uint32_t old_length = text.size();
         const auto length = static_cast<std::uint32_t>(added.size());
         text.insert(text.end(), added.data(), added.data() + added.size());
-        append_style_records<CharT>(styles, old_length, length, runs.data(), runs.size());
-        rederive_appended_style_positions(text, styles, old_length);
+        append_style_records<CharT>(styles, origin.stored_text(old_length), length, runs.data(), runs.size());
         auto from = text.end();
         from -= static_cast<std::ptrdiff_t>(length);
-        lay_out_lines(text, styles, lines, fonts, settings, from);
+        lay_out_lines(text, styles, lines, fonts, settings, from, origin, &total_height);
     }
 
-    void relayout() { lay_out_lines(text, styles, lines, fonts, settings, text.begin()); }
+    void relayout() { lay_out_lines(text, styles, lines, fonts, settings, text.begin(), origin, &total_height); }
 
     std::vector<span> spans() const
     {
         std::vector<span> result;
-        for (const auto& line : lines) result.push_back({line.begin_pos, line.end_pos, line.wraps});
+        for (const auto& line : lines)
+            result.push_back({origin.held_text(line.begin_pos), origin.held_text(line.end_pos), line.wraps});
         return result;
     }
 };

@@ -3,6 +3,8 @@
 // the layout.
 #include "layout_fixture.h"
 
+#include "vellix/paragraph_removal.h"
+
 #include "vellix/line_layout.h"
 #include "vellix/style_runs.h"
 
@@ -313,6 +315,17 @@ TEST(line_geometry, first_visible_line_and_page_height_follow_the_pitches)
     EXPECT_EQ(page_height(line_table<wchar_t>{}, 0, 100), 0u);
 }
 
+TEST(line_geometry, the_first_visible_line_found_from_the_end_is_the_one_found_from_the_start)
+{
+    line_table<wchar_t> lines(6);
+    const std::array<std::uint32_t, 6> pitches{10, 25, 0, 10, 10, 30}; // tops 0, 10, 35, 35, 45, 55
+    for (std::size_t i = 0; i < lines.size(); ++i) lines[i].height = pitches[i];
+    for (std::int32_t position = -3; position <= 90; ++position) {
+        EXPECT_EQ(first_visible_line(lines, position, total_height(lines)), first_visible_line(lines, position))
+            << position;
+    }
+}
+
 TEST(line_geometry, paragraphs_end_with_the_lines_that_do_not_wrap)
 {
     text_store<wchar_t> store;
@@ -329,11 +342,8 @@ TEST(line_geometry, paragraphs_end_with_the_lines_that_do_not_wrap)
 std::vector<std::pair<std::uint32_t, std::uint32_t>> record_ranges(const text_store<wchar_t>& store)
 {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> result;
-    for (const auto& record : store.styles) {
-        EXPECT_EQ(record.begin.index, record.begin_pos);
-        EXPECT_EQ(record.end.index, record.end_pos);
-        result.emplace_back(record.begin_pos, record.end_pos);
-    }
+    for (const auto& record : store.styles)
+        result.emplace_back(store.origin.held_text(record.begin_pos), store.origin.held_text(record.end_pos));
     return result;
 }
 
@@ -351,7 +361,7 @@ TEST(style_records, stand_at_the_absolute_positions_of_their_runs)
     EXPECT_EQ(first.text_colour, 0x0000FFu);
     EXPECT_EQ(first.has_background, 1);
     EXPECT_EQ(first.background_colour, 0x00FF00u);
-    EXPECT_EQ(*store.styles.begin()->begin, L'a');
+    EXPECT_EQ(*store.text.at(first.begin_pos), L'a');
     EXPECT_EQ(paragraph_count(store.lines), 1u);
 }
 
@@ -405,17 +415,20 @@ TEST_P(style_removal, drops_cuts_and_moves_the_records)
         record.end_pos = end;
         store.styles.push_back(record);
     }
-    rederive_style_positions(store.text, store.styles);
 
-    EXPECT_EQ(remove_style_records(store.styles, c.start, c.length), c.erased);
+    std::size_t touched = 0;
+    EXPECT_EQ(remove_style_records(store.styles, store.origin, store.styles.begin(), c.start, c.start + c.length,
+                                   touched),
+              c.erased);
+    // A removal from the front moves the origin instead of the records.
+    if (c.start == 0) store.origin.text += c.length;
     store.text.erase(store.text.begin() + c.start, store.text.begin() + (c.start + c.length));
-    move_style_records_down(store.text, store.styles, c.start, c.length);
     EXPECT_EQ(record_ranges(store), c.kept);
     std::wstring remaining = text;
     remaining.erase(c.start, c.length);
-    for (const auto& record : store.styles) {
-        if (record.begin_pos < record.end_pos) {
-            EXPECT_EQ(*record.begin, remaining[record.begin_pos]);
+    for (const auto& [begin, end] : record_ranges(store)) {
+        if (begin < end) {
+            EXPECT_EQ(*store.text.at(begin), remaining[begin]);
         }
     }
 }
@@ -433,7 +446,7 @@ INSTANTIATE_TEST_SUITE_P(
         removal_case{"trimming_from_the_front", {{0, 2}, {2, 4}, {4, 8}, {8, 16}}, 0, 4, 2, {{0, 4}, {4, 12}}}),
     [](const ::testing::TestParamInfo<removal_case>& info) { return std::string(info.param.name); });
 
-TEST(style_records, iterators_stay_true_across_a_chunk_boundary)
+TEST(style_records, records_stay_true_across_a_chunk_boundary)
 {
     text_store<wchar_t> store;
     constexpr std::uint32_t paragraphs = 1025;
@@ -448,25 +461,22 @@ TEST(style_records, iterators_stay_true_across_a_chunk_boundary)
     std::uint32_t i = 0;
     for (const auto& record : store.styles) {
         EXPECT_EQ(record.begin_pos, 3 * i);
-        EXPECT_EQ(record.begin.index, 3 * i);
-        EXPECT_EQ(*record.begin, static_cast<wchar_t>(L'A' + i % 26));
-        EXPECT_EQ(*record.end, L'\n');
+        EXPECT_EQ(*store.text.at(record.begin_pos), static_cast<wchar_t>(L'A' + i % 26));
+        EXPECT_EQ(*store.text.at(record.end_pos), L'\n');
         EXPECT_EQ(record.text_colour, i);
         ++i;
     }
     for (std::uint32_t n = 0; n < paragraphs; ++n) {
         const auto& line = store.lines[n];
         EXPECT_EQ(line.style_index, n);
-        ASSERT_FALSE(line.style.is_end());
-        EXPECT_EQ(line.style->category, static_cast<std::int32_t>(n));
+        EXPECT_EQ(store.styles.at(line.style_index)->category, static_cast<std::int32_t>(n));
     }
 }
 
 // After every append, the lines equal a full layout of the same text.
 
 template <typename CharT>
-void expect_same_lines(const line_table<CharT>& appended, const line_table<CharT>& full,
-                       const lib::chunked_sequence<style_record<CharT>>& styles, int step)
+void expect_same_lines(const line_table<CharT>& appended, const line_table<CharT>& full, int step)
 {
     ASSERT_EQ(appended.size(), full.size()) << "after append " << step;
     for (std::size_t i = 0; i < full.size(); ++i) {
@@ -475,18 +485,12 @@ void expect_same_lines(const line_table<CharT>& appended, const line_table<CharT
         SCOPED_TRACE(::testing::Message() << "after append " << step << ", line " << i);
         EXPECT_EQ(a.begin_pos, f.begin_pos);
         EXPECT_EQ(a.end_pos, f.end_pos);
-        EXPECT_EQ(a.begin.index, a.begin_pos);
-        EXPECT_EQ(a.end.index, a.end_pos);
         EXPECT_EQ(a.style_index, f.style_index);
         EXPECT_EQ(a.width, f.width);
         EXPECT_EQ(a.height, f.height);
         EXPECT_EQ(a.spacing_before, f.spacing_before);
         EXPECT_EQ(a.spacing_after, f.spacing_after);
         EXPECT_EQ(a.wraps, f.wraps);
-        if (a.style_index < styles.size()) {
-            ASSERT_FALSE(a.style.is_end());
-            EXPECT_EQ(a.style->begin_pos, f.style->begin_pos);
-        }
     }
 }
 
@@ -568,10 +572,10 @@ TEST_P(append_equals_full_layout, after_each_of_200_random_appends)
             append_style_records<wchar_t>(fresh.styles, start, static_cast<std::uint32_t>(text.size()),
                                           text_runs.data(), text_runs.size());
         }
-        rederive_style_positions(fresh.text, fresh.styles);
         fresh.relayout();
 
-        expect_same_lines(store.lines, fresh.lines, store.styles, step);
+        expect_same_lines(store.lines, fresh.lines, step);
+        EXPECT_EQ(store.total_height, total_height(store.lines)) << "after append " << step;
         if (::testing::Test::HasFailure()) return;
     }
 }

@@ -108,25 +108,18 @@ protected:
             record.background_colour = r.background_colour;
             styles.push_back(record);
         }
-        std::uint32_t previous = 0;
-        auto running = text.begin();
-        for (style_record<char>& record : styles) {
-            running += record.begin_pos - previous;
-            record.begin = running;
-            running += record.end_pos - record.begin_pos;
-            record.end = running;
-            previous = record.end_pos;
-        }
         layout_settings layout;
         layout.wrap_width = static_cast<std::uint32_t>(settings.view.text_width() - settings.effects_width());
         layout.effects_height = static_cast<std::uint32_t>(settings.effects_height());
         lay_out_lines(text, styles, lines, fonts, layout, text.begin());
     }
 
+    painted_text<char> content() { return {text, styles, {}}; }
+
     void paint()
     {
         device = recording_device{};
-        line_painter<char, fake_fonts, recording_device> painter(lines, fonts, device, settings, buffer);
+        line_painter<char, fake_fonts, recording_device> painter(content(), lines, fonts, device, settings, buffer);
         painter.draw_lines({0, 0, settings.view.client_width, settings.view.client_height});
     }
 
@@ -143,7 +136,8 @@ protected:
     {
         point_test<char> test{{x, y}, text.end()};
         recording_device untouched;
-        line_painter<char, fake_fonts, recording_device> painter(lines, fonts, untouched, settings, buffer, &test);
+        line_painter<char, fake_fonts, recording_device> painter(content(), lines, fonts, untouched, settings, buffer,
+                                                                 &test);
         painter.draw_lines({0, 0, settings.view.client_width - 1, settings.view.client_height - 1});
         EXPECT_TRUE(untouched.texts.empty() && untouched.fills.empty() && untouched.selected.empty());
         return test.hit.index;
@@ -291,7 +285,7 @@ TEST_F(painted, lines_outside_the_update_rectangle_are_skipped_and_the_text_sits
     lines[1].spacing_before = 5;
     lines[1].spacing_after = 3;
     device = recording_device{};
-    line_painter<char, fake_fonts, recording_device> painter(lines, fonts, device, settings, buffer);
+    line_painter<char, fake_fonts, recording_device> painter(content(), lines, fonts, device, settings, buffer);
     // Line 1's box is [18, 42) in client coordinates.
     painter.draw_lines({0, 40, 200, 41});
     ASSERT_EQ(device.texts.size(), 1u);

@@ -365,6 +365,44 @@ TEST_F(vellix_mouse, dragging_outside_scrolls_a_line_at_once_and_on_every_tick_u
     EXPECT_EQ(notifications(click).size(), 0u);
 }
 
+TEST_F(vellix_mouse, the_cursor_follows_a_mouse_that_enters_moves_and_leaves_while_lines_arrive)
+{
+    const HCURSOR beam = LoadCursorW(nullptr, IDC_IBEAM);
+    const HCURSOR cross = LoadCursorW(nullptr, IDC_CROSS);
+    const unique_window window = create(300, height_for(5), WS_VSCROLL, 20, 20);
+    // The cursor that a line leaves, from a cross set just before it.
+    const auto after_line = [&](const wchar_t* text) {
+        SetCursor(cross);
+        append_line(window, std::wstring_view(text));
+        return GetCursor();
+    };
+    const auto put_cursor = [&](POINT client) {
+        ClientToScreen(window, &client);
+        SetCursorPos(client.x, client.y);
+    };
+    put_cursor({400, 400});
+    EXPECT_EQ(after_line(L"the mouse is elsewhere"), cross);
+
+    put_cursor(cell(1, 1));
+    send_mouse(window, WM_MOUSEMOVE, cell(1, 1));
+    EXPECT_EQ(after_line(L"the mouse came in"), beam);
+    send_mouse(window, WM_MOUSEMOVE, cell(3, 2));
+    SetCursor(cross);
+    SendMessageW(window, VXM_REMOVEPARAGRAPHS, 0, 1);
+    EXPECT_EQ(GetCursor(), beam) << "a trim sets it as well";
+
+    // Over the scroll bar the window is still the one under the cursor.
+    SendMessageW(window, WM_MOUSELEAVE, 0, 0);
+    SendMessageW(window, WM_NCMOUSEMOVE, HTVSCROLL, 0);
+    EXPECT_EQ(after_line(L"over the scroll bar"), beam);
+
+    put_cursor({400, 400});
+    SendMessageW(window, WM_NCMOUSELEAVE, 0, 0);
+    EXPECT_EQ(after_line(L"the mouse went"), cross);
+    pump_messages();
+    EXPECT_EQ(after_line(L"and stays away"), cross);
+}
+
 TEST_F(vellix_mouse, a_parent_that_destroys_the_control_inside_a_notification_ends_the_handler)
 {
     struct trigger {

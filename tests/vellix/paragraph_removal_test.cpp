@@ -1,6 +1,6 @@
 // Removing paragraphs from text laid out with made-up fonts: what goes, what
-// moves, and that every cached iterator designates its position afterwards
-// (the sanitizers of the native build see any that points into freed chunks).
+// moves, that the records and lines stay true to the text, and that a trim
+// costs what it removes.
 #include "layout_fixture.h"
 
 #include "vellix/paragraph_removal.h"
@@ -45,7 +45,15 @@ std::wstring text_of(const text_store<wchar_t>& store)
 ranges record_ranges(const text_store<wchar_t>& store)
 {
     ranges result;
-    for (const auto& record : store.styles) result.emplace_back(record.begin_pos, record.end_pos);
+    for (const auto& record : store.styles)
+        result.emplace_back(store.origin.held_text(record.begin_pos), store.origin.held_text(record.end_pos));
+    return result;
+}
+
+std::vector<marker> markers_of(const marker_queue<marker>& markers)
+{
+    std::vector<marker> result;
+    for (std::size_t i = 0; i < markers.size(); ++i) result.push_back(markers[i]);
     return result;
 }
 
@@ -56,47 +64,36 @@ std::uint32_t paragraph_ends(const text_store<wchar_t>& store)
     return count;
 }
 
-// Every cached iterator stands at its position and designates the character
-// there; records and lines lie in order inside the text.
-void expect_iterators_true(text_store<wchar_t>& store)
+// Records and lines lie in order inside the text, and each line's style
+// index names the first record that ends after its first character.
+void expect_records_true(text_store<wchar_t>& store)
 {
-    const std::wstring text = text_of(store);
-    const auto designates = [&](const text_iterator& it, std::uint32_t position) {
-        EXPECT_EQ(it.index, position);
-        if (position < text.size()) {
-            EXPECT_FALSE(it.is_end());
-            if (!it.is_end()) {
-                EXPECT_EQ(*it, text[position]) << "at " << position;
-            }
-        } else {
-            EXPECT_TRUE(it.is_end()) << "at " << position;
-        }
-    };
+    const std::uint32_t length = store.text.size();
+    const record_origin& origin = store.origin;
     std::uint32_t previous_end = 0;
     for (const auto& record : store.styles) {
-        EXPECT_LE(previous_end, record.begin_pos);
-        EXPECT_LE(record.end_pos, text.size());
-        designates(record.begin, record.begin_pos);
-        designates(record.end, record.end_pos);
-        previous_end = record.end_pos;
+        EXPECT_LE(previous_end, origin.held_text(record.begin_pos));
+        EXPECT_LE(origin.held_text(record.begin_pos), origin.held_text(record.end_pos));
+        EXPECT_LE(origin.held_text(record.end_pos), length);
+        previous_end = origin.held_text(record.end_pos);
     }
     previous_end = 0;
     for (const auto& line : store.lines) {
-        EXPECT_LE(previous_end, line.begin_pos);
-        EXPECT_LE(line.begin_pos, line.end_pos);
-        designates(line.begin, line.begin_pos);
-        designates(line.end, line.end_pos);
-        EXPECT_EQ(line.style.index, line.style_index);
-        EXPECT_LE(line.style_index, store.styles.size());
-        if (line.style_index < store.styles.size()) {
-            // The first record that ends after the line's first character.
-            EXPECT_GT(line.style->end_pos, line.begin_pos);
-            if (line.style_index > 0) {
-                EXPECT_LE((store.styles.begin() + (line.style_index - 1))->end_pos, line.begin_pos);
-            }
+        const std::uint32_t begin = origin.held_text(line.begin_pos);
+        const std::uint32_t style = origin.held_style(line.style_index);
+        EXPECT_LE(previous_end, begin);
+        EXPECT_LE(begin, origin.held_text(line.end_pos));
+        EXPECT_LE(origin.held_text(line.end_pos), length);
+        EXPECT_LE(style, store.styles.size());
+        if (style < store.styles.size()) {
+            EXPECT_GT(origin.held_text(store.styles.at(style)->end_pos), begin);
         }
-        previous_end = line.end_pos;
+        if (style > 0 && style <= store.styles.size()) {
+            EXPECT_LE(origin.held_text(store.styles.at(style - 1)->end_pos), begin);
+        }
+        previous_end = origin.held_text(line.end_pos);
     }
+    EXPECT_EQ(store.total_height, total_height(store.lines));
 }
 
 // Three paragraphs of 16-pixel lines, 10.5 characters wide:
@@ -107,7 +104,7 @@ void expect_iterators_true(text_store<wchar_t>& store)
 // append and one after the last, and three positions held at 3, 17 and 24.
 struct three_paragraphs {
     text_store<wchar_t> store;
-    std::deque<marker> markers;
+    marker_queue<marker> markers;
     std::array<text_iterator, 3> held;
 
     three_paragraphs()
@@ -126,8 +123,10 @@ struct three_paragraphs {
     paragraph_removal remove(std::uint32_t first, std::uint32_t first_kept)
     {
         const std::array<text_iterator*, 3> positions{&held[0], &held[1], &held[2]};
-        return remove_paragraphs(store.text, store.styles, store.lines, markers, std::span(positions), first,
-                                 first_kept);
+        const paragraph_removal removal = remove_paragraphs(store.text, store.styles, store.lines, store.origin,
+                                                            markers, std::span(positions), first, first_kept);
+        store.total_height -= removal.height;
+        return removal;
     }
 };
 
@@ -164,11 +163,11 @@ TEST_P(removal_table, removes_exactly_these_paragraphs)
     EXPECT_EQ(text_of(fixture.store), c.text);
     EXPECT_EQ(fixture.store.spans(), c.lines);
     EXPECT_EQ(record_ranges(fixture.store), c.records);
-    EXPECT_EQ(std::vector<marker>(fixture.markers.begin(), fixture.markers.end()), c.markers);
+    EXPECT_EQ(markers_of(fixture.markers), c.markers);
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(fixture.held[i].index, c.held[i]) << "position " << i;
     }
-    expect_iterators_true(fixture.store);
+    expect_records_true(fixture.store);
     for (const text_iterator& it : fixture.held) {
         if (it.index < fixture.store.text.size()) {
             EXPECT_EQ(*it, c.text[it.index]);
@@ -209,13 +208,14 @@ TEST(paragraph_removal, an_empty_first_line_of_the_first_kept_paragraph_stays)
     store.append(L"\r\n");
     store.append(L"y\r\n");
     ASSERT_EQ(store.spans(), (std::vector<span>{{0, 1, 0}, {3, 3, 0}, {5, 6, 0}}));
-    std::deque<marker> markers;
-    const paragraph_removal removal =
-        remove_paragraphs(store.text, store.styles, store.lines, markers, std::span<text_iterator* const>(), 0, 1);
+    marker_queue<marker> markers;
+    const paragraph_removal removal = remove_paragraphs(store.text, store.styles, store.lines, store.origin, markers,
+                                                        std::span<text_iterator* const>(), 0, 1);
+    store.total_height -= removal.height;
     EXPECT_EQ(removal.paragraphs, 1u);
     EXPECT_EQ(text_of(store), L"\r\ny\r\n");
     EXPECT_EQ(store.spans(), (std::vector<span>{{0, 0, 0}, {2, 3, 0}}));
-    expect_iterators_true(store);
+    expect_records_true(store);
 }
 
 TEST(paragraph_removal, a_style_record_across_the_range_keeps_its_part_after_it)
@@ -228,13 +228,56 @@ TEST(paragraph_removal, a_style_record_across_the_range_keeps_its_part_after_it)
     spanning.begin_pos = 1;
     spanning.end_pos = 10;
     store.styles.push_back(spanning);
-    rederive_style_positions(store.text, store.styles);
     store.relayout();
-    std::deque<marker> markers;
-    remove_paragraphs(store.text, store.styles, store.lines, markers, std::span<text_iterator* const>(), 1, 2);
+    marker_queue<marker> markers;
+    store.total_height -= remove_paragraphs(store.text, store.styles, store.lines, store.origin, markers,
+                                            std::span<text_iterator* const>(), 1, 2)
+                              .height;
     EXPECT_EQ(text_of(store), L"ab\r\nef\r\n");
     EXPECT_EQ(record_ranges(store), (ranges{{1, 6}}));
-    expect_iterators_true(store);
+    expect_records_true(store);
+}
+
+TEST(paragraph_removal, trims_past_half_the_stored_range_move_everything_back_to_the_start)
+{
+    // As if two thousand million characters had been trimmed already.
+    three_paragraphs fixture;
+    text_store<wchar_t>& store = fixture.store;
+    store.origin = {record_origin::rebase_threshold - 20, record_origin::rebase_threshold - 2};
+    for (auto& record : store.styles) {
+        record.begin_pos = store.origin.stored_text(record.begin_pos);
+        record.end_pos = store.origin.stored_text(record.end_pos);
+    }
+    for (auto& line : store.lines) {
+        line.begin_pos = store.origin.stored_text(line.begin_pos);
+        line.end_pos = store.origin.stored_text(line.end_pos);
+        line.style_index = store.origin.stored_style(line.style_index);
+    }
+    store.append(L"ff\r\n", {{0, 2, 5}});
+
+    fixture.remove(0, 2);
+    EXPECT_EQ(store.origin.text, 0u);
+    EXPECT_EQ(store.origin.style, 0u);
+    EXPECT_EQ(store.lines.front().begin_pos, 0u);
+    EXPECT_EQ(text_of(store), L"eee\r\nff\r\n");
+    EXPECT_EQ(store.spans(), (std::vector<span>{{0, 3, 0}, {5, 7, 0}}));
+    EXPECT_EQ(record_ranges(store), (ranges{{1, 3}, {5, 7}}));
+    expect_records_true(store);
+}
+
+TEST(paragraph_removal, marker_positions_survive_their_base_passing_half_the_range)
+{
+    marker_queue<marker> markers;
+    markers.push_back({0, 1});
+    markers.push_back({0x7FFFFFF0u, 2});
+    markers.push_back({0x7FFFFFF0u + 0x2A, 3});
+    markers.remove(0, 0x7FFFFFF0u);
+    EXPECT_EQ(markers_of(markers), (std::vector<marker>{{0, 2}, {0x2A, 3}}));
+    markers.remove(0, 0x20);
+    EXPECT_EQ(markers_of(markers), (std::vector<marker>{{0x0A, 3}}));
+    markers.push_back({0x0B, 4});
+    markers.remove(2, 3);
+    EXPECT_EQ(markers_of(markers), (std::vector<marker>{{0x09, 3}, {0x0A, 4}}));
 }
 
 TEST(paragraph_removal, positions_collapse_into_the_gap_or_move_down)
@@ -272,12 +315,17 @@ TEST(paragraph_removal, a_marker_scrolls_to_the_first_line_at_or_after_it)
 {
     three_paragraphs fixture;
     const auto& lines = fixture.store.lines;
-    EXPECT_EQ(top_of_line_from(lines, 0), 0u);
-    EXPECT_EQ(top_of_line_from(lines, 1), 16u); // the wrapped line of A starts at 10
-    EXPECT_EQ(top_of_line_from(lines, 16), 32u);
-    EXPECT_EQ(top_of_line_from(lines, 20), 48u);
-    EXPECT_EQ(top_of_line_from(lines, 21), std::nullopt);
-    EXPECT_EQ(top_of_line_from(line_table<wchar_t>{}, 0), std::nullopt);
+    const record_origin origin;
+    EXPECT_EQ(top_of_line_from(lines, origin, 0), 0u);
+    EXPECT_EQ(top_of_line_from(lines, origin, 1), 16u); // the wrapped line of A starts at 10
+    EXPECT_EQ(top_of_line_from(lines, origin, 16), 32u);
+    EXPECT_EQ(top_of_line_from(lines, origin, 20), 48u);
+    EXPECT_EQ(top_of_line_from(lines, origin, 21), std::nullopt);
+    EXPECT_EQ(top_of_line_from(line_table<wchar_t>{}, origin, 0), std::nullopt);
+    // After a trim the lines count from the new origin.
+    fixture.remove(0, 1);
+    EXPECT_EQ(top_of_line_from(lines, fixture.store.origin, 0), 0u);
+    EXPECT_EQ(top_of_line_from(lines, fixture.store.origin, 4), 16u);
 }
 
 // Random paragraphs (some empty, some wrapping, with runs) appended and
@@ -314,7 +362,7 @@ TEST(paragraph_removal, random_removals_leave_what_a_fresh_store_of_the_rest_hol
 
     text_store<wchar_t> store;
     store.settings.wrap_width = 8 * 20 + 4;
-    std::deque<marker> markers;
+    marker_queue<marker> markers;
     std::vector<paragraph> held;
     std::array<text_iterator, 2> positions{store.text.end(), store.text.end()};
     for (int round = 0; round < 400; ++round) {
@@ -328,8 +376,9 @@ TEST(paragraph_removal, random_removals_leave_what_a_fresh_store_of_the_rest_hol
         const std::uint32_t first = pick(0, count);
         const std::uint32_t first_kept = first + pick(0, 4);
         const std::array<text_iterator*, 2> kept{&positions[0], &positions[1]};
-        const paragraph_removal removal =
-            remove_paragraphs(store.text, store.styles, store.lines, markers, std::span(kept), first, first_kept);
+        const paragraph_removal removal = remove_paragraphs(store.text, store.styles, store.lines, store.origin,
+                                                            markers, std::span(kept), first, first_kept);
+        store.total_height -= removal.height;
         if (first < count && first_kept > first) {
             const std::uint32_t gone = std::min(first_kept, count) - first;
             EXPECT_EQ(removal.paragraphs, gone);
@@ -345,21 +394,23 @@ TEST(paragraph_removal, random_removals_leave_what_a_fresh_store_of_the_rest_hol
         ASSERT_EQ(record_ranges(store), record_ranges(fresh)) << "round " << round;
         ASSERT_EQ(store.spans(), fresh.spans()) << "round " << round;
         ASSERT_EQ(paragraph_ends(store), held.size());
-        expect_iterators_true(store);
+        expect_records_true(store);
         for (const text_iterator& it : positions) {
             EXPECT_LE(it.index, store.text.size());
             if (it.index < store.text.size()) {
                 EXPECT_EQ(*it, text_of(store)[it.index]);
             }
         }
-        for (const marker& m : markers) {
+        for (const marker& m : markers_of(markers)) {
             EXPECT_LE(m.text_position, store.text.size());
         }
         if (::testing::Test::HasFailure()) break;
         // Keep the text from growing without end.
         if (held.size() > 60) {
             const std::array<text_iterator*, 0> none{};
-            remove_paragraphs(store.text, store.styles, store.lines, markers, std::span(none), 0, 40);
+            store.total_height -= remove_paragraphs(store.text, store.styles, store.lines, store.origin, markers,
+                                                    std::span(none), 0, 40)
+                                      .height;
             held.erase(held.begin(), held.begin() + 40);
         }
     }

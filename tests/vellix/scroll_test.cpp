@@ -174,5 +174,67 @@ TEST_F(vellix_scroll, the_scroll_bar_is_drawn_by_the_repaint_after_an_append)
     EXPECT_EQ(view_of(window).scroll_bar_stale, 0);
 }
 
+// Counts the frame paintings of one window at a time.
+class frame_paint_counter {
+public:
+    explicit frame_paint_counter(HWND window) : window_(window)
+    {
+        counted_ = this;
+        previous_ = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&frame_paint_counter::proc)));
+    }
+    frame_paint_counter(const frame_paint_counter&) = delete;
+    frame_paint_counter& operator=(const frame_paint_counter&) = delete;
+    ~frame_paint_counter()
+    {
+        SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
+        counted_ = nullptr;
+    }
+
+    int paintings = 0;
+
+private:
+    static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+    {
+        if (message == WM_NCPAINT) ++counted_->paintings;
+        return CallWindowProcW(counted_->previous_, window, message, wparam, lparam);
+    }
+
+    static inline frame_paint_counter* counted_ = nullptr;
+    HWND window_;
+    WNDPROC previous_ = nullptr;
+};
+
+TEST_F(vellix_scroll, the_frame_is_painted_again_only_when_the_thumb_moves)
+{
+    // A chat window at its limit: each line in, the oldest out, the same
+    // height, so the thumb stays where it is.
+    const unique_window full = create(200, height_for(5), WS_VSCROLL);
+    const auto line_at_limit = [&](int i) {
+        append_line(full, L"line " + std::to_wstring(i));
+        const LRESULT held = SendMessageW(full, VXM_GETPARAGRAPHCOUNT, 0, 0);
+        if (held > 100) SendMessageW(full, VXM_REMOVEPARAGRAPHS, 0, held - 100);
+    };
+    for (int i = 0; i < 150; ++i) line_at_limit(i);
+    UpdateWindow(full);
+    {
+        const frame_paint_counter frame(full);
+        for (int i = 150; i < 160; ++i) line_at_limit(i);
+        EXPECT_TRUE(GetUpdateRect(full, nullptr, FALSE));
+        UpdateWindow(full);
+        EXPECT_EQ(frame.paintings, 0);
+        EXPECT_EQ(position_of(full), bottom_of(full));
+    }
+
+    // A window just past its first page: every line moves the thumb.
+    const unique_window growing = create(200, height_for(5), WS_VSCROLL);
+    for (int i = 0; i < 6; ++i) append_line(growing, L"line " + std::to_wstring(i));
+    UpdateWindow(growing);
+    const frame_paint_counter frame(growing);
+    append_line(growing, std::wstring_view(L"one more"));
+    UpdateWindow(growing);
+    EXPECT_EQ(frame.paintings, 1);
+}
+
 } // namespace
 } // namespace vellix_test

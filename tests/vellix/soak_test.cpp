@@ -5,6 +5,8 @@
 // through the messages as the program sends them.
 #include "view_fixture.h"
 
+#include "support/heap_usage.h"
+
 #include "vellix/font_cache.h"
 
 #include <gtest/gtest.h>
@@ -18,25 +20,7 @@
 namespace vellix_test {
 namespace {
 
-// Bytes in use in every heap of the process.
-std::uint64_t live_heap_bytes()
-{
-    std::vector<HANDLE> heaps(64);
-    DWORD count = GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data());
-    if (count > heaps.size()) {
-        heaps.resize(count);
-        count = GetProcessHeaps(count, heaps.data());
-    }
-    std::uint64_t total = 0;
-    for (DWORD i = 0; i < count && i < heaps.size(); ++i) {
-        if (!HeapLock(heaps[i])) continue;
-        PROCESS_HEAP_ENTRY entry{};
-        while (HeapWalk(heaps[i], &entry))
-            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += entry.cbData;
-        HeapUnlock(heaps[i]);
-    }
-    return total;
-}
+using test_support::live_heap_bytes;
 
 // Chat-like paragraphs of a few shapes, with runs.
 class chat_lines {

@@ -44,9 +44,6 @@ protected:
     {
         std::vector<line_snapshot> result;
         for (const auto& line : view.lines) {
-            EXPECT_EQ(line.begin.index, line.begin_pos);
-            EXPECT_EQ(line.end.index, line.end_pos);
-            EXPECT_EQ(line.style.index, line.style_index);
             result.push_back({line.begin_pos, line.end_pos, line.style_index, line.width, line.height,
                               line.spacing_before, line.spacing_after, line.wraps});
         }
@@ -54,7 +51,7 @@ protected:
     }
 
     // The lines against a full layout of the same text, and every style
-    // record in order within the text with its iterators at its positions.
+    // record in order within the text.
     static void expect_consistent(view_type& view)
     {
         std::uint32_t previous_end = 0;
@@ -62,8 +59,6 @@ protected:
             EXPECT_LE(previous_end, record.begin_pos);
             EXPECT_LT(record.begin_pos, record.end_pos);
             EXPECT_LE(record.end_pos, view.text.size());
-            EXPECT_EQ(record.begin.index, record.begin_pos);
-            EXPECT_EQ(record.end.index, record.end_pos);
             previous_end = record.end_pos;
         }
         const std::vector<line_snapshot> appended = snapshot(view);

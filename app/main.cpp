@@ -1,0 +1,15 @@
+// The program: its application object and entry point.
+
+#include <windows.h>
+
+#include "app/quillmere_app.h"
+
+CQuillmereApp theApp;
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR command_line, int show_command)
+{
+    // Libraries load by name from the program's folder and the system's, never
+    // from the current directory, which a shortcut or a file argument chooses.
+    SetDllDirectoryW(L"");
+    return fw::run_app(instance, previous, command_line, show_command);
+}

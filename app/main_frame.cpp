@@ -1,0 +1,226 @@
+#include "app/main_frame.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "app/quillmere_app.h"
+#include "foundation/desktop.h"
+#include "irc/session.h"
+#include "irc/session_manager.h"
+#include "res/app_ids.h"
+
+SIZE CMainFrame::last_normal_size{0, 0};
+
+namespace {
+
+constexpr UINT network_timer_interval_ms = 10;
+
+session_manager& sessions()
+{
+    return get_client_core()->sessions();
+}
+
+// Whether s is the only session the manager still lists (it may already have
+// left the list when it is announced as removed).
+bool is_last_session(const session& s)
+{
+    const auto& all = sessions().sessions();
+    return std::all_of(all.begin(), all.end(), [&s](const std::unique_ptr<session>& held) { return held.get() == &s; });
+}
+
+}  // namespace
+
+constinit const fw::message_entry CMainFrame::message_entries[] = {
+    fw::on_message<&CMainFrame::OnCreate>(WM_CREATE),
+    fw::on_message<&CMainFrame::OnTimer>(WM_TIMER),
+    fw::on_message<&CMainFrame::OnDestroy>(WM_DESTROY),
+    fw::on_message<&CMainFrame::OnClose>(WM_CLOSE),
+    fw::on_message<&CMainFrame::OnActivate>(WM_ACTIVATE),
+    fw::on_message<&CMainFrame::OnSize>(WM_SIZE),
+    fw::on_message<&CMainFrame::OnMove>(WM_MOVE),
+    fw::on_message<&CMainFrame::OnWindowPosChanged>(WM_WINDOWPOSCHANGED),
+    fw::on_message<&CMainFrame::OnEndSession>(WM_ENDSESSION),
+};
+constinit const fw::message_map CMainFrame::messages{&CMDIFrameWnd::messages, CMainFrame::message_entries};
+
+CMainFrame::CMainFrame()
+{
+    sessions().add_observer(this);
+}
+
+CMainFrame::~CMainFrame()
+{
+    sessions().remove_observer(this);
+}
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCTW& cs)
+{
+    if (!CMDIFrameWnd::PreCreateWindow(cs)) return FALSE;
+    const settings& options = get_app()->settings;
+    if (options.MainWindowPlacement.empty() || !options.RememberWindowPos) return TRUE;
+    RECT rect{};
+    bool minimised = false;
+    bool maximised = false;
+    parse_window_placement(options.MainWindowPlacement, rect, minimised, maximised);
+    // A frame maximised before it ever had a normal size stored an empty
+    // rectangle: the window keeps the system's place then.
+    if (rect.right > rect.left && rect.bottom > rect.top) {
+        cs.x = rect.left;
+        cs.y = rect.top;
+        cs.cx = rect.right - rect.left;
+        cs.cy = rect.bottom - rect.top;
+    }
+    return TRUE;
+}
+
+LRESULT CMainFrame::OnCreate(WPARAM wparam, LPARAM lparam)
+{
+    if (CFrameWnd::OnCreate(wparam, lparam) == -1) return -1;
+
+    static constexpr UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+    if (!tool_bar.CreateEx(this, TBSTYLE_FLAT,
+                           WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_BORDER_BOTTOM | CBRS_TOOLTIPS | CBRS_FLYBY |
+                               CBRS_SIZE_DYNAMIC,
+                           RECT{0, 0, 0, 0}, AFX_IDW_TOOLBAR) ||
+        !tool_bar.LoadToolBar(IDR_MAINFRAME))
+        return -1;
+    if (!status_bar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM | CBRS_BORDER_TOP, AFX_IDW_STATUS_BAR) ||
+        !status_bar.SetIndicators(indicators, static_cast<int>(std::size(indicators))))
+        return -1;
+    tool_bar.EnableDocking(CBRS_ALIGN_ANY);
+    EnableDocking(CBRS_ALIGN_ANY);
+    DockControlBar(&tool_bar);
+
+    // The tab bar, the connection monitor and the connection explorer are
+    // created here, hidden, once they exist.
+    const settings& options = get_app()->settings;
+    ShowControlBar(&tool_bar, options.DisplayToolBar, FALSE);
+    ShowControlBar(&status_bar, options.DisplayStatusBar, FALSE);
+    // The Favourites popup (position 2) gets its favourites here once they exist.
+
+    creating_ = false;
+    RecalcLayout(TRUE);
+    return 0;
+}
+
+LRESULT CMainFrame::OnTimer(WPARAM, LPARAM)
+{
+    UpdateLayout();
+    get_app()->OnIdle(0);
+    return 0;
+}
+
+void CMainFrame::stop_network_timer()
+{
+    if (network_timer_ == 0) return;
+    KillTimer(network_timer_id);
+    network_timer_ = 0;
+}
+
+LRESULT CMainFrame::OnDestroy(WPARAM wparam, LPARAM lparam)
+{
+    stop_network_timer();
+    return CMDIFrameWnd::OnDestroy(wparam, lparam);
+}
+
+LRESULT CMainFrame::OnClose(WPARAM wparam, LPARAM lparam)
+{
+    CQuillmereApp& app = *get_app();
+    app.settings.DisplayToolBar = tool_bar.IsWindowVisible();
+    app.settings.DisplayStatusBar = status_bar.IsWindowVisible();
+    if (app.quitting) return CMDIFrameWnd::OnClose(wparam, lparam);
+    // The first close only hides the program: the quit message makes every
+    // online session say goodbye, and the last one to go closes the frame.
+    app.HideApplication();
+    PostQuitMessage(0);
+    return 0;
+}
+
+LRESULT CMainFrame::OnActivate(WPARAM wparam, LPARAM lparam)
+{
+    CQuillmereApp& app = *get_app();
+    if (LOWORD(wparam) != WA_INACTIVE)
+        app.m_pActiveWnd = this;
+    else if (app.m_pActiveWnd == this)
+        app.m_pActiveWnd = nullptr;
+    const LRESULT result = CMDIFrameWnd::OnActivate(wparam, lparam);
+    if (app.m_pActiveWnd == this) app.active_frame = MDIGetActive();
+    return result;
+}
+
+LRESULT CMainFrame::OnSize(WPARAM wparam, LPARAM lparam)
+{
+    const LRESULT result = CMDIFrameWnd::OnSize(wparam, lparam);
+    if (wparam != SIZE_MINIMIZED && wparam != SIZE_MAXIMIZED)
+        last_normal_size = SIZE{LOWORD(lparam), HIWORD(lparam)};
+    SavePlacement();
+    return result;
+}
+
+LRESULT CMainFrame::OnMove(WPARAM, LPARAM)
+{
+    const LRESULT result = Default();
+    SavePlacement();
+    return result;
+}
+
+LRESULT CMainFrame::OnWindowPosChanged(WPARAM, LPARAM)
+{
+    const LRESULT result = Default();
+    if (IsWindowVisible()) SavePlacement();
+    return result;
+}
+
+LRESULT CMainFrame::OnEndSession(WPARAM wparam, LPARAM lparam)
+{
+    if (wparam) get_app()->windows_ending = true;
+    return CMDIFrameWnd::OnEndSession(wparam, lparam);
+}
+
+void CMainFrame::SavePlacement()
+{
+    if (creating_) return;
+    std::string& placement = get_app()->settings.MainWindowPlacement;
+    const bool minimised = IsIconic();
+    const bool maximised = IsZoomed();
+    RECT rect{};
+    if (minimised || maximised) {
+        bool ignored_minimised = false;
+        bool ignored_maximised = false;
+        parse_window_placement(placement, rect, ignored_minimised, ignored_maximised);
+    } else {
+        GetWindowRect(&rect);
+    }
+    format_window_placement(rect, minimised, maximised, placement);
+}
+
+void CMainFrame::UpdateLayout()
+{
+    BOOL maximised = FALSE;
+    CMDIChildWnd* active = MDIGetActive(&maximised);
+    settings& options = get_app()->settings;
+    if (active) options.DisplayTabs = maximised != FALSE;
+    // The tab bar, the monitor and the explorer are shown or hidden here once
+    // they exist (tab mode, DisableTabs, DisplayMonitor, DisplayExplorer).
+}
+
+void CMainFrame::session_added(session&)
+{
+    if (sessions().sessions().size() == 1 && network_timer_ == 0)
+        network_timer_ = SetTimer(network_timer_id, network_timer_interval_ms);
+}
+
+void CMainFrame::session_removed(session& s)
+{
+    if (!is_last_session(s)) return;
+    if (network_timer_ != 0) {
+        stop_network_timer();
+        // One more layout and idle pass after the removal has completed.
+        PostMessage(WM_TIMER, network_timer_id, 0);
+        UpdateLayout();
+    }
+    // Closed from the message loop: closing here would delete the frame inside
+    // the session manager's notification.
+    if (get_app()->quitting) PostMessage(WM_CLOSE);
+}

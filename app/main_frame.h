@@ -1,0 +1,68 @@
+#pragma once
+// CMainFrame: the program's main window, an MDI frame with a toolbar and a
+// status bar around the chat windows. While a session exists it runs timer 4660
+// every 10 ms, whose ticks run the application's idle pass, so the network is
+// served also while a menu, a dialog or a window drag runs its own loop. It
+// records its placement in the settings, and closing it first only hides the
+// program and starts the orderly quit; it closes for real once the last session
+// has gone.
+
+#include <windows.h>
+
+#include "framework/mdi.h"
+#include "framework/status_bar.h"
+#include "framework/tool_bar.h"
+#include "irc/session_manager_observer.h"
+
+class CMainFrame : public CMDIFrameWnd, public session_manager_observer {
+public:
+    static constexpr UINT network_timer_id = 4660;
+
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // Follows the active chat window: a maximised one means tab mode.
+    void UpdateLayout();
+    // Writes the placement to MainWindowPlacement; a minimised or maximised
+    // frame keeps the normal rectangle that is stored.
+    void SavePlacement();
+
+    // The value SetTimer gave timer 4660, 0 while it does not run.
+    UINT_PTR network_timer() const { return network_timer_; }
+
+    // session_manager_observer
+    void session_added(session& s) override;
+    void session_removed(session& s) override;
+
+    // The client size of the last WM_SIZE while neither minimised nor maximised;
+    // new chat windows take their size from it.
+    static SIZE last_normal_size;
+
+    CStatusBar status_bar;
+    CToolBar tool_bar;
+
+protected:
+    BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
+
+    LRESULT OnCreate(WPARAM, LPARAM);
+    LRESULT OnTimer(WPARAM, LPARAM);
+    LRESULT OnDestroy(WPARAM, LPARAM);
+    LRESULT OnClose(WPARAM, LPARAM);
+    LRESULT OnActivate(WPARAM, LPARAM);
+    LRESULT OnSize(WPARAM, LPARAM);
+    LRESULT OnMove(WPARAM, LPARAM);
+    LRESULT OnWindowPosChanged(WPARAM, LPARAM);
+    LRESULT OnEndSession(WPARAM, LPARAM);
+
+    static const fw::message_entry message_entries[];
+
+public:
+    static const fw::message_map messages;
+    const fw::message_map* GetMessageMap() const override { return &messages; }
+
+private:
+    void stop_network_timer();
+
+    bool creating_ = true;
+    UINT_PTR network_timer_ = 0;
+};

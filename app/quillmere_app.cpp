@@ -1,0 +1,294 @@
+#include "app/quillmere_app.h"
+
+#include <array>
+
+#include "app/language_list.h"
+#include "app/main_frame.h"
+#include "app/settings_store.h"
+#include "app/version_texts.h"
+#include "appearance/appearances_file.h"
+#include "appearance/themes_file.h"
+#include "foundation/ansi_path.h"
+#include "foundation/desktop.h"
+#include "foundation/text_conversion.h"
+#include "framework/command_line_info.h"
+#include "framework/cstring_text.h"
+#include "framework/module_state.h"
+#include "irc/chat_target.h"
+#include "irc/ctcp.h"
+#include "irc/irc_message.h"
+#include "irc/server_list_file.h"
+#include "irc/session.h"
+#include "irc/session_manager.h"
+#include "model/auto_join_list_file.h"
+#include "model/auto_mode_list_file.h"
+#include "model/connection_script_file.h"
+#include "model/engine_settings.h"
+#include "model/identity_file.h"
+#include "model/ignore_list_file.h"
+#include "model/notify_list_file.h"
+#include "res/app_ids.h"
+#include "res/appearance_ids.h"
+#include "services/dcc_manager.h"
+#include "services/keyword_file.h"
+#include "services/logger.h"
+#include "services/macro_file.h"
+
+namespace {
+
+std::string load_utf8_string(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return to_utf8(text);
+}
+
+// The folder of the running program, without a trailing backslash.
+std::wstring program_folder()
+{
+    std::array<wchar_t, 32768> path{};
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0 || length >= path.size()) return {};
+    std::wstring folder(path.data(), length);
+    const std::size_t separator = folder.find_last_of(L"\\/");
+    return separator == std::wstring::npos ? std::wstring() : folder.substr(0, separator);
+}
+
+}  // namespace
+
+CQuillmereApp* get_app()
+{
+    return static_cast<CQuillmereApp*>(AfxGetApp());
+}
+
+client_core* get_client_core()
+{
+    return &get_app()->core();
+}
+
+bool ask_yes_no(unsigned string_id)
+{
+    return AfxMessageBox(string_id, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+CQuillmereApp::CQuillmereApp() : quit_timer_(core_.timers(), *this)
+{
+    core_.add_observer(static_cast<client_core_observer*>(this));
+}
+
+CQuillmereApp::~CQuillmereApp()
+{
+    core_.remove_observer(static_cast<client_core_observer*>(this));
+    warning_queue_.clear();
+}
+
+BOOL CQuillmereApp::InitInstance()
+{
+    // Another copy has come to the front: this one ends before it touches
+    // anything of the user's.
+    if (find_running_instance()) return FALSE;
+
+    SetRegistryKey(L"Ombrix Software");
+    load_settings(settings);
+    core_.dcc().set_base_port(static_cast<std::uint16_t>(settings.DccBasePort));
+    apply_connection_settings(core_.sessions(), settings);
+
+    const std::wstring stored_language = utf8_to_utf16(settings.Language);
+    std::wstring language = stored_language;
+    if (language.empty() && !choose_language(language)) return FALSE;
+    if (!load_language_library(language)) return FALSE;
+    if (language != stored_language) {
+        // The template defaults come from the chosen language's string table.
+        load_settings(settings);
+        settings.Language = utf16_to_utf8(language);
+    }
+
+    theme_manager::built_in_theme_name = [] { return load_utf8_string(IDS_BUILT_IN_THEME); };
+    theme_manager = std::make_unique<::theme_manager>();
+    image_lists = std::make_unique<::image_lists>(*theme_manager);
+    load_start_up_texts();
+    make_data_folders();
+    copy_first_run_files();
+    load_stored_lists();
+
+    core_.set_option_value(settings.FormatBufferSize);
+    apply_display_settings(settings);
+    core_.logger().set_enabled(settings.Logging);
+    core_.sessions().set_flood_prevention(settings.FloodPrevention);
+    UpdateFloodTimer();
+
+    // Loading the library registers the chat output's window classes; it stays
+    // loaded, and no function of it is called.
+    if (!LoadLibraryW(vellix_library.c_str())) {
+        AfxMessageBox((L"Cannot find/load " + vellix_library).c_str(), MB_ICONWARNING);
+        return FALSE;
+    }
+
+    // The recent-server list (4 entries) is set up here once it exists.
+    // Then the document manager and the six chat-window templates.
+
+    auto* frame = new CMainFrame;
+    if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) return FALSE;  // it deleted itself
+    m_pMainWnd = frame;
+
+    CCommandLineInfo command_line;
+    ParseCommandLine(command_line);
+    if (!ProcessShellCommand(command_line)) return FALSE;
+
+    int show = m_nCmdShow;
+    if (!settings.MainWindowPlacement.empty()) {
+        RECT ignored{};
+        bool minimised = false;
+        bool maximised = false;
+        parse_window_placement(settings.MainWindowPlacement, ignored, minimised, maximised);
+        if (minimised)
+            show = SW_MINIMIZE;
+        else if (maximised)
+            show = SW_SHOWMAXIMIZED;
+    }
+    frame->ShowWindow(show);
+    frame->UpdateWindow();
+
+    starting = false;
+    // Only now, so that the windows these connections open have a frame to go to.
+    if (settings.AutoJoinStartupConnect) core_.auto_join_performer().connect_startup_servers();
+    return TRUE;
+}
+
+int CQuillmereApp::ExitInstance()
+{
+    // Sessions the quit timer stopped waiting for close now, while the texts and
+    // lists they report to still exist: at process exit some would be gone.
+    quit_sessions(false);
+    if (!starting) {
+        save_settings(settings);
+        if (save_appearances_at_exit_) save_appearances_xml(core_.data_folder, window_settings_table);
+    }
+    return CWinApp::ExitInstance();
+}
+
+bool CQuillmereApp::choose_language(std::wstring& language)
+{
+    CString list;
+    list.LoadString(IDS_LANGUAGES);
+    const std::vector<language_entry> languages = parse_language_list(list.str());
+    if (languages.empty()) return false;
+    language = languages.front().name;
+    return true;
+}
+
+bool CQuillmereApp::load_language_library(const std::wstring& language)
+{
+    CString list;
+    list.LoadString(IDS_LANGUAGES);
+    for (const language_entry& entry : parse_language_list(list.str())) {
+        if (entry.name != language || entry.library.empty()) continue;
+        const HMODULE library = LoadLibraryW(entry.library.c_str());
+        if (!library) {
+            AfxMessageBox((L"Cannot find/load " + entry.library).c_str(), MB_ICONWARNING);
+            return false;
+        }
+        AfxSetResourceHandle(library);
+    }
+    return true;
+}
+
+void CQuillmereApp::load_start_up_texts()
+{
+    connecting_template = load_utf8_string(IDS_CONNECTING);
+    connected_template = load_utf8_string(IDS_CONNECTED);
+    reconnected_template = load_utf8_string(IDS_RECONNECTING);
+    disconnected_template = load_utf8_string(IDS_DISCONNECTED);
+    client_core::network_error_template = load_utf8_string(IDS_NETWORK_ERROR);
+    get_version_texts(client_name, client_version, client_environment);
+    ignore_added_template = load_utf8_string(IDS_IGNORE_ADDED);
+    ignore_removed_template = load_utf8_string(IDS_IGNORE_REMOVED);
+    invalid_port_text = load_utf8_string(IDS_INVALID_PORT);
+    output_overflow_text = load_utf8_string(IDS_OUTPUT_OVERFLOW);
+    reconnect_pause_text = load_utf8_string(IDS_RECONNECT_PAUSE);
+}
+
+void CQuillmereApp::save_failed(const std::string& file_name)
+{
+    std::string text = load_utf8_string(IDS_SAVE_FAILED);
+    replace_all(text, "%F%", file_name);
+    QueueWarning(text, AFX_IDS_APP_TITLE);
+}
+
+void CQuillmereApp::make_data_folders()
+{
+    // Without a folder of its own (no application-data folder, or one that the
+    // narrow file functions cannot name) the program reads and writes no list:
+    // an empty core folder would otherwise point the lists at the current
+    // directory, and a lone backslash at the root of the drive.
+    const std::wstring folder = application_data_folder();
+    const std::string narrow = folder.empty() ? std::string() : to_ansi_path(folder);
+    if (!narrow.empty()) {
+        create_directories_w(folder);
+        data_folder = folder;
+        core_.data_folder = narrow + "\\";
+    }
+
+    // An empty log folder (or one the narrow file functions cannot name) logs
+    // nothing and makes no folder: the kind folders would land at the drive root.
+    const std::wstring log_folder = utf8_to_utf16(settings.logfile_directory());
+    if (log_folder.empty()) return;
+    create_directories_w(log_folder);
+    ::logger& logger = core_.logger();
+    logger.set_folder(to_ansi_path(log_folder));
+    for (const int kind : {target_type::channel, target_type::query}) {
+        const std::string folder = logger.kind_folder(kind);
+        if (!folder.empty()) create_directories_w(from_ansi_path(folder));
+    }
+}
+
+void CQuillmereApp::copy_first_run_files() const
+{
+    // From the program's own folder: the current directory is wherever a
+    // shortcut or a file argument started the program, and a macros.xml planted
+    // there would run its commands.
+    const std::wstring source = program_folder();
+    if (data_folder.empty() || source.empty()) return;
+    for (const wchar_t* name : {L"servers.dat", L"macros.xml"})
+        CopyFileW((source + L"\\" + name).c_str(), (data_folder + L"\\" + name).c_str(), TRUE);
+}
+
+void CQuillmereApp::load_stored_lists()
+{
+    if (core_.data_folder.empty()) return;
+    const std::string& folder = core_.data_folder;
+
+    std::string default_nick = core_.default_identity().nick;
+    load_identities(core_.identities(), folder, default_nick, ask_yes_no, IDS_IDENTITIES_DAMAGED);
+    choose_default_identity(core_.identities(), default_nick, core_.default_identity(), folder);
+
+    load_server_list(core_.servers(), folder);
+    // The server list is sorted here (server_order_less) once the server dialogs define the order.
+
+    load_themes_xml(folder, *theme_manager, ask_yes_no, IDS_THEMES_FILE_DAMAGED);
+    const list_load_result appearances =
+        load_appearances_xml(folder, window_settings_table, ask_yes_no, IDS_APPEARANCES_FILE_DAMAGED);
+    save_appearances_at_exit_ =
+        appearances != list_load_result::unreadable && appearances != list_load_result::damaged_kept;
+    load_favourites(favourites_, ask_yes_no, IDS_FAVOURITES_DAMAGED);
+    favourites_menu_.rebuild();
+    load_auto_join_list(core_.auto_join_list(), folder, ask_yes_no, IDS_AUTO_JOIN_DAMAGED);
+    load_connection_scripts(core_.connection_scripts(), folder, ask_yes_no, IDS_SCRIPTS_DAMAGED);
+    load_ignore_list(core_.ignore_list(), folder, ask_yes_no, IDS_IGNORE_LIST_DAMAGED);
+    load_notify_list(core_.notify_list(), folder, ask_yes_no, IDS_NOTIFY_LIST_DAMAGED);
+    load_auto_mode_list(core_.auto_mode_list(), folder, ask_yes_no, IDS_AUTO_MODE_DAMAGED);
+    load_macros(core_.macros(), folder, ask_yes_no, IDS_MACROS_DAMAGED);
+    load_keywords(keyword_list, folder, ask_yes_no, IDS_KEYWORDS_DAMAGED);
+}
+
+window_settings& CQuillmereApp::GetWindowSettings(const chat_target& target)
+{
+    return window_settings_table.lookup(window_key(target.session().server().server_group, target.bare_name()));
+}
+
+void CQuillmereApp::CopyWindowSettings(const chat_target& target, const std::string& name)
+{
+    const window_settings& before =
+        window_settings_table.lookup(window_key(target.session().server().server_group, name));
+    GetWindowSettings(target) = before;
+}

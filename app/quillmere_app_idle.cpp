@@ -1,0 +1,120 @@
+// The application's idle pass, its timers and the orderly quit.
+
+#include "app/quillmere_app.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "foundation/net/socket_manager.h"
+#include "framework/cstring_text.h"
+#include "framework/ui_hooks.h"
+#include "framework/wnd.h"
+#include "irc/session.h"
+#include "irc/session_manager.h"
+#include "services/logger.h"
+
+namespace {
+
+constexpr std::uint32_t quit_wait_ms = 10000;
+constexpr unsigned network_budget_ms = 10;
+constexpr LONG last_idle_count = 1000;
+
+}  // namespace
+
+quit_timer::quit_timer(timer_list& list, CQuillmereApp& app) : timer(list, quit_wait_ms), app_(app) {}
+
+void quit_timer::on_timer()
+{
+    if (app_.quitting) PostQuitMessage(0);
+}
+
+BOOL CQuillmereApp::OnIdle(LONG count)
+{
+    const BOOL more = CWinApp::OnIdle(count);
+    if (count == 0) {
+        core_.sockets().poll(network_budget_ms);
+        core_.timers().poll();
+        show_queued_warnings();
+        // Also closes the logs this pass wrote to, so none stays open while the program waits.
+        core_.logger().flush_queue();
+        return TRUE;
+    }
+    return count == last_idle_count ? more : TRUE;
+}
+
+void CQuillmereApp::show_queued_warnings()
+{
+    // Each warning leaves the queue before its box shows, so an idle pass in the
+    // box's own message loop shows the next one instead of this one again.
+    while (!warning_queue_.empty()) {
+        const auto [text, caption] = warning_queue_.front();
+        warning_queue_.pop_front();
+        const HWND owner = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
+        fw::message_box(owner, to_cstring(text), to_cstring(caption), MB_ICONWARNING);
+    }
+}
+
+void CQuillmereApp::QueueWarning(const std::string& text, UINT caption_id)
+{
+    CString caption;
+    caption.LoadString(caption_id);
+    warning_queue_.emplace_back(text, to_utf8(caption));
+}
+
+BOOL CQuillmereApp::PreTranslateMessage(MSG* message)
+{
+    if (message->message == WM_COMMAND) command_dispatched_ = true;
+    return CWinApp::PreTranslateMessage(message);
+}
+
+BOOL CQuillmereApp::PumpMessage()
+{
+    const BOOL more = CWinApp::PumpMessage();
+    if (command_dispatched_) {
+        command_dispatched_ = false;
+        menu_command_flag = 0;
+    }
+    if (!more && !quitting) {
+        quit_sessions(!windows_ending);
+        if (quitting) {
+            // This quit message only starts the wait for the sessions' goodbyes.
+            quit_timer_.restart();
+            core_.timers().add(&quit_timer_);
+            return TRUE;
+        }
+    }
+    if (!more && m_pMainWnd && m_pMainWnd->GetSafeHwnd()) m_pMainWnd->DestroyWindow();
+    return more;
+}
+
+void CQuillmereApp::quit_sessions(bool say_goodbye)
+{
+    session_manager& sessions = core_.sessions();
+    std::vector<session*> walk;
+    for (const std::unique_ptr<session>& s : sessions.sessions()) walk.push_back(s.get());
+    for (session* s : walk) {
+        // A session's quit may end others before their turn.
+        const bool still_there = std::any_of(sessions.sessions().begin(), sessions.sessions().end(),
+                                             [s](const std::unique_ptr<session>& held) { return held.get() == s; });
+        if (!still_there) continue;
+        if (s->registered() && say_goodbye) {
+            quitting = true;
+            s->quit(true);
+        } else {
+            s->quit(false);
+        }
+    }
+}
+
+void CQuillmereApp::UpdateFloodTimer()
+{
+    const auto delay = static_cast<std::uint32_t>(settings.FloodPreventionDelay);
+    if (settings.FloodPrevention && !flood_timer_) {
+        flood_timer_.emplace(core_.timers(), core_.sessions(), delay);
+        core_.timers().add(&*flood_timer_);
+    } else if (!settings.FloodPrevention) {
+        flood_timer_.reset();
+    }
+    if (flood_timer_) flood_timer_->set_interval(delay);
+}

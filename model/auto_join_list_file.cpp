@@ -1,0 +1,12 @@
+#include "model/auto_join_list_file.h"
+
+list_load_result load_auto_join_list(auto_join_list& list, const std::string& data_folder,
+                                     const question_callback& ask, unsigned question)
+{
+    return load_stored_list(list, data_folder + auto_join_list_file_name, auto_join_list_format(), ask, question);
+}
+
+bool save_auto_join_list(const auto_join_list& list, const std::string& data_folder)
+{
+    return save_stored_list(list, data_folder + auto_join_list_file_name, auto_join_list_format());
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The log files themselves. A line opens its log unless the log is open
+// already, and the application's idle pass closes every log again: no log stays
+// open while the program waits, other programs may read, move or delete logs at
+// any time (they are shared for all of it), and a burst of lines costs one open
+// per file.
+
+#include <list>
+#include <string>
+#include <string_view>
+
+#include "foundation/file_handle.h"
+
+// What appending found: the log's encoding, and whether the bytes went in.
+struct log_append_result {
+    bool utf16 = false;  // the file begins with FF FE
+    bool written = false;
+};
+
+class open_logs {
+public:
+    open_logs() = default;
+    open_logs(const open_logs&) = delete;
+    open_logs& operator=(const open_logs&) = delete;
+
+    // Appends the bytes when the file's encoding is the one asked for, creating
+    // a missing file as a byte log; a UTF-16 line never creates one (it starts
+    // with a byte-order mark, which only a conversion writes). A file that cannot
+    // be opened counts as a byte log that took nothing.
+    log_append_result append(const std::wstring& path, bool utf16, std::string_view bytes);
+    void close(const std::wstring& path);
+    void close_all() { logs_.clear(); }
+
+private:
+    struct open_log {
+        open_log(std::wstring name, HANDLE handle, bool utf16_log)
+            : path(std::move(name)), file(handle), utf16(utf16_log)
+        {
+        }
+        const std::wstring path;
+        file_handle file;
+        const bool utf16;
+    };
+
+    std::list<open_log> logs_;
+};
+
+// Whether two paths name the same log (Windows compares names without regard to case).
+bool same_log_path(const std::wstring& a, const std::wstring& b);

@@ -1,0 +1,61 @@
+#include "services/log_text.h"
+
+#include <array>
+#include <cstdint>
+
+#include "foundation/ci_string.h"
+#include "foundation/windows_file_name.h"
+#include "irc/message_format.h"
+
+namespace {
+
+using ci_string_view = std::basic_string_view<char, ci_char_traits>;
+
+std::string file_name_part(std::string_view text)
+{
+    std::string part(text);
+    for (char& c : part)
+        if (is_reserved_in_file_name(c)) c = ' ';
+    return part;
+}
+
+ci_string_view folded(std::string_view text)
+{
+    return {text.data(), text.size()};
+}
+
+// The words a network service takes a password after, as a user types them.
+constexpr std::array<std::string_view, 6> password_commands = {"IDENTIFY", "REGISTER", "GHOST",
+                                                              "RECOVER",  "RELEASE",  "SET PASSWORD"};
+
+}  // namespace
+
+std::string log_file_name(std::string_view conversation, std::string_view server_group)
+{
+    std::string name = file_name_part(conversation);
+    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+    std::string file = name + " (" + file_name_part(server_group) + ").txt";
+    if (is_device_name(file)) file.insert(0, "_");
+    return file;
+}
+
+std::string hide_service_password(std::string_view recipient, std::string_view text)
+{
+    // "NickServ@services.example" names the same service.
+    const std::string_view nick = recipient.substr(0, recipient.find('@'));
+    if (!folded(nick).ends_with(folded("Serv"))) return std::string(text);
+    for (const std::string_view command : password_commands) {
+        if (text.size() <= command.size() || !folded(text).starts_with(folded(command)) || text[command.size()] != ' ')
+            continue;
+        if (text.find_first_not_of(' ', command.size()) == std::string_view::npos) break;
+        return std::string(text.substr(0, command.size())) + " ********";
+    }
+    return std::string(text);
+}
+
+std::string log_date_line(std::time_t now)
+{
+    std::string date;
+    if (!format_local_time(date_shape, static_cast<std::int64_t>(now), date)) return {};
+    return "-- " + date + " --\r\n";
+}

@@ -1,0 +1,23 @@
+#pragma once
+// What a chat log is called and what goes into it, apart from the files.
+
+#include <ctime>
+#include <string>
+#include <string_view>
+
+// "<name> (<group>).txt" for a conversation on a server group. Names come from
+// the network and from servers.dat, so nothing in them may leave the log folder,
+// name a stream or a device, or make a name Windows refuses: every character
+// Windows forbids in a file name (and every control byte) becomes a space, dots
+// and spaces at the end of the conversation's name are dropped, and a name that
+// would open a device ("nul.x (G).txt") begins with "_".
+std::string log_file_name(std::string_view conversation, std::string_view server_group);
+
+// The text of a message the user sends to a nick: a password given to a
+// network service (a nick ending in "Serv") is logged as "********". The word
+// that introduces it stays; any other text comes back unchanged.
+std::string hide_service_password(std::string_view recipient, std::string_view text);
+
+// "-- Tue Mar 5 14:03:09 2024 --" and CR LF, in local time with the user's
+// names of days and months; empty for a time that cannot be shown.
+std::string log_date_line(std::time_t now);

@@ -1,0 +1,218 @@
+#include "services/logger.h"
+
+#include <algorithm>
+#include <ctime>
+#include <typeinfo>
+
+#include "foundation/ansi_path.h"
+#include "foundation/text_conversion.h"
+#include "irc/client_core_services.h"
+#include "irc/irc_message.h"
+#include "irc/session.h"
+#include "irc/session_manager.h"
+#include "services/log_file.h"
+#include "services/log_reencoder.h"
+#include "services/log_text.h"
+
+namespace {
+
+bool is_wide(const log_text& text)
+{
+    return text.type() == typeid(std::wstring);
+}
+
+// The text in the encoding of a UTF-16 log (wide) or of a byte log.
+log_text in_encoding(const log_text& text, bool wide)
+{
+    if (is_wide(text) == wide) return text;
+    if (wide) return utf8_to_utf16(text.get<std::string>());
+    return utf16_to_utf8(text.get<std::wstring>());
+}
+
+std::string file_bytes(const log_text& text)
+{
+    return is_wide(text) ? utf16le_bytes(text.get<std::wstring>()) : text.get<std::string>();
+}
+
+// A text the user sent to a service, with its password hidden.
+const irc_message& without_password(const chat_target& target, const irc_message& message, irc_message& hidden)
+{
+    if (message.origin != message_origin::local || target.type() != target_type::query) return message;
+    hidden = message;
+    hidden.text = hide_service_password(target.bare_name(), message.text);
+    return hidden;
+}
+
+}  // namespace
+
+logger::logger(client_core_services& core, session_manager& sessions) : core_(&core), sessions_subject_(&sessions)
+{
+    sessions_subject_->add_observer(this);
+}
+
+logger::~logger()
+{
+    job_ended();
+    // A target let go of may be released, and its session may end with it: the
+    // session still tells us, so both lists only ever hold what is alive.
+    while (!targets_.empty()) {
+        chat_target* target = targets_.back();
+        targets_.pop_back();
+        target->remove_observer(this);
+    }
+    while (!sessions_.empty()) {
+        session* s = sessions_.back();
+        sessions_.pop_back();
+        s->remove_observer(this);
+    }
+    sessions_subject_->remove_observer(this);
+}
+
+bool logger::set_enabled(bool on)
+{
+    if (on == enabled_) return false;
+    enabled_ = on;
+    if (enabled_) write_date_headers();
+    return true;
+}
+
+void logger::write_date_headers()
+{
+    // A date line cannot add or remove targets, but stay safe should it ever.
+    const std::vector<chat_target*> open = targets_;
+    for (chat_target* target : open) write_date_line(*target);
+}
+
+bool logger::set_folder(const std::string& ansi_path)
+{
+    if (ansi_path == log_root_) return false;
+    log_root_ = ansi_path;
+    return true;
+}
+
+std::string logger::kind_folder(int type) const
+{
+    if (log_root_.empty()) return {};
+    std::string folder = log_root_;
+    if (folder.back() != path_separator) folder += path_separator;
+    folder += type == target_type::channel ? "channels" : "users";
+    folder += path_separator;
+    return folder;
+}
+
+std::wstring logger::log_path(const chat_target& target) const
+{
+    const std::string folder = kind_folder(target.type());
+    if (folder.empty()) return {};
+    return from_ansi_path(folder) +
+           utf8_to_utf16(log_file_name(target.bare_name(), target.session().server().server_group));
+}
+
+void logger::session_added(session& s)
+{
+    sessions_.push_back(&s);
+    s.add_observer(this);
+}
+
+void logger::session_removed(session& s)
+{
+    std::erase(sessions_, &s);
+}
+
+void logger::target_added(chat_target& target)
+{
+    if (target.type() == target_type::server) return;
+    targets_.push_back(&target);
+    target.add_observer(this);
+    write_date_line(target);
+}
+
+void logger::target_removed(chat_target& target)
+{
+    std::erase(targets_, &target);
+}
+
+void logger::message_added(chat_target& target, irc_message& message, void*)
+{
+    if (message.kind != message_kinds::privmsg || !enabled_) return;
+    irc_message hidden(0, message_origin::local);
+    const std::string line = without_password(target, message, hidden).format(target, {}, false, true);
+    if (line.empty()) return;
+    if (core_->is_utf8_target(target))
+        write(log_path(target), utf8_to_utf16(line));
+    else
+        write(log_path(target), line);
+}
+
+void logger::write_date_line(chat_target& target)
+{
+    if (!enabled_) return;
+    const std::string line = log_date_line(std::time(nullptr));
+    if (line.empty()) return;
+    // The C library writes the names of days and months in the ANSI code page.
+    if (core_->is_utf8_target(target))
+        write(log_path(target), from_ansi_path(line));
+    else
+        write(log_path(target), line);
+}
+
+void logger::write(const std::wstring& path, const log_text& text)
+{
+    if (path.empty()) return;
+    const bool wide = is_wide(text);
+    if (job_ && same_log_path(job_->path(), path)) {
+        queue_.push_back({path, in_encoding(text, job_->converts_to_utf16())});
+        return;
+    }
+    const log_append_result found = files_.append(path, wide, file_bytes(text));
+    if (found.utf16 == wide) return;  // written, or lost to a file error
+
+    if (job_) {
+        queue_.push_back({path, text});
+    } else if (conversions_off_) {
+        files_.append(path, found.utf16, file_bytes(in_encoding(text, found.utf16)));
+    } else {
+        queue_.push_back({path, text});
+        start_job(path, wide);
+    }
+}
+
+void logger::start_job(const std::wstring& path, bool to_utf16)
+{
+    files_.close(path);  // the job reads the file with nobody writing
+    job_ = std::make_unique<log_reencode_job>(to_utf16 ? log_reencode_job::to_utf16 : log_reencode_job::to_utf8,
+                                              path);
+    job_->start();
+}
+
+void logger::flush_queue()
+{
+    if (job_ && job_->ended()) {
+        // A conversion that failed would fail again: lines now go into each
+        // file's current encoding.
+        if (job_->result() != log_reencode_job::converted) conversions_off_ = true;
+        job_.reset();
+    }
+    while (!job_ && !queue_.empty()) {
+        const log_record front = queue_.front();
+        write(front.path, front.text);
+        if (job_) {
+            // The line needs a conversion of its own and waits again, at the
+            // back; it keeps its place at the front.
+            queue_.pop_back();
+            break;
+        }
+        queue_.pop_front();
+    }
+    files_.close_all();
+}
+
+void logger::job_ended()
+{
+    if (job_) {
+        job_->stop();
+        job_.reset();
+    }
+    conversions_off_ = true;
+    flush_queue();
+}

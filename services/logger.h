@@ -1,0 +1,111 @@
+#pragma once
+// Writes the chat of every channel and private conversation to a text file per
+// conversation and server group under the log folder: a date line when a
+// window opens or logging is switched on, and each PRIVMSG as its window shows
+// it. A window that shows UTF-8 has a UTF-16 log (FF FE first), any other a
+// byte log; when a window's setting no longer matches its file, the file is
+// converted on a worker thread while its lines wait in order, and lines for
+// other files go on being written at once.
+//
+// The application sets the folder, switches logging with its option and calls
+// flush_queue on every idle pass, which writes what waited once a conversion
+// has ended.
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/lib/variant.h"
+#include "irc/chat_target.h"
+#include "irc/session_manager_observer.h"
+#include "irc/session_observer.h"
+#include "services/log_file.h"
+#include "services/log_reencode_job.h"
+
+class client_core_services;
+class irc_message;
+class session;
+class session_manager;
+
+// A line held back while a conversion runs: narrow text for a byte log, wide
+// text for a UTF-16 log.
+using log_text = lib::variant<std::string, std::wstring>;
+
+struct log_record {
+    std::wstring path;
+    log_text text;
+};
+
+class logger final : public session_manager_observer, public session_observer, public chat_target_observer {
+public:
+    // Between the log folder and the kind folder, and after the kind folder.
+    static constexpr char path_separator = '\\';
+
+    // Subscribes to the session manager for its whole life.
+    logger(client_core_services& core, session_manager& sessions);
+    logger(const logger&) = delete;
+    logger& operator=(const logger&) = delete;
+    // Ends a running conversion (the file stays as it was) and writes every
+    // waiting line in its file's encoding before letting go of everything.
+    ~logger();
+
+    // False when logging is in that state already. Switching on writes a date
+    // line to the log of every open conversation.
+    bool set_enabled(bool on);
+    bool enabled() const { return enabled_; }
+    // A date line to the log of every open conversation.
+    void write_date_headers();
+    // The log folder as a path in the ANSI code page; false when unchanged. The
+    // next line goes to the new folder. Nothing is logged while it is empty.
+    bool set_folder(const std::string& ansi_path);
+    const std::string& folder() const { return log_root_; }
+    // The folder of channel logs (target_type::channel) or of user logs (any
+    // other type), ending in a separator; empty while no folder is set.
+    std::string kind_folder(int type) const;
+    // The file a conversation is logged to; empty while no folder is set.
+    std::wstring log_path(const chat_target& target) const;
+
+    // The idle pass: clears an ended conversion and writes the lines that waited
+    // for it, until one of them needs a conversion of its own; then closes every
+    // log written to since the last pass.
+    void flush_queue();
+    // Stops a running conversion, leaving its file as it was; from then on no
+    // file is converted, and lines go into each file's current encoding.
+    void job_ended();
+
+    // What is going on, for the application's idle pass and for tests.
+    bool converting() const { return static_cast<bool>(job_); }
+    bool conversions_off() const { return conversions_off_; }
+    const std::deque<log_record>& queue() const { return queue_; }
+
+    // session_manager_observer
+    void session_added(session& s) override;
+    void session_removed(session& s) override;
+
+    // session_observer
+    void target_added(chat_target& target) override;
+    void target_removed(chat_target& target) override;
+
+    // chat_target_observer
+    void message_added(chat_target& target, irc_message& message, void* hint) override;
+    bool can_release(chat_target&) override { return true; }
+
+private:
+    void write_date_line(chat_target& target);
+    // A line for the conversation's log, narrow or wide by the window's setting.
+    void log_line(chat_target& target, const std::string& narrow_line, const std::wstring& wide_line);
+    void write(const std::wstring& path, const log_text& text);
+    void start_job(const std::wstring& path, bool to_utf16);
+
+    client_core_services* core_;
+    session_manager* sessions_subject_;
+    bool enabled_ = false;
+    std::vector<session*> sessions_;
+    std::vector<chat_target*> targets_;
+    std::unique_ptr<log_reencode_job> job_;
+    bool conversions_off_ = false;
+    std::deque<log_record> queue_;
+    std::string log_root_;
+    open_logs files_;
+};

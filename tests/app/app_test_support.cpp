@@ -1,0 +1,202 @@
+#include "app/app_test_support.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "framework/module_state.h"
+#include "irc/session.h"
+#include "irc/session_manager.h"
+#include "framework/wnd.h"
+
+namespace app_test {
+
+namespace {
+
+constexpr wchar_t shell_folders_key[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+constexpr wchar_t app_data_value[] = L"AppData";
+
+fw::ui_hooks recording_hooks(test_app& app)
+{
+    fw::ui_hooks hooks;
+    hooks.message_box = [&app](HWND, const wchar_t* text, const wchar_t* caption, UINT type) {
+        app.boxes.push_back({text ? text : L"", caption ? caption : L"", type});
+        return app.answer_box ? app.answer_box(app.boxes.back()) : IDNO;
+    };
+    return hooks;
+}
+
+}  // namespace
+
+scoped_profile::scoped_profile()
+{
+    delete_program_key();
+    const auto folders = fw::registry_key::create(HKEY_CURRENT_USER, shell_folders_key);
+    std::array<wchar_t, 1024> value{};
+    DWORD size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
+    if (RegQueryValueExW(folders.get(), app_data_value, nullptr, nullptr, reinterpret_cast<BYTE*>(value.data()),
+                         &size) == ERROR_SUCCESS)
+        saved_app_data_ = value.data();
+    point_app_data_at(app_data());
+}
+
+void scoped_profile::point_app_data_at(const std::wstring& folder) const
+{
+    const auto folders = fw::registry_key::create(HKEY_CURRENT_USER, shell_folders_key);
+    RegSetValueExW(folders.get(), app_data_value, 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                   static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
+}
+
+scoped_profile::~scoped_profile()
+{
+    const auto folders = fw::registry_key::create(HKEY_CURRENT_USER, shell_folders_key);
+    if (saved_app_data_)
+        RegSetValueExW(folders.get(), app_data_value, 0, REG_EXPAND_SZ,
+                       reinterpret_cast<const BYTE*>(saved_app_data_->c_str()),
+                       static_cast<DWORD>((saved_app_data_->size() + 1) * sizeof(wchar_t)));
+    else
+        RegDeleteValueW(folders.get(), app_data_value);
+    delete_program_key();
+}
+
+void delete_program_key()
+{
+    const auto software = fw::registry_key::open(HKEY_CURRENT_USER, L"Software", KEY_ALL_ACCESS);
+    software.delete_tree(L"Ombrix Software");
+}
+
+std::vector<std::wstring> settings_values()
+{
+    std::vector<std::wstring> names;
+    const auto key = fw::registry_key::open(HKEY_CURRENT_USER, settings_key);
+    if (!key) return names;
+    for (DWORD index = 0;; ++index) {
+        std::array<wchar_t, 256> name{};
+        DWORD length = static_cast<DWORD>(name.size());
+        if (RegEnumValueW(key.get(), index, name.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        names.emplace_back(name.data(), length);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void write_setting(const wchar_t* name, const wchar_t* text)
+{
+    fw::registry_key::create(HKEY_CURRENT_USER, settings_key).write_string(name, text);
+}
+
+void write_setting(const wchar_t* name, DWORD value)
+{
+    fw::registry_key::create(HKEY_CURRENT_USER, settings_key).write_dword(name, value);
+}
+
+std::string read_file(const std::wstring& path)
+{
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const std::wstring& path, const std::string& content)
+{
+    std::ofstream out(std::filesystem::path(path), std::ios::binary);
+    out << content;
+}
+
+bool file_exists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool folder_exists(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::wstring program_folder()
+{
+    std::array<wchar_t, MAX_PATH> path{};
+    GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    std::wstring folder = path.data();
+    return folder.substr(0, folder.find_last_of(L'\\') + 1);
+}
+
+test_app::test_app() : hooks_(recording_hooks(*this))
+{
+    m_hInstance = GetModuleHandleW(nullptr);
+    m_lpCmdLine = L"";
+}
+
+test_app::~test_app()
+{
+    end();
+}
+
+BOOL test_app::start(int show)
+{
+    m_nCmdShow = show;
+    return InitInstance();
+}
+
+int test_app::end()
+{
+    if (ended_) return 0;
+    ended_ = true;
+    if (m_pMainWnd && m_pMainWnd->GetSafeHwnd()) m_pMainWnd->DestroyWindow();
+    m_pMainWnd = nullptr;
+    MSG quit;
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    const int result = exits == 0 ? ExitInstance() : 0;
+    // The next test starts with the program's own resources.
+    AfxSetResourceHandle(GetModuleHandleW(nullptr));
+    return result;
+}
+
+int test_app::ExitInstance()
+{
+    ++exits;
+    return CQuillmereApp::ExitInstance();
+}
+
+bool test_app::choose_language(std::wstring& chosen)
+{
+    ++language_questions;
+    if (!language) return false;
+    chosen = *language;
+    return true;
+}
+
+bool pump_until(test_app& app, const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        app.OnIdle(0);
+        Sleep(1);
+    }
+    return true;
+}
+
+session* connect_to(test_app& app, std::uint16_t port)
+{
+    server entry;
+    entry.server_group = "Test";
+    entry.server_name = "Peer";
+    entry.host = "127.0.0.1";
+    entry.port_ranges = {{port, port}};
+    identity id;
+    id.nick = "Ann";
+    if (!app.core().sessions().connect(entry, id, "")) return nullptr;
+    return app.core().sessions().sessions().back().get();
+}
+
+}  // namespace app_test

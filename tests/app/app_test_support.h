@@ -1,0 +1,106 @@
+#pragma once
+// The application tests' surroundings: a profile of their own (the program's
+// registry key emptied, the per-user application-data folder pointed at a
+// temporary folder) and an application object whose language question and
+// message boxes the test answers.
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/quillmere_app.h"
+#include "framework/registry_key.h"
+#include "framework/ui_hooks.h"
+#include "support/temp_folder.h"
+
+class session;
+
+namespace app_test {
+
+inline constexpr wchar_t program_key[] = L"Software\\Ombrix Software\\Quillmere";
+inline constexpr wchar_t settings_key[] = L"Software\\Ombrix Software\\Quillmere\\Settings";
+
+// For its lifetime: no program key, and the application-data folder inside a
+// temporary folder. Both are put back afterwards.
+class scoped_profile {
+public:
+    scoped_profile();
+    ~scoped_profile();
+    scoped_profile(const scoped_profile&) = delete;
+    scoped_profile& operator=(const scoped_profile&) = delete;
+
+    const std::wstring& root() const { return temp_.path(); }
+    std::wstring app_data() const { return temp_.path() + L"AppData"; }
+    // The program's data folder, ending with a backslash.
+    std::wstring data_folder() const { return app_data() + L"\\Ombrix Software\\Quillmere\\"; }
+    // Points the application-data folder elsewhere for the rest of the profile's life.
+    void point_app_data_at(const std::wstring& folder) const;
+
+private:
+    temp_folder temp_;
+    std::optional<std::wstring> saved_app_data_;
+};
+
+void delete_program_key();
+// The names of the values of the "Settings" section, sorted; empty when there is none.
+std::vector<std::wstring> settings_values();
+void write_setting(const wchar_t* name, const wchar_t* text);
+void write_setting(const wchar_t* name, DWORD value);
+
+std::string read_file(const std::wstring& path);
+void write_file(const std::wstring& path, const std::string& content);
+bool file_exists(const std::wstring& path);
+bool folder_exists(const std::wstring& path);
+// The folder of the test program, ending with a backslash.
+std::wstring program_folder();
+
+struct shown_box {
+    std::wstring text;
+    std::wstring caption;
+    UINT type;
+};
+
+// The application of a test: the language question answers `language`
+// (nothing: cancel), and every message box is recorded and answered by
+// `answer_box` (IDNO when unset).
+class test_app : public CQuillmereApp {
+public:
+    test_app();
+    ~test_app() override;
+
+    // InitInstance with the show command given; the main window stays until end().
+    BOOL start(int show = SW_SHOWNORMAL);
+    // Destroys what is left of the main window and runs ExitInstance unless
+    // the message loop ran it.
+    int end();
+    int ExitInstance() override;
+
+    std::optional<std::wstring> language = std::wstring(L"English (U.K.)");
+    int language_questions = 0;
+    std::vector<shown_box> boxes;
+    std::function<int(const shown_box&)> answer_box;
+    int exits = 0;
+
+protected:
+    bool choose_language(std::wstring& chosen) override;
+
+private:
+    fw::scoped_ui_hooks hooks_;
+    bool ended_ = false;
+};
+
+// Drives the network and the messages as the program does until the condition
+// holds or the time is up.
+bool pump_until(test_app& app, const std::function<bool()>& condition,
+                std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// A new session of the application's core to 127.0.0.1:port, as "Ann" of the
+// server group "Test"; null when no connection started.
+session* connect_to(test_app& app, std::uint16_t port);
+
+}  // namespace app_test

@@ -1,0 +1,226 @@
+// The idle pass, the queued warnings, the flood-prevention timer and the
+// orderly quit.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "app/app_test_support.h"
+#include "app/main_frame.h"
+#include "foundation/ansi_path.h"
+#include "foundation/text_conversion.h"
+#include "irc/session.h"
+#include "irc/session_manager.h"
+#include "model/ignore_list.h"
+#include "res/app_ids.h"
+#include "support/scripted_peer.h"
+
+namespace {
+
+using namespace app_test;
+using namespace std::chrono_literals;
+using test_support::scripted_peer;
+
+class counting_timer final : public timer {
+public:
+    explicit counting_timer(timer_list& list) : timer(list, 0) { list.add(this); }
+    void on_timer() override { ++fired; }
+    int fired = 0;
+};
+
+class Idle : public testing::Test {
+protected:
+    Idle() { EXPECT_TRUE(app.start()); }
+
+    scoped_profile profile;
+    test_app app;
+};
+
+TEST_F(Idle, OnlyCountZeroWorksAndCountAThousandEndsThePhase)
+{
+    counting_timer due(app.core().timers());
+    app.QueueWarning("The transfer failed.", IDS_FILE_TRANSFER);
+
+    EXPECT_TRUE(app.OnIdle(5));
+    EXPECT_FALSE(app.OnIdle(1000));
+    EXPECT_EQ(due.fired, 0);
+    EXPECT_TRUE(app.boxes.empty());
+
+    EXPECT_TRUE(app.OnIdle(0));
+    EXPECT_EQ(due.fired, 1);
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes[0].text, L"The transfer failed.");
+    EXPECT_EQ(app.boxes[0].caption, L"File transfer");
+    EXPECT_EQ(app.boxes[0].type, UINT{MB_ICONWARNING});
+}
+
+TEST_F(Idle, ASecondWarningShowsInsideTheFirstBoxAndNeitherTwice)
+{
+    app.QueueWarning("first", IDS_FILE_TRANSFER);
+    app.QueueWarning("second", IDS_CONNECTIONS);
+    int depth = 0;
+    int deepest = 0;
+    app.answer_box = [&](const shown_box&) {
+        deepest = std::max(deepest, ++depth);
+        if (app.boxes.size() == 1) app.OnIdle(0);  // the box's own message loop idles
+        --depth;
+        return IDOK;
+    };
+    app.OnIdle(0);
+    app.OnIdle(0);
+
+    ASSERT_EQ(app.boxes.size(), 2u);
+    EXPECT_EQ(app.boxes[0].text, L"first");
+    EXPECT_EQ(app.boxes[0].caption, L"File transfer");
+    EXPECT_EQ(app.boxes[1].text, L"second");
+    EXPECT_EQ(app.boxes[1].caption, L"Connections");
+    EXPECT_EQ(deepest, 2);
+}
+
+TEST_F(Idle, AListFileThatCannotBeWrittenIsAWarningNamingTheFile)
+{
+    // A folder that is not there: every save fails, the change itself stays.
+    app.core().data_folder = to_ansi_path(profile.root()) + "\\missing\\";
+    hostmask troll(casemapping_rfc1459);
+    troll.nick = "troll";
+    app.core().ignore_list().add({"Net", "*"}, troll);
+    EXPECT_EQ(app.core().ignore_list().size(), 1u);
+    EXPECT_TRUE(app.boxes.empty()) << "shown from the idle pass, not from inside the change";
+
+    app.OnIdle(0);
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_NE(app.boxes[0].text.find(L"ignore_list.xml"), std::wstring::npos) << utf16_to_utf8(app.boxes[0].text);
+    EXPECT_EQ(app.boxes[0].caption, L"Quillmere");
+    EXPECT_EQ(app.boxes[0].type, UINT{MB_ICONWARNING});
+}
+
+TEST_F(Idle, TheFloodTimerRunsWhileFloodPreventionIsOnAtTheCurrentDelay)
+{
+    timer_list& timers = app.core().timers();
+    EXPECT_TRUE(app.core().sessions().flood_prevention());
+    const flood_timer* first = app.flood_prevention_timer();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(timers.contains(first));
+    EXPECT_EQ(first->interval(), 500u);
+
+    app.settings.FloodPrevention = false;
+    app.UpdateFloodTimer();
+    EXPECT_EQ(app.flood_prevention_timer(), nullptr);
+    EXPECT_FALSE(timers.contains(first));
+
+    app.settings.FloodPrevention = true;
+    app.settings.FloodPreventionDelay = 200;
+    const std::uint32_t switched_on = timers.now();
+    app.UpdateFloodTimer();
+    const flood_timer* again = app.flood_prevention_timer();
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(timers.contains(again));
+    EXPECT_EQ(again->interval(), 200u);
+    EXPECT_FALSE(again->fired());
+    EXPECT_GE(again->start(), switched_on) << "its first tick is a full delay away";
+
+    // A new delay applies from the next tick, measured from the last one.
+    const std::uint32_t started = again->start();
+    app.settings.FloodPreventionDelay = 800;
+    app.UpdateFloodTimer();
+    EXPECT_EQ(app.flood_prevention_timer(), again);
+    EXPECT_EQ(again->interval(), 800u);
+    EXPECT_EQ(again->start(), started);
+}
+
+TEST_F(Idle, TheOutputMenuFlagLastsUntilACommandHasBeenPumped)
+{
+    const HWND frame = app.m_pMainWnd->GetSafeHwnd();
+    MSG stray;
+    while (PeekMessageW(&stray, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&stray);
+
+    app.menu_command_flag = 1;
+    PostMessageW(frame, WM_NULL, 0, 0);
+    EXPECT_TRUE(app.PumpMessage());
+    EXPECT_EQ(app.menu_command_flag, 1) << "not a command";
+
+    PostMessageW(frame, WM_COMMAND, ID_VIEW_STATUS_BAR, 0);
+    EXPECT_TRUE(app.PumpMessage());
+    EXPECT_EQ(app.menu_command_flag, 0);
+}
+
+bool sent_quit(const scripted_peer& peer)
+{
+    const auto lines = peer.received_lines();
+    return std::any_of(lines.begin(), lines.end(), [](const std::string& line) { return line.rfind("QUIT", 0) == 0; });
+}
+
+enum class peer_kind { none, connecting, online_closes, online_silent };
+
+struct quit_case {
+    const char* name;
+    peer_kind peer;
+    bool windows_ending;
+    bool quit_sent;
+    int at_least_ms;
+    int at_most_ms;
+};
+
+class Quit : public testing::TestWithParam<quit_case> {
+protected:
+    scoped_profile profile;
+};
+
+TEST_P(Quit, ClosingHidesTheProgramAndItEndsWhenTheSessionsHaveGone)
+{
+    const quit_case& c = GetParam();
+    test_app app;
+    ASSERT_TRUE(app.start());
+    auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+
+    scripted_peer peer;
+    if (c.peer != peer_kind::none) {
+        peer.expect("USER");
+        if (c.peer != peer_kind::connecting) peer.send_line(":irc.test 001 Ann :Welcome");
+        if (c.peer == peer_kind::online_closes) peer.expect("QUIT").close();
+        if (c.peer == peer_kind::online_silent) peer.expect("QUIT");
+        peer.start();
+        session* s = connect_to(app, peer.port());
+        ASSERT_NE(s, nullptr);
+        const bool ready = c.peer == peer_kind::connecting ? pump_until(app, [&] { return peer.done(); })
+                                                           : pump_until(app, [&] { return s->registered(); });
+        ASSERT_TRUE(ready);
+    }
+    app.windows_ending = c.windows_ending;
+
+    frame->SendMessage(WM_CLOSE);
+    EXPECT_FALSE(frame->IsWindowVisible());
+    const auto closed = std::chrono::steady_clock::now();
+    app.Run();
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed).count();
+
+    EXPECT_GE(took, c.at_least_ms);
+    EXPECT_LE(took, c.at_most_ms);
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+    EXPECT_EQ(app.exits, 1);
+    EXPECT_TRUE(app.core().sessions().sessions().empty()) << "none is left for the end of the process";
+    EXPECT_EQ(settings_values().size(), 76u) << "a finished start-up saves at the end";
+    if (c.quit_sent) {
+        EXPECT_TRUE(peer.wait_done(2s)) << peer.failure();
+    }
+    Sleep(50);
+    EXPECT_EQ(sent_quit(peer), c.quit_sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, Quit,
+    testing::Values(quit_case{"NoSession", peer_kind::none, false, false, 0, 3000},
+                    quit_case{"Online", peer_kind::online_closes, false, true, 0, 5000},
+                    quit_case{"SilentServer", peer_kind::online_silent, false, true, 9500, 14000},
+                    quit_case{"Connecting", peer_kind::connecting, false, false, 0, 3000},
+                    quit_case{"WindowsEnding", peer_kind::online_silent, true, false, 0, 3000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,174 @@
+// The main frame: its placement, its bars and the network timer 4660.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "app/app_test_support.h"
+#include "app/main_frame.h"
+#include "foundation/desktop.h"
+#include "foundation/text_conversion.h"
+#include "irc/session.h"
+#include "irc/session_manager.h"
+#include "support/scripted_peer.h"
+
+namespace {
+
+using namespace app_test;
+using test_support::scripted_peer;
+
+struct placement_case {
+    const char* name;
+    const wchar_t* stored;
+    bool remembered;
+    int show;
+    RECT normal;           // the normal rectangle afterwards; empty: the system's choice
+    bool minimised;
+    bool maximised;
+    const char* recorded;  // MainWindowPlacement after start-up; null: the window's own rectangle
+};
+
+class Placement : public testing::TestWithParam<placement_case> {
+protected:
+    scoped_profile profile;
+};
+
+TEST_P(Placement, TheStoredPlacementPlacesTheFrameAndTheFrameRecordsItsOwn)
+{
+    const placement_case& c = GetParam();
+    write_setting(L"Language", L"English (U.K.)");
+    write_setting(L"MainWindowPlacement", c.stored);
+    write_setting(L"RememberWindowPos", DWORD{c.remembered ? 1u : 0u});
+
+    test_app app;
+    ASSERT_TRUE(app.start(c.show));
+    const HWND frame = app.m_pMainWnd->GetSafeHwnd();
+    EXPECT_EQ(IsIconic(frame) != FALSE, c.minimised);
+    EXPECT_EQ(IsZoomed(frame) != FALSE, c.maximised);
+
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    GetWindowPlacement(frame, &placement);
+    const RECT& normal = placement.rcNormalPosition;
+    if (c.normal.right > c.normal.left) {
+        EXPECT_EQ(normal.left, c.normal.left);
+        EXPECT_EQ(normal.top, c.normal.top);
+        EXPECT_EQ(normal.right, c.normal.right);
+        EXPECT_EQ(normal.bottom, c.normal.bottom);
+    } else {
+        EXPECT_GT(normal.right - normal.left, 100) << "the system's size, not an empty rectangle";
+        EXPECT_GT(normal.bottom - normal.top, 100);
+        RECT stored{};
+        bool ignored = false;
+        parse_window_placement(utf16_to_utf8(c.stored), stored, ignored, ignored);
+        EXPECT_FALSE(EqualRect(&normal, &stored)) << "the stored rectangle is not applied";
+    }
+
+    if (c.recorded) {
+        EXPECT_EQ(app.settings.MainWindowPlacement, c.recorded);
+    } else {
+        RECT window;
+        GetWindowRect(frame, &window);
+        EXPECT_EQ(app.settings.MainWindowPlacement, std::to_string(window.left) + "," + std::to_string(window.top) +
+                                                        "," + std::to_string(window.right) + "," +
+                                                        std::to_string(window.bottom) + ",0,0");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stored, Placement,
+    testing::Values(
+        placement_case{"Normal", L"100,120,700,520,0,0", true, SW_SHOWNORMAL, {100, 120, 700, 520}, false, false,
+                       "100,120,700,520,0,0"},
+        placement_case{"MinimisedWinsOverMaximised", L"100,120,700,520,1,1", true, SW_SHOWNORMAL,
+                       {100, 120, 700, 520}, true, false, "100,120,700,520,1,0"},
+        placement_case{"Maximised", L"100,120,700,520,0,1", true, SW_SHOWNORMAL, {100, 120, 700, 520}, false, true,
+                       "100,120,700,520,0,1"},
+        placement_case{"EmptyRectangleKeepsItsFlag", L"0,0,0,0,0,1", true, SW_SHOWNORMAL, {}, false, true,
+                       "0,0,0,0,0,1"},
+        placement_case{"MaximisedBeforeEverNormal", L"", true, SW_SHOWMAXIMIZED, {}, false, true, "0,0,0,0,0,1"},
+        placement_case{"Junk", L"left,top", true, SW_SHOWNORMAL, {}, false, false, nullptr},
+        placement_case{"NotRemembered", L"100,120,700,520,0,0", false, SW_SHOWNORMAL, {}, false, false, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class MainFrame : public testing::Test {
+protected:
+    void start()
+    {
+        ASSERT_TRUE(app.start());
+        frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+        ASSERT_NE(frame, nullptr);
+    }
+
+    // Takes the WM_TIMER messages waiting for the frame; the id of the last, or 0.
+    UINT_PTR take_timer_messages() const
+    {
+        Sleep(30);
+        UINT_PTR id = 0;
+        MSG message;
+        while (PeekMessageW(&message, frame->GetSafeHwnd(), WM_TIMER, WM_TIMER, PM_REMOVE)) id = message.wParam;
+        return id;
+    }
+
+    scoped_profile profile;
+    test_app app;
+    CMainFrame* frame = nullptr;
+};
+
+TEST_F(MainFrame, TheNetworkTimerRunsFromTheFirstSessionToTheLastAndTicksOnceMore)
+{
+    start();
+    EXPECT_EQ(frame->network_timer(), 0u);
+    EXPECT_EQ(take_timer_messages(), 0u) << "no session, no ticks";
+
+    scripted_peer first_peer;
+    scripted_peer second_peer;
+    first_peer.start();
+    second_peer.start();
+    session* first = connect_to(app, first_peer.port());
+    ASSERT_NE(first, nullptr);
+    const UINT_PTR running = frame->network_timer();
+    EXPECT_NE(running, 0u);
+    EXPECT_EQ(take_timer_messages(), UINT_PTR{CMainFrame::network_timer_id});
+
+    session* second = connect_to(app, second_peer.port());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(frame->network_timer(), running) << "started once";
+    first->quit(false);
+    EXPECT_EQ(frame->network_timer(), running) << "kept while a session remains";
+
+    take_timer_messages();
+    second->quit(false);
+    EXPECT_EQ(frame->network_timer(), 0u);
+    EXPECT_EQ(take_timer_messages(), UINT_PTR{CMainFrame::network_timer_id}) << "one more pass after the last";
+    EXPECT_EQ(take_timer_messages(), 0u);
+    EXPECT_FALSE(KillTimer(frame->GetSafeHwnd(), CMainFrame::network_timer_id));
+}
+
+TEST_F(MainFrame, TheBarsFollowTheirSettingsAndClosingRecordsThem)
+{
+    write_setting(L"Language", L"English (U.K.)");
+    write_setting(L"DisplayStatusBar", DWORD{0});
+    start();
+    EXPECT_TRUE(frame->tool_bar.IsWindowVisible());
+    EXPECT_FALSE(frame->status_bar.IsWindowVisible());
+
+    frame->SendMessage(WM_COMMAND, ID_VIEW_TOOLBAR);
+    frame->SendMessage(WM_COMMAND, ID_VIEW_STATUS_BAR);
+    frame->SendMessage(WM_CLOSE);
+    EXPECT_FALSE(app.settings.DisplayToolBar);
+    EXPECT_TRUE(app.settings.DisplayStatusBar);
+}
+
+TEST_F(MainFrame, TheEndOfTheWindowsSessionIsRecorded)
+{
+    start();
+    frame->SendMessage(WM_ENDSESSION, FALSE);
+    EXPECT_FALSE(app.windows_ending);
+    frame->SendMessage(WM_ENDSESSION, TRUE);
+    EXPECT_TRUE(app.windows_ending);
+}
+
+}  // namespace

@@ -1,0 +1,258 @@
+// The logger on sessions of the engine's test harness, writing real files in a
+// temporary folder and converting them on its real worker thread.
+
+#include "services/logger.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "foundation/ansi_path.h"
+#include "foundation/text_conversion.h"
+#include "log_files.h"
+#include "services/log_reencoder.h"
+#include "session_fixture.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using namespace engine_test;
+using namespace log_test;
+
+class logging : public session_fixture {
+protected:
+    logging()
+    {
+        log.emplace(core, core.manager);
+        log->set_folder(to_ansi_path(folder.path()));
+        CreateDirectoryW(channels.c_str(), nullptr);
+        CreateDirectoryW(users.c_str(), nullptr);
+        log->set_enabled(true);
+    }
+
+    // Idle passes until every waiting line is written.
+    void drain()
+    {
+        ASSERT_TRUE(wait_for([&] {
+            log->flush_queue();
+            return !log->converting() && log->queue().empty();
+        }));
+    }
+
+    void say(session& s, const std::string& from, const std::string& to, const std::string& text)
+    {
+        receive(s, ":" + from + "!user@host PRIVMSG " + to + " :" + text + "\r\n");
+    }
+
+    temp_folder folder;
+    const std::wstring channels = folder.path() + L"channels\\";
+    const std::wstring users = folder.path() + L"users\\";
+    std::optional<logger> log;
+};
+
+TEST_F(logging, EachConversationHasItsFileInTheFolderOfItsKind)
+{
+    main_server.server_group = "x:y";
+    session& s = open_registered();
+    joined(s, "#a/b");
+    joined(s, "#why?");
+    say(s, "Bob", "#a/b", "in the channel");
+    for (const std::string nick : {"bob", "bob|away", "dots..."}) say(s, nick, "Ann", "hi");
+
+    EXPECT_EQ(folder_listing(folder.path()), L"channels;users;");
+    EXPECT_EQ(folder_listing(channels), L"#a b (x y).txt;#why (x y).txt;");
+    EXPECT_EQ(folder_listing(users), L"bob (x y).txt;bob away (x y).txt;dots (x y).txt;");
+    EXPECT_EQ(describe_log(channels + L"#a b (x y).txt"), L"bytes|-- date --\r\n<Bob> in the channel\r\n");
+    EXPECT_EQ(describe_log(users + L"bob away (x y).txt"), L"bytes|-- date --\r\n<bob|away> hi\r\n");
+}
+
+TEST_F(logging, OnlyTheTextOfConversationsIsWritten)
+{
+    session& s = open_registered();
+    channel& c = joined(s, "#t", "Ann Bob Carl");
+    receive(s, ":Dan!d@h JOIN #t\r\n:Carl!c@h PART #t :bye\r\n:Bob!b@h NOTICE #t :notice\r\n"
+               ":Bob!b@h TOPIC #t :new topic\r\n:Bob!b@h PRIVMSG #t :\x01" "ACTION waves\x01\r\n");
+    say(s, "Bob", "#t", "hello");
+    c.process_input("hi Bob", false);
+
+    EXPECT_EQ(describe_log(channels + L"#t (Net).txt"),
+              L"bytes|-- date --\r\nBob waves\r\n<Bob> hello\r\n<Ann> hi Bob\r\n");
+}
+
+TEST_F(logging, TheIdlePassLeavesNoLogOpen)
+{
+    session& s = open_registered();
+    joined(s, "#t");
+    say(s, "Bob", "#t", "one");
+    say(s, "Bob", "Ann", "two");
+    log->flush_queue();
+    for (const std::wstring& path : {channels + L"#t (Net).txt", users + L"Bob (Net).txt"}) {
+        const HANDLE alone = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_NE(alone, INVALID_HANDLE_VALUE);
+        CloseHandle(alone);
+    }
+    say(s, "Bob", "#t", "three");
+    EXPECT_EQ(describe_log(channels + L"#t (Net).txt"), L"bytes|-- date --\r\n<Bob> one\r\n<Bob> three\r\n");
+}
+
+TEST_F(logging, SwitchingLoggingOnDatesEveryOpenLogOnce)
+{
+    EXPECT_TRUE(log->set_enabled(false));
+    core.utf8_windows = {"#u"};
+    session& s = open_registered();
+    joined(s, "#t");
+    joined(s, "#u");
+    say(s, "Bob", "#t", "unlogged");
+    say(s, "Bob", "#u", "unlogged");
+    say(s, "Bob", "Ann", "unlogged");
+    EXPECT_EQ(folder_listing(channels), L"");
+    EXPECT_EQ(folder_listing(users), L"");
+    EXPECT_FALSE(log->converting());
+    EXPECT_TRUE(log->queue().empty());
+
+    EXPECT_TRUE(log->set_enabled(true));
+    EXPECT_FALSE(log->set_enabled(true));
+    drain();
+    EXPECT_EQ(describe_log(channels + L"#t (Net).txt"), L"bytes|-- date --\r\n");
+    EXPECT_EQ(describe_log(channels + L"#u (Net).txt"), L"utf16|-- date --\r\n");
+    EXPECT_EQ(describe_log(users + L"Bob (Net).txt"), L"bytes|-- date --\r\n");
+}
+
+TEST_F(logging, AUtf8WindowBeginsItsLogAsUtf16)
+{
+    core.utf8_windows = {"#u"};
+    session& s = open_registered();
+    joined(s, "#u");
+    say(s, "Bob", "#u", "caf\xC3\xA9");
+    EXPECT_TRUE(log->converting());
+    EXPECT_EQ(log->queue().size(), 2u);
+
+    drain();
+    EXPECT_EQ(describe_log(channels + L"#u (Net).txt"), L"utf16|-- date --\r\n<Bob> caf\xE9\r\n");
+    say(s, "Bob", "#u", "more");
+    EXPECT_EQ(describe_log(channels + L"#u (Net).txt"), L"utf16|-- date --\r\n<Bob> caf\xE9\r\n<Bob> more\r\n");
+}
+
+// Each conversion waits for the one before it; lines for a log in the right
+// encoding go in at once.
+TEST_F(logging, LinesWaitInOrderForTheirLogsConversion)
+{
+    write_bytes(channels + L"#b (Net).txt", "old caf\xC3\xA9\r\n");
+    write_bytes(channels + L"#w (Net).txt", "\xFF\xFE" + utf16le_bytes(L"old caf\xE9\r\n"));
+    core.utf8_windows = {"#b"};
+    session& s = open_registered();
+    joined(s, "#b");
+    joined(s, "#w");
+    joined(s, "#other");
+    say(s, "Bob", "#b", "one");
+    say(s, "Bob", "#other", "two");
+    say(s, "Bob", "#w", "three");
+    say(s, "Bob", "#b", "four");
+
+    EXPECT_EQ(describe_log(channels + L"#other (Net).txt"), L"bytes|-- date --\r\n<Bob> two\r\n");
+    EXPECT_EQ(log->queue().size(), 5u);
+    drain();
+    EXPECT_EQ(describe_log(channels + L"#b (Net).txt"),
+              L"utf16|old caf\xE9\r\n-- date --\r\n<Bob> one\r\n<Bob> four\r\n");
+    EXPECT_EQ(describe_log(channels + L"#w (Net).txt"),
+              L"bytes|old caf\xE9\r\n-- date --\r\n<Bob> three\r\n");
+    EXPECT_FALSE(log->conversions_off());
+}
+
+TEST_F(logging, ALogHeldOpenByAnotherProgramIsNeitherConvertedNorDamaged)
+{
+    const std::wstring path = channels + L"#h (Net).txt";
+    write_bytes(path, "kept\r\n");
+    const HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    core.utf8_windows = {"#h"};
+    session& s = open_registered();
+    joined(s, "#h");
+    say(s, "Bob", "#h", "lost while held");
+    drain();
+    EXPECT_TRUE(log->conversions_off());
+    CloseHandle(held);
+
+    say(s, "Bob", "#h", "after");
+    EXPECT_EQ(describe_log(path), L"bytes|kept\r\n<Bob> after\r\n");
+    EXPECT_EQ(folder_listing(channels), L"#h (Net).txt;");
+}
+
+TEST_F(logging, AConversionThatCannotWriteItsCopyLeavesTheLogAsItWas)
+{
+    const std::wstring path = channels + L"#f (Net).txt";
+    write_bytes(path, "kept\r\n");
+    ASSERT_TRUE(CreateDirectoryW((path + L".tmp").c_str(), nullptr));
+    core.utf8_windows = {"#f"};
+    session& s = open_registered();
+    joined(s, "#f");
+    say(s, "Bob", "#f", "waited");
+    drain();
+    EXPECT_TRUE(log->conversions_off());
+    say(s, "Bob", "#f", "after");
+    EXPECT_EQ(describe_log(path), L"bytes|kept\r\n-- date --\r\n<Bob> waited\r\n<Bob> after\r\n");
+}
+
+TEST_F(logging, DestroyedDuringAConversionItLeavesTheLogAsItWasWithItsLines)
+{
+    const std::wstring path = channels + L"#big (Net).txt";
+    std::string original;
+    while (original.size() < 50 * 1024 * 1024) original += "<Bob> caf\xC3\xA9 and some more chat of a long day\r\n";
+    write_bytes(path, original);
+    core.utf8_windows = {"#big"};
+    session& s = open_registered();
+    joined(s, "#big");
+    say(s, "Bob", "#big", "one");
+    say(s, "Bob", "#big", "two");
+    ASSERT_TRUE(log->converting());
+
+    log.reset();
+    const std::string after = read_bytes(path);
+    ASSERT_GE(after.size(), original.size());
+    EXPECT_TRUE(after.compare(0, original.size(), original) == 0);
+    EXPECT_EQ(describe_log_content(after.substr(original.size())), L"bytes|-- date --\r\n<Bob> one\r\n<Bob> two\r\n");
+    EXPECT_EQ(folder_listing(channels), L"#big (Net).txt;");
+}
+
+TEST_F(logging, AfterANickChangeTheQueryGoesOnInTheFileOfTheNewNick)
+{
+    session& s = open_registered();
+    say(s, "Bob", "Ann", "first");
+    receive(s, ":Bob!user@host NICK Robert\r\n");
+    say(s, "Robert", "Ann", "second");
+    EXPECT_EQ(describe_log(users + L"Bob (Net).txt"), L"bytes|-- date --\r\n<Bob> first\r\n");
+    EXPECT_EQ(describe_log(users + L"Robert (Net).txt"), L"bytes|<Robert> second\r\n");
+}
+
+TEST_F(logging, PasswordsSentToServicesAreHidden)
+{
+    session& s = open_registered();
+    channel& c = joined(s, "#t");
+    c.process_input("/msg NickServ IDENTIFY hunter2", false);
+    c.process_input("identify hunter2", false);
+    say(s, "NickServ", "Ann", "IDENTIFY is not a password here");
+    EXPECT_EQ(describe_log(users + L"NickServ (Net).txt"),
+              L"bytes|-- date --\r\n<Ann> IDENTIFY ********\r\n<NickServ> IDENTIFY is not a password here\r\n");
+    EXPECT_EQ(describe_log(channels + L"#t (Net).txt"), L"bytes|-- date --\r\n<Ann> identify hunter2\r\n");
+}
+
+TEST_F(logging, WithoutAFolderNothingIsLogged)
+{
+    const std::string root = to_ansi_path(folder.path());
+    EXPECT_EQ(log->kind_folder(target_type::channel), root + "channels\\");
+    EXPECT_EQ(log->kind_folder(target_type::query), root + "users\\");
+    EXPECT_FALSE(log->set_folder(root));
+    EXPECT_TRUE(log->set_folder(""));
+    EXPECT_EQ(log->kind_folder(target_type::channel), "");
+
+    session& s = open_registered();
+    joined(s, "#t");
+    say(s, "Bob", "#t", "nowhere");
+    EXPECT_EQ(folder_listing(folder.path()), L"channels;users;");
+    EXPECT_EQ(folder_listing(channels), L"");
+}
+
+}  // namespace
