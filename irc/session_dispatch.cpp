@@ -215,6 +215,13 @@ void session::welcome(irc_message& message)
         pending_nicks_.clear();
         registered_ = true;
         welcomed_at_ = list().now();
+        // JOINs for held channels still queued from an earlier welcome are replaced
+        // by this one's rejoin, not repeated; what this welcome's observers send
+        // (connection scripts) stays.
+        std::erase_if(send_queue_, [this](const irc_message& queued) {
+            return queued.kind == message_kinds::join && !queued.params.empty() &&
+                   channels_.contains(make_irc_string(queued.params.front()));
+        });
         if (::server_target* target = get_server_target(true)) target->set_online(true);
 
         for (chat_target* q : snapshot(false, false, true)) {
@@ -228,11 +235,6 @@ void session::welcome(irc_message& message)
         announce(registered_event, observer_word(this));
         if (retired_) return;
 
-        // JOINs still queued from an earlier welcome are replaced, not repeated.
-        std::erase_if(send_queue_, [this](const irc_message& queued) {
-            return queued.kind == message_kinds::join && !queued.params.empty() &&
-                   channels_.contains(make_irc_string(queued.params.front()));
-        });
         for (chat_target* c : snapshot(false, true, false)) {
             if (!holds(c)) continue;
             irc_message join(static_cast<std::uint32_t>(next_message_id()), message_origin::local);
