@@ -47,7 +47,9 @@ void notify_monitor::notify_observer(notify_listener* o, int, std::uintptr_t fir
     auto& entry = *reinterpret_cast<notify_entry*>(first);
     const auto& match = *reinterpret_cast<const notify_match*>(second);
     counted_ptr<notify_listener_handle> handle = o->matched(entry, match, match.kind);
-    if (handle) handles_.push_back(std::move(handle));
+    // A popup that went again before its handle came back has unsubscribed already:
+    // kept, the handle would hold the user's events back for the rest of the run.
+    if (handle && handle->monitor == this) handles_.push_back(std::move(handle));
 }
 
 void notify_monitor::session_added(session& s)
