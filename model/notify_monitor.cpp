@@ -29,12 +29,12 @@ notify_monitor::notify_monitor(session_manager& manager)
 
 notify_monitor::~notify_monitor()
 {
-    {
-        // Letting go of a window may release it; nothing goes before the walk is over.
-        const disposal_queue::scope busy(sessions().disposal());
-        const std::list<chat_target*> targets = std::exchange(targets_, {});
-        for (chat_target* target : targets) target->remove_observer(this);
-    }
+    // Letting go of a window may release it; nothing goes before the walk is over.
+    const disposal_queue::scope busy(sessions().disposal());
+    const std::list<chat_target*> targets = std::exchange(targets_, {});
+    for (chat_target* target : targets) target->remove_observer(this);
+    // Deaf to everything before a handle goes: its destructor is the application's.
+    leave_sessions();
     for (const counted_ptr<notify_listener_handle>& handle : handles_) {
         if (handle->monitor == this) handle->monitor = nullptr;
     }

@@ -1,5 +1,7 @@
 #include "model/session_performer.h"
 
+#include <utility>
+
 #include "irc/session.h"
 #include "irc/session_manager.h"
 #include "model/list_matching.h"
@@ -11,7 +13,12 @@ session_performer::session_performer(session_manager& sessions) : sessions_(sess
 
 session_performer::~session_performer()
 {
-    for (session* s : subscribed_) s->remove_observer(this);
+    leave_sessions();
+}
+
+void session_performer::leave_sessions()
+{
+    for (session* s : std::exchange(subscribed_, {})) s->remove_observer(this);
     sessions_.remove_observer(this);
 }
 

@@ -31,6 +31,9 @@ protected:
     ~session_performer();
 
     session_manager& sessions() const { return sessions_; }
+    // Unsubscribes from every session and from the manager, as the destructor
+    // does, for a derived class that must be deaf before it lets go of the rest.
+    void leave_sessions();
 
 private:
     session_manager& sessions_;
