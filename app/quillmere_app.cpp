@@ -6,20 +6,32 @@
 #include "app/main_frame.h"
 #include "app/settings_store.h"
 #include "app/version_texts.h"
+#include "appearance/appearances_file.h"
+#include "appearance/themes_file.h"
 #include "foundation/ansi_path.h"
 #include "foundation/desktop.h"
 #include "foundation/text_conversion.h"
 #include "framework/command_line_info.h"
 #include "framework/cstring_text.h"
 #include "framework/module_state.h"
+#include "irc/chat_target.h"
 #include "irc/ctcp.h"
 #include "irc/server_list_file.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
+#include "model/auto_join_list_file.h"
+#include "model/auto_mode_list_file.h"
+#include "model/connection_script_file.h"
 #include "model/engine_settings.h"
 #include "model/identity_file.h"
 #include "model/ignore_list_file.h"
+#include "model/notify_list_file.h"
 #include "res/app_ids.h"
+#include "res/appearance_ids.h"
+#include "services/dcc_manager.h"
+#include "services/keyword_file.h"
+#include "services/logger.h"
+#include "services/macro_file.h"
 
 namespace {
 
@@ -77,7 +89,7 @@ BOOL CQuillmereApp::InitInstance()
 
     SetRegistryKey(L"Ombrix Software");
     load_settings(settings);
-    // The DCC manager's base port (DccBasePort) is set here once DCC transfers exist.
+    core_.dcc().set_base_port(static_cast<std::uint16_t>(settings.DccBasePort));
     apply_connection_settings(core_.sessions(), settings);
 
     const std::wstring stored_language = utf8_to_utf16(settings.Language);
@@ -90,7 +102,9 @@ BOOL CQuillmereApp::InitInstance()
         settings.Language = utf16_to_utf8(language);
     }
 
-    // The theme manager and then the image lists are created here once they exist.
+    theme_manager::built_in_theme_name = [] { return load_utf8_string(IDS_BUILT_IN_THEME); };
+    theme_manager = std::make_unique<::theme_manager>();
+    image_lists = std::make_unique<::image_lists>(*theme_manager);
     load_start_up_texts();
     make_data_folders();
     copy_first_run_files();
@@ -98,7 +112,7 @@ BOOL CQuillmereApp::InitInstance()
 
     core_.set_option_value(settings.FormatBufferSize);
     apply_display_settings(settings);
-    // The logger is switched on or off here (Logging) once chat logs exist.
+    core_.logger().set_enabled(settings.Logging);
     core_.sessions().set_flood_prevention(settings.FloodPrevention);
     UpdateFloodTimer();
 
@@ -135,8 +149,8 @@ BOOL CQuillmereApp::InitInstance()
     frame->UpdateWindow();
 
     starting = false;
-    // The auto-join list's start-up connections are made here (AutoJoinStartupConnect)
-    // once the auto-join list exists.
+    // Only now, so that the windows these connections open have a frame to go to.
+    if (settings.AutoJoinStartupConnect) core_.auto_join_performer().connect_startup_servers();
     return TRUE;
 }
 
@@ -147,7 +161,7 @@ int CQuillmereApp::ExitInstance()
     quit_sessions(false);
     if (!starting) {
         save_settings(settings);
-        // appearances.xml is saved here once window settings exist.
+        if (save_appearances_at_exit_) save_appearances_xml(core_.data_folder, window_settings_table);
     }
     return CWinApp::ExitInstance();
 }
@@ -185,7 +199,6 @@ void CQuillmereApp::load_start_up_texts()
     reconnected_template = load_utf8_string(IDS_RECONNECTING);
     disconnected_template = load_utf8_string(IDS_DISCONNECTED);
     client_core::network_error_template = load_utf8_string(IDS_NETWORK_ERROR);
-    // The logger's path separator is set here once chat logs exist.
     get_version_texts(client_name, client_version, client_environment);
     ignore_added_template = load_utf8_string(IDS_IGNORE_ADDED);
     ignore_removed_template = load_utf8_string(IDS_IGNORE_REMOVED);
@@ -205,9 +218,17 @@ void CQuillmereApp::make_data_folders()
         core_.data_folder = narrow + "\\";
     }
 
+    // An empty log folder (or one the narrow file functions cannot name) logs
+    // nothing and makes no folder: the kind folders would land at the drive root.
     const std::wstring log_folder = utf8_to_utf16(settings.logfile_directory());
-    if (!log_folder.empty()) create_directories_w(log_folder);
-    // The logger gets its folder and makes "channels" and "users" here once chat logs exist.
+    if (log_folder.empty()) return;
+    create_directories_w(log_folder);
+    ::logger& logger = core_.logger();
+    logger.set_folder(to_ansi_path(log_folder));
+    for (const int kind : {target_type::channel, target_type::query}) {
+        const std::string folder = logger.kind_folder(kind);
+        if (!folder.empty()) create_directories_w(from_ansi_path(folder));
+    }
 }
 
 void CQuillmereApp::copy_first_run_files() const
@@ -233,12 +254,30 @@ void CQuillmereApp::load_stored_lists()
     load_server_list(core_.servers(), folder);
     // The server list is sorted here (server_order_less) once the server dialogs define the order.
 
-    // Each list joins here in this order once it exists: themes.xml (string 149)
-    // and appearances.xml (151), favorites.xml (IDS_FAVOURITES_DAMAGED) and then the
-    // favourites menu, auto_join_list.xml (IDS_AUTO_JOIN_DAMAGED),
-    // connection_scripts.xml (IDS_SCRIPTS_DAMAGED).
+    load_themes_xml(folder, *theme_manager, ask_yes_no, IDS_THEMES_FILE_DAMAGED);
+    const list_load_result appearances =
+        load_appearances_xml(folder, window_settings_table, ask_yes_no, IDS_APPEARANCES_FILE_DAMAGED);
+    save_appearances_at_exit_ =
+        appearances != list_load_result::unreadable && appearances != list_load_result::damaged_kept;
+    // favorites.xml (IDS_FAVOURITES_DAMAGED) and then the favourites menu join here
+    // once favourites exist.
+    load_auto_join_list(core_.auto_join_list(), folder, ask_yes_no, IDS_AUTO_JOIN_DAMAGED);
+    load_connection_scripts(core_.connection_scripts(), folder, ask_yes_no, IDS_SCRIPTS_DAMAGED);
     load_ignore_list(core_.ignore_list(), folder, ask_yes_no, IDS_IGNORE_LIST_DAMAGED);
-    // Then notify_list.xml (IDS_NOTIFY_LIST_DAMAGED), auto_mode_list.xml
-    // (IDS_AUTO_MODE_DAMAGED), macros.xml (IDS_MACROS_DAMAGED) and keywords.xml
-    // (IDS_KEYWORDS_DAMAGED) into the application's keyword list.
+    load_notify_list(core_.notify_list(), folder, ask_yes_no, IDS_NOTIFY_LIST_DAMAGED);
+    load_auto_mode_list(core_.auto_mode_list(), folder, ask_yes_no, IDS_AUTO_MODE_DAMAGED);
+    load_macros(core_.macros(), folder, ask_yes_no, IDS_MACROS_DAMAGED);
+    load_keywords(keyword_list, folder, ask_yes_no, IDS_KEYWORDS_DAMAGED);
+}
+
+window_settings& CQuillmereApp::GetWindowSettings(const chat_target& target)
+{
+    return window_settings_table.lookup(window_key(target.session().server().server_group, target.bare_name()));
+}
+
+void CQuillmereApp::CopyWindowSettings(const chat_target& target, const std::string& name)
+{
+    const window_settings& before =
+        window_settings_table.lookup(window_key(target.session().server().server_group, name));
+    GetWindowSettings(target) = before;
 }

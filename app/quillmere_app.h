@@ -1,9 +1,10 @@
 #pragma once
-// CQuillmereApp: the program's one application object. It owns the client core
-// and the options, starts the program (InitInstance), serves the network and the
-// timers from the idle loop, quits in order (every online session says QUIT, at
-// most 10 seconds) and saves the options at the end (ExitInstance), but only
-// after a start-up that finished.
+// CQuillmereApp: the program's one application object. It owns the client core,
+// the options, the themes, the per-window settings and the keyword list, starts
+// the program (InitInstance), serves the network and the timers from the idle
+// loop, quits in order (every online session says QUIT, at most 10 seconds) and
+// saves the options and the per-window settings at the end (ExitInstance), but
+// only after a start-up that finished.
 //
 // app/main.cpp holds the program's instance; tests make their own. Everything
 // reaches the one that exists through get_app().
@@ -12,20 +13,26 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "appearance/image_lists.h"
+#include "appearance/theme_manager.h"
+#include "appearance/window_settings_table.h"
 #include "foundation/timer.h"
 #include "framework/win_app.h"
 #include "irc/flood_timer.h"
 #include "model/client_core.h"
 #include "model/client_core_observer.h"
 #include "model/settings.h"
+#include "services/keyword_list.h"
 
 class CDocument;
 class CFrameWnd;
 class CQuillmereApp;
+class chat_target;
 
 // Fires once, 10 seconds after the first quit request: the sessions that have
 // not said goodbye by then are not waited for.
@@ -63,8 +70,26 @@ public:
     // The running flood-prevention timer, or null.
     const flood_timer* flood_prevention_timer() const { return flood_timer_ ? &*flood_timer_ : nullptr; }
 
+    // The theme whose looks the windows take; valid once InitInstance made the themes.
+    const theme& GetCurrentTheme() const { return theme_manager->current_theme(); }
+    // The settings of the target's window, kept under its name and its server's
+    // group (made, every option unset, when there are none yet). The reference
+    // lasts until the table is cleared.
+    window_settings& GetWindowSettings(const chat_target& target);
+    // A renamed window takes along the settings kept under its old name.
+    void CopyWindowSettings(const chat_target& target, const std::string& name);
+
+    // Made by InitInstance, before any window.
+    std::unique_ptr<::theme_manager> theme_manager;
+    // The icons of every tree, list and tab; made after the theme manager, whose
+    // current theme they follow.
+    std::unique_ptr<::image_lists> image_lists;
+    // Every window's own settings, loaded at start-up and saved at exit.
+    ::window_settings_table window_settings_table;
     // The options, loaded at start-up and saved at exit.
     ::settings settings;
+    // Loaded at start-up; the keyword manager saves it after each change.
+    ::keyword_list keyword_list;
     // Start-up has not finished: nothing is saved at exit.
     bool starting = true;
     // QUIT went to at least one session; never cleared.
@@ -103,6 +128,9 @@ private:
 
     client_core core_;
     ::quit_timer quit_timer_;
+    // appearances.xml was read whole, or not there at all: saving over a file
+    // that could not be read, or was read only up to its damage, would lose it.
+    bool save_appearances_at_exit_ = false;
     std::optional<flood_timer> flood_timer_;
     std::deque<std::pair<std::string, std::string>> warning_queue_;  // {text, caption}
     bool command_dispatched_ = false;

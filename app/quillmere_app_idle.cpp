@@ -12,6 +12,7 @@
 #include "framework/wnd.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
+#include "services/logger.h"
 
 namespace {
 
@@ -35,8 +36,8 @@ BOOL CQuillmereApp::OnIdle(LONG count)
         core_.sockets().poll(network_budget_ms);
         core_.timers().poll();
         show_queued_warnings();
-        // The logger writes the lines it held back during a log conversion here
-        // once chat logs exist.
+        // Also closes the logs this pass wrote to, so none stays open while the program waits.
+        core_.logger().flush_queue();
         return TRUE;
     }
     return count == last_idle_count ? more : TRUE;

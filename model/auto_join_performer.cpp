@@ -1,13 +1,10 @@
 #include "model/auto_join_performer.h"
 
-#include <algorithm>
 #include <set>
 #include <tuple>
 #include <utility>
 #include <vector>
 
-#include "foundation/mersenne_twister.h"
-#include "irc/irc_message.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
 #include "model/auto_join_list.h"
@@ -47,26 +44,8 @@ void auto_join_performer::connect_startup_servers()
 bool auto_join_performer::open_startup_connection(const identity& id, const std::string& group,
                                                   const std::string& name)
 {
-    const server* chosen = nullptr;
-    if (name == "*") {
-        chosen = random_server_of(group);
-    } else {
-        const auto found = std::find_if(servers_.begin(), servers_.end(), [&](const server& entry) {
-            return entry.server_group == group && entry.server_name == name;
-        });
-        if (found != servers_.end()) chosen = &*found;
-    }
+    const server* chosen = server_for_entry(random_, servers_, {group, name});
     return chosen && sessions().connect(*chosen, id, "");
-}
-
-const server* auto_join_performer::random_server_of(const std::string& group)
-{
-    std::vector<const server*> members;
-    for (const server& entry : servers_) {
-        if (entry.server_group == group) members.push_back(&entry);
-    }
-    if (members.size() < 2) return members.empty() ? nullptr : members.front();
-    return members[random_.next(static_cast<std::uint32_t>(members.size() - 1))];
 }
 
 void auto_join_performer::registered(session& s)
@@ -79,10 +58,6 @@ void auto_join_performer::registered(session& s)
     // been answered when the other is tested.
     for (const std::string& channel : channels) {
         if (session_has_ended(s)) return;
-        if (s.has_target(channel)) continue;
-        irc_message join(static_cast<std::uint32_t>(s.next_message_id()), message_origin::local);
-        join.kind = message_kinds::join;
-        join.params.push_back(channel);
-        s.send(join);
+        if (!s.has_target(channel)) send_join(s, channel);
     }
 }

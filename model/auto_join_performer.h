@@ -31,7 +31,6 @@ public:
 
 private:
     bool open_startup_connection(const identity& id, const std::string& group, const std::string& name);
-    const server* random_server_of(const std::string& group);
 
     mersenne_twister& random_;
     const std::list<identity>& identities_;

@@ -74,6 +74,11 @@ ignore_list& client_core::ignore_list()
     return model_->ignores_;
 }
 
+dcc_manager& client_core::dcc()
+{
+    return model_->dcc_;
+}
+
 auto_join_performer& client_core::auto_join_performer()
 {
     return model_->auto_join_performer_;

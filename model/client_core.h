@@ -21,6 +21,7 @@
 
 class chat_target;
 class client_model;
+class dcc_manager;
 class logger;
 class notify_monitor;
 class session;
@@ -68,6 +69,7 @@ public:
     ::notify_monitor& notify_monitor();
     ::auto_mode_list& auto_mode_list();
     ::auto_join_performer& auto_join_performer();
+    dcc_manager& dcc();
     ::logger& logger();
     ::macro_list& macros();
 

@@ -1,5 +1,6 @@
 #include "model/client_model.h"
 
+#include "foundation/net/connection.h"
 #include "irc/session.h"
 #include "model/auto_join_list_file.h"
 #include "model/auto_mode_list_file.h"
@@ -20,6 +21,7 @@ client_model::client_model(client_core& core)
       notifies_(core),
       sessions_(core, random_, identities_, servers_, socket_link_, auto_joins_, connection_scripts_, ignores_,
                 notifies_, auto_modes_),
+      dcc_(core, sockets_, timers_),
       logger_(core, sessions_),
       // The runner subscribes first, so a session types its scripts before it joins.
       script_runner_(sessions_),
@@ -256,9 +258,13 @@ void client_model::target_added(chat_target& target)
 void client_model::message_received(session& s, irc_message& message)
 {
     if (message.kind != message_kinds::privmsg || s.line_ignored() || !opens_dcc_request(message.text)) return;
+    // Only an offer to the user, never one to a channel.
+    if (message.params.empty() || !s.make_irc_string(s.nick()).equals(message.params.front())) return;
     dcc_offer offer;
     offer.sender = hostmask(message.prefix, s.casemapping());
     if (!read_dcc_send(message.text, offer)) return;
+    const connection* server = s.server_connection();
+    if (!is_reachable_offer(offer, server && is_loopback_address(server->address()))) return;
     offer.session = &s;
     core_.raise_dcc_offer_received(offer);
 }

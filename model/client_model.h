@@ -1,6 +1,6 @@
 #pragma once
 // The client's state apart from its windows: the stored lists, the server list,
-// the sockets and sessions, the chat logger, the performers that act on session
+// the sockets and sessions, DCC transfers, the chat logger, the performers that act on session
 // events, the random generator, the timer list and the macros. It builds them in a
 // fixed order and tears them down in reverse, saves a list's file after every
 // change, and turns the sessions' events and questions, the notify matches and the
@@ -27,6 +27,7 @@
 #include "model/ignore_list.h"
 #include "model/notify_list.h"
 #include "model/notify_monitor.h"
+#include "services/dcc_manager.h"
 #include "services/logger.h"
 #include "services/macro_list.h"
 
@@ -136,6 +137,7 @@ private:
     ::notify_list notifies_;
     ::auto_mode_list auto_modes_;
     session_manager sessions_;
+    dcc_manager dcc_;
     ::logger logger_;
     connection_script_runner script_runner_;
     ::auto_join_performer auto_join_performer_;

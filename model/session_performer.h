@@ -1,7 +1,7 @@
 #pragma once
-// The base of what acts on session events (the performers, the notify monitor,
-// the chat logger): it watches the session manager for its whole life and each
-// session from its addition until the manager removes it. Subscription order is
+// The base of what acts on session events (the performers, the favourite opener,
+// the notify monitor, the chat logger): it watches the session manager for its
+// whole life and each session from its addition until the manager removes it. Subscription order is
 // the order in which a session tells them, so the model builds them in the order
 // they must act. A derived class lets go of what it holds in the sessions (their
 // windows) in its own destructor, before this one unsubscribes from the sessions.
@@ -13,6 +13,7 @@
 #include "irc/session_manager_observer.h"
 #include "irc/session_observer.h"
 
+class mersenne_twister;
 class session;
 class session_manager;
 
@@ -50,3 +51,11 @@ bool session_has_ended(const session& s);
 // the identity the session was opened with (not the nick in use, which may be
 // an alternative).
 bool entry_is_for_session(const server_id& server, const std::string& nick, const session& s);
+
+// The server a new connection for a stored entry goes to: for the server name
+// "*" a member of the group drawn from the generator (a group of one draws
+// nothing), else the first server of that group and name; null when none fits.
+const server* server_for_entry(mersenne_twister& random, const server_list& servers, const server_id& entry);
+
+// Sends JOIN for the channel on the session, paced like any other line.
+void send_join(session& s, const std::string& channel);

@@ -4,23 +4,18 @@
 #include <cstdint>
 
 #include "foundation/ci_string.h"
+#include "foundation/windows_file_name.h"
 #include "irc/message_format.h"
 
 namespace {
 
 using ci_string_view = std::basic_string_view<char, ci_char_traits>;
 
-bool forbidden_in_file_name(char c)
-{
-    constexpr std::string_view forbidden = "/\\:<>*?\"|";
-    return static_cast<unsigned char>(c) < 0x20 || forbidden.find(c) != std::string_view::npos;
-}
-
 std::string file_name_part(std::string_view text)
 {
     std::string part(text);
     for (char& c : part)
-        if (forbidden_in_file_name(c)) c = ' ';
+        if (is_reserved_in_file_name(c)) c = ' ';
     return part;
 }
 
@@ -35,24 +30,12 @@ constexpr std::array<std::string_view, 6> password_commands = {"IDENTIFY", "REGI
 
 }  // namespace
 
-bool names_a_device(std::string_view file_name)
-{
-    std::string_view base = file_name.substr(0, file_name.find('.'));
-    while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
-    for (const std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
-        if (folded(base) == folded(device)) return true;
-    if (!folded(base).starts_with(folded("COM")) && !folded(base).starts_with(folded("LPT"))) return false;
-    const std::string_view number = base.substr(3);
-    return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\xC2\xB9" ||
-           number == "\xC2\xB2" || number == "\xC2\xB3";
-}
-
 std::string log_file_name(std::string_view conversation, std::string_view server_group)
 {
     std::string name = file_name_part(conversation);
     while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
     std::string file = name + " (" + file_name_part(server_group) + ").txt";
-    if (names_a_device(file)) file.insert(0, "_");
+    if (is_device_name(file)) file.insert(0, "_");
     return file;
 }
 

@@ -13,10 +13,6 @@
 // would open a device ("nul.x (G).txt") begins with "_".
 std::string log_file_name(std::string_view conversation, std::string_view server_group);
 
-// Whether Windows opens a device for this file name: its part before the first
-// dot, without trailing spaces, is a device's name (CON, NUL, COM1, LPT2, ...).
-bool names_a_device(std::string_view file_name);
-
 // The text of a message the user sends to a nick: a password given to a
 // network service (a nick ending in "Serv") is logged as "********". The word
 // that introduces it stays; any other text comes back unchanged.

@@ -62,6 +62,12 @@ void connection::close()
     connected_ = false;
 }
 
+void connection::close_when_sent()
+{
+    close_when_sent_ = true;
+    if (!has_output()) close();
+}
+
 void connection::queue_output(buffer data)
 {
     send_queue_.push_back(std::move(data));
@@ -150,6 +156,7 @@ bool connection::on_writable(socket_manager&)
     const auto sent = static_cast<std::size_t>(n);
     std::memmove(send_area_, send_area_ + sent, send_fill_ - sent);
     send_fill_ -= sent;
+    if (close_when_sent_ && !has_output()) close();
     return true;
 }
 

@@ -40,6 +40,9 @@ public:
     bool connect();
     // Closes the socket; the manager removes the connection at its next poll.
     void close();
+    // Closes once everything queued has been handed to the socket (at once when
+    // nothing is queued), so a last reply still reaches the peer.
+    void close_when_sent();
 
     // Appends to the send queue; the manager sends it when the socket is writable.
     void queue_output(buffer data);
@@ -82,6 +85,7 @@ private:
     std::uint32_t address_;
     std::uint16_t port_;
     bool connected_ = false;
+    bool close_when_sent_ = false;
     char receive_area_[area_size];
     char send_area_[area_size];
     std::size_t send_fill_ = 0;

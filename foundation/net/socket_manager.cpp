@@ -246,7 +246,7 @@ void socket_manager::handle_events()
         writable_.pop_front();
         if (!c->has_socket()) remove(c);
         else if (!c->is_connected()) connect_completed(c);
-        else if (!c->on_writable(*this)) remove(c);
+        else if (!c->on_writable(*this) || !c->has_socket()) remove(c);
     }
     while (!failed_.empty()) {
         connection* c = failed_.front();

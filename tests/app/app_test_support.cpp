@@ -110,6 +110,12 @@ bool file_exists(const std::wstring& path)
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool folder_exists(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 std::wstring program_folder()
 {
     std::array<wchar_t, MAX_PATH> path{};
@@ -161,6 +167,22 @@ bool test_app::choose_language(std::wstring& chosen)
     ++language_questions;
     if (!language) return false;
     chosen = *language;
+    return true;
+}
+
+bool pump_until(test_app& app, const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        app.OnIdle(0);
+        Sleep(1);
+    }
     return true;
 }
 

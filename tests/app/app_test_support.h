@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -54,6 +55,7 @@ void write_setting(const wchar_t* name, DWORD value);
 std::string read_file(const std::wstring& path);
 void write_file(const std::wstring& path, const std::string& content);
 bool file_exists(const std::wstring& path);
+bool folder_exists(const std::wstring& path);
 // The folder of the test program, ending with a backslash.
 std::wstring program_folder();
 
@@ -91,6 +93,11 @@ private:
     fw::scoped_ui_hooks hooks_;
     bool ended_ = false;
 };
+
+// Drives the network and the messages as the program does until the condition
+// holds or the time is up.
+bool pump_until(test_app& app, const std::function<bool()>& condition,
+                std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 // A new session of the application's core to 127.0.0.1:port, as "Ann" of the
 // server group "Test"; null when no connection started.

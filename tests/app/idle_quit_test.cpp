@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -128,24 +127,6 @@ TEST_F(Idle, TheOutputMenuFlagLastsUntilACommandHasBeenPumped)
     PostMessageW(frame, WM_COMMAND, ID_VIEW_STATUS_BAR, 0);
     EXPECT_TRUE(app.PumpMessage());
     EXPECT_EQ(app.menu_command_flag, 0);
-}
-
-// Drives the network and the messages as the program does until the condition
-// holds or the time is up.
-bool pump_until(test_app& app, const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        app.OnIdle(0);
-        Sleep(1);
-    }
-    return true;
 }
 
 bool sent_quit(const scripted_peer& peer)

@@ -13,6 +13,7 @@
 #include "foundation/desktop.h"
 #include "foundation/text_conversion.h"
 #include "framework/module_state.h"
+#include "services/macro_list.h"
 
 namespace {
 
@@ -32,12 +33,6 @@ public:
 private:
     wchar_t saved_[MAX_PATH] = {};
 };
-
-bool folder_exists(const std::wstring& path)
-{
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 std::size_t line_count(const std::string& text)
 {
@@ -68,14 +63,18 @@ TEST_F(StartUp, AFirstRunMakesItsFoldersCopiesFromTheProgramFolderAndOpensAnMdiF
     const std::wstring data = profile.data_folder();
     EXPECT_EQ(app.data_folder + L"\\", data);
     EXPECT_EQ(app.core().data_folder, to_ansi_path(data.substr(0, data.size() - 1)) + "\\");
-    EXPECT_TRUE(folder_exists(data + L"logs"));
+    for (const wchar_t* folder : {L"logs", L"logs\\channels", L"logs\\users"})
+        EXPECT_TRUE(folder_exists(data + folder)) << utf16_to_utf8(folder);
     EXPECT_EQ(app.settings.LogfileDirectory, utf16_to_utf8(data + L"logs"));
 
     const std::string shipped = read_file(program_folder() + L"servers.dat");
     ASSERT_FALSE(shipped.empty());
     EXPECT_EQ(read_file(data + L"servers.dat"), shipped);
     EXPECT_EQ(app.core().servers().size(), line_count(shipped));
-    EXPECT_FALSE(file_exists(data + L"macros.xml"));
+    const std::string macros = read_file(program_folder() + L"macros.xml");
+    ASSERT_FALSE(macros.empty());
+    EXPECT_EQ(read_file(data + L"macros.xml"), macros);
+    EXPECT_TRUE(app.core().macros().contains("/op")) << "read from the copy";
 
     auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
     ASSERT_NE(frame, nullptr);
@@ -116,8 +115,8 @@ TEST_F(StartUp, WithoutAnApplicationDataFolderNoListIsReadOrWrittenAnywhere)
     EXPECT_TRUE(app.core().data_folder.empty());
     EXPECT_TRUE(app.settings.LogfileDirectory.empty());
     EXPECT_TRUE(app.core().servers().empty());
-    EXPECT_EQ(folder_listing(profile.root()), before);
     app.end();
+    EXPECT_EQ(folder_listing(profile.root()), before) << "nor at the end";
     EXPECT_EQ(settings_values().size(), 76u) << "the options still live in the registry";
 }
 
@@ -193,6 +192,7 @@ TEST_P(StartUpFailure, EndsTheStartUpAndSavesNothing)
     }
     app.end();
     EXPECT_EQ(settings_values(), stored);
+    EXPECT_FALSE(file_exists(profile.data_folder() + L"appearances.xml"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "foundation/text_conversion.h"
+#include "foundation/windows_file_name.h"
 #include "services/log_reencoder.h"
 #include "services/log_text.h"
 
@@ -20,7 +21,7 @@ void check_file_name(std::string_view conversation, std::string_view group)
     for (const char c : name)
         if (static_cast<unsigned char>(c) < 0x20 || std::string_view("/\\:<>*?\"|").find(c) != std::string_view::npos)
             std::abort();
-    if (!name.ends_with(").txt") || names_a_device(name)) std::abort();
+    if (!name.ends_with(").txt") || is_device_name(name)) std::abort();
     const std::size_t opening = name.size() - group.size() - 7;  // " (" + group + ").txt"
     if (opening > 0 && (name[opening - 1] == '.' || name[opening - 1] == ' ')) std::abort();
 }

@@ -284,13 +284,21 @@ TEST_F(client, DccSendOffersReachTheApplicationUnlessIgnored)
         .send_line(":bob!b@h NOTICE Ann :\x01" "DCC SEND notice.txt 1 2 3\x01")
         .send_line(":bob!b@h PRIVMSG Ann :\x01" "dcc SEND lower.txt 1 2 3\x01")
         .send_line(":bob!b@h PRIVMSG Ann :\x01" "DCC send upper.txt 1 2 3\x01")
+        .send_line(":bob!b@h PRIVMSG #chan :\x01" "DCC SEND channel.txt 1 2 3\x01")
+        .send_line(":bob!b@h PRIVMSG Ann :\x01" "DCC SEND zero.txt 0 2 3\x01")
+        .send_line(":bob!b@h PRIVMSG Ann :\x01" "DCC SEND noport.txt 1 0 3\x01")
+        .send_line(":bob!b@h PRIVMSG Ann :\x01" "DCC SEND multicast.txt 3758162177 2 3\x01")
+        .send_line(":bob!b@h PRIVMSG Ann :\x01" "DCC SEND broadcast.txt 4294967295 2 3\x01")
+        .send_line(":bob!b@h PRIVMSG ANN :\x01" "DCC SEND loopback.txt 2130706433 2 3\x01")
         .send_line(":peer.test NOTICE Ann :done");
     peer.start();
     session* s = open(peer.port());
     ASSERT_TRUE(wait([&] {
         return s->get_server_target(false) && s->get_server_target(false)->history().back().text == "done";
     })) << peer.failure();
-    ASSERT_EQ(app.offers.size(), 2u);
+    // Only offers to the user's nick, and only from a usable address; a loopback one
+    // passes because this server is on loopback too.
+    ASSERT_EQ(app.offers.size(), 3u);
     EXPECT_EQ(app.offers[0].session, s);
     EXPECT_EQ(app.offers[0].sender.to_string(), "bob!b@h");
     EXPECT_EQ(app.offers[0].file_name, "file.txt");
@@ -298,6 +306,7 @@ TEST_F(client, DccSendOffersReachTheApplicationUnlessIgnored)
     EXPECT_EQ(app.offers[0].port, 5000);
     EXPECT_EQ(app.offers[0].size, 1024u);
     EXPECT_EQ(app.offers[1].file_name, "upper.txt");
+    EXPECT_EQ(app.offers[2].file_name, "loopback.txt");
 }
 
 TEST_F(client, TypedIgnoresAndNickChangesReachTheIgnoreList)

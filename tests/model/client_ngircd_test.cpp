@@ -1,7 +1,7 @@
 // The whole client against a real IRC server: sessions register, are killed by
 // an operator, reconnect at once and register again, typing their scripts and
 // joining; users who join the client's channel get their auto-modes, and a
-// watched one is announced.
+// watched one is announced; one client sends another a file over DCC.
 
 #include <gtest/gtest.h>
 
@@ -12,16 +12,22 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ansi_path.h"
+#include "foundation/stored_file.h"
+#include "foundation/text_conversion.h"
 #include "foundation/timer.h"
 #include "irc/chat_target.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
 #include "model/client_core.h"
+#include "model/dcc_offer.h"
 #include "model/notify_monitor.h"
 #include "model/stand_ins.h"
+#include "services/dcc_manager.h"
 #include "support/loopback.h"
 #include "support/ngircd_server.h"
 #include "support/poll_until.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -290,6 +296,86 @@ TEST_F(client_in_channel, AWatchedUserJoiningIsAnnouncedOnce)
     core.notify_monitor().handles().front()->unsubscribe();
     EXPECT_TRUE(core.notify_monitor().handles().empty());
     core.remove_observer(static_cast<client_core_observer*>(&app));
+}
+
+// The application's side of DCC: offers it was told of, and how each transfer closed.
+struct dcc_watch : client_core_observer, dcc_manager_observer, dcc_transfer_observer {
+    explicit dcc_watch(client_core& c) : core(c)
+    {
+        core.add_observer(static_cast<client_core_observer*>(this));
+        core.dcc().add_observer(this);
+    }
+    ~dcc_watch()
+    {
+        core.dcc().remove_observer(this);
+        core.remove_observer(static_cast<client_core_observer*>(this));
+    }
+    void dcc_offer_received(dcc_offer& offer) override { offers.push_back(offer); }
+    void transfer_added(dcc_transfer& t) override
+    {
+        if (t.kind() != dcc_transfer_kind::offer) t.add_observer(this);
+    }
+    void transfer_removed(dcc_transfer&) override {}
+    void transfer_failed(dcc_transfer&, const std::string& text) override { ended.push_back("failed: " + text); }
+    void started(dcc_transfer&) override {}
+    void closed(dcc_transfer& t) override
+    {
+        ended.push_back(std::to_string(t.bytes_done()) + "/" + std::to_string(t.size()));
+        t.remove_observer(this);
+    }
+
+    client_core& core;
+    std::vector<dcc_offer> offers;
+    std::vector<std::string> ended;
+};
+
+TEST_F(client_against_ngircd, OneClientSendsAnotherAFile)
+{
+    client_core other;
+    stand_in_shell other_shell(other);
+    other.servers().push_back(entry);
+    core.dcc().set_base_port(test_support::free_loopback_port());
+    dcc_watch ann(core), bob(other);
+    identity id;
+    id.nick = "qmann";
+    ASSERT_TRUE(core.sessions().connect(entry, id, ""));
+    id.nick = "qmbob";
+    ASSERT_TRUE(other.sessions().connect(entry, id, ""));
+    session& to_ann = *core.sessions().sessions().back();
+    session& to_bob = *other.sessions().sessions().back();
+    // Both clients' idle passes, in turn.
+    const auto serve_both = [&](const std::function<bool()>& condition) {
+        return idle([&] {
+            other.sockets().poll(10);
+            other.timers().poll();
+            return condition();
+        });
+    };
+    ASSERT_TRUE(serve_both([&] { return to_ann.registered() && to_bob.registered(); })) << ngircd.log();
+
+    temp_folder sent, received;
+    std::string content(1 << 20, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 31 % 253);
+    ASSERT_TRUE(rewrite_stored_file(sent.path() + L"report.bin", content));
+    std::string path = to_ansi_path(sent.path() + L"report.bin");
+    std::replace(path.begin(), path.end(), '\\', '/');
+    ASSERT_TRUE(core.dcc().send_file(to_ann, "qmbob", path, "report.bin"));
+
+    ASSERT_TRUE(serve_both([&] { return !bob.offers.empty(); })) << ngircd.log();
+    const dcc_offer& offer = bob.offers.front();
+    EXPECT_EQ(offer.file_name, "report.bin");
+    EXPECT_EQ(offer.size, content.size());
+    const std::string target = utf16_to_utf8(received.path()) + proposed_file_name(offer);
+    ASSERT_TRUE(other.dcc().receive_file(offer.address, offer.port, target, offer.size));
+    ASSERT_TRUE(serve_both([&] { return core.dcc().transfers().empty() && other.dcc().transfers().empty(); }));
+
+    const std::string whole = "1048576/1048576";
+    EXPECT_EQ(ann.ended, std::vector<std::string>{whole});
+    EXPECT_EQ(bob.ended, std::vector<std::string>{whole});
+    std::string arrived;
+    ASSERT_TRUE(read_stored_file(received.path() + L"report.bin", arrived));
+    EXPECT_TRUE(arrived == content);
+    EXPECT_EQ(folder_listing(received.path()), L"report.bin;");
 }
 
 }  // namespace

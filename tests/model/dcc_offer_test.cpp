@@ -37,3 +37,93 @@ TEST(DccOffer, OnlyCapitalDccOpensARequest)
 }
 
 }  // namespace
+
+namespace {
+
+std::string proposed(const std::string& offered)
+{
+    dcc_offer offer;
+    offer.file_name = offered;
+    return proposed_file_name(offer);
+}
+
+TEST(DccOffer, ProposesANameThatStaysInTheChosenFolder)
+{
+    const std::string n196(196, 'n'), n199(199, 'n'), n200(200, 'n'), n300(300, 'n');
+    const struct {
+        std::string offered, expected;
+    } rows[] = {
+        {"file.txt", "file.txt"},
+        {"../x", "x"},
+        {"..\\x", "x"},
+        {"C:\\x", "x"},
+        {"\\\\host\\share\\x", "x"},
+        {"dir/", "download"},
+        {"C:x", "C_x"},
+        {"a:b", "a_b"},
+        {"\"quoted\"", "_quoted_"},
+        {"a|b?c*d<e>f", "a_b_c_d_e_f"},
+        {"a\x01\x1f\x7f" "b", "a___b"},
+        {"CON", "_CON"},
+        {"con.txt", "_con.txt"},
+        {"COM1", "_COM1"},
+        {"lpt9.tar.gz", "_lpt9.tar.gz"},
+        {"CON .txt", "_CON .txt"},
+        {"CONIN$", "_CONIN$"},
+        {"COM\xC2\xB9", "_COM\xB9"},  // a superscript one
+        {"COM0", "_COM0"},
+        {"COM10", "COM10"},
+        {"CONSOLE", "CONSOLE"},
+        {"_CON", "_CON"},
+        {"NUL.", "_NUL"},
+        {"name ", "name"},
+        {"name. . ", "name"},
+        {"", "download"},
+        {".", "download"},
+        {"..", "download"},
+        {"...", "download"},
+        {"caf\xC3\xA9.txt", "caf\xE9.txt"},  // narrow text keeps U+00E9 as one byte
+        {"\xED\xA0\x80" "x", "_x"},        // half a surrogate pair
+        {n300 + ".txt", n196 + ".txt"},
+        {n300, n200},
+        {n300 + "." + std::string(100, 'e'), n200},  // too long to be an extension
+        {n199 + "\xF0\x9F\x98\x80" "xx", n199},       // the cut keeps a pair whole or drops it
+        {n196 + "  .txt.", n196 + ".txt"},
+        {"CON." + std::string(196, 'e'), "_CON." + std::string(195, 'e')},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.offered);
+        const std::string name = proposed(row.offered);
+        EXPECT_EQ(name, row.expected);
+        EXPECT_EQ(proposed(name), name);
+    }
+}
+
+TEST(DccOffer, ReachableOffersNameAUsablePeer)
+{
+    const struct {
+        std::uint32_t address;
+        std::uint16_t port;
+        bool server_on_loopback, reachable;
+    } rows[] = {
+        {3232235777u, 5000, false, true},   // 192.168.1.1
+        {0, 5000, false, false},
+        {3232235777u, 0, false, false},
+        {3758162177u, 5000, false, false},  // 224.1.1.1
+        {4026531839u, 5000, false, false},  // 239.255.255.255
+        {4294967295u, 5000, false, false},  // broadcast
+        {2130706433u, 5000, false, false},  // 127.0.0.1 beside a remote server
+        {2147483647u, 5000, false, false},  // 127.255.255.255
+        {2130706433u, 5000, true, true},    // beside a server on loopback
+        {3232235777u, 5000, true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.address);
+        dcc_offer offer;
+        offer.address = row.address;
+        offer.port = row.port;
+        EXPECT_EQ(is_reachable_offer(offer, row.server_on_loopback), row.reachable);
+    }
+}
+
+}  // namespace

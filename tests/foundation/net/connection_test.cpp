@@ -110,6 +110,31 @@ TEST_F(ConnectionTest, SendAreaTakesWholeBuffersOrPiecesOf512)
     EXPECT_EQ(peer.received(), pattern(1200) + std::string(300, 'p') + std::string(300, 'q'));
 }
 
+TEST_F(ConnectionTest, CloseWhenSentDeliversTheQueueFirst)
+{
+    scripted_peer peer;
+    peer.start();
+    connection* c = connect_to(peer);
+    ASSERT_TRUE(poll_until(manager, [&] { return c->is_connected(); }));
+
+    const std::string last = pattern(1200, 'z');
+    c->queue_output(buffer(last));
+    c->close_when_sent();
+    EXPECT_TRUE(c->has_socket());
+    ASSERT_TRUE(poll_until(manager, [&] { return log.has(socket_event::closed, c); }));
+    EXPECT_EQ(log.find(socket_event::closed, c)->error_code, 0);
+    ASSERT_TRUE(poll_until(manager, [&] { return peer.client_closed(); }));
+    EXPECT_EQ(peer.received(), last);
+
+    // Nothing queued: the socket closes at once.
+    scripted_peer idle;
+    idle.start();
+    connection* quiet = connect_to(idle);
+    ASSERT_TRUE(poll_until(manager, [&] { return quiet->is_connected(); }));
+    quiet->close_when_sent();
+    EXPECT_FALSE(quiet->has_socket());
+}
+
 TEST_F(ConnectionTest, PeerCloseGivesClosedAndNoReceived)
 {
     scripted_peer peer;

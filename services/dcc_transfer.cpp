@@ -1,0 +1,210 @@
+#include "services/dcc_transfer.h"
+
+#include <algorithm>
+
+#include "foundation/net/buffer.h"
+#include "foundation/net/connection.h"
+#include "foundation/net/socket_manager.h"
+#include "services/dcc_manager.h"
+#include "services/transfer_file.h"
+
+namespace {
+
+std::uint32_t read_big_endian(const std::array<unsigned char, 4>& bytes)
+{
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+}  // namespace
+
+dcc_transfer::dcc_transfer(dcc_transfer_kind kind, dcc_manager& manager, socket_manager& sockets, timer_list& timers)
+    : timer(timers, offer_timeout), kind_(kind), manager_(manager), sockets_(sockets)
+{
+    sockets_.add_observer(this);
+}
+
+dcc_transfer::~dcc_transfer()
+{
+    sockets_.remove_observer(this);
+    end(false);
+}
+
+void dcc_transfer::notify_observer(dcc_transfer_observer* o, int event, std::uintptr_t, std::uintptr_t)
+{
+    switch (event) {
+    case started_event: o->started(*this); break;
+    case closed_event: o->closed(*this); break;
+    default: break;
+    }
+}
+
+bool dcc_transfer::listen(std::uint16_t port)
+{
+    connection* listening = sockets_.listen_port(port);
+    if (!listening) return false;
+    connection_ = listening;
+    port_ = listening->port();
+    restart();
+    list().add(this);
+    return true;
+}
+
+bool dcc_transfer::connect(std::uint32_t address, std::uint16_t port)
+{
+    connection_ = sockets_.connect_address(address, port);
+    port_ = port;
+    return connection_ != nullptr;
+}
+
+void dcc_transfer::adopt(connection& accepted)
+{
+    connection_ = &accepted;
+}
+
+void dcc_transfer::start_sending(const std::string& path)
+{
+    if (finished_) return;
+    const dcc_manager::hold busy(manager_);
+    path_ = path;
+    const auto length = transfer_file_length(path);
+    if (!length || *length >= dcc_manager::size_limit) {
+        close();
+        return;
+    }
+    size_ = static_cast<std::uint32_t>(*length);
+    notify_observers(started_event);
+    if (!finished_) send_next_chunk();
+}
+
+void dcc_transfer::set_file(const std::string& path, std::uint32_t size)
+{
+    if (finished_) return;
+    const dcc_manager::hold busy(manager_);
+    path_ = path;
+    size_ = size;
+    notify_observers(started_event);
+    // An empty file is whole as soon as the peer is there.
+    if (!finished_ && size_ == 0 && connection_ && connection_->is_connected()) complete_receive(0);
+}
+
+void dcc_transfer::close()
+{
+    const dcc_manager::hold busy(manager_);
+    end(false);
+}
+
+void dcc_transfer::end(bool flush)
+{
+    if (finished_) return;
+    finished_ = true;
+    list().remove(this);
+    if (connection_) {
+        connection* c = connection_;
+        connection_ = nullptr;
+        if (flush)
+            c->close_when_sent();
+        else
+            c->close();
+        notify_observers(closed_event);
+    }
+    manager_.transfer_finished(*this);
+}
+
+void dcc_transfer::closed(connection* c)
+{
+    if (!c || c != connection_) return;
+    const dcc_manager::hold busy(manager_);
+    if (c->last_error_code() != 0) {
+        error_code_ = c->last_error_code();
+        error_text_ = c->last_error_text();
+    }
+    connection_ = nullptr;
+    notify_observers(closed_event);
+    end(false);
+}
+
+void dcc_transfer::connected(connection* c)
+{
+    if (!c || c != connection_ || kind_ != dcc_transfer_kind::receive) return;
+    const dcc_manager::hold busy(manager_);
+    if (size_ == 0 && !path_.empty()) complete_receive(0);
+}
+
+void dcc_transfer::received(connection* c, buffer* data)
+{
+    if (!c || c != connection_ || !data) return;
+    const dcc_manager::hold busy(manager_);
+    if (kind_ == dcc_transfer_kind::send)
+        take_acknowledgement(*data);
+    else if (kind_ == dcc_transfer_kind::receive)
+        receive_block(*data);
+}
+
+void dcc_transfer::on_timer()
+{
+    close();
+}
+
+void dcc_transfer::send_next_chunk()
+{
+    if (bytes_done_ == size_) {  // everything sent and acknowledged, or nothing to send
+        close();
+        return;
+    }
+    buffer chunk(std::min<std::size_t>(size_ - bytes_done_, chunk_size));
+    if (!read_transfer_file(path_, bytes_done_, chunk)) {
+        close();
+        return;
+    }
+    const auto n = static_cast<std::uint32_t>(chunk.size());
+    connection_->queue_output(std::move(chunk));
+    bytes_done_ += n;
+}
+
+void dcc_transfer::take_acknowledgement(const buffer& data)
+{
+    // Of several acknowledgements in one block only the last counts; one cut at the
+    // block's end waits for its other bytes.
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        ack_[static_cast<std::size_t>(ack_fill_)] = static_cast<unsigned char>(data.data()[i]);
+        ack_fill_ = (ack_fill_ + 1) % 4;
+    }
+    if (ack_fill_ == 0 && read_big_endian(ack_) == bytes_done_) send_next_chunk();
+}
+
+void dcc_transfer::receive_block(const buffer& data)
+{
+    // Whatever a peer sends past the announced size is dropped.
+    const std::size_t take = std::min<std::size_t>(data.size(), size_ - bytes_done_);
+    if (take > 0 && !append_to_transfer_file(partial_path(), data.view().substr(0, take))) {
+        close();
+        return;
+    }
+    const auto total = static_cast<std::uint32_t>(bytes_done_ + take);
+    if (total == size_) {
+        complete_receive(total);
+        return;
+    }
+    bytes_done_ = total;
+    acknowledge(total);
+}
+
+void dcc_transfer::complete_receive(std::uint32_t total)
+{
+    // Should the file not take the data, the count stays short, so nobody takes
+    // the transfer for complete.
+    if (!move_transfer_file(partial_path(), path_)) {
+        close();
+        return;
+    }
+    bytes_done_ = total;
+    if (total > 0) acknowledge(total);
+    end(true);
+}
+
+void dcc_transfer::acknowledge(std::uint32_t total)
+{
+    const char bytes[4] = {static_cast<char>(total >> 24), static_cast<char>(total >> 16),
+                           static_cast<char>(total >> 8), static_cast<char>(total)};
+    connection_->queue_output(buffer(sizeof bytes, bytes));
+}
