@@ -13,8 +13,10 @@ constexpr double default_file_gamma = 0.45455;
 constexpr png_uint_32 rows_per_read = 10;
 
 // Chunks of no use to a background image, skipped unread: their texts and
-// compressed profile could have libpng inflate megabytes for nothing.
-constexpr png_byte skipped_chunks[] = "iCCP\0iTXt\0tEXt\0zTXt\0sPLT\0eXIf";
+// compressed profile could have libpng inflate megabytes for nothing, and the
+// others are read whole into memory for values a background never uses.
+constexpr png_byte skipped_chunks[] =
+    "iCCP\0iTXt\0tEXt\0zTXt\0sPLT\0eXIf\0sCAL\0pCAL\0hIST\0pHYs\0oFFs\0sTER\0tIME\0cHRM\0sBIT";
 constexpr int skipped_chunk_count = sizeof skipped_chunks / 5;
 
 // All the libpng part holds. Raw pointers and numbers only: a libpng error
@@ -140,6 +142,9 @@ bool read_image(decode_state& state)
     png_set_sig_bytes(state.png, sizeof signature);
     png_set_user_limits(state.png, png_max_side, png_max_side);
     png_set_keep_unknown_chunks(state.png, PNG_HANDLE_CHUNK_NEVER, skipped_chunks, skipped_chunk_count);
+    // A chunk libpng keeps is read whole into one allocation of the length it
+    // declares; no chunk can be longer than the file that holds it.
+    png_set_chunk_malloc_max(state.png, state.source->size);
     png_read_info(state.png, state.info);
 
     png_uint_32 width = 0;

@@ -29,21 +29,6 @@ CString control_text(HWND control)
     return text;
 }
 
-// A whole number with optional surrounding blanks and nothing else.
-bool parse_number(const CString& text, bool is_signed, long long& value)
-{
-    const wchar_t* start = text.GetString();
-    while (std::iswspace(*start)) ++start;
-    if (!is_signed && *start == L'-') return false;
-    if (!*start) return false;
-    wchar_t* end = nullptr;
-    errno = 0;
-    value = std::wcstoll(start, &end, 10);
-    if (end == start || errno == ERANGE) return false;
-    while (std::iswspace(*end)) ++end;
-    return *end == L'\0';
-}
-
 CString number_text(long long value)
 {
     CString text;
@@ -62,7 +47,7 @@ void exchange_number(CDataExchange* dx, int id, Number& value, UINT string_id, c
         return;
     }
     long long parsed = 0;
-    if (!parse_number(control_text(control), std::is_signed_v<Number>, parsed) ||
+    if (!fw::parse_whole_number(control_text(control), std::is_signed_v<Number>, parsed) ||
         parsed < std::numeric_limits<Number>::min() || parsed > std::numeric_limits<Number>::max())
         fail_with(dx, string_id, fallback);
     value = static_cast<Number>(parsed);
@@ -79,6 +64,20 @@ void validate_range(CDataExchange* dx, Number value, Number minimum, Number maxi
 } // namespace
 
 namespace fw {
+
+bool parse_whole_number(const CString& text, bool is_signed, long long& value)
+{
+    const wchar_t* start = text.GetString();
+    while (std::iswspace(*start)) ++start;
+    if (!is_signed && *start == L'-') return false;
+    if (!*start) return false;
+    wchar_t* end = nullptr;
+    errno = 0;
+    value = std::wcstoll(start, &end, 10);
+    if (end == start || errno == ERANGE) return false;
+    while (std::iswspace(*end)) ++end;
+    return *end == L'\0';
+}
 
 CString format_message(UINT string_id, const wchar_t* fallback, const wchar_t* first, const wchar_t* second)
 {

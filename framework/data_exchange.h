@@ -54,6 +54,11 @@ void DDV_MinMaxUInt(CDataExchange* dx, UINT value, UINT minimum, UINT maximum);
 
 namespace fw {
 
+// A whole number as DDX_Text reads one from an edit: optional blanks around
+// the digits, a minus sign only when is_signed, nothing else, and within the
+// range of long long. False for anything else.
+bool parse_whole_number(const CString& text, bool is_signed, long long& value);
+
 // A string-table message with %1 and %2 filled, or the fallback text when the
 // string table lacks it.
 CString format_message(UINT string_id, const wchar_t* fallback, const wchar_t* first = nullptr,

@@ -55,6 +55,9 @@ CDialog::CDialog(const wchar_t* template_name, CWnd* parent)
 bool CDialog::create_from(const DLGTEMPLATE* dialog_template, HWND owner)
 {
     if (!dialog_template || m_hWnd) return false;
+    // A template may hold list views, tree views and the other common controls,
+    // whose classes exist only once registered.
+    fw::init_common_controls();
     return fw::create_attached(*this, [&] {
         return CreateDialogIndirectParamW(AfxGetInstanceHandle(), dialog_template, owner,
                                           fw::default_dialog_procedure, 0);

@@ -7,6 +7,40 @@
 
 namespace fw {
 
+namespace {
+
+BOOL CALLBACK collect_window(HWND window, LPARAM windows) noexcept
+{
+    reinterpret_cast<std::vector<HWND>*>(windows)->push_back(window);
+    return TRUE;
+}
+
+} // namespace
+
+application_modal_state::application_modal_state(HWND owner)
+{
+    if (owner && owner != ::GetDesktopWindow() && ::IsWindowEnabled(owner)) {
+        ::EnableWindow(owner, FALSE);
+        disabled_.push_back(owner);
+    }
+    // A detached frame or a modeless dialog would otherwise let the user start
+    // a second edit of what the modal window is editing.
+    std::vector<HWND> windows;
+    EnumThreadWindows(GetCurrentThreadId(), collect_window, reinterpret_cast<LPARAM>(&windows));
+    for (const HWND window : windows) {
+        if (window == owner || !::IsWindowVisible(window) || !::IsWindowEnabled(window)) continue;
+        ::EnableWindow(window, FALSE);
+        disabled_.push_back(window);
+    }
+}
+
+void application_modal_state::restore()
+{
+    for (const HWND window : disabled_)
+        if (::IsWindow(window)) ::EnableWindow(window, TRUE);
+    disabled_.clear();
+}
+
 void modal_loop::end(INT_PTR result) noexcept
 {
     result_ = result;
@@ -16,11 +50,7 @@ void modal_loop::end(INT_PTR result) noexcept
 INT_PTR modal_loop::run(CWnd& window, CWnd* parent, UINT template_id, const modal_window_steps& steps)
 {
     const HWND owner = safe_owner(parent);
-    HWND disabled_owner = nullptr;
-    if (owner && owner != ::GetDesktopWindow() && ::IsWindowEnabled(owner)) {
-        ::EnableWindow(owner, FALSE);
-        disabled_owner = owner;
-    }
+    application_modal_state disabled(owner);
 
     running_ = true;
     ended_ = false;
@@ -54,7 +84,7 @@ INT_PTR modal_loop::run(CWnd& window, CWnd* parent, UINT template_id, const moda
     if (window.m_hWnd)
         window.SetWindowPos(nullptr, 0, 0, 0, 0,
                             SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
-    if (disabled_owner && ::IsWindow(disabled_owner)) ::EnableWindow(disabled_owner, TRUE);
+    disabled.restore();
     if (owner && window.m_hWnd && ::GetActiveWindow() == window.m_hWnd && ::IsWindow(owner))
         ::SetActiveWindow(owner);
     if (window.m_hWnd) window.DestroyWindow();

@@ -3,20 +3,40 @@
 // its own rather than the system's modal dialog loop, so that the window's
 // messages go through the thread's PumpMessage like every other window's.
 //
-// The owner (fw::safe_owner of the parent) is disabled and exactly that window
-// is remembered: it is enabled again before the modal window is destroyed, so a
-// window that changes its owner meanwhile cannot leave one disabled. WM_QUIT
-// ends the loop with -1 and is posted again for the outer loop. A test's
-// fw::ui_hooks::modal_dialog runs in place of the loop.
+// The window is modal to the whole application: the owner (fw::safe_owner of
+// the parent) and every other enabled, visible top-level window of the thread
+// (detached frames, modeless dialogs) are disabled, and exactly those windows
+// are remembered: they are enabled again before the modal window is destroyed,
+// so a window that changes its owner meanwhile cannot leave one disabled, and
+// a nested loop gives back only what it took. WM_QUIT ends the loop with -1 and
+// is posted again for the outer loop. A test's fw::ui_hooks::modal_dialog runs
+// in place of the loop.
 
 #include <windows.h>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class CWnd;
 
 namespace fw {
+
+// Disables, for its lifetime, the owner given and every other enabled, visible
+// top-level window of the calling thread, and enables exactly those again.
+class application_modal_state {
+public:
+    explicit application_modal_state(HWND owner);
+    application_modal_state(const application_modal_state&) = delete;
+    application_modal_state& operator=(const application_modal_state&) = delete;
+    ~application_modal_state() { restore(); }
+
+    // Enables the windows again (those that still exist); once.
+    void restore();
+
+private:
+    std::vector<HWND> disabled_;
+};
 
 // Where the windows the loop runs differ.
 struct modal_window_steps {

@@ -32,6 +32,22 @@ std::wstring widen(const char* text)
     return wide;
 }
 
+// COM on the calling thread for as long as it lives, when the thread has none
+// yet: the folder picker's shell namespace objects need it.
+class com_apartment {
+public:
+    com_apartment() : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    com_apartment(const com_apartment&) = delete;
+    com_apartment& operator=(const com_apartment&) = delete;
+    ~com_apartment()
+    {
+        if (initialised_) CoUninitialize();
+    }
+
+private:
+    bool initialised_;
+};
+
 } // namespace
 
 ui_hooks& current_ui_hooks()
@@ -93,6 +109,7 @@ bool browse_for_folder(HWND owner, const wchar_t* title, std::wstring& folder)
         folder = std::move(*chosen);
         return true;
     }
+    const com_apartment com;
     BROWSEINFOW request{};
     request.hwndOwner = owner;
     request.lpszTitle = title;

@@ -18,13 +18,7 @@ struct auto_join_entry {
     std::string channel;      // as typed, with its leading "#"
 };
 
-class auto_join_list_observer {
-public:
-    virtual ~auto_join_list_observer() = default;
-    virtual void added(auto_join_entry&) {}
-    virtual void changed(auto_join_entry&) {}
-    virtual void removed(auto_join_entry&) {}
-};
+using auto_join_list_observer = stored_list_observer<auto_join_entry>;
 
 class auto_join_list final : public stored_list<auto_join_entry, auto_join_list_observer>,
                              public identity_follower<auto_join_list> {

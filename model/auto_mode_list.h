@@ -28,13 +28,7 @@ struct auto_mode_entry {
     std::string data;  // the kick reason of a ban
 };
 
-class auto_mode_list_observer {
-public:
-    virtual ~auto_mode_list_observer() = default;
-    virtual void added(auto_mode_entry&) {}
-    virtual void changed(auto_mode_entry&) {}
-    virtual void removed(auto_mode_entry&) {}
-};
+using auto_mode_list_observer = stored_list_observer<auto_mode_entry>;
 
 class auto_mode_list final : public stored_list<auto_mode_entry, auto_mode_list_observer> {
 public:

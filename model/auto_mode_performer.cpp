@@ -39,27 +39,8 @@ irc_message local_message(session& s, message_kind kind, const std::string& chan
 }  // namespace
 
 auto_mode_performer::auto_mode_performer(session_manager& manager)
-    : manager_(manager), list_(manager.auto_mode_list())
+    : session_performer(manager), list_(manager.auto_mode_list())
 {
-    manager_.add_observer(this);
-}
-
-auto_mode_performer::~auto_mode_performer()
-{
-    for (session* s : sessions_) s->remove_observer(this);
-    manager_.remove_observer(this);
-    sessions_.clear();
-}
-
-void auto_mode_performer::session_added(session& s)
-{
-    sessions_.push_back(&s);
-    s.add_observer(this);
-}
-
-void auto_mode_performer::session_removed(session& s)
-{
-    sessions_.remove(&s);
 }
 
 void auto_mode_performer::message_received(session& s, irc_message& message)

@@ -18,13 +18,7 @@ struct connection_script {
     bool enabled = true;
 };
 
-class connection_script_list_observer {
-public:
-    virtual ~connection_script_list_observer() = default;
-    virtual void added(connection_script&) {}
-    virtual void changed(connection_script&) {}
-    virtual void removed(connection_script&) {}
-};
+using connection_script_list_observer = stored_list_observer<connection_script>;
 
 class connection_script_list final : public stored_list<connection_script, connection_script_list_observer>,
                                      public identity_follower<connection_script_list> {

@@ -18,9 +18,14 @@ void apply_connection_settings(session_manager& sessions, const settings& option
 void apply_display_settings(const settings& options)
 {
     own_quit_message = options.OwnQuitMessage;
-    for (const message_display_text& text : message_display_texts()) {
-        const setting_field* field = find_setting(std::string(text.setting_name));
-        if (field && field->text_member) message_display.*text.field = expand_line_breaks(options.*field->text_member);
-    }
+    for (const message_display_text& text : message_display_texts()) apply_display_setting(options, text.setting_name);
     message_display.display_timestamps = options.DisplayTimestamps;
+}
+
+void apply_display_setting(const settings& options, std::string_view setting_name)
+{
+    const setting_field* field = find_setting(std::string(setting_name));
+    if (!field || !field->text_member) return;
+    for (const message_display_text& text : message_display_texts())
+        if (text.setting_name == setting_name) message_display.*text.field = expand_line_breaks(options.*field->text_member);
 }

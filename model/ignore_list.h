@@ -17,13 +17,7 @@ struct ignore_entry {
     hostmask user{casemapping_rfc1459};
 };
 
-class ignore_list_observer {
-public:
-    virtual ~ignore_list_observer() = default;
-    virtual void added(ignore_entry&) {}
-    virtual void changed(ignore_entry&) {}
-    virtual void removed(ignore_entry&) {}
-};
+using ignore_list_observer = stored_list_observer<ignore_entry>;
 
 class ignore_list final : public stored_list<ignore_entry, ignore_list_observer> {
 public:

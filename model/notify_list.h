@@ -39,14 +39,8 @@ struct notify_entry {
     std::string data;  // the sound file of the sound action
 };
 
-class notify_list_observer {
-public:
-    virtual ~notify_list_observer() = default;
-    virtual void added(notify_entry&) {}
-    virtual void changed(notify_entry&) {}
-    // The entry has left the list; it lives on only while someone else holds it.
-    virtual void removed(notify_entry&) {}
-};
+// removed: the entry has left the list; it lives on only while someone else holds it.
+using notify_list_observer = stored_list_observer<notify_entry>;
 
 class notify_list final : public stored_list<notify_entry, notify_list_observer, counted_ptr<notify_entry>> {
 public:

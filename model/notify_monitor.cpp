@@ -22,20 +22,19 @@ void notify_listener_handle::unsubscribe()
     if (notify_monitor* owner = std::exchange(monitor, nullptr)) owner->remove_handle(this);
 }
 
-notify_monitor::notify_monitor(session_manager& manager) : list_(manager.notify_list()), manager_(manager)
+notify_monitor::notify_monitor(session_manager& manager)
+    : session_performer(manager), list_(manager.notify_list())
 {
-    manager_.add_observer(this);
 }
 
 notify_monitor::~notify_monitor()
 {
     // Letting go of a window may release it; nothing goes before the walk is over.
-    const disposal_queue::scope busy(manager_.disposal());
+    const disposal_queue::scope busy(sessions().disposal());
     const std::list<chat_target*> targets = std::exchange(targets_, {});
     for (chat_target* target : targets) target->remove_observer(this);
-    for (session* s : sessions_) s->remove_observer(this);
-    manager_.remove_observer(this);
-    sessions_.clear();
+    // Deaf to everything before a handle goes: its destructor is the application's.
+    leave_sessions();
     for (const counted_ptr<notify_listener_handle>& handle : handles_) {
         if (handle->monitor == this) handle->monitor = nullptr;
     }
@@ -47,18 +46,14 @@ void notify_monitor::notify_observer(notify_listener* o, int, std::uintptr_t fir
     auto& entry = *reinterpret_cast<notify_entry*>(first);
     const auto& match = *reinterpret_cast<const notify_match*>(second);
     counted_ptr<notify_listener_handle> handle = o->matched(entry, match, match.kind);
-    if (handle) handles_.push_back(std::move(handle));
-}
-
-void notify_monitor::session_added(session& s)
-{
-    sessions_.push_back(&s);
-    s.add_observer(this);
+    // A popup that went again before its handle came back has unsubscribed already:
+    // kept, the handle would hold the user's events back for the rest of the run.
+    if (handle && handle->monitor == this) handles_.push_back(std::move(handle));
 }
 
 void notify_monitor::session_removed(session& s)
 {
-    sessions_.remove(&s);
+    session_performer::session_removed(s);
     targets_.remove_if([&s](const chat_target* target) { return &target->session() == &s; });
     if (quit_.from == &s) quit_ = {};
 }
@@ -120,13 +115,13 @@ void notify_monitor::check(session& s, const irc_message& message)
     if (list_.empty()) return;
     const message_kind kind = message.kind;
     const casemapping cm = s.casemapping();
-    chat_target* const active = manager_.last_activated();
+    chat_target* const active = sessions().last_activated();
     const bool active_here = active && &active->session() == &s;
     const hostmask user(message.prefix, cm);
     if (user.nick.empty() || is_own_nick(s, user.nick)) return;
 
     const server_id server = s.server().id();
-    const auto ignored = [&] { return manager_.ignore_list().is_ignored(cm, server, user); };
+    const auto ignored = [&] { return sessions().ignore_list().is_ignored(cm, server, user); };
     std::string channel;
     switch (kind) {
     case message_kinds::privmsg:

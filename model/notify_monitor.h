@@ -14,12 +14,10 @@
 #include "foundation/observable.h"
 #include "irc/chat_target.h"
 #include "irc/message_kind.h"
-#include "irc/session_manager_observer.h"
-#include "irc/session_observer.h"
 #include "model/notify_list.h"
+#include "model/session_performer.h"
 
 class notify_monitor;
-class session_manager;
 
 // Who an event is about, and what it is.
 struct notify_match {
@@ -66,22 +64,16 @@ protected:
     ~notify_listener() = default;
 };
 
-class notify_monitor final : public observable<notify_listener>,
-                             public session_manager_observer,
-                             public session_observer,
-                             public chat_target_observer {
+class notify_monitor final : public observable<notify_listener>, public session_performer, public chat_target_observer {
 public:
-    // Takes the notify list from the manager and subscribes to it.
+    // Takes the notify list from the manager.
     explicit notify_monitor(session_manager& manager);
-    notify_monitor(const notify_monitor&) = delete;
-    notify_monitor& operator=(const notify_monitor&) = delete;
     // Detaches every kept handle, so that a holder's later unsubscribe does nothing.
     ~notify_monitor();
 
     void notify_observer(notify_listener* o, int event, std::uintptr_t first, std::uintptr_t second) override;
 
-    // session_manager_observer
-    void session_added(session& s) override;
+    // session_manager_observer: the session's windows go with it.
     void session_removed(session& s) override;
 
     // session_observer
@@ -117,8 +109,6 @@ private:
     bool fires(session& s, const notify_entry& entry, const std::string& nick, const irc_message& message) const;
 
     notify_list& list_;
-    session_manager& manager_;
-    std::list<session*> sessions_;
     std::list<chat_target*> targets_;
     std::vector<counted_ptr<notify_listener_handle>> handles_;
     quit_witnesses quit_;

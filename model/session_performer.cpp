@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "foundation/mersenne_twister.h"
@@ -17,7 +18,12 @@ session_performer::session_performer(session_manager& sessions) : sessions_(sess
 
 session_performer::~session_performer()
 {
-    for (session* s : subscribed_) s->remove_observer(this);
+    leave_sessions();
+}
+
+void session_performer::leave_sessions()
+{
+    for (session* s : std::exchange(subscribed_, {})) s->remove_observer(this);
     sessions_.remove_observer(this);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
-// The base of the model's performers that act on session events: it watches the
-// session manager for its whole life and each session from its addition until
-// the manager removes it. Subscription order is the order in which a session
-// tells its performers, so the model builds them in the order they must act.
+// The base of what acts on session events (the performers, the favourite opener,
+// the notify monitor, the chat logger): it watches the session manager for its
+// whole life and each session from its addition until the manager removes it. Subscription order is
+// the order in which a session tells them, so the model builds them in the order
+// they must act. A derived class lets go of what it holds in the sessions (their
+// windows) in its own destructor, before this one unsubscribes from the sessions.
 
 #include <list>
 #include <string>
@@ -30,6 +32,9 @@ protected:
     ~session_performer();
 
     session_manager& sessions() const { return sessions_; }
+    // Unsubscribes from every session and from the manager, as the destructor
+    // does, for a derived class that must be deaf before it lets go of the rest.
+    void leave_sessions();
 
 private:
     session_manager& sessions_;

@@ -17,6 +17,17 @@ bool write_all(HANDLE file, std::string_view bytes)
                              written == bytes.size());
 }
 
+// Whether the file begins with the byte-order mark of a UTF-16 log, read from
+// its start; the file position is then at the start again.
+bool read_byte_order_mark(HANDLE source, bool& utf16)
+{
+    unsigned char head[2] = {};
+    DWORD read = 0;
+    if (!ReadFile(source, head, sizeof head, &read, nullptr)) return false;
+    utf16 = read == 2 && head[0] == 0xFF && head[1] == 0xFE;
+    return SetFilePointerEx(source, LARGE_INTEGER{}, nullptr, FILE_BEGIN) != FALSE;
+}
+
 // The file's content converted into the copy, piece by piece while `go_on`
 // holds; false on any read or write error, or when stopped.
 template <typename GoOn>
@@ -92,6 +103,13 @@ log_reencode_job::outcome log_reencode_job::conversion::convert()
     file_handle source(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!source.valid() && GetLastError() != ERROR_FILE_NOT_FOUND) return failed;
+    // The logger takes a log it could not open for a byte log: one that turns out
+    // to be in the wanted encoding already stays as it is.
+    if (source.valid()) {
+        bool utf16 = false;
+        if (!read_byte_order_mark(source.get(), utf16)) return failed;
+        if (utf16 == (direction == to_utf16)) return converted;
+    }
 
     const std::wstring copy_path = path + L".tmp";
     file_handle copy(

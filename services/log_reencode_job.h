@@ -3,7 +3,8 @@
 // log (UTF-8) becomes a UTF-16 log with its byte-order mark, or the reverse.
 // The converted copy is written beside the file and then put in its place in
 // one step, so whenever the process may end, the log is either the old file or
-// the whole converted one. The thread touches only the two files and the job's
+// the whole converted one. A file found in the wanted encoding already is left
+// as it is. The thread touches only the two files and the job's
 // own fields; the logger polls the job and keeps every line for the file until
 // the job has ended.
 

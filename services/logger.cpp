@@ -45,27 +45,18 @@ const irc_message& without_password(const chat_target& target, const irc_message
 
 }  // namespace
 
-logger::logger(client_core_services& core, session_manager& sessions) : core_(&core), sessions_subject_(&sessions)
-{
-    sessions_subject_->add_observer(this);
-}
+logger::logger(client_core_services& core, session_manager& sessions) : session_performer(sessions), core_(&core) {}
 
 logger::~logger()
 {
     job_ended();
     // A target let go of may be released, and its session may end with it: the
-    // session still tells us, so both lists only ever hold what is alive.
+    // session still tells us, so the list only ever holds what is alive.
     while (!targets_.empty()) {
         chat_target* target = targets_.back();
         targets_.pop_back();
         target->remove_observer(this);
     }
-    while (!sessions_.empty()) {
-        session* s = sessions_.back();
-        sessions_.pop_back();
-        s->remove_observer(this);
-    }
-    sessions_subject_->remove_observer(this);
 }
 
 bool logger::set_enabled(bool on)
@@ -106,17 +97,6 @@ std::wstring logger::log_path(const chat_target& target) const
     if (folder.empty()) return {};
     return from_ansi_path(folder) +
            utf8_to_utf16(log_file_name(target.bare_name(), target.session().server().server_group));
-}
-
-void logger::session_added(session& s)
-{
-    sessions_.push_back(&s);
-    s.add_observer(this);
-}
-
-void logger::session_removed(session& s)
-{
-    std::erase(sessions_, &s);
 }
 
 void logger::target_added(chat_target& target)

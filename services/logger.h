@@ -18,15 +18,12 @@
 
 #include "foundation/lib/variant.h"
 #include "irc/chat_target.h"
-#include "irc/session_manager_observer.h"
-#include "irc/session_observer.h"
+#include "model/session_performer.h"
 #include "services/log_file.h"
 #include "services/log_reencode_job.h"
 
 class client_core_services;
 class irc_message;
-class session;
-class session_manager;
 
 // A line held back while a conversion runs: narrow text for a byte log, wide
 // text for a UTF-16 log.
@@ -37,15 +34,12 @@ struct log_record {
     log_text text;
 };
 
-class logger final : public session_manager_observer, public session_observer, public chat_target_observer {
+class logger final : public session_performer, public chat_target_observer {
 public:
     // Between the log folder and the kind folder, and after the kind folder.
     static constexpr char path_separator = '\\';
 
-    // Subscribes to the session manager for its whole life.
     logger(client_core_services& core, session_manager& sessions);
-    logger(const logger&) = delete;
-    logger& operator=(const logger&) = delete;
     // Ends a running conversion (the file stays as it was) and writes every
     // waiting line in its file's encoding before letting go of everything.
     ~logger();
@@ -79,10 +73,6 @@ public:
     bool conversions_off() const { return conversions_off_; }
     const std::deque<log_record>& queue() const { return queue_; }
 
-    // session_manager_observer
-    void session_added(session& s) override;
-    void session_removed(session& s) override;
-
     // session_observer
     void target_added(chat_target& target) override;
     void target_removed(chat_target& target) override;
@@ -99,9 +89,7 @@ private:
     void start_job(const std::wstring& path, bool to_utf16);
 
     client_core_services* core_;
-    session_manager* sessions_subject_;
     bool enabled_ = false;
-    std::vector<session*> sessions_;
     std::vector<chat_target*> targets_;
     std::unique_ptr<log_reencode_job> job_;
     bool conversions_off_ = false;

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -132,6 +133,51 @@ TEST_F(Dialogs, NestedModalDialogsDisableAndEnableTheirOwnersInTurn)
     const std::vector<std::string> expected{"inner: main off, outer off", "outer: main off, outer on"};
     EXPECT_EQ(seen, expected);
     EXPECT_TRUE(main->IsWindowEnabled());
+}
+
+TEST_F(Dialogs, AModalRunDisablesEveryOtherWindowOfTheProgramAndGivesBackWhatItTook)
+{
+    // A detached frame, a hidden frame and a frame that was disabled already.
+    auto* detached = new CFrameWnd;
+    auto* hidden = new CFrameWnd;
+    auto* disabled = new CFrameWnd;
+    for (CFrameWnd* frame : {detached, hidden, disabled}) ASSERT_TRUE(frame->LoadFrame(IDR_MAIN, WS_OVERLAPPEDWINDOW));
+    detached->ShowWindow(SW_SHOWNOACTIVATE);
+    disabled->ShowWindow(SW_SHOWNOACTIVATE);
+    disabled->EnableWindow(FALSE);
+    const auto states = [&](const CWnd* outer) {
+        std::string text;
+        const std::pair<const char*, const CWnd*> windows[] = {
+            {"main", main}, {"detached", detached}, {"hidden", hidden}, {"disabled", disabled}, {"outer", outer}};
+        for (const auto& [name, window] : windows)
+            if (window && window->m_hWnd) text += std::string(name) + (window->IsWindowEnabled() ? " on " : " off ");
+        return text;
+    };
+
+    std::vector<std::string> seen;
+    scripted_dialog outer;
+    outer.script = [&](scripted_dialog& self) {
+        seen.push_back(states(&self));
+        scripted_dialog inner(&self);
+        inner.script = [&](scripted_dialog& inner_self) {
+            seen.push_back(states(&self));
+            inner_self.EndDialog(IDOK);
+        };
+        inner.DoModal();
+        seen.push_back(states(&self));
+        self.EndDialog(IDCANCEL);
+    };
+    EXPECT_EQ(outer.DoModal(), IDCANCEL);
+    seen.push_back(states(nullptr));
+
+    const std::vector<std::string> expected{
+        "main off detached off hidden on disabled off outer on ",
+        "main off detached off hidden on disabled off outer off ",
+        "main off detached off hidden on disabled off outer on ",
+        "main on detached on hidden on disabled off ",
+    };
+    EXPECT_EQ(seen, expected);
+    for (CFrameWnd* frame : {detached, hidden, disabled}) frame->DestroyWindow();
 }
 
 TEST_F(Dialogs, QuitMessageInsideEndsTheDialogWithMinusOneAndIsPostedAgain)

@@ -46,11 +46,13 @@ public:
         counted_ptr<notify_listener_handle> handle(
             new notify_listener_handle(&monitor_, list_.find_entry(e), match.nick, kind));
         popups.push_back(handle);
+        if (popups_fail) handle->unsubscribe();  // the popup went at once, as a window that could not open
         return handle;
     }
 
     std::vector<std::string> heard;
     std::vector<counted_ptr<notify_listener_handle>> popups;
+    bool popups_fail = false;
 
 private:
     notify_monitor& monitor_;
@@ -184,6 +186,19 @@ TEST(NotifyMonitor, AnOpenPopupSilencesTheSameEventOfTheSameUser)
     world.receive(":bob!b@h PART #b");
     world.receive(":bob!b@h JOIN #b");
     EXPECT_EQ(heard, (std::vector<std::string>{"0 JOIN bob", "1 JOIN bob"}));
+}
+
+TEST(NotifyMonitor, APopupGoneBeforeItsHandleCameBackHoldsNothingBack)
+{
+    monitor_world world;
+    world.core.notifies.add_entry(entry("bob", "*", notify_event_join, notify_action_popup));
+    world.listener.popups_fail = true;
+
+    world.receive(":bob!b@h JOIN #b");
+    world.receive(":bob!b@h PART #b");
+    world.receive(":bob!b@h JOIN #b");
+    EXPECT_EQ(world.listener.heard, (std::vector<std::string>{"0 JOIN bob", "0 JOIN bob"}));
+    EXPECT_TRUE(world.monitor.handles().empty());
 }
 
 TEST(NotifyMonitor, HandlesOutliveTheMonitorQuietly)

@@ -13,13 +13,7 @@ struct note {
     int number = 0;
 };
 
-class note_observer {
-public:
-    virtual ~note_observer() = default;
-    virtual void added(note&) {}
-    virtual void changed(note&) {}
-    virtual void removed(note&) {}
-};
+using note_observer = stored_list_observer<note>;
 
 // The smallest list on top of the machinery: no duplicate rule, append only.
 template <typename Element>

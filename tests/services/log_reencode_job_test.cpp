@@ -79,6 +79,9 @@ TEST_F(reencode_job, ConvertsPieceByPieceAsIfWhole)
          std::string("\xFF\xFE" "c\0a\0f\0\xE9\0 \0\xC3\0(\0\xFF\0", 18)},
         {"UTF-16 units the narrow form spells out", log_reencode_job::to_utf8,
          std::string("\xFF\xFE" "\xC3\0\xA9\0\xE9\0", 8), "\xC3\x83\xA9\xE9"},
+        {"UTF-16 already", log_reencode_job::to_utf16, std::string("\xFF\xFE" "a\0", 4),
+         std::string("\xFF\xFE" "a\0", 4)},
+        {"bytes already", log_reencode_job::to_utf8, "\xFF" "a", "\xFF" "a"},
     };
     for (const auto& c : cases) {
         DeleteFileW(log.c_str());

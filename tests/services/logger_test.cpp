@@ -181,6 +181,26 @@ TEST_F(logging, ALogHeldOpenByAnotherProgramIsNeitherConvertedNorDamaged)
     EXPECT_EQ(folder_listing(channels), L"#h (Net).txt;");
 }
 
+// A program that reads the log without sharing it for writing keeps the logger
+// from appending for a moment; the log it then takes for a byte log is UTF-16
+// already and comes out of the conversion as it was.
+TEST_F(logging, AUtf16LogThatCouldNotBeOpenedForAMomentIsNotConvertedAgain)
+{
+    const std::wstring path = channels + L"#u (Net).txt";
+    write_bytes(path, "\xFF\xFE" + utf16le_bytes(L"kept\r\n"));
+    const HANDLE reader =
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    core.utf8_windows = {"#u"};
+    session& s = open_registered();
+    joined(s, "#u");
+    CloseHandle(reader);
+    say(s, "Bob", "#u", "caf\xC3\xA9");
+    drain();
+    EXPECT_EQ(describe_log(path), L"utf16|kept\r\n-- date --\r\n<Bob> caf\xE9\r\n");
+    EXPECT_FALSE(log->conversions_off());
+}
+
 TEST_F(logging, AConversionThatCannotWriteItsCopyLeavesTheLogAsItWas)
 {
     const std::wstring path = channels + L"#f (Net).txt";

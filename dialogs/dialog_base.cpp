@@ -1,0 +1,61 @@
+#include "dialogs/dialog_base.h"
+
+#include "dialogs/dialog_font.h"
+
+constinit const fw::message_entry CDialogBase::message_entries[] = {
+    fw::on_message<&CDialogBase::OnCreate>(WM_CREATE),
+};
+constinit const fw::message_map CDialogBase::messages{&CDialog::messages, CDialogBase::message_entries};
+
+CDialogBase::CDialogBase(UINT template_id, CWnd* parent) : CDialog(template_id, parent) {}
+
+INT_PTR CDialogBase::DoModal()
+{
+    modal_ = true;
+    return CDialog::DoModal();
+}
+
+bool CDialogBase::CreateModeless(UINT template_id, CWnd* parent)
+{
+    // A failed creation has run the one PostNcDestroy, which deleted the object.
+    return Create(template_id, parent) != FALSE;
+}
+
+BOOL CDialogBase::OnInitDialog()
+{
+    const BOOL result = CDialog::OnInitDialog();
+    current_dialog_font_substitution().apply(m_hWnd);
+    return result;
+}
+
+void CDialogBase::OnOK()
+{
+    if (!UpdateData(TRUE)) return;
+    EndDialog(IDOK);
+    if (!modal_) DestroyWindow();
+}
+
+void CDialogBase::OnCancel()
+{
+    CDialog::OnCancel();
+    if (!modal_) DestroyWindow();
+}
+
+void CDialogBase::PostNcDestroy()
+{
+    CDialog::PostNcDestroy();
+    if (!modal_) delete this;
+}
+
+void CDialogBase::end_now(int result)
+{
+    if (modal_)
+        EndDialog(result);
+    else
+        DestroyWindow();
+}
+
+LRESULT CDialogBase::OnCreate(WPARAM, LPARAM)
+{
+    return Default() == -1 ? -1 : 0;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The gtest side of the dialog harness: every test runs in an environment of
+// its own and fails when the framework reported anything meanwhile (a data
+// exchange that names a control its template lacks, an exception in a handler).
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "dialog_harness.h"
+#include "framework/win_thread.h"
+
+namespace dialog_test {
+
+class DialogTest : public testing::Test {
+protected:
+    environment env;
+
+    void TearDown() override
+    {
+        for (const std::wstring& warning : env.warnings) ADD_FAILURE() << "framework warning: " << to_narrow(warning);
+    }
+
+    static std::string to_narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+};
+
+// Pumps through the framework (as the program's loop does: dialog keys reach
+// the dialogs) until the condition holds or the time is up.
+inline bool pump_until(const std::function<bool()>& condition,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(5))
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    MSG message;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE))
+            if (!fw::pump_message(message)) {
+                PostQuitMessage(static_cast<int>(message.wParam));
+                return condition();
+            }
+        Sleep(1);
+    }
+    return true;
+}
+
+}  // namespace dialog_test

@@ -1,0 +1,154 @@
+#include "dialog_harness.h"
+
+#include <utility>
+
+#include <algorithm>
+
+#include "framework/registry_key.h"
+#include "irc/chat_target.h"
+#include "irc/server_list.h"
+#include "irc/session.h"
+#include "irc/session_manager.h"
+#include "model/identity_list.h"
+#include "support/poll_until.h"
+#include "support/scripted_peer.h"
+
+namespace dialog_test {
+
+fake_shell::fake_shell() = default;
+
+void fake_shell::save_settings(const settings& options)
+{
+    saves.push_back(options);
+    if (on_save) on_save(options);
+}
+
+void fake_shell::queue_warning(const std::string& text, unsigned caption_id)
+{
+    warnings.push_back(text + " (" + std::to_string(caption_id) + ")");
+}
+
+environment::environment(std::wstring registry_key, dialog_font_substitution::reader font_reader)
+    : registry_key_(std::move(registry_key)), hooks_(answering_hooks()), font_(std::move(font_reader))
+{
+    delete_profile();
+    app_.SetRegistryKey(registry_key_.c_str());
+    previous_sink_ = fw::set_warning_sink([this](std::wstring_view text) { warnings.emplace_back(text); });
+    shell_registration_.emplace(shell);
+
+    main_ = new CFrameWnd;
+    if (main_->Create(nullptr, L"Quillmere")) {
+        app_.m_pMainWnd = main_;
+        main_->ShowWindow(SW_SHOWNORMAL);
+    } else {
+        main_ = nullptr;   // it deleted itself
+    }
+}
+
+environment::~environment()
+{
+    if (main_ && main_->GetSafeHwnd()) main_->DestroyWindow();
+    app_.m_pMainWnd = nullptr;
+    // The end of the main window posted the end of the message loop.
+    MSG quit;
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    shell_registration_.reset();
+    fw::set_warning_sink(std::move(previous_sink_));
+    delete_profile();
+}
+
+fw::ui_hooks environment::answering_hooks()
+{
+    fw::ui_hooks hooks;
+    hooks.message_box = [this](HWND, const wchar_t* text, const wchar_t*, UINT type) {
+        boxes.push_back({text ? text : L"", type});
+        return answer_box ? answer_box(boxes.back()) : IDOK;
+    };
+    return hooks;
+}
+
+void environment::delete_profile() const
+{
+    const auto software = fw::registry_key::open(HKEY_CURRENT_USER, L"Software", KEY_ALL_ACCESS);
+    if (software) software.delete_tree(registry_key_.c_str());
+}
+
+session* join_tea(client_core& core, test_support::scripted_peer& peer,
+                  const std::function<void(test_support::scripted_peer&)>& more)
+{
+    peer.expect("USER").send_line(":peer.test 001 Ann :Welcome").send_line(":Ann!a@h JOIN #tea");
+    if (more) more(peer);
+    peer.start();
+    server entry;
+    entry.server_group = "Net";
+    entry.server_name = "Peer";
+    entry.host = "127.0.0.1";
+    entry.port_ranges = {{peer.port(), peer.port()}};
+    identity ann;
+    ann.nick = "Ann";
+    if (!core.sessions().connect(entry, ann, "")) return nullptr;
+    session* s = core.sessions().sessions().back().get();
+    const bool joined = test_support::poll_until(core.sockets(), [&] { return s->find_target("#tea") != nullptr; });
+    return joined ? s : nullptr;
+}
+
+void close_sessions(client_core& core)
+{
+    std::vector<session*> open;
+    for (const auto& s : core.sessions().sessions()) open.push_back(s.get());
+    for (session* s : open) {
+        const auto& left = core.sessions().sessions();
+        if (std::any_of(left.begin(), left.end(), [s](const auto& held) { return held.get() == s; })) s->quit(false);
+    }
+}
+
+void pump_messages()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+std::vector<int> tab_order(HWND dialog)
+{
+    std::vector<int> ids;
+    const HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
+    for (HWND control = first; control;) {
+        ids.push_back(GetDlgCtrlID(control));
+        control = GetNextDlgTabItem(dialog, control, FALSE);
+        if (control == first) break;
+    }
+    return ids;
+}
+
+void type_text(HWND dialog, int id, const wchar_t* text)
+{
+    SetDlgItemTextW(dialog, id, text);
+}
+
+void click(HWND dialog, int id)
+{
+    SendDlgItemMessageW(dialog, id, BM_CLICK, 0, 0);
+}
+
+std::wstring text_of(HWND window)
+{
+    const int length = GetWindowTextLengthW(window);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
+    return text;
+}
+
+std::wstring item_text(HWND dialog, int id)
+{
+    return text_of(GetDlgItem(dialog, id));
+}
+
+}  // namespace dialog_test

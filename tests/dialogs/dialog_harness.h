@@ -1,0 +1,128 @@
+#pragma once
+// Where the dialog tests and the dialog gallery run the dialogs: an
+// application object whose profile is a registry key of the run's own, a main
+// window to own the dialogs, message boxes answered and recorded, the
+// framework's warnings recorded (a data exchange that names a control the
+// template lacks is one), and a fake of the application shell with a real
+// client core and real lists.
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "appearance/theme_manager.h"
+#include "appearance/window_settings_table.h"
+#include "dialogs/dialog_font.h"
+#include "dialogs/dialog_shell.h"
+#include "framework/frame_wnd.h"
+#include "framework/ui_hooks.h"
+#include "framework/win_app.h"
+#include "model/client_core.h"
+#include "model/settings.h"
+#include "services/keyword_list.h"
+
+namespace test_support {
+class scripted_peer;
+}
+class session;
+
+namespace dialog_test {
+
+// The shell the dialogs see: what they change is kept, what they ask for is counted.
+class fake_shell final : public dialog_shell {
+public:
+    fake_shell();
+
+    client_core& core() override { return core_; }
+    settings& live_settings() override { return live; }
+    void save_settings(const settings& options) override;
+    std::string default_log_folder() override { return log_folder_default; }
+    void update_all_views() override { ++view_updates; }
+    theme_manager& themes() override { return themes_; }
+    window_settings_table& window_settings() override { return window_table; }
+    keyword_list& keywords() override { return keywords_; }
+    void queue_warning(const std::string& text, unsigned caption_id) override;
+    void update_flood_timer() override { ++flood_timer_updates; }
+
+    settings live;
+    std::vector<settings> saves;
+    // Also runs at every save (the registry store of a test).
+    std::function<void(const settings&)> on_save;
+    std::string log_folder_default = "C:\\default logs";
+    int view_updates = 0;
+    int flood_timer_updates = 0;
+    std::vector<std::string> warnings;
+    window_settings_table window_table;
+
+private:
+    client_core core_;
+    theme_manager themes_;
+    keyword_list keywords_;
+};
+
+struct shown_box {
+    std::wstring text;
+    UINT type;
+};
+
+// The surroundings of one test or one gallery run, for the object's lifetime.
+class environment {
+public:
+    // registry_key: the profile's key under HKCU\Software, deleted before and
+    // after. font_reader: the substitute of the dialog font (a test's own; the
+    // gallery reads the system's).
+    explicit environment(std::wstring registry_key = L"Quillmere Dialog Tests",
+                         dialog_font_substitution::reader font_reader = [] { return std::wstring(L"Tahoma"); });
+    ~environment();
+    environment(const environment&) = delete;
+    environment& operator=(const environment&) = delete;
+
+    CWinApp& app() { return app_; }
+    CFrameWnd& main() { return *main_; }
+
+    fake_shell shell;
+    std::vector<shown_box> boxes;
+    // Answers every message box (IDOK when unset).
+    std::function<int(const shown_box&)> answer_box;
+    std::vector<std::wstring> warnings;
+
+private:
+    fw::ui_hooks answering_hooks();
+    void delete_profile() const;
+
+    std::wstring registry_key_;
+    CWinApp app_;
+    fw::scoped_ui_hooks hooks_;
+    fw::warning_sink previous_sink_;
+    std::optional<scoped_dialog_shell> shell_registration_;
+    scoped_dialog_font_substitution font_;
+    CFrameWnd* main_ = nullptr;
+};
+
+// A session of "Ann" (server group "Net") to the scripted peer, registered
+// and in #tea: the peer first welcomes the client and joins it to #tea, then
+// plays what `more` adds. Null when #tea did not come.
+session* join_tea(client_core& core, test_support::scripted_peer& peer,
+                  const std::function<void(test_support::scripted_peer&)>& more = {});
+// Every session closes at once (a session's quit may end others first).
+void close_sessions(client_core& core);
+
+// Pumps the thread's messages until none is waiting.
+void pump_messages();
+
+// The control ids of a dialog in tab order, from its first tab stop.
+std::vector<int> tab_order(HWND dialog);
+
+// Types the text into an edit as a user would: the whole text replaced, one
+// change notification.
+void type_text(HWND dialog, int id, const wchar_t* text);
+// Clicks a check box, radio button or push button as a user would.
+void click(HWND dialog, int id);
+std::wstring text_of(HWND window);
+std::wstring item_text(HWND dialog, int id);
+
+}  // namespace dialog_test
