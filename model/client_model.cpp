@@ -70,7 +70,7 @@ void client_model::autosave(const std::string& file_name,
 {
     // Before the application names its data folder there is nowhere to write.
     if (core_.data_folder.empty()) return;
-    if (!save(core_.data_folder)) core_.raise_save_failed(file_name);
+    if (core_.is_unread_file(file_name) || !save(core_.data_folder)) core_.raise_save_failed(file_name);
 }
 
 void client_model::save_identities() const
