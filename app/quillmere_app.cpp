@@ -16,6 +16,7 @@
 #include "framework/module_state.h"
 #include "irc/chat_target.h"
 #include "irc/ctcp.h"
+#include "irc/irc_message.h"
 #include "irc/server_list_file.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
@@ -202,6 +203,16 @@ void CQuillmereApp::load_start_up_texts()
     get_version_texts(client_name, client_version, client_environment);
     ignore_added_template = load_utf8_string(IDS_IGNORE_ADDED);
     ignore_removed_template = load_utf8_string(IDS_IGNORE_REMOVED);
+    invalid_port_text = load_utf8_string(IDS_INVALID_PORT);
+    output_overflow_text = load_utf8_string(IDS_OUTPUT_OVERFLOW);
+    reconnect_pause_text = load_utf8_string(IDS_RECONNECT_PAUSE);
+}
+
+void CQuillmereApp::save_failed(const std::string& file_name)
+{
+    std::string text = load_utf8_string(IDS_SAVE_FAILED);
+    replace_all(text, "%F%", file_name);
+    QueueWarning(text, AFX_IDS_APP_TITLE);
 }
 
 void CQuillmereApp::make_data_folders()
@@ -247,8 +258,13 @@ void CQuillmereApp::load_stored_lists()
     if (core_.data_folder.empty()) return;
     const std::string& folder = core_.data_folder;
 
+    const auto keep_if_unread = [this](list_load_result result, const char* file_name) {
+        if (result == list_load_result::unreadable) core_.keep_unread_file(file_name);
+    };
+
     std::string default_nick = core_.default_identity().nick;
-    load_identities(core_.identities(), folder, default_nick, ask_yes_no, IDS_IDENTITIES_DAMAGED);
+    keep_if_unread(load_identities(core_.identities(), folder, default_nick, ask_yes_no, IDS_IDENTITIES_DAMAGED),
+                   identities_file_name);
     choose_default_identity(core_.identities(), default_nick, core_.default_identity(), folder);
 
     load_server_list(core_.servers(), folder);
@@ -261,12 +277,17 @@ void CQuillmereApp::load_stored_lists()
         appearances != list_load_result::unreadable && appearances != list_load_result::damaged_kept;
     load_favourites(favourites_, ask_yes_no, IDS_FAVOURITES_DAMAGED);
     favourites_menu_.rebuild();
-    load_auto_join_list(core_.auto_join_list(), folder, ask_yes_no, IDS_AUTO_JOIN_DAMAGED);
-    load_connection_scripts(core_.connection_scripts(), folder, ask_yes_no, IDS_SCRIPTS_DAMAGED);
-    load_ignore_list(core_.ignore_list(), folder, ask_yes_no, IDS_IGNORE_LIST_DAMAGED);
-    load_notify_list(core_.notify_list(), folder, ask_yes_no, IDS_NOTIFY_LIST_DAMAGED);
-    load_auto_mode_list(core_.auto_mode_list(), folder, ask_yes_no, IDS_AUTO_MODE_DAMAGED);
-    load_macros(core_.macros(), folder, ask_yes_no, IDS_MACROS_DAMAGED);
+    keep_if_unread(load_auto_join_list(core_.auto_join_list(), folder, ask_yes_no, IDS_AUTO_JOIN_DAMAGED),
+                   auto_join_list_file_name);
+    keep_if_unread(load_connection_scripts(core_.connection_scripts(), folder, ask_yes_no, IDS_SCRIPTS_DAMAGED),
+                   connection_scripts_file_name);
+    keep_if_unread(load_ignore_list(core_.ignore_list(), folder, ask_yes_no, IDS_IGNORE_LIST_DAMAGED),
+                   ignore_list_file_name);
+    keep_if_unread(load_notify_list(core_.notify_list(), folder, ask_yes_no, IDS_NOTIFY_LIST_DAMAGED),
+                   notify_list_file_name);
+    keep_if_unread(load_auto_mode_list(core_.auto_mode_list(), folder, ask_yes_no, IDS_AUTO_MODE_DAMAGED),
+                   auto_mode_list_file_name);
+    keep_if_unread(load_macros(core_.macros(), folder, ask_yes_no, IDS_MACROS_DAMAGED), macros_file_name);
     load_keywords(keyword_list, folder, ask_yes_no, IDS_KEYWORDS_DAMAGED);
 }
 

@@ -69,6 +69,9 @@ public:
     // A warning to show at the next idle pass, for code that has no window to
     // show it in; the caption is that string-table entry.
     void QueueWarning(const std::string& text, UINT caption_id);
+    // A stored list's file could not be written: the user is warned at the next
+    // idle pass.
+    void save_failed(const std::string& file_name) override;
     // Runs the flood-prevention timer while FloodPrevention is set, at
     // FloodPreventionDelay; a running timer keeps its start, so a new delay
     // applies from its next tick.

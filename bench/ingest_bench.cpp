@@ -1,11 +1,16 @@
-// Ingest benchmark: a loopback peer floods one joined channel with PRIVMSG lines
-// from 50 senders, then sends a PING. The client is the real one (client core,
-// socket manager, session, channel and history); the figure is lines per second
-// from the first byte of the flood to the PONG, with the process's peak memory.
-// The same flood runs three times: with logging off, to a byte log and to a
-// UTF-16 log.
+// Ingest benchmark: a peer floods one joined channel with PRIVMSG lines from 50
+// senders, then sends "PING :bench-done". The client is the real one (client
+// core, socket manager, session, channel and history); the figures are lines and
+// bytes per second from the first byte of the flood to the PONG, the process's
+// peak memory, and how many receive calls and poll cycles the socket layer took.
+// It also times the parser alone on the flood's lines. The loopback flood runs
+// three times: with logging off, to a byte log and to a UTF-16 log.
 //
-//   ingest_bench [lines]        (default 100000)
+//   ingest_bench [lines]                      a loopback peer of its own (default 100000 lines)
+//   ingest_bench --peer host port channel     reads the flood of an external peer, which ends
+//                                             it with "PING :bench-done" (logging off)
+//   ingest_bench --serve port [lines]         only serves the flood, to one client that
+//                                             registers and joins #bench, for any client
 
 #include <windows.h>
 #include <psapi.h>
@@ -15,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -135,6 +141,102 @@ double mib(SIZE_T bytes)
     return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
+// Counts what reaches the channel and the bytes the socket layer hands on, and
+// notes the time the flood's closing PING arrives.
+class flood_meter final : public session_observer, public socket_observer {
+public:
+    flood_meter(session& s, socket_manager& sockets, std::string channel)
+        : session_(s), sockets_(sockets), channel_(std::move(channel))
+    {
+        session_.add_observer(this);
+        sockets_.add_observer(this);
+    }
+    ~flood_meter()
+    {
+        sockets_.remove_observer(this);
+        session_.remove_observer(this);
+    }
+
+    void message_received(session&, irc_message& m) override
+    {
+        if (m.kind == message_kinds::privmsg && !m.params.empty() && m.params.front() == channel_) {
+            if (lines == 0) first = steady::now();
+            ++lines;
+        } else if (m.kind == message_kinds::ping && m.text == "bench-done") {
+            last = steady::now();
+            done = true;
+        }
+    }
+    void added(connection*, bool) override {}
+    void closed(connection* c) override { done = done || c == session_.server_connection(); }
+    void connected(connection*) override {}
+    void received(connection* c, buffer* data) override
+    {
+        if (c == session_.server_connection()) bytes += data->size();
+    }
+
+    int lines = 0;
+    std::size_t bytes = 0;
+    bool done = false;
+    steady::time_point first{}, last{};
+
+private:
+    session& session_;
+    socket_manager& sockets_;
+    std::string channel_;
+};
+
+// The parser alone: a record made and read for every line of the flood.
+double parse_ns_per_line(int line_count)
+{
+    mersenne_twister random(20240501);
+    const std::vector<std::string> texts = make_texts(random);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 1000; ++i)
+        lines.push_back(":" + sender(i % sender_count) + " PRIVMSG " + channel_name + " :" + texts[i % texts.size()]);
+    std::size_t seen = 0;
+    const auto start = steady::now();
+    for (int i = 0; i < line_count; ++i) {
+        irc_message message(static_cast<std::uint32_t>(i), message_origin::received);
+        const std::string& line = lines[static_cast<std::size_t>(i) % lines.size()];
+        message.parse(line);
+        message.parse_parameters(line, false, false);
+        seen += message.text.size();
+    }
+    const double seconds = std::chrono::duration<double>(steady::now() - start).count();
+    return seen ? seconds * 1e9 / line_count : 0;
+}
+
+int serve(std::uint16_t port, int line_count)
+{
+    const winsock_session winsock;
+    socket_handle listening = test_support::listen_loopback(port, 1);
+    if (!listening) {
+        std::fprintf(stderr, "cannot listen on 127.0.0.1:%u\n", port);
+        return 1;
+    }
+    std::printf("serving %d lines on 127.0.0.1:%u to one client (30 s to connect)\n", line_count, port);
+    peer_result result;
+    run_peer(listening.get(), line_count, result);
+    if (!result.ok) {
+        std::fprintf(stderr, "serving failed: %s\n", result.failure.c_str());
+        return 1;
+    }
+    std::printf("served:             %.1f MiB in %.3f s, %.0f lines/s\n", mib(result.bytes), result.seconds,
+                line_count / result.seconds);
+    return 0;
+}
+
+// Where the flood comes from: a loopback peer of this process's own, or an
+// external one that serves its flood in the named channel.
+struct flood_source {
+    bool external = false;
+    std::string host = "127.0.0.1";
+    std::uint16_t port = 0;
+    std::string channel = channel_name;
+    int line_count = 0;  // of the own peer
+};
+
 // How the flood is logged.
 struct logging_run {
     const char* name;
@@ -179,8 +281,9 @@ unsigned long long remove_log_folder(const std::wstring& root)
 }
 
 // One flood; the lines per second, or 0 when it failed.
-double flood(int line_count, const logging_run& run)
+double flood(const flood_source& source, const logging_run& run)
 {
+    const bool external = source.external;
     client_core core;
     stand_in_shell shell(core);
     // A realistic ignore list: every line's sender is checked against it.
@@ -195,85 +298,115 @@ double flood(int line_count, const logging_run& run)
     core.logger().set_folder(to_ansi_path(log_folder));
     core.logger().set_enabled(run.enabled);
 
-    std::uint16_t port = 0;
-    socket_handle listening = test_support::listen_loopback(port, 1);
-    if (!listening) {
-        std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
-        return 0;
-    }
+    std::uint16_t port = source.port;
+    socket_handle listening;
     peer_result result;
-    std::thread peer(run_peer, listening.get(), line_count, std::ref(result));
+    std::thread peer;
+    if (!external) {
+        listening = test_support::listen_loopback(port, 1);
+        if (!listening) {
+            std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
+            return 0;
+        }
+        peer = std::thread(run_peer, listening.get(), source.line_count, std::ref(result));
+    }
 
     server entry;
     entry.server_group = "Bench";
     entry.server_name = "Loopback";
-    entry.host = "127.0.0.1";
+    entry.host = source.host;
     entry.port_ranges = {{port, port}};
     identity id;
     id.nick = "Bench";
     id.email = "bench@example.net";
     if (!core.sessions().connect(entry, id, "")) {
         std::fprintf(stderr, "cannot connect\n");
-        peer.join();
+        if (peer.joinable()) peer.join();
         return 0;
     }
     session& s = *core.sessions().sessions().back();
+    auto meter = std::make_unique<flood_meter>(s, core.sockets(), source.channel);
 
     bool joined = false;
     SIZE_T before_flood = 0;
-    while (!result.done) {
+    const auto finished = [&] { return external ? meter->done : result.done.load(); };
+    while (!finished()) {
         core.sockets().poll(10);
         core.timers().poll();
         core.logger().flush_queue();
         if (!joined && s.registered()) {
-            s.get_server_target(false)->process_input("JOIN " + std::string(channel_name), false);
+            s.get_server_target(false)->process_input("JOIN " + source.channel, false);
             joined = true;
         }
-        if (!before_flood && s.find_target(channel_name)) before_flood = memory().WorkingSetSize;
+        if (!before_flood && s.find_target(source.channel)) before_flood = memory().WorkingSetSize;
     }
-    peer.join();
-    if (!result.ok) {
+    if (peer.joinable()) peer.join();
+    if (!external && !result.ok) {
         std::fprintf(stderr, "benchmark failed: %s\n", result.failure.c_str());
         return 0;
     }
+    // Externally, the time runs from the first line of the flood to its closing PING.
+    const double seconds =
+        external ? std::chrono::duration<double>(meter->last - meter->first).count() : result.seconds;
+    const int lines = external ? meter->lines : source.line_count;
+    const double bytes = external ? static_cast<double>(meter->bytes) : static_cast<double>(result.bytes);
 
     std::printf("\n-- logging: %s\n", run.name);
-    const auto* bench = dynamic_cast<const channel*>(s.find_target(channel_name));
+    const auto* bench = dynamic_cast<const channel*>(s.find_target(source.channel));
     const PROCESS_MEMORY_COUNTERS after = memory();
-    std::printf("lines:              %d (%.1f MiB, %d senders)\n", line_count, mib(result.bytes), sender_count);
-    std::printf("time to PONG:       %.3f s\n", result.seconds);
-    std::printf("throughput:         %.0f lines/s, %.1f MiB/s\n", line_count / result.seconds,
-                mib(result.bytes) / result.seconds);
+    std::printf("lines:              %d (%.1f MiB)\n", lines, mib(static_cast<SIZE_T>(bytes)));
+    std::printf("time to PONG:       %.3f s\n", seconds);
+    std::printf("throughput:         %.0f lines/s, %.1f MiB/s\n", lines / seconds,
+                mib(static_cast<SIZE_T>(bytes)) / seconds);
     std::printf("channel history:    %zu messages kept, %zu members\n", bench ? bench->history().size() : 0,
                 bench ? bench->members().size() : 0);
     std::printf("working set:        %.1f MiB before the flood, peak %.1f MiB\n", mib(before_flood),
                 mib(after.PeakWorkingSetSize));
     std::printf("private bytes peak: %.1f MiB\n", mib(after.PeakPagefileUsage));
+    std::printf("socket layer:       %llu receive calls, %llu poll cycles\n",
+                static_cast<unsigned long long>(core.sockets().read_count()),
+                static_cast<unsigned long long>(core.sockets().cycle_count()));
+    meter.reset();
     s.quit(false);
     core.logger().set_enabled(false);
     core.logger().flush_queue();
     if (run.utf16) core.remove_observer(static_cast<client_core_observer*>(&windows));
     std::printf("log written:        %.1f MiB\n",
                 static_cast<double>(remove_log_folder(log_folder)) / (1024.0 * 1024.0));
-    return line_count / result.seconds;
+    return seconds > 0 ? lines / seconds : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const int line_count = argc > 1 ? std::atoi(argv[1]) : 100000;
-    if (line_count <= 0) {
-        std::fprintf(stderr, "usage: ingest_bench [lines]\n");
-        return 2;
-    }
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "--serve" && argc > 2)
+        return serve(static_cast<std::uint16_t>(std::atoi(argv[2])), argc > 3 ? std::atoi(argv[3]) : 100000);
 
     const logging_run runs[] = {{"off", false, false}, {"byte log", true, false}, {"UTF-16 log", true, true}};
+    flood_source source;
+    // An external peer serves its flood once: it is read with logging off.
+    std::size_t run_count = std::size(runs);
+    if (mode == "--peer" && argc > 4) {
+        source.external = true;
+        source.host = argv[2];
+        source.port = static_cast<std::uint16_t>(std::atoi(argv[3]));
+        source.channel = argv[4];
+        run_count = 1;
+    } else {
+        source.line_count = argc > 1 ? std::atoi(argv[1]) : 100000;
+        if (source.line_count <= 0) {
+            std::fprintf(stderr, "usage: ingest_bench [lines] | --peer host port channel | --serve port [lines]\n");
+            return 2;
+        }
+    }
+
     double lines_per_second[std::size(runs)] = {};
-    for (std::size_t i = 0; i < std::size(runs); ++i)
-        if ((lines_per_second[i] = flood(line_count, runs[i])) == 0) return 1;
+    for (std::size_t i = 0; i < run_count; ++i)
+        if ((lines_per_second[i] = flood(source, runs[i])) == 0) return 1;
     std::printf("\nlines/s by logging:");
-    for (std::size_t i = 0; i < std::size(runs); ++i) std::printf("  %s %.0f", runs[i].name, lines_per_second[i]);
-    std::printf("\n");
+    for (std::size_t i = 0; i < run_count; ++i) std::printf("  %s %.0f", runs[i].name, lines_per_second[i]);
+    std::printf("\nparse alone:        %.0f ns a line\n", parse_ns_per_line(200000));
     return 0;
 }

@@ -7,7 +7,9 @@ endif()
 
 if(QM_NATIVE)
   set(QM_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  add_compile_options(${QM_SANITIZE})
+  # Optimised a little, as the sanitizers recommend: the fuzz targets run several
+  # times as many inputs, and the flood tests finish in seconds.
+  add_compile_options(${QM_SANITIZE} -O1)
   add_link_options(${QM_SANITIZE})
   if(QM_FUZZ)
     # Coverage feedback for the fuzz targets reaches into the libraries they link.

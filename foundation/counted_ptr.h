@@ -53,6 +53,15 @@ public:
         std::swap(count_, other.count_);
     }
 
+    // Lets go of the object and leaves this pointer empty; the last holder's reset
+    // deletes it, and by then this pointer already reads empty, so the object's
+    // destructor may look at its holder.
+    void reset() noexcept
+    {
+        counted_ptr empty;
+        swap(empty);
+    }
+
     // Adds a holder the caller accounts for itself; 0 for an empty pointer.
     int add_ref() { return count_ ? ++*count_ : 0; }
 

@@ -3,8 +3,10 @@
 // stack through which comparisons learn the mapping in force, and irc_string, a
 // narrow string that compares itself under its own mapping.
 
+#include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using casemapping = int;
@@ -31,6 +33,20 @@ constexpr char casemapping_fold(casemapping cm, int c)
     }
     return static_cast<char>(c & 0xFF);
 }
+
+// Every byte folded under cm, as casemapping_fold gives it: a table per mapping,
+// for code that folds whole names.
+const std::array<char, 256>& casemapping_table(casemapping cm);
+
+// text with every byte folded under cm: names equal under cm give equal keys.
+std::string fold_name(casemapping cm, std::string_view text);
+
+// Whether a and b are the same name under cm.
+bool names_equal(casemapping cm, std::string_view a, std::string_view b);
+
+// Whether a orders before b under cm, as irc_string orders them (folded bytes as
+// signed 8-bit values, then the shorter first), without a scope or a copy.
+bool name_less(casemapping cm, std::string_view a, std::string_view b);
 
 // The stack of mappings in force; its bottom element (rfc1459) is never popped.
 std::vector<casemapping>& casemapping_stack();

@@ -36,9 +36,15 @@ public:
 
     void notify_observers(int event, std::uintptr_t first = 0, std::uintptr_t second = 0)
     {
-        snapshots_.emplace_front(observers_.begin(), observers_.end());
-        const snapshot_guard guard{snapshots_, snapshots_.begin()};
+        // A snapshot that served an earlier notification is used again: most
+        // notifications then allocate nothing.
+        if (spare_.empty())
+            snapshots_.emplace_front();
+        else
+            snapshots_.splice(snapshots_.begin(), spare_, spare_.begin());
+        const snapshot_guard guard{snapshots_, spare_, snapshots_.begin()};
         auto& pending = *guard.node;
+        pending.assign(observers_.begin(), observers_.end());
         while (!pending.empty()) {
             Observer* o = pending.front();
             pending.pop_front();
@@ -57,10 +63,16 @@ private:
 
     struct snapshot_guard {
         std::list<snapshot>& list;
+        std::list<snapshot>& spare;
         typename std::list<snapshot>::iterator node;
-        ~snapshot_guard() { list.erase(node); }
+        ~snapshot_guard()
+        {
+            node->clear();
+            spare.splice(spare.begin(), list, node);
+        }
     };
 
     std::vector<Observer*> observers_;
     std::list<snapshot> snapshots_;  // one per notification in progress, newest first
+    std::list<snapshot> spare_;      // emptied, for the next notifications
 };

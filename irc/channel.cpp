@@ -14,15 +14,6 @@
 
 namespace {
 
-// Equal under cm, without building irc_string copies: every line of a channel
-// looks its sender up among the members.
-bool same_name(casemapping cm, const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size()) return false;
-    const casemapping_scope scope(cm);
-    return irc_char_traits::compare(a.data(), b.data(), a.size()) == 0;
-}
-
 std::string new_nick_of(const irc_message& message)
 {
     return message.params.empty() ? message.text : message.params.front();
@@ -91,13 +82,28 @@ void channel::close()
     chat_target::close();
 }
 
+std::string channel::member_key(std::string_view nick) const
+{
+    return fold_name(casemapping(), nick);
+}
+
 member_position channel::find_member(const std::string& text) const
 {
-    const std::string nick = hostmask(text, casemapping()).nick;
-    for (auto it = members_.begin(); it != members_.end(); ++it) {
-        if (same_name(it->casemapping, it->nick, nick)) return it;
-    }
-    return members_.end();
+    const auto found = by_nick_.find(member_key(hostmask_nick(text)));
+    return found == by_nick_.end() ? members_.end() : found->second;
+}
+
+hostmask* channel::find_member_address(const std::string& nick)
+{
+    const member_position found = find_member(nick);
+    // The address parts take no part in the set's order.
+    return found == members_.end() ? nullptr : &const_cast<channel_member&>(*found);
+}
+
+const hostmask* channel::find_member_address(const std::string& nick) const
+{
+    const member_position found = find_member(nick);
+    return found == members_.end() ? nullptr : &*found;
 }
 
 bool channel::has_member(const std::string& text) const
@@ -138,23 +144,57 @@ bool channel::is_own_nick(const std::string& nick) const
     return make_target_irc_string(*this, nick).compare_scoped(make_target_irc_string(*this, session().nick())) == 0;
 }
 
+void channel::index_member(member_position position)
+{
+    by_nick_.emplace(member_key(position->nick), position);
+}
+
+void channel::unindex_member(member_position position)
+{
+    auto [first, last] = by_nick_.equal_range(member_key(position->nick));
+    for (; first != last; ++first) {
+        if (first->second != position) continue;
+        by_nick_.erase(first);
+        return;
+    }
+}
+
 void channel::add_member(const channel_member& member)
 {
     const member_position added = members_.insert(member);
+    index_member(added);
     member_subject_.notify_observers(member_added_event, observer_word(&added));
 }
 
 void channel::remove_member(member_position position)
 {
     member_subject_.notify_observers(member_removed_event, observer_word(&position));
+    unindex_member(position);
     members_.erase(position);
 }
 
 void channel::replace_member(member_position previous, const channel_member& changed)
 {
     const member_position current = members_.insert(changed);
+    index_member(current);
     member_subject_.notify_observers(member_changed_event, observer_word(&previous), observer_word(&current));
+    unindex_member(previous);
     members_.erase(previous);
+}
+
+void channel::reorder_members()
+{
+    if (members_.empty()) return;
+    const auto scope = busy();
+    // The set's order no longer holds, so nothing is looked up in it: every member
+    // leaves by position and comes back under the session's mapping and prefixes.
+    std::vector<channel_member> kept(members_.begin(), members_.end());
+    while (!members_.empty()) remove_member(members_.begin());
+    by_nick_.clear();
+    for (channel_member& member : kept) {
+        member.casemapping = casemapping();
+        add_member(member);
+    }
 }
 
 void channel::handle_message(irc_message& message)

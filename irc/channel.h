@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 #include "foundation/observable.h"
 #include "irc/channel_member.h"
@@ -14,8 +15,8 @@
 
 class channel;
 
-// Ordered by status first, so lookups by nick walk the set. A position stays
-// valid until its element is erased.
+// Ordered by status first; lookups by nick go through an index beside it. A
+// position stays valid until its element is erased.
 using member_set = std::multiset<channel_member>;
 using member_position = member_set::const_iterator;
 
@@ -47,13 +48,21 @@ public:
     bool has_member(const std::string& text) const override;
     hostmask& member(const std::string& text) override;
     const hostmask& member(const std::string& text) const override;
+    hostmask* find_member_address(const std::string& nick) override;
+    const hostmask* find_member_address(const std::string& nick) const override;
     void handle_message(irc_message& message) override;
 
     // The first member whose nick is the nick of text (a nick or nick!user@host);
     // the end position when there is none.
     member_position find_member(const std::string& text) const;
+    // The member whose nick folds to key (fold_name under the session's mapping):
+    // one fold serves a line that looks in every channel.
+    bool has_member_key(const std::string& key) const { return by_nick_.contains(key); }
     bool own_is_op() const;
     void update_title();
+    // The session's case mapping or status prefixes changed: the members are
+    // ordered and found anew, each told removed and added again.
+    void reorder_members();
 
     // Observers subscribe here in addition to the target. When the target is
     // closing, the member subject is gone with it: leave it alone then.
@@ -80,6 +89,9 @@ private:
 
     enum member_event : int { member_added_event = 0, member_changed_event, member_removed_event };
 
+    std::string member_key(std::string_view nick) const;
+    void index_member(member_position position);
+    void unindex_member(member_position position);
     void add_member(const channel_member& member);
     void remove_member(member_position position);
     // Inserts the changed copy, tells, then erases the old element.
@@ -95,6 +107,8 @@ private:
     std::string modes_;
     std::int32_t creation_time_ = 0;
     member_set members_;
+    // The members by their nick folded under the session's case mapping.
+    std::unordered_multimap<std::string, member_position> by_nick_;
     bool names_complete_ = true;
     bool modes_requested_ = false;
 };

@@ -49,5 +49,5 @@ bool channel_member::operator<(const channel_member& other) const
 
 bool channel_member::name_less(const channel_member& other) const
 {
-    return irc_string(nick, casemapping).compare_scoped(irc_string(other.nick, casemapping)) < 0;
+    return ::name_less(casemapping, nick, other.nick);
 }

@@ -143,10 +143,8 @@ void chat_target::deliver(irc_message& message)
 
     if (message.origin == message_origin::received) {
         append_history(message);
-        const hostmask sender(message.prefix, casemapping());
-        if (has_member(sender.nick)) {
-            hostmask& known = member(sender.nick);
-            if (known.user.empty() || known.user == "*") known = sender;
+        if (hostmask* known = find_member_address(std::string(hostmask_nick(message.prefix)))) {
+            if (known->user.empty() || known->user == "*") *known = hostmask(message.prefix, casemapping());
         }
         handle_message(history_.back());
         return;

@@ -75,6 +75,16 @@ public:
     // The stored address of that user; an empty shared mask when there is none.
     virtual hostmask& member(const std::string& nick) = 0;
     virtual const hostmask& member(const std::string& nick) const = 0;
+    // The stored address of that user, or null: one lookup where has_member and
+    // member would take two.
+    virtual hostmask* find_member_address(const std::string& nick)
+    {
+        return has_member(nick) ? &member(nick) : nullptr;
+    }
+    virtual const hostmask* find_member_address(const std::string& nick) const
+    {
+        return has_member(nick) ? &member(nick) : nullptr;
+    }
     // Announces message_added; each kind of target handles its own kinds first.
     virtual void handle_message(irc_message& message);
 

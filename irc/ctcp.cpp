@@ -59,8 +59,12 @@ std::string ctcp_answer_text(ctcp_request request, const std::string& request_te
     }
     case ctcp_request::clientinfo:
         return "\x01" "CLIENTINFO VERSION TIME PING CLIENTINFO\x01";
-    case ctcp_request::ping:
-        return request_text;
+    case ctcp_request::ping: {
+        // The echo ends where the line would be cut on the wire, and is framed again.
+        std::string text = request_text.substr(0, request_text.find_first_of(std::string_view("\r\n\0", 3)));
+        while (text.size() > 1 && text.back() == '\x01') text.pop_back();
+        return text + '\x01';
+    }
     case ctcp_request::time:
         return "\x01TIME " + local_time_text() + "\x01";
     default:

@@ -26,7 +26,8 @@ enum class ctcp_request {
 // What a PRIVMSG text asks for, by its upper-cased bytes.
 ctcp_request classify_ctcp_request(const std::string& text);
 
-// The NOTICE text that answers a request of one of the answered kinds.
+// The NOTICE text that answers a request of one of the answered kinds; it holds
+// no CR, LF or NUL and ends with its closing byte 1.
 std::string ctcp_answer_text(ctcp_request request, const std::string& request_text);
 
 // Automatic answers are rationed, so that a flood of requests makes the client

@@ -5,5 +5,5 @@
 void flood_timer::on_timer()
 {
     restart();
-    sessions_.pump_send_queues();
+    sessions_->pump_send_queues();
 }

@@ -12,12 +12,20 @@ class session_manager;
 class flood_timer final : public timer {
 public:
     flood_timer(timer_list& list, session_manager& sessions, std::uint32_t interval)
-        : timer(list, interval), sessions_(sessions)
+        : timer(list, interval), sessions_(&sessions)
     {
     }
+    // A copy runs on its own: it registers itself and counts a whole interval from
+    // now, so a holder can keep a copy of a temporary.
+    flood_timer(const flood_timer& other) : timer(other), sessions_(other.sessions_)
+    {
+        restart();
+        list().add(this);
+    }
+    flood_timer& operator=(const flood_timer&) = default;
 
     void on_timer() override;
 
 private:
-    session_manager& sessions_;
+    session_manager* sessions_;
 };

@@ -1,10 +1,6 @@
 #include "irc/hostmask.h"
 
 #include <string_view>
-#include <vector>
-
-#include "foundation/lib/vecarray.h"
-#include "foundation/lib/tokenizer.h"
 
 namespace {
 
@@ -37,33 +33,49 @@ void split_nick_prefix(const std::string& text, std::string& prefix, std::string
     rest = text.substr(nick_start);
 }
 
+std::string_view hostmask_nick(std::string_view text)
+{
+    if (text.empty()) return {};
+    std::size_t nick_start = 0;
+    if (text.front() != '*' || text.find_first_of("!@") == std::string_view::npos) {
+        while (nick_start < text.size() && !is_nick_char(text[nick_start], nick_start == 0)) ++nick_start;
+    }
+    const std::string_view rest = text.substr(nick_start);
+    return rest.substr(0, rest.find('!'));
+}
+
 hostmask::hostmask(int mapping) : casemapping(mapping) {}
 
 hostmask::hostmask(const std::string& address, int mapping) : casemapping(mapping)
 {
     if (address.empty()) return;
 
-    std::string rest;
-    if (address.front() == '*' && address.find_first_of("!@") != std::string::npos) {
-        rest = address;
-    } else {
-        std::string status;
-        split_nick_prefix(address, status, rest);
+    // Every received line's sender is read here: the parts are cut in place.
+    std::string_view rest = address;
+    if (address.front() != '*' || address.find_first_of("!@") == std::string::npos) {
+        std::size_t nick_start = 0;
+        while (nick_start < rest.size() && !is_nick_char(rest[nick_start], nick_start == 0)) ++nick_start;
+        rest.remove_prefix(nick_start);
     }
+    if (rest.empty()) return;
 
-    lib::vecarray<std::string, 2> nick_and_ident;
-    const char bang = '!';
-    tokenize(rest.data(), rest.data() + rest.size(), &bang, &bang + 1, nick_and_ident, 2, false, false);
-    if (nick_and_ident.empty()) return;
-    nick = nick_and_ident[0];
-    if (nick_and_ident.size() < 2) return;
+    // nick!ident, where ident ends at a further "!" and an empty one counts as none.
+    const std::size_t bang = rest.find('!');
+    nick.assign(rest.substr(0, bang));
+    if (bang == std::string_view::npos || bang + 1 == rest.size()) return;
+    std::string_view ident = rest.substr(bang + 1);
+    ident = ident.substr(0, ident.find('!'));
 
-    const std::string& ident = nick_and_ident[1];
-    lib::vecarray<std::string, 2> user_and_host;
-    const char at = '@';
-    tokenize(ident.data(), ident.data() + ident.size(), &at, &at + 1, user_and_host, 2, true, false);
-    if (!user_and_host.empty()) user = user_and_host[0];
-    if (user_and_host.size() > 1) host = user_and_host[1];
+    // user@host: the first two pieces of ident between "@"s that are not empty.
+    std::string* const parts[] = {&user, &host};
+    std::size_t taken = 0;
+    while (taken < 2 && !ident.empty()) {
+        const std::size_t at = ident.find('@');
+        const std::string_view piece = ident.substr(0, at);
+        if (!piece.empty()) parts[taken++]->assign(piece);
+        if (at == std::string_view::npos) break;
+        ident.remove_prefix(at + 1);
+    }
 }
 
 std::string hostmask::display_nick() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // nick!user@host with the case mapping its users compare it under. In stored
 // masks an empty field and "*" both mean any value.
@@ -34,6 +35,9 @@ public:
     // *!*@host, or nick!*@* when there is no host.
     std::string ban_mask() const;
 };
+
+// The nick that hostmask(text, ...) reads from text, without building the mask.
+std::string_view hostmask_nick(std::string_view text);
 
 // Whether c may begin a nick (first) or follow in one.
 bool is_nick_char(char c, bool first);

@@ -1,16 +1,17 @@
 #include "irc/irc_message.h"
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdlib>
 #include <string_view>
 
 #include "foundation/text_conversion.h"
-#include "foundation/lib/tokenizer.h"
 
 std::string own_quit_message;
 
 namespace {
 
-constexpr char line_breaks[] = " \r\n";
 constexpr std::size_t max_parameter_words = 17;  // prefix and command word included
 constexpr std::string_view action_head = "\x01" "ACTION ";
 
@@ -25,63 +26,124 @@ std::string_view wire_safe(const std::string& field)
     return std::string_view(field).substr(0, field.find_first_of(std::string_view("\r\n\0", 3)));
 }
 
-void append_word(std::string& text, const char* first, const char* last)
+void append_word(std::string& text, std::string_view word)
 {
     if (!text.empty()) text += ' ';
-    text.append(first, last);
+    text.append(word);
+}
+
+// strtol with base 10 over the word, without its cost for a word that cannot
+// begin a number: only white space, a sign or a digit can.
+long read_number(const std::string& word)
+{
+    const char c = word.empty() ? '\0' : word.front();
+    const bool may_be_number = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == ' ' || (c >= '\t' && c <= '\r');
+    return may_be_number ? string_to_long(word, 10) : 0;
 }
 
 }  // namespace
 
-irc_message::irc_message(std::uint32_t id, int origin) : id(id), time(std::time(nullptr)), origin(origin) {}
+// The first max_parameter_words words of a line (runs of bytes between spaces,
+// CRs and LFs), found in one pass and read in place. A word after the first that
+// begins with ":" is the last: the trailing parameter runs from it to the end.
+class irc_message::line_words {
+public:
+    explicit line_words(std::string_view line)
+    {
+        // Lone CRs and LFs are rare inside a line: without them, a word ends at the
+        // next space, which the library finds faster than a loop over the bytes.
+        const bool only_spaces = line.find('\r') == std::string_view::npos && line.find('\n') == std::string_view::npos;
+        std::size_t at = 0;
+        while (count_ < words_.size()) {
+            while (at < line.size() && is_separator(line[at])) ++at;
+            if (at == line.size()) break;
+            const std::size_t begin = at;
+            if (only_spaces) {
+                at = std::min(line.find(' ', at), line.size());
+            } else {
+                while (at < line.size() && !is_separator(line[at])) ++at;
+            }
+            words_[count_++] = line.substr(begin, at - begin);
+            if (count_ > 1 && line[begin] == ':') break;
+        }
+    }
 
-void irc_message::parse(const std::string& line)
+    std::size_t size() const { return count_; }
+    std::string_view operator[](std::size_t i) const { return i < count_ ? words_[i] : std::string_view(); }
+
+private:
+    static bool is_separator(char c) { return c == ' ' || is_line_break(c); }
+
+    std::array<std::string_view, max_parameter_words> words_{};
+    std::size_t count_ = 0;
+};
+
+irc_message::irc_message(std::uint32_t id, int origin)
+    // std::time looks up the time zone on every call on some runtimes; the system
+    // clock reads the same seconds at a fraction of the cost, and every line takes one.
+    : id(id),
+      time(std::chrono::system_clock::to_time_t(std::chrono::system_clock::now())),
+      origin(origin)
+{
+}
+
+void irc_message::parse(std::string_view line)
+{
+    read_head(line_words(line));
+}
+
+void irc_message::parse_parameters(std::string_view line, bool raw_text, bool target_as_parameter)
+{
+    read_parameters(line, line_words(line), raw_text, target_as_parameter);
+}
+
+void irc_message::parse_line(std::string_view line)
+{
+    const line_words words(line);
+    read_head(words);
+    read_parameters(line, words, false, false);
+}
+
+void irc_message::read_head(const line_words& words)
 {
     reply_target.clear();
-
-    std::vector<std::string> tokens;
-    tokenize(line.data(), line.data() + line.size(), line_breaks, line_breaks + 3, tokens, 3, true, false);
-    if (tokens.empty()) return;
-
-    const bool has_prefix = tokens[0][0] == ':';
-    if (has_prefix && tokens.size() == 1) return;
+    if (words.size() == 0) return;
 
     std::size_t command_index = 0;
-    if (has_prefix) {
-        prefix = tokens[0].substr(1);
+    if (words[0].front() == ':') {
+        if (words.size() == 1) return;
+        prefix.assign(words[0].substr(1));
         command_index = 1;
     }
-    command = tokens[command_index];
+    command.assign(words[command_index]);
 
-    const long number = string_to_long(command, 10);
+    const long number = read_number(command);
     if (number != 0) {
         kind = numeric_kind(number);
-        if (command_index + 1 < tokens.size()) reply_target = tokens[command_index + 1];
+        if (command_index + 1 < words.size()) reply_target.assign(words[command_index + 1]);
     } else {
         kind = command_kind(command);
     }
 }
 
-void irc_message::parse_parameters(const std::string& line, bool raw_text, bool target_as_parameter)
+void irc_message::read_parameters(std::string_view line, const line_words& words, bool raw_text,
+                                  bool target_as_parameter)
 {
     params.clear();
     text.clear();
 
-    const char* const line_end = line.data() + line.size();
-    std::vector<token_range> words;
-    tokenize(line.data(), line_end, line_breaks, line_breaks + 3, words, max_parameter_words, true, false);
-
     bool command_seen = false;
     bool target_considered = false;
     for (std::size_t i = 0; i < words.size(); ++i) {
-        const char* const first = words[i].first;
-        const char* const last = words[i].last;
-        if (*first == ':') {
+        const std::string_view word = words[i];
+        if (word.front() == ':') {
             if (i == 0) continue;
+            // The trailing parameter runs to the end of the line, spaces and all.
+            const std::string_view rest = line.substr(static_cast<std::size_t>(word.data() - line.data()));
             if (raw_text)
-                append_word(text, first, line_end);
+                append_word(text, rest);
             else
-                text.assign(first + 1, line_end);
+                text.assign(rest.substr(1));
             while (!text.empty() && is_line_break(text.back())) text.pop_back();
             return;
         }
@@ -92,16 +154,16 @@ void irc_message::parse_parameters(const std::string& line, bool raw_text, bool 
         if (!target_considered) {
             target_considered = true;
             if (target_as_parameter) {
-                reply_target.assign(first, last);
+                reply_target.assign(word);
                 params.push_back(reply_target);
                 continue;
             }
             if (!reply_target.empty()) continue;
         }
         if (raw_text)
-            append_word(text, first, last);
+            append_word(text, word);
         else
-            params.emplace_back(first, last);
+            params.emplace_back(word);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "irc/message_kind.h"
@@ -13,6 +14,9 @@ namespace message_origin {
 inline constexpr int received = 0;  // parsed from a server line, or shown like one
 inline constexpr int local = 1;     // made to be sent
 }  // namespace message_origin
+
+// The longest protocol line, CR LF included.
+inline constexpr std::size_t max_line_length = 512;
 
 // Text of a locally made QUIT that has none of its own; the application sets it
 // from the options.
@@ -34,9 +38,12 @@ public:
     irc_message(std::uint32_t id, int origin);
 
     // First half of reading a line: prefix, command, kind and reply target.
-    void parse(const std::string& line);
+    void parse(std::string_view line);
     // Second half: params and text. Call parse first.
-    void parse_parameters(const std::string& line, bool raw_text, bool target_as_parameter);
+    void parse_parameters(std::string_view line, bool raw_text, bool target_as_parameter);
+    // Both halves as a received line needs them (no raw text, the reply target
+    // apart), in one pass over the line.
+    void parse_line(std::string_view line);
 
     // The line as sent, ending in exactly one CR LF. No CR, LF or NUL of any
     // field reaches the wire: each field is cut at the first of them.
@@ -49,6 +56,11 @@ public:
     // line end; empty when the message shows nothing. suffix goes after the text;
     // self: the message concerns the user's own nick; stamp allows the time stamp.
     std::string format(const chat_target& target, const std::string& suffix, bool self, bool stamp) const;
+
+private:
+    class line_words;
+    void read_head(const line_words& words);
+    void read_parameters(std::string_view line, const line_words& words, bool raw_text, bool target_as_parameter);
 };
 
 bool is_channel_name(const std::string& name);

@@ -100,6 +100,19 @@ std::uint32_t read_unsigned32(const std::string& text)
     return value > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(value);
 }
 
+// The shape of the time-stamp format in force, made again only when the format
+// changes: every shown line asks for it.
+const std::string& current_timestamp_shape(const std::string& timestamp_format)
+{
+    static std::string format;
+    static std::string shape = timestamp_shape(format);
+    if (timestamp_format != format) {
+        shape = timestamp_shape(timestamp_format);
+        format = timestamp_format;
+    }
+    return shape;
+}
+
 // The line of one message while it is being built.
 class display_line {
 public:
@@ -149,11 +162,11 @@ display_line::display_line(const irc_message& message, const chat_target& target
 {
     // The member record is the sender only while it still describes the same
     // address: its display nick carries the status symbol.
-    if (!target.has_member(prefix_.nick)) return;
-    const hostmask& known = target.member(prefix_.nick);
+    const hostmask* known = target.find_member_address(prefix_.nick);
+    if (!known) return;
     const auto given = [](const std::string& field) { return !field.empty() && field != "*"; };
-    if (given(known.user) && given(known.host) && known.user == prefix_.user && known.host == prefix_.host)
-        sender_ = &known;
+    if (given(known->user) && given(known->host) && known->user == prefix_.user && known->host == prefix_.host)
+        sender_ = known;
 }
 
 void display_line::generic(std::string head)
@@ -399,7 +412,7 @@ std::string display_line::finish(bool stamp) &&
 
     if (stamp && settings_.display_timestamps) {
         std::string time;
-        format_local_time(timestamp_shape(settings_.timestamp_format), message_.time, time);
+        format_local_time(current_timestamp_shape(settings_.timestamp_format), message_.time, time);
         line_.insert(0, time);
     }
     return std::move(line_);

@@ -1,9 +1,9 @@
 #include "irc/message_kind.h"
 
-#include <map>
+#include <algorithm>
+#include <string_view>
 #include <utility>
 
-#include "foundation/ci_string.h"
 #include "foundation/text_conversion.h"
 
 namespace {
@@ -13,24 +13,29 @@ constexpr const char* command_words[] = {
     "TOPIC",   "PING",   "PONG", "MODE", "WHOIS", "KICK", "LIST",
 };
 
-const std::map<ci_string, message_kind>& command_kinds()
-{
-    static const std::map<ci_string, message_kind> kinds = [] {
-        std::map<ci_string, message_kind> map;
-        message_kind kind = message_kinds::privmsg;
-        for (const char* word : command_words) map.emplace(ci_string(word), kind++);
-        return map;
-    }();
-    return kinds;
-}
-
 }  // namespace
 
-message_kind command_kind(const std::string& word)
+message_kind command_kind(std::string_view word)
 {
-    const auto& kinds = command_kinds();
-    const auto found = kinds.find(ci_string(word.data(), word.size()));
-    return found != kinds.end() ? found->second : message_kinds::unknown_command;
+    // Every line asks: the few words are compared in place, letters folded by hand.
+    constexpr std::size_t longest = [] {
+        std::size_t length = 0;
+        for (const char* candidate : command_words) length = std::max(length, std::string_view(candidate).size());
+        return length;
+    }();
+    if (word.empty() || word.size() > longest) return message_kinds::unknown_command;
+    char upper[longest];
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const char c = word[i];
+        upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
+    }
+    const std::string_view folded(upper, word.size());
+    message_kind kind = message_kinds::privmsg;
+    for (const char* candidate : command_words) {
+        if (folded == candidate) return kind;
+        ++kind;
+    }
+    return message_kinds::unknown_command;
 }
 
 const std::string& message_kind_word(message_kind kind)

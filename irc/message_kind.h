@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The small integer that every protocol handler switches on: 0 an unknown
 // command word, 1-15 the command words, 16 an unknown numeric, 17-184 the
@@ -89,7 +90,7 @@ constexpr message_kind numeric_kind(long number)
 }
 
 // The kind of a command word in any letter case, or unknown_command.
-message_kind command_kind(const std::string& word);
+message_kind command_kind(std::string_view word);
 
 // The canonical command word of a kind ("PRIVMSG", "001"); empty for kinds
 // 0 and 16 and anything outside the tables.

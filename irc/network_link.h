@@ -2,6 +2,7 @@
 // The session's road to the TCP layer. In the program it is the socket manager
 // (socket_manager_link); the engine's tests put a scripted link in its place.
 
+#include <cstddef>
 #include <string>
 
 #include "foundation/net/buffer.h"
@@ -23,6 +24,8 @@ public:
     // The link reports the connection closed at its next pass.
     virtual void close(connection& c) = 0;
     virtual void queue_output(connection& c, buffer data) = 0;
+    // Bytes queued for c that the peer has not taken yet.
+    virtual std::size_t queued_output(const connection& c) const = 0;
     virtual int last_error_code(const connection& c) const = 0;
     virtual std::string last_error_text(const connection& c) const = 0;
 

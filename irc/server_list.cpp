@@ -1,5 +1,6 @@
 #include "irc/server_list.h"
 
+#include <algorithm>
 #include <istream>
 #include <ostream>
 
@@ -68,8 +69,10 @@ bool parse_server_address(const std::string& text, server& entry)
         const std::vector<std::string> ends = split(range, "-");
         if (ends.empty()) return false;
         if (ends.size() > 2) continue;
-        const port_range parsed{read_port(ends[0]), read_port(ends.back())};
-        if (is_port(parsed.first) && is_port(parsed.last)) port_ranges.push_back(parsed);
+        const std::uint32_t first = read_port(ends[0]);
+        const std::uint32_t last = read_port(ends.back());
+        // A reversed range names the same ports; kept reversed, it would give none.
+        if (is_port(first) && is_port(last)) port_ranges.push_back({std::min(first, last), std::max(first, last)});
     }
     // A server without a single usable port could never be reached, and its
     // line would not read back the way it was written.

@@ -39,6 +39,7 @@ server_rotation server_rotation::build(const server& current, const server* extr
 rotation_entry& server_rotation::next()
 {
     rotation_entry& entry = entries_[cursor_];
+    ++taken_;
     if (++cursor_ >= entries_.size()) cursor_ = 0;
     return entry;
 }

@@ -27,6 +27,13 @@ public:
 
     // The entry at the cursor; the cursor moves on, wrapping round.
     rotation_entry& next();
+    // The entry next() gives, without moving on.
+    const rotation_entry& peek() const { return entries_[cursor_]; }
+
+    // Every entry has been tried once more since the rotation began or since the
+    // last pause: the reconnection waits before it goes round again.
+    bool round_finished() const { return taken_ >= entries_.size(); }
+    void begin_round() { taken_ = 0; }
 
     const std::vector<rotation_entry>& entries() const { return entries_; }
     std::size_t cursor() const { return cursor_; }
@@ -34,4 +41,5 @@ public:
 private:
     std::vector<rotation_entry> entries_;
     std::size_t cursor_ = 0;
+    std::size_t taken_ = 0;
 };

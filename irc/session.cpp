@@ -15,6 +15,10 @@
 std::string ignore_added_template;
 std::string ignore_removed_template;
 std::string overlong_input_text = "The server sent more than 64 KiB without a line end; the data was discarded.";
+std::string output_overflow_text =
+    "The server has not taken what was sent to it for too long; the connection was closed.";
+std::string invalid_port_text = "There is no port %P%: ports go from 1 to 65535.";
+std::string reconnect_pause_text = "Every server has been tried; trying again in %D% seconds.";
 
 namespace {
 
@@ -50,7 +54,8 @@ session::session(client_core_services& core, mersenne_twister& random, session_m
       server_(entry),
       identity_(id),
       nick_(id.nick),
-      password_(password)
+      password_(password),
+      round_timer_(core.timers(), *this)
 {
     subscribe();
     whois_ = std::make_unique<::whois_tracker>(*this);
@@ -65,7 +70,8 @@ session::session(client_core_services& core)
       sockets_(&core.sessions().sockets()),
       id_(core.sessions().take_session_id()),
       prefix_modes_(),
-      prefix_symbols_()
+      prefix_symbols_(),
+      round_timer_(core.timers(), *this)
 {
     subscribe();
     whois_ = std::make_unique<::whois_tracker>(*this);
@@ -145,13 +151,25 @@ void session::notify_observer(session_observer* o, int event, std::uintptr_t fir
 bool session::connect()
 {
     const auto scope = busy();
-    if (retired_) return false;
+    // Connections that cannot even start take the next server at once, in a loop:
+    // a rotation of many servers and retries must not deepen the stack.
+    for (;;) {
+        if (retired_) return false;
+        if (start_connection()) return true;
+        if (!manager_->reconnect_enabled()) return false;
+        const rotation_step step = advance_rotation(nullptr);
+        if (step != rotation_step::attempt) return step == rotation_step::wait;
+    }
+}
+
+bool session::start_connection()
+{
     const auto port = static_cast<int>(server_.random_port(*random_));
     awaiting_connection_ = true;
     connection* started = sockets_->connect_host(server_.host, port);
     // A connection adopted in added() may have moved on already; leave it to that.
     if (std::exchange(awaiting_connection_, false)) connection_ = started;
-    if (!started) return manager_->reconnect_enabled() && next_server(nullptr);
+    if (!started) return false;
     if (!connected_) show_status(manager_->connecting_text(server_));
     return true;
 }
@@ -236,6 +254,9 @@ void session::closed(connection* c)
         quit(false);
         return;
     }
+    // Only a welcomed link that lasted ends a reconnection: a server that welcomes
+    // and closes at once must not reset the count of attempts.
+    if (registered_ && list().now() - welcomed_at_ >= stable_connection) rotation_.clear();
     drop_connection();
     reset_connection_state();
     if (!quit_requested_ && manager_->reconnect_enabled() && next_server(nullptr)) return;
@@ -257,6 +278,7 @@ void session::drop_connection()
     sockets_->close(*lost);
     // What the old connection left unfinished is no start of the next one's first line.
     receive_buffer_.clear();
+    discarding_line_ = false;
 
     announce(disconnected_event, observer_word(this));
 
@@ -279,6 +301,7 @@ void session::reset_connection_state()
     connected_ = false;
     registered_ = false;
     pending_nicks_.clear();
+    output_overflowed_ = false;
     // A PING of the old connection must not make the next one's first silence fatal.
     ping_pending_ = false;
     list().remove(this);
@@ -287,31 +310,62 @@ void session::reset_connection_state()
 void session::disconnect()
 {
     rotation_.clear();
+    stop_waiting();
     drop_connection();
 }
 
 bool session::next_server(const ::server* extra)
 {
     const auto scope = busy();
+    const rotation_step step = advance_rotation(extra);
+    return step == rotation_step::attempt ? connect() : step == rotation_step::wait;
+}
+
+session::rotation_step session::advance_rotation(const ::server* extra)
+{
     reset_connection_state();
     if (rotation_.empty()) {
         rotation_.push_back(
             server_rotation::build(server_, extra, manager_->servers(), manager_->reconnect_any_server()));
     }
-    rotation_entry& entry = rotation_.front().next();
+    server_rotation& rotation = rotation_.front();
     // Every server gets at least one try, and no server more than the retries allow.
     const std::int64_t allowed = std::max<std::int64_t>(1, manager_->reconnect_retries());
-    if (entry.attempts >= allowed) {
+    if (rotation.peek().attempts >= allowed) {
         rotation_.clear();
-        return false;
+        return rotation_step::give_up;
     }
+    if (rotation.round_finished()) {
+        rotation.begin_round();
+        round_timer_.restart();
+        list().add(&round_timer_);
+        std::string text = reconnect_pause_text;
+        replace_first(text, "%D%", std::to_string(reconnect_pause / 1000));
+        show_status(text);
+        return rotation_step::wait;
+    }
+
+    rotation_entry& entry = rotation.next();
     ++entry.attempts;
     server_ = entry.entry;
     if (::server_target* target = get_server_target(true)) {
         target->set_server(server_);
         target->rename(server_.server_name);
     }
-    return connect();
+    return rotation_step::attempt;
+}
+
+void session::resume_reconnection()
+{
+    stop_waiting();
+    if (retired_ || connection_ || rotation_.empty()) return;
+    const auto scope = busy();
+    if (!next_server(nullptr) && !retired_) give_up();
+}
+
+void session::stop_waiting()
+{
+    list().remove(&round_timer_);
 }
 
 bool session::quit(bool send_quit)
@@ -332,10 +386,18 @@ void session::change_server(const std::string& argument)
 {
     const auto scope = busy();
     if (retired_) return;
-    disconnect();
 
     std::vector<std::string> words;
     tokenize(argument, ":", words, 2, true, false);
+    const long port = words.size() > 1 ? string_to_long(words[1], 10) : 6667;
+    if (port < 1 || port > 65535) {
+        // Refused before anything is dropped: the connection in use stays.
+        std::string text = invalid_port_text;
+        replace_first(text, "%P%", words[1]);
+        show_status(text);
+        return;
+    }
+    disconnect();
     if (words.empty()) {
         next_server(nullptr);
         return;
@@ -350,7 +412,6 @@ void session::change_server(const std::string& argument)
         target.host = words[0];
     }
     if (words.size() > 1 || known == servers.end()) {
-        const long port = words.size() > 1 ? string_to_long(words[1], 10) : 6667;
         target.port_ranges = {{static_cast<std::uint32_t>(port), static_cast<std::uint32_t>(port)}};
     }
     next_server(&target);

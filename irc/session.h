@@ -48,6 +48,15 @@ extern std::string ignore_removed_template;
 // Shown in the server target when the server sends more than max_pending_input
 // bytes without a line end.
 extern std::string overlong_input_text;
+// Shown in the server target when the server stops taking what the client sends
+// and the connection is ended for it.
+extern std::string output_overflow_text;
+// Shown in the server target when the SERVER command names a port outside
+// 1-65535, with "%P%" for the port as given.
+extern std::string invalid_port_text;
+// Shown in the server target when a reconnection has tried every server of its
+// rotation and waits before the next round, with "%D%" for the seconds.
+extern std::string reconnect_pause_text;
 
 class session : public observable<session_observer>,
                 public timer,
@@ -68,6 +77,14 @@ public:
 
     // Bytes kept while waiting for a line end; more are discarded.
     static constexpr std::size_t max_pending_input = 64 * 1024;
+    // Bytes that may wait for a server that does not read; past them the
+    // connection ends.
+    static constexpr std::size_t max_queued_output = 1024 * 1024;
+    // Milliseconds a reconnection waits after each round through its servers.
+    static constexpr std::uint32_t reconnect_pause = 10'000;
+    // A welcomed connection that closes sooner than this (milliseconds) counts as a
+    // failed attempt of the reconnection it ends, not as the end of it.
+    static constexpr std::uint32_t stable_connection = 30'000;
 
     // A session for a connection, made by the session manager, which then connects it.
     session(client_core_services& core, mersenne_twister& random, session_manager& manager, const ::server& entry,
@@ -87,14 +104,14 @@ public:
     // With send_quit and a connection: sends QUIT and ends when the server closes.
     // Otherwise disconnects and has the session manager remove the session.
     bool quit(bool send_quit);
-    // The SERVER command: "host", "host:port", or nothing for the next server.
+    // The SERVER command: "host", "host:port", or nothing for the next server. A
+    // port outside 1-65535 is refused with a line in the server target.
     void change_server(const std::string& argument);
     // A target whose observers all let go.
     void release_target(chat_target& target);
 
     // Outgoing messages.
     void send(irc_message& message);
-    void send_raw(const std::string& line);
     void send_next_queued();
     void set_nick(const std::string& nick, bool store);
     int next_message_id();
@@ -184,7 +201,21 @@ private:
     void retire();
 
     // Connection.
+    enum class rotation_step { give_up, wait, attempt };
+    class round_timer final : public timer {
+    public:
+        round_timer(timer_list& list, session& owner) : timer(list, reconnect_pause), owner_(owner) {}
+        void on_timer() override { owner_.resume_reconnection(); }
+
+    private:
+        session& owner_;
+    };
+
+    bool start_connection();
     bool next_server(const ::server* extra);
+    rotation_step advance_rotation(const ::server* extra);
+    void resume_reconnection();
+    void stop_waiting();
     void reset_connection_state();
     void disconnect();
     void drop_connection();
@@ -192,16 +223,20 @@ private:
     void register_connection();
     void show_status(const std::string& text);
 
-    // Sending.
+    // Sending. Every line goes out through irc_message::serialize, which keeps
+    // line breaks and NULs of its fields off the wire.
     void transmit(irc_message& message);
     void purge_queued_text(const std::string& target_name);
 
     // Receiving.
     bool still_reading(const connection* c) const;
+    void keep_only_trailing_cr();
     bool is_from_ignored_sender(const irc_message& message) const;
     void dispatch(irc_message& message, bool ignored);
     void deliver_to_server_target(irc_message& message);
     bool is_own_nick(const std::string& text) const;
+    // The key channels find the nick of who (a nick or an address) under.
+    std::string member_key(const std::string& who) const;
     void deliver_to_channels_with(irc_message& message, const std::string& who);
     void deliver_to_query_of(irc_message& message, const std::string& who);
     void on_privmsg(irc_message& message);
@@ -220,10 +255,12 @@ private:
     void answer_ping(irc_message& message);
     void apply_isupport(irc_message& message);
     void change_casemapping(::casemapping cm);
+    void reorder_channel_members();
     template <typename Target>
     void rekey(target_map<Target>& targets, ::casemapping cm);
 
-    // Targets.
+    // Targets. holds takes a target that is still alive: held now, or retired
+    // during the engine call in progress.
     bool holds(const chat_target* target) const;
     std::vector<chat_target*> snapshot(bool server, bool channels, bool queries) const;
     void remove_all_conversations();
@@ -260,6 +297,10 @@ private:
     bool retired_ = false;
     bool destroying_ = false;
     bool line_ignored_ = false;
+    bool discarding_line_ = false;
+    bool output_overflowed_ = false;
+    std::uint32_t welcomed_at_ = 0;
+    round_timer round_timer_;
     ctcp_reply_limiter ctcp_limiter_;
     // Last: they unsubscribe from the session while it is still whole.
     std::unique_ptr<::whois_tracker> whois_;

@@ -71,27 +71,52 @@ void session::received(connection* c, buffer* data)
     ping_pending_ = false;
 
     receive_buffer_.append(data->data(), data->size());
-    for (std::size_t end = receive_buffer_.find("\r\n"); end != std::string::npos;
-         end = receive_buffer_.find("\r\n")) {
-        const std::string line = receive_buffer_.substr(0, end);
+    if (discarding_line_) {
+        // The rest of a line that was too long is dropped up to its line end.
+        const std::size_t end = receive_buffer_.find("\r\n");
+        if (end == std::string::npos) {
+            keep_only_trailing_cr();
+            return;
+        }
         receive_buffer_.erase(0, end + 2);
+        discarding_line_ = false;
+    }
+
+    // The lines are read in place, and what they took is erased once at the end.
+    std::size_t begin = 0;
+    for (std::size_t end = receive_buffer_.find("\r\n"); end != std::string::npos;
+         end = receive_buffer_.find("\r\n", begin)) {
+        const std::string_view line(receive_buffer_.data() + begin, end - begin);
+        begin = end + 2;
 
         irc_message message(static_cast<std::uint32_t>(next_message_id()), message_origin::received);
-        message.parse(line);
-        message.parse_parameters(line, false, false);
+        message.parse_line(line);
         const bool ignored = is_from_ignored_sender(message);
         line_ignored_ = ignored;
         announce(message_received_event, observer_word(&message));
         const bool reading = still_reading(c);
         if (reading) dispatch(message, ignored);
         line_ignored_ = false;
-        if (!reading || !still_reading(c)) return;
+        if (!reading || !still_reading(c)) {
+            // A lost connection has emptied the buffer already.
+            if (connection_ == c) receive_buffer_.erase(0, begin);
+            return;
+        }
     }
+    receive_buffer_.erase(0, begin);
 
     if (receive_buffer_.size() >= max_pending_input) {
-        receive_buffer_.clear();
+        keep_only_trailing_cr();
+        discarding_line_ = true;
         show_status(overlong_input_text);
     }
+}
+
+void session::keep_only_trailing_cr()
+{
+    // A CR at the end may begin the line end that the next bytes complete.
+    const bool cr_last = !receive_buffer_.empty() && receive_buffer_.back() == '\r';
+    receive_buffer_.assign(cr_last ? "\r" : "");
 }
 
 bool session::is_from_ignored_sender(const irc_message& message) const
@@ -189,9 +214,14 @@ void session::welcome(irc_message& message)
     if (!registered_) {
         pending_nicks_.clear();
         registered_ = true;
-        // Only a welcome ends a reconnection: a server that accepts and closes again
-        // must not reset the count of attempts.
-        rotation_.clear();
+        welcomed_at_ = list().now();
+        // JOINs for held channels still queued from an earlier welcome are replaced
+        // by this one's rejoin, not repeated; what this welcome's observers send
+        // (connection scripts) stays.
+        std::erase_if(send_queue_, [this](const irc_message& queued) {
+            return queued.kind == message_kinds::join && !queued.params.empty() &&
+                   channels_.contains(make_irc_string(queued.params.front()));
+        });
         if (::server_target* target = get_server_target(true)) target->set_online(true);
 
         for (chat_target* q : snapshot(false, false, true)) {
@@ -258,13 +288,18 @@ void session::apply_isupport(irc_message& message)
             else if (value == "rfc1459") change_casemapping(casemapping_rfc1459);
             else if (value == "strict-rfc1459") change_casemapping(casemapping_strict_rfc1459);
         } else if (key == "PREFIX") {
-            prefix_modes_.clear();
-            prefix_symbols_.clear();
+            std::string modes, symbols;
             std::vector<std::string> parts;
             tokenize(words[1], "()", parts, 2, true, false);
             if (parts.size() == 2) {
-                prefix_modes_ = parts[0];
-                prefix_symbols_ = parts[1];
+                modes = parts[0];
+                symbols = parts[1];
+            }
+            if (modes != prefix_modes_ || symbols != prefix_symbols_) {
+                prefix_modes_ = std::move(modes);
+                prefix_symbols_ = std::move(symbols);
+                // Members are ranked by the prefixes: every channel orders its members anew.
+                reorder_channel_members();
             }
         }
         if (retired_) return;
@@ -278,6 +313,15 @@ void session::change_casemapping(::casemapping cm)
     casemapping_ = cm;
     rekey(channels_, cm);
     rekey(queries_, cm);
+    reorder_channel_members();
+}
+
+void session::reorder_channel_members()
+{
+    for (chat_target* target : snapshot(false, true, false)) {
+        if (retired_) return;
+        if (holds(target)) static_cast<channel*>(target)->reorder_members();
+    }
 }
 
 template <typename Target>
@@ -425,11 +469,9 @@ void session::rename_query(const std::string& old_nick, const std::string& new_n
 
 bool session::holds(const chat_target* target) const
 {
-    if (!target) return false;
-    if (target == server_target_.get()) return true;
-    const auto is_it = [target](const auto& held) { return held.second.get() == target; };
-    return std::any_of(channels_.begin(), channels_.end(), is_it) ||
-           std::any_of(queries_.begin(), queries_.end(), is_it);
+    // A target leaves its session only through discard, which marks it closing;
+    // the disposal queue keeps it readable until the engine call returns.
+    return target && &target->session() == this && !target->closing();
 }
 
 std::vector<chat_target*> session::snapshot(bool server, bool channels, bool queries) const

@@ -80,6 +80,12 @@ std::unique_ptr<session> session_manager::unlink(const session& s)
     return taken;
 }
 
+bool session_manager::holds(const session& s) const
+{
+    return std::any_of(sessions_.begin(), sessions_.end(),
+                       [&s](const std::unique_ptr<session>& held) { return held.get() == &s; });
+}
+
 bool session_manager::connect(const server& entry, const identity& id, const std::string& password)
 {
     const disposal_queue::scope busy(disposal_);
@@ -95,11 +101,12 @@ bool session_manager::connect(const server& entry, const identity& id, const std
 void session_manager::remove_session(session& s)
 {
     const disposal_queue::scope busy(disposal_);
-    std::unique_ptr<session> leaving = unlink(s);
-    if (!leaving) return;
-    leaving->retire();
-    announce(session_removed_event, observer_word(leaving.get()));
-    disposal_.retire(std::move(leaving));
+    // Observers are told while the list still holds the session, so the count they
+    // read includes it; a removal asked for from inside the announcement is this one.
+    if (s.retired() || !holds(s)) return;
+    s.retire();
+    announce(session_removed_event, observer_word(&s));
+    if (std::unique_ptr<session> leaving = unlink(s)) disposal_.retire(std::move(leaving));
 }
 
 void session_manager::pump_send_queues()

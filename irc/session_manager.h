@@ -108,6 +108,7 @@ public:
     void changed(identity& now, const identity& before) override;
 
 private:
+    bool holds(const session& s) const;
     std::unique_ptr<session> unlink(const session& s);
     void announce(int event, std::uintptr_t first = 0);
 

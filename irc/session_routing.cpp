@@ -19,13 +19,6 @@ std::string channel_of(const irc_message& message)
     return is_channel_name(message.text) ? message.text : std::string();
 }
 
-std::string folded(::casemapping cm, const std::string& text)
-{
-    std::string key = text;
-    for (char& c : key) c = casemapping_fold(cm, static_cast<unsigned char>(c));
-    return key;
-}
-
 }  // namespace
 
 bool session::is_own_nick(const std::string& text) const
@@ -35,10 +28,16 @@ bool session::is_own_nick(const std::string& text) const
 
 void session::deliver_to_channels_with(irc_message& message, const std::string& who)
 {
+    const std::string key = member_key(who);
     for (chat_target* target : snapshot(false, true, false)) {
         if (retired_) return;
-        if (holds(target) && target->has_member(who)) target->deliver(message);
+        if (holds(target) && static_cast<channel*>(target)->has_member_key(key)) target->deliver(message);
     }
+}
+
+std::string session::member_key(const std::string& who) const
+{
+    return fold_name(casemapping_, hostmask_nick(who));
 }
 
 void session::deliver_to_query_of(irc_message& message, const std::string& who)
@@ -82,13 +81,15 @@ bool session::answer_ctcp(irc_message& message)
 
     const std::string sender = hostmask(message.prefix, casemapping_).nick;
     if (sender.empty()) return true;
-    if (!ctcp_limiter_.admit(folded(casemapping_, sender), list().now(), queued_ctcp_answers())) return true;
+    if (!ctcp_limiter_.admit(fold_name(casemapping_, sender), list().now(), queued_ctcp_answers())) return true;
 
     message.kind = message_kinds::notice;
     message.origin = message_origin::local;
     message.prefix.clear();
     message.params = {sender};
     message.text = answer;
+    // An automatic answer fits one protocol line or is not sent at all.
+    if (message.serialize().size() > max_line_length) return true;
     send(message);
     return true;
 }
@@ -107,11 +108,14 @@ void session::on_notice(irc_message& message)
 {
     bool delivered = false;
     bool reached_active = false;
+    const chat_target* sender_query = find_target(message.prefix);
+    const std::string sender_key = member_key(message.prefix);
     for (chat_target* target : snapshot(false, true, true)) {
         if (retired_) return;
         if (!holds(target)) continue;
-        const bool concerned = target->type() == target_type::channel ? target->has_member(message.prefix)
-                                                                       : target == find_target(message.prefix);
+        const bool concerned = target->type() == target_type::channel
+                                   ? static_cast<channel*>(target)->has_member_key(sender_key)
+                                   : target == sender_query;
         if (!concerned) continue;
         reached_active = reached_active || target == manager_->last_activated();
         target->deliver(message);

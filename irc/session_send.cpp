@@ -77,7 +77,15 @@ void session::send(irc_message& message)
 void session::transmit(irc_message& message)
 {
     // A line that cannot go out is not announced as sent.
-    if (!connection_) return;
+    if (!connection_ || output_overflowed_) return;
+    const std::string line = wire_line(message);
+    if (sockets_->queued_output(*connection_) + line.size() > max_queued_output) {
+        // The link reports the close at its next pass, and the loss takes its usual course.
+        output_overflowed_ = true;
+        show_status(output_overflow_text);
+        sockets_->close(*connection_);
+        return;
+    }
     if (message.kind == message_kinds::pass) {
         irc_message shown = message;
         for (std::string& parameter : shown.params) parameter.assign(8, '*');
@@ -85,12 +93,7 @@ void session::transmit(irc_message& message)
     } else {
         announce(message_sent_event, observer_word(&message));
     }
-    send_raw(wire_line(message));
-}
-
-void session::send_raw(const std::string& line)
-{
-    if (connection_) sockets_->queue_output(*connection_, buffer(line));
+    if (connection_ && !output_overflowed_) sockets_->queue_output(*connection_, buffer(line));
 }
 
 void session::send_next_queued()

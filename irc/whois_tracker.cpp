@@ -5,7 +5,19 @@
 
 #include "irc/chat_target.h"
 #include "irc/hostmask.h"
+#include "irc/server_target.h"
 #include "irc/session.h"
+
+namespace {
+
+std::size_t held_size(const irc_message& reply)
+{
+    std::size_t size = reply.prefix.size() + reply.text.size();
+    for (const std::string& param : reply.params) size += param.size();
+    return size;
+}
+
+}  // namespace
 
 bool whois_tracker::is_user_reply(message_kind kind)
 {
@@ -71,6 +83,8 @@ bool whois_tracker::take_reply(irc_message& message)
     if (is_user_reply(message.kind)) {
         if (!is_pending(subject)) return false;
         replies_.push_back(message);
+        held_bytes_ += held_size(message);
+        if (replies_.size() > max_held_replies || held_bytes_ > max_held_bytes) release_held();
         return true;
     }
     if (message.kind == numeric_kind(318)) {
@@ -79,12 +93,30 @@ bool whois_tracker::take_reply(irc_message& message)
             return true;
         }
         // Replies held for a requester that has gone since.
-        std::erase_if(replies_, [&](const irc_message& reply) { return same_nick(reply.params.front(), subject); });
+        std::erase_if(replies_, [&](const irc_message& reply) {
+            if (!same_nick(reply.params.front(), subject)) return false;
+            held_bytes_ -= held_size(reply);
+            return true;
+        });
         return false;
     }
     if (message.kind != numeric_kind(401) || !is_pending(subject)) return false;
     fail(message);
     return true;
+}
+
+void whois_tracker::release_held()
+{
+    // What was asked is forgotten: the rest of these answers shows where
+    // unrequested replies show.
+    requests_.clear();
+    std::list<irc_message> held;
+    held.swap(replies_);
+    held_bytes_ = 0;
+    for (irc_message& reply : held) {
+        if (session_->retired()) return;
+        if (::server_target* target = session_->get_server_target(true)) target->deliver(reply);
+    }
 }
 
 void whois_tracker::complete(const irc_message& end)
@@ -101,6 +133,7 @@ void whois_tracker::complete(const irc_message& end)
     std::vector<irc_message> answer;
     std::erase_if(replies_, [&](const irc_message& reply) {
         if (!same_nick(reply.params.front(), subject)) return false;
+        held_bytes_ -= held_size(reply);
         answer.push_back(reply);
         return true;
     });

@@ -14,6 +14,11 @@ class session;
 
 class whois_tracker final : public session_observer {
 public:
+    // Replies held back at most, in number and in bytes; a server that
+    // sends more before the end gets them shown in the server window instead.
+    static constexpr std::size_t max_held_replies = 100;
+    static constexpr std::size_t max_held_bytes = 64 * 1024;
+
     struct request_entry {
         std::string nick;
         chat_target* requester;
@@ -46,8 +51,10 @@ private:
     bool is_pending(const std::string& nick) const;
     void complete(const irc_message& end);
     void fail(const irc_message& error);
+    void release_held();
 
     ::session* session_;
     std::list<request_entry> requests_;
     std::list<irc_message> replies_;
+    std::size_t held_bytes_ = 0;
 };

@@ -178,6 +178,7 @@ void client_core::notify_observer(client_core_observer* o, int event, std::uintp
         o->macro_error(*reinterpret_cast<const macro_entry*>(first), error.line, error.code);
         break;
     }
+    case save_failed_event: o->save_failed(*reinterpret_cast<const std::string*>(first)); break;
     default: break;
     }
 }
@@ -232,4 +233,9 @@ void client_core::raise_macro_error(const macro_entry& macro, int line, int code
 {
     const macro_error_record error{line, code};
     raise(macro_error_event, &macro, &error);
+}
+
+void client_core::raise_save_failed(const std::string& file_name)
+{
+    raise(save_failed_event, &file_name);
 }

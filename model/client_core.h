@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "foundation/observable.h"
@@ -97,12 +98,21 @@ public:
     // The application may leave a handle in the record for a popup it opened.
     void raise_notify_matched(notify_match_record& record);
     void raise_macro_error(const macro_entry& macro, int line, int code);
+    void raise_save_failed(const std::string& file_name);
+
+    // A list file that exists but could not be read at start-up (another program held
+    // it) is never overwritten: the list loaded empty, and saving it would destroy the
+    // user's entries. Changes to such a list stay in memory and are reported as unsaved.
+    void keep_unread_file(const std::string& file_name) { unread_files_.insert(file_name); }
+    bool is_unread_file(const std::string& file_name) const { return unread_files_.count(file_name) != 0; }
 
     // The user's data folder in the ANSI code page, ending with a backslash; set by
     // the application before any list is loaded.
     std::string data_folder;
 
 private:
+    std::set<std::string> unread_files_;
+
     enum event : int {
         password_needed_event = 0,
         confirm_continue_connecting_event,
@@ -113,6 +123,7 @@ private:
         is_utf8_event,
         dcc_offer_received_event,
         macro_error_event,
+        save_failed_event,
     };
 
     void raise(int event, const void* first, const void* second = nullptr);

@@ -27,6 +27,9 @@ public:
     virtual void is_utf8(chat_target&, bool& /*answer*/) {}
     virtual void dcc_offer_received(dcc_offer&) {}
     virtual void macro_error(const macro_entry&, int /*line*/, int /*code*/) {}
+    // A list changed, but its file (the name within the data folder) could not be
+    // written; the list in memory keeps the change.
+    virtual void save_failed(const std::string& /*file_name*/) {}
 
 protected:
     ~client_core_observer() = default;

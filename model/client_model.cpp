@@ -65,47 +65,52 @@ void client_model::unsubscribe()
     macros_.remove_observer(this);
 }
 
-void client_model::autosave(const std::function<bool(const std::string& data_folder)>& save) const
+void client_model::autosave(const std::string& file_name,
+                            const std::function<bool(const std::string&)>& save) const
 {
     // Before the application names its data folder there is nowhere to write.
-    if (!core_.data_folder.empty()) save(core_.data_folder);
+    if (core_.data_folder.empty()) return;
+    if (core_.is_unread_file(file_name) || !save(core_.data_folder)) core_.raise_save_failed(file_name);
 }
 
 void client_model::save_identities() const
 {
-    autosave([this](const std::string& folder) {
+    autosave(identities_file_name, [this](const std::string& folder) {
         return ::save_identities(identities_, default_identity_.nick, folder);
     });
 }
 
 void client_model::save_auto_join_list() const
 {
-    autosave([this](const std::string& folder) { return ::save_auto_join_list(auto_joins_, folder); });
+    autosave(auto_join_list_file_name,
+             [this](const std::string& folder) { return ::save_auto_join_list(auto_joins_, folder); });
 }
 
 void client_model::save_connection_scripts() const
 {
-    autosave([this](const std::string& folder) { return ::save_connection_scripts(connection_scripts_, folder); });
+    autosave(connection_scripts_file_name,
+             [this](const std::string& folder) { return ::save_connection_scripts(connection_scripts_, folder); });
 }
 
 void client_model::save_ignore_list() const
 {
-    autosave([this](const std::string& folder) { return ::save_ignore_list(ignores_, folder); });
+    autosave(ignore_list_file_name, [this](const std::string& folder) { return ::save_ignore_list(ignores_, folder); });
 }
 
 void client_model::save_notify_list() const
 {
-    autosave([this](const std::string& folder) { return ::save_notify_list(notifies_, folder); });
+    autosave(notify_list_file_name, [this](const std::string& folder) { return ::save_notify_list(notifies_, folder); });
 }
 
 void client_model::save_auto_mode_list() const
 {
-    autosave([this](const std::string& folder) { return ::save_auto_mode_list(auto_modes_, folder); });
+    autosave(auto_mode_list_file_name,
+             [this](const std::string& folder) { return ::save_auto_mode_list(auto_modes_, folder); });
 }
 
 void client_model::save_macros() const
 {
-    autosave([this](const std::string& folder) { return ::save_macros(macros_, folder); });
+    autosave(macros_file_name, [this](const std::string& folder) { return ::save_macros(macros_, folder); });
 }
 
 void client_model::added(identity&)

@@ -4,7 +4,7 @@ namespace {
 
 bool part_agrees(casemapping cm, const std::string& stored, const std::string& given)
 {
-    return !is_specified_mask_part(stored) || irc_string(stored, cm).equals(given);
+    return !is_specified_mask_part(stored) || names_equal(cm, stored, given);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 # so inputs found on the way never land in the repository. A crash fails the
 # run and says where its input was saved, to be added to the corpus as a
 # regression case. QM_FUZZ_SECONDS changes the time per target (default 15).
+# A target may have a dictionary (tests/fuzz/<target>.dict) and further libFuzzer
+# flags, one per line (tests/fuzz/<target>.options).
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -29,7 +31,11 @@ for target in "${targets[@]}"; do
   mkdir -p "$artifacts/$target"
   log="$artifacts/$target/last-run.log"
 
-  if "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
+  extra=(-max_len=4096)
+  [ -f "tests/fuzz/$target.dict" ] && extra+=(-dict="tests/fuzz/$target.dict")
+  [ -f "tests/fuzz/$target.options" ] && mapfile -t -O "${#extra[@]}" extra < "tests/fuzz/$target.options"
+
+  if "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "${extra[@]}" \
        -artifact_prefix="$root/$artifacts/$target/" "$work" >"$log" 2>&1; then
     grep -E '^Done [0-9]+ runs' "$log" | tail -1 | sed "s/^/fuzz: $target: /"
   else

@@ -70,6 +70,7 @@ void connection::close_when_sent()
 
 void connection::queue_output(buffer data)
 {
+    queued_bytes_ += data.size();
     send_queue_.push_back(std::move(data));
 }
 
@@ -110,7 +111,10 @@ void connection::record_last_error()
 
 bool connection::on_readable(socket_manager& manager)
 {
-    const int n = recv(socket_.get(), receive_area_, static_cast<int>(area_size), 0);
+    // Every read costs a round trip into the platform's socket layer: one takes all
+    // that is waiting, up to read_size, and observers still get it piece by piece.
+    if (!receive_area_) receive_area_ = std::make_unique<char[]>(read_size);
+    const int n = recv(socket_.get(), receive_area_.get(), static_cast<int>(read_size), 0);
     if (n == 0) {
         close();
         return true;
@@ -119,9 +123,14 @@ bool connection::on_readable(socket_manager& manager)
         record_last_error();
         return false;
     }
-    received_.assign(static_cast<std::size_t>(n), receive_area_);
-    manager.notify_received(*this, received_);
-    return true;
+    // Nothing of this connection may be touched after this call: an observer may
+    // have removed it.
+    return manager.hand_on_received(*this, receive_area_.get(), static_cast<std::size_t>(n));
+}
+
+void connection::take_piece(const char* data, std::size_t size)
+{
+    received_.assign(size, data);
 }
 
 void connection::split_front()
@@ -145,6 +154,7 @@ bool connection::on_writable(socket_manager&)
         std::memcpy(send_area_ + send_fill_, front.data(), front.size());
         send_fill_ += front.size();
         room -= front.size();
+        queued_bytes_ -= front.size();
         send_queue_.pop_front();
     }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 
 class listener;
@@ -15,7 +16,10 @@ class socket_manager;
 
 class connection {
 public:
+    // The most one notification of received bytes carries, and the size of the send area.
     static constexpr std::size_t area_size = 520;
+    // The most one read takes from the socket; it is handed on in pieces of area_size.
+    static constexpr std::size_t read_size = 64 * 1024;
     // Buffers longer than this are cut into pieces of this size before they enter
     // the send area, so every piece fits an empty area.
     static constexpr std::size_t piece_size = 512;
@@ -47,6 +51,8 @@ public:
     // Appends to the send queue; the manager sends it when the socket is writable.
     void queue_output(buffer data);
     bool has_output() const;
+    // Bytes in the send queue and the send area: what the peer has not taken yet.
+    std::size_t queued_output() const { return queued_bytes_ + send_fill_; }
 
     void set_error(int code);
     // Takes the socket's pending error (SO_ERROR), as a failed connect leaves it.
@@ -64,10 +70,13 @@ public:
     std::uint16_t port() const { return port_; }
     // The local IPv4 address in host byte order, or 0 when it cannot be read.
     std::uint32_t local_address() const;
-    // The bytes of the last read; overwritten by the next one.
+    // The bytes of the last notification; overwritten by the next one.
     const buffer& received() const { return received_; }
     const std::deque<buffer>& send_queue() const { return send_queue_; }
     std::size_t send_area_fill() const { return send_fill_; }
+
+    // Makes the piece the bytes of the next received notification.
+    void take_piece(const char* data, std::size_t size);
 
 protected:
     // Records the error of the Winsock call that just failed.
@@ -86,9 +95,10 @@ private:
     std::uint16_t port_;
     bool connected_ = false;
     bool close_when_sent_ = false;
-    char receive_area_[area_size];
+    std::unique_ptr<char[]> receive_area_;  // read_size bytes, from the first read on
     char send_area_[area_size];
     std::size_t send_fill_ = 0;
     std::deque<buffer> send_queue_;
+    std::size_t queued_bytes_ = 0;  // in send_queue_
     buffer received_;
 };

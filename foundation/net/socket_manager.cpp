@@ -18,6 +18,8 @@ private:
     bool& flag_;
 };
 
+constexpr int highest_port = 65535;
+
 }  // namespace
 
 socket_manager::socket_manager()
@@ -39,9 +41,16 @@ void socket_manager::notify_observer(socket_observer* o, int event, std::uintptr
     }
 }
 
-void socket_manager::notify_received(connection& c, buffer& data)
+bool socket_manager::hand_on_received(connection& c, const char* data, std::size_t size)
 {
-    notify_observers(received_event, observer_word(&c), observer_word(&data));
+    ++read_count_;
+    for (std::size_t at = 0; at < size; at += connection::area_size) {
+        c.take_piece(data + at, std::min(connection::area_size, size - at));
+        notify_observers(received_event, observer_word(&c), observer_word(&c.received()));
+        if (!owns(&c)) return false;
+        if (!c.has_socket()) break;
+    }
+    return true;
 }
 
 void socket_manager::set_last_error()
@@ -55,8 +64,17 @@ void socket_manager::set_last_error(int code)
     last_error_text_ = socket_error_text(code);
 }
 
+bool socket_manager::refuse_port(int port, int lowest)
+{
+    // A port cut to 16 bits would reach another service than the one asked for.
+    if (port >= lowest && port <= highest_port) return false;
+    set_last_error(WSAEADDRNOTAVAIL);
+    return true;
+}
+
 connection* socket_manager::connect_host(const std::string& host, int port)
 {
+    if (refuse_port(port, 1)) return nullptr;
     const unsigned long dotted = inet_addr(host.c_str());
     if (dotted != INADDR_NONE) return connect_address(ntohl(dotted), port);
 
@@ -74,6 +92,7 @@ connection* socket_manager::connect_host(const std::string& host, int port)
 
 connection* socket_manager::connect_address(std::uint32_t address, int port)
 {
+    if (refuse_port(port, 1)) return nullptr;
     auto c = std::make_unique<connection>(address, static_cast<std::uint16_t>(port));
     if (!c->connect()) {
         // connect() keeps the error of the call that failed; only a socket that
@@ -87,6 +106,7 @@ connection* socket_manager::connect_address(std::uint32_t address, int port)
 
 listener* socket_manager::listen_port(int port)
 {
+    if (refuse_port(port, 0)) return nullptr;
     auto l = std::make_unique<listener>(static_cast<std::uint16_t>(port));
     if (!l->listen()) {
         if (l->last_error_code() != 0) set_last_error(l->last_error_code());
@@ -203,6 +223,7 @@ bool socket_manager::run_cycles(unsigned budget_ms)
         }
         if (collected > 0 && !select_batch(read_set, write_set, error_set)) return false;
 
+        ++cycle_count_;
         if (!has_events()) return true;
         handle_events();
     }
@@ -239,7 +260,13 @@ void socket_manager::handle_events()
         // Wine reports a refused connect as readable before it shows in the
         // exception set; reading it would look like a clean close with no error.
         if (c->has_socket() && !c->is_connected() && !connect_completed(c)) continue;
-        if (!c->has_socket() || !c->on_readable(*this) || !c->has_socket()) remove(c);
+        if (!c->has_socket()) {
+            remove(c);
+            continue;
+        }
+        const bool keep = c->on_readable(*this);
+        if (!owns(c)) continue;  // an observer removed it
+        if (!keep || !c->has_socket()) remove(c);
     }
     while (!writable_.empty()) {
         connection* c = writable_.front();

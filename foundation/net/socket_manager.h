@@ -31,11 +31,13 @@ public:
     void notify_observer(socket_observer* o, int event, std::uintptr_t first, std::uintptr_t second) override;
 
     // A dotted address connects at once; a name is looked up on a worker thread
-    // first. Null on failure, with the error in last_error_code/last_error_text.
+    // first. Null on failure, with the error in last_error_code/last_error_text
+    // (10049 for a port outside 1-65535).
     connection* connect_host(const std::string& host, int port);
     // `address` in host byte order.
     connection* connect_address(std::uint32_t address, int port);
     // Port 0 lets the system choose a port; the listener's port() tells which.
+    // Ports above 65535 are refused like connects to them.
     listener* listen_port(int port);
 
     // Takes ownership of `c` and tells the observers added (and connected when it is).
@@ -58,10 +60,17 @@ public:
     const std::vector<std::unique_ptr<connection>>& connections() const { return connections_; }
     std::size_t pending_lookups() const { return lookups_.size(); }
 
-    // Used by connections to pass on what they read.
-    void notify_received(connection& c, buffer& data);
+    // Used by connections to pass on what they read: tells the observers received
+    // for each piece of at most connection::area_size bytes, in order, and stops
+    // when an observer closes or removes c. False when c was removed (and deleted).
+    bool hand_on_received(connection& c, const char* data, std::size_t size);
+    // Receive calls and poll cycles so far, for measurements.
+    std::uint64_t read_count() const { return read_count_; }
+    std::uint64_t cycle_count() const { return cycle_count_; }
 
 private:
+    // Records error 10049 for a port outside lowest-65535.
+    bool refuse_port(int port, int lowest);
     void reap_closed();
     void finish_lookups();
     bool run_cycles(unsigned budget_ms);
@@ -81,4 +90,6 @@ private:
     std::deque<connection*> readable_;
     std::deque<connection*> writable_;
     std::deque<connection*> failed_;
+    std::uint64_t read_count_ = 0;
+    std::uint64_t cycle_count_ = 0;
 };

@@ -12,8 +12,11 @@
 
 #include "app/app_test_support.h"
 #include "app/main_frame.h"
+#include "foundation/ansi_path.h"
+#include "foundation/text_conversion.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
+#include "model/ignore_list.h"
 #include "res/app_ids.h"
 #include "support/scripted_peer.h"
 
@@ -77,6 +80,23 @@ TEST_F(Idle, ASecondWarningShowsInsideTheFirstBoxAndNeitherTwice)
     EXPECT_EQ(app.boxes[1].text, L"second");
     EXPECT_EQ(app.boxes[1].caption, L"Connections");
     EXPECT_EQ(deepest, 2);
+}
+
+TEST_F(Idle, AListFileThatCannotBeWrittenIsAWarningNamingTheFile)
+{
+    // A folder that is not there: every save fails, the change itself stays.
+    app.core().data_folder = to_ansi_path(profile.root()) + "\\missing\\";
+    hostmask troll(casemapping_rfc1459);
+    troll.nick = "troll";
+    app.core().ignore_list().add({"Net", "*"}, troll);
+    EXPECT_EQ(app.core().ignore_list().size(), 1u);
+    EXPECT_TRUE(app.boxes.empty()) << "shown from the idle pass, not from inside the change";
+
+    app.OnIdle(0);
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_NE(app.boxes[0].text.find(L"ignore_list.xml"), std::wstring::npos) << utf16_to_utf8(app.boxes[0].text);
+    EXPECT_EQ(app.boxes[0].caption, L"Quillmere");
+    EXPECT_EQ(app.boxes[0].type, UINT{MB_ICONWARNING});
 }
 
 TEST_F(Idle, TheFloodTimerRunsWhileFloodPreventionIsOnAtTheCurrentDelay)

@@ -161,7 +161,8 @@ TEST_P(Resources, EveryStringTheShellNamesIsThere)
         IDS_DETACH_WINDOW, IDS_LONG_TEXT, IDS_FAVOURITES_DAMAGED, IDS_ALL_FILES_FILTER, IDS_FILE_TRANSFER,
         IDS_SCRIPTS_DAMAGED, IDS_MACROS_DAMAGED, IDS_MACRO_TOO_DEEP, IDS_MACRO_SYNTAX_ERROR,
         IDS_MACRO_TOO_FEW_ARGUMENTS, IDS_MACRO_PARAMETER_NOT_FOUND, IDS_RECONNECTING, IDS_CONNECTIONS,
-        IDS_MONITOR_COLUMNS, IDS_CTCP_MESSAGE, IDS_KEYWORDS_DAMAGED, IDS_LANGUAGES};
+        IDS_MONITOR_COLUMNS, IDS_CTCP_MESSAGE, IDS_KEYWORDS_DAMAGED, IDS_SAVE_FAILED, IDS_INVALID_PORT,
+        IDS_OUTPUT_OVERFLOW, IDS_RECONNECT_PAUSE, IDS_LANGUAGES};
     for (const UINT id : ids) EXPECT_FALSE(string(id).empty()) << id;
 
     EXPECT_EQ(string(IDR_MAINFRAME), L"Quillmere");
@@ -175,6 +176,9 @@ TEST_P(Resources, EveryStringTheShellNamesIsThere)
         EXPECT_NE(string(id).find(L"%E%"), std::wstring::npos);
         EXPECT_NE(string(id).find(L"%C%"), std::wstring::npos);
     }
+    EXPECT_NE(string(IDS_SAVE_FAILED).find(L"%F%"), std::wstring::npos);
+    EXPECT_NE(string(IDS_INVALID_PORT).find(L"%P%"), std::wstring::npos);
+    EXPECT_NE(string(IDS_RECONNECT_PAUSE).find(L"%D%"), std::wstring::npos);
     for (const UINT id : {IDS_MACRO_SYNTAX_ERROR, IDS_MACRO_TOO_FEW_ARGUMENTS, IDS_MACRO_PARAMETER_NOT_FOUND}) {
         EXPECT_NE(string(id).find(L"%M%"), std::wstring::npos) << id;
         EXPECT_NE(string(id).find(L"%L%"), std::wstring::npos) << id;

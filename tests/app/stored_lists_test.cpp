@@ -16,6 +16,8 @@
 #include "foundation/desktop.h"
 #include "foundation/text_conversion.h"
 #include "res/app_ids.h"
+#include "model/ignore_list.h"
+#include "model/list_matching.h"
 #include "services/macro_list.h"
 
 namespace {
@@ -139,6 +141,26 @@ TEST_F(StoredLists, EachDamagedFileAsksItsOwnQuestionInTurnAndNoKeepsIt)
         EXPECT_EQ(box.type, UINT{MB_YESNO | MB_ICONQUESTION});
     }
     EXPECT_EQ(asked, questions);
+}
+
+TEST_F(StoredLists, AListFileHeldElsewhereAtStartIsNeverOverwrittenAndTheChangeIsReported)
+{
+    const list_file ignores = list_files()[6];
+    const std::wstring file = data + ignores.name;
+    write_file(file, ignores.content);
+    const HANDLE held =
+        CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(app.start());
+    CloseHandle(held);
+    EXPECT_EQ(app.core().ignore_list().size(), 0u);
+
+    app.core().ignore_list().add({"Net", "*"}, read_stored_mask("troll"));
+    EXPECT_EQ(app.core().ignore_list().size(), 1u);
+    EXPECT_EQ(read_file(file), ignores.content);
+    pump_until(app, [&] { return !app.boxes.empty(); }, std::chrono::seconds(2));
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_NE(app.boxes[0].text.find(L"ignore_list.xml"), std::wstring::npos);
 }
 
 std::vector<std::string> saved_keys(const std::wstring& data)

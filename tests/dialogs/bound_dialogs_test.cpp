@@ -13,6 +13,7 @@
 #include "dialogs/bound_dialogs.h"
 #include "framework/freed_memory_trap.h"
 #include "irc/chat_target.h"
+#include "irc/irc_message.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
 #include "scripted_dialog.h"
@@ -81,12 +82,20 @@ session* join_for(client_core& core, scripted_peer& peer, const target_end& how)
     });
 }
 
+// The peer's script waits for this line before it ends the target.
+void send_go(session& s)
+{
+    irc_message go(0, message_origin::local);
+    go.parse_line("PING :go");
+    s.send(go);
+}
+
 void end_target(session* s, const target_end& how)
 {
     if (how.end_session)
         s->quit(false);
     else
-        s->send_raw("PING :go\r\n");
+        send_go(*s);
 }
 
 TEST_F(BoundDialogs, AModalDialogWhoseTargetGoesReturnsCancelAndNeverCallsItAgain)
@@ -167,7 +176,7 @@ TEST_F(BoundDialogs, QuitOrADropEndsASessionDialogAtOnceAndNothingFollowsIt)
     };
     const session_end ends[] = {
         {"QUIT", "QUIT", [](session& s) { s.quit(true); }},
-        {"connection dropped", "PING :go", [](session& s) { s.send_raw("PING :go\r\n"); }},
+        {"connection dropped", "PING :go", [](session& s) { send_go(s); }},
     };
     for (const session_end& how : ends) {
         SCOPED_TRACE(how.name);

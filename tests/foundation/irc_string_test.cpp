@@ -46,6 +46,10 @@ TEST(CaseMapping, CompareTable)
             EXPECT_EQ(b.compare_scoped(a), -expected[m]) << c.b << " vs " << c.a << " under " << m;
             EXPECT_EQ(a.equals(c.b), expected[m] == 0) << c.a << " equals " << c.b << " under " << m;
             EXPECT_EQ(a == b, expected[m] == 0);
+            // The table-driven folds agree with the scoped comparison.
+            EXPECT_EQ(fold_name(mappings[m], c.a) == fold_name(mappings[m], c.b), expected[m] == 0);
+            EXPECT_EQ(name_less(mappings[m], c.a, c.b), expected[m] < 0) << c.a << " < " << c.b << " under " << m;
+            EXPECT_EQ(names_equal(mappings[m], c.a, c.b), expected[m] == 0);
         }
     }
 }
@@ -62,6 +66,9 @@ TEST(CaseMapping, HighBytesNeverFold)
     }
     // Any value other than the two rfc mappings behaves like ascii.
     EXPECT_EQ(casemapping_fold(7, '{'), '{');
+    for (int m = -1; m <= 3; ++m) {
+        for (int c = 0; c <= 0xFF; ++c) ASSERT_EQ(casemapping_table(m)[static_cast<std::size_t>(c)], casemapping_fold(m, c));
+    }
 }
 
 TEST(CaseMapping, ScopesDecideTheMappingInForce)

@@ -192,4 +192,33 @@ TEST(CountedPtr, AssignmentReleasesTheOldObject)
     EXPECT_EQ(two.use_count(), 2);
 }
 
+TEST(CountedPtr, ResetLetsGoAndTheLastDeletesFromInsideItsHolder)
+{
+    counted_ptr<counted_object> p(new counted_object);
+    counted_ptr<counted_object> other = p;
+    p.reset();
+    EXPECT_FALSE(p);
+    EXPECT_EQ(p.use_count(), 0);
+    EXPECT_EQ(other.use_count(), 1);
+    EXPECT_EQ(counted_object::alive, 1);
+    p.reset();  // an empty pointer stays empty
+
+    // The holder already reads empty when the last reset deletes the object, as
+    // when a timer resets its holder from its last tick.
+    struct watching : counted_object {
+        const counted_ptr<counted_object>* holder = nullptr;
+        bool* holder_was_empty = nullptr;
+        ~watching() override { *holder_was_empty = !*holder; }
+    };
+    bool holder_was_empty = false;
+    auto* object = new watching;
+    object->holder = &other;
+    object->holder_was_empty = &holder_was_empty;
+    other = counted_ptr<counted_object>(object);
+    EXPECT_EQ(counted_object::alive, 1);
+    other.reset();
+    EXPECT_TRUE(holder_was_empty);
+    EXPECT_EQ(counted_object::alive, 0);
+}
+
 } // namespace

@@ -1,6 +1,8 @@
 // Any text through the DCC offer reader, the peer checks and the proposed name:
-// the name is never empty, holds no reserved character, is no device name, fits
-// its length and is proposed unchanged a second time.
+// an offer the reader accepts names a file of one word and holds the numbers a
+// 32-bit strtoul would read; the proposed name is never empty, holds no reserved
+// character, is no device name, fits its length and is proposed unchanged a
+// second time.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +14,15 @@
 #include "model/dcc_offer.h"
 
 namespace {
+
+void check_offer(const dcc_offer& offer)
+{
+    if (offer.file_name.empty() || offer.file_name.find_first_of("\x01 ") != std::string::npos) std::abort();
+    // A number read back from its decimal text is itself.
+    for (const std::uint32_t value : {offer.address, offer.size}) {
+        if (read_decimal_uint32(std::to_string(value)) != value) std::abort();
+    }
+}
 
 void check_name(const std::string& proposed)
 {
@@ -32,10 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
 
     dcc_offer offer;
-    if (opens_dcc_request(text) && read_dcc_send(text, offer)) {
-        is_reachable_offer(offer, false);
-        is_reachable_offer(offer, true);
-        check_name(proposed_file_name(offer));
+    if (read_dcc_send(text, offer)) {
+        check_offer(offer);
+        if (opens_dcc_request(text)) {
+            is_reachable_offer(offer, false);
+            is_reachable_offer(offer, true);
+            check_name(proposed_file_name(offer));
+        }
     }
     // The whole text as a name, too: the reader never hands on blanks or byte 1.
     offer.file_name = text;

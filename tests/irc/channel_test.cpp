@@ -277,6 +277,47 @@ TEST_F(channels, MembersCompareUnderTheSessionsCaseMapping)
     EXPECT_FALSE(d.has_member("[X"));
 }
 
+TEST_F(channels, ACaseMappingChangeReKeysTheMembersOfJoinedChannels)
+{
+    session& s = open_registered();
+    channel& c = joined(s, "#a", "Ann abc {x zzz ^y");
+    ASSERT_EQ(member_nicks(c), (std::vector<std::string>{"{x", "abc", "Ann", "zzz", "^y"}));
+    member_log log(c);
+    receive(s, ":irc.test 005 Ann CASEMAPPING=ascii :are supported\r\n");
+    EXPECT_EQ(member_nicks(c), (std::vector<std::string>{"^y", "abc", "Ann", "zzz", "{x"}));
+    // Observers saw each member leave and come back under the new order.
+    EXPECT_EQ(log.events, (std::vector<std::string>{"removed {x", "removed abc", "removed Ann", "removed zzz",
+                                                    "removed ^y", "added {x", "added abc", "added Ann", "added zzz",
+                                                    "added ^y"}));
+    // Under ascii "[x" is somebody else: the PART removes nobody.
+    receive(s, ":[x!x@h PART #a\r\n");
+    EXPECT_TRUE(c.has_member("{x"));
+    receive(s, ":{X!x@h PART #a\r\n");
+    EXPECT_FALSE(c.has_member("{x"));
+    receive(s, ":irc.test 005 Ann CASEMAPPING=rfc1459 :are supported\r\n");
+    receive(s, ":^Y!y@h QUIT :gone\r\n");
+    EXPECT_EQ(member_nicks(c), (std::vector<std::string>{"abc", "Ann", "zzz"}));
+}
+
+TEST_F(channels, APrefixChangeOrdersTheMembersByTheNewRanks)
+{
+    session& s = open_registered();
+    prefix(s, "(qov)~@+");
+    channel& c = joined(s, "#a", "Ann +Bob @Carol ~Dave Eve");
+    ASSERT_EQ(member_nicks(c), (std::vector<std::string>{"~Dave", "@Carol", "+Bob", "Ann", "Eve"}));
+    prefix(s, "(vo)+@");
+    // Dave's letter is no status any more: he ranks with those who have none.
+    EXPECT_EQ(member_nicks(c), (std::vector<std::string>{"+Bob", "@Carol", "Ann", "?Dave", "Eve"}));
+    // The set is whole again: every member is found, and leaves.
+    for (const char* nick : {"Bob", "Carol", "Dave", "Eve"}) {
+        SCOPED_TRACE(nick);
+        EXPECT_TRUE(c.has_member(nick));
+        receive(s, std::string(":") + nick + "!u@h PART #a\r\n");
+        EXPECT_FALSE(c.has_member(nick));
+    }
+    EXPECT_EQ(member_nicks(c), (std::vector<std::string>{"Ann"}));
+}
+
 TEST_F(channels, OnlyMembersHaveAnAddress)
 {
     session& s = open_registered();

@@ -35,6 +35,7 @@ struct fake_connection {
     std::string host;
     int port = 0;
     std::string sent;  // every byte queued for output
+    std::size_t unread = 0;  // bytes queued while the peer did not read
     bool established = false;
     bool closing = false;  // close() was called; the next poll reports it closed
     bool gone = false;     // closed was reported
@@ -55,12 +56,18 @@ public:
     connection* connect_host(const std::string& host, int port) override;
     bool any_connected() const override;
     void close(connection& c) override { of(&c).closing = true; }
-    void queue_output(connection& c, buffer data) override { of(&c).sent.append(data.view()); }
+    void queue_output(connection& c, buffer data) override
+    {
+        of(&c).sent.append(data.view());
+        if (!peer_reads) of(&c).unread += data.size();
+    }
+    std::size_t queued_output(const connection& c) const override { return of(&c).unread; }
     int last_error_code(const connection& c) const override { return of(&c).error_code; }
     std::string last_error_text(const connection& c) const override { return of(&c).error_text; }
 
     // Test controls.
     bool refuse = false;  // connect_host starts nothing
+    bool peer_reads = true;  // false: what is queued from now on stays unread
     void establish(connection* c);
     void receive(connection* c, std::string_view bytes);
     // The peer or the network ends the connection.

@@ -18,6 +18,7 @@ TEST_P(FromText, ReadsTheFields)
     const read_case& c = GetParam();
     const hostmask mask = hostmask::from_text(c.text, 2);
     EXPECT_EQ(mask.nick, c.nick) << c.text;
+    EXPECT_EQ(hostmask_nick(c.text), c.nick) << c.text;
     EXPECT_EQ(mask.user, c.user) << c.text;
     EXPECT_EQ(mask.host, c.host) << c.text;
     EXPECT_EQ(mask.text, "");

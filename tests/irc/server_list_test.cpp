@@ -103,7 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
         line_case{"{g}{n}{h:,,6667,}", true, "h", {{6667, 6667}}, false},
         line_case{"{g}{n}{h:6667x-6669y}", true, "h", {{6667, 6669}}, false},
         line_case{"{g}{n}{h:-6667}", true, "h", {{6667, 6667}}, false},
-        line_case{"{g}{n}{h:7000-6667}", true, "h", {{7000, 6667}}, false},
+        // A reversed range is the same ports: read in order, it gives a port.
+        line_case{"{g}{n}{h:7000-6667}", true, "h", {{6667, 7000}}, false},
+        line_case{"{g}{n}{h:6669-6660,7000}", true, "h", {{6660, 6669}, {7000, 7000}}, false},
         line_case{"{g}{n}{h}", false, "", {}, false},
         line_case{"{g}{n}{h:}", false, "", {}, false},
         line_case{"{g}{n}{h:,}", false, "", {}, false},

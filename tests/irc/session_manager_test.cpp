@@ -30,6 +30,31 @@ TEST_F(managing, AConnectionThatCannotStartIsAnnouncedAndTakenBack)
     core.manager.remove_observer(&log);
 }
 
+TEST_F(managing, ARemovedSessionIsStillCountedWhenAnnounced)
+{
+    // The last removal while quitting must see exactly one session left.
+    struct counter : session_manager_observer {
+        session_manager* manager = nullptr;
+        std::vector<std::size_t> counts;
+        void session_removed(session& s) override
+        {
+            counts.push_back(manager->sessions().size());
+            EXPECT_TRUE(s.retired());
+            // A second removal from inside the announcement changes nothing.
+            manager->remove_session(s);
+        }
+    } seen;
+    seen.manager = &core.manager;
+    session& first = open();
+    session& second = open();
+    core.manager.add_observer(&seen);
+    first.quit(false);
+    second.quit(false);
+    EXPECT_EQ(seen.counts, (std::vector<std::size_t>{2, 1}));
+    EXPECT_TRUE(core.manager.sessions().empty());
+    core.manager.remove_observer(&seen);
+}
+
 TEST_F(managing, OnlyANewTimeOutIsAnnounced)
 {
     manager_log log;

@@ -50,13 +50,24 @@ protected:
         main_server = core.server_entries[1];
     }
 
+    // The pause after a round through the rotation passes; false when the session
+    // is not waiting.
+    bool wait_out_pause(const session& s)
+    {
+        if (s.server_connection() || s.rotation().empty()) return false;
+        core.clock.advance(session::reconnect_pause);
+        core.clock.poll();
+        return true;
+    }
+
     // Lets every further attempt fail after it started, until the session stops trying.
     void fail_every_attempt(session_log& log)
     {
         for (int guard = 0; guard < 100 && log.session_alive(); ++guard) {
-            connection* c = log.session_alive() ? current_->server_connection() : nullptr;
-            if (!c) break;
-            core.fake.drop(c, 10061, "Connection refused.");
+            if (connection* c = current_->server_connection())
+                core.fake.drop(c, 10061, "Connection refused.");
+            else if (!wait_out_pause(*current_))
+                break;
         }
     }
 
@@ -114,29 +125,84 @@ TEST_F(reconnection, LimitedToTheCurrentServerRetriesIt)
     }
 }
 
-TEST_F(reconnection, AServerThatAcceptsAndClosesCannotKeepItTryingForever)
+TEST_F(reconnection, EachRoundThroughTheServersEndsInAPause)
 {
     session& s = open_registered();
+    current_ = &s;
     session_log log(s);
     const std::size_t before = core.fake.attempts.size();
     core.fake.drop(s.server_connection());
-    for (int guard = 0; guard < 100 && s.server_connection(); ++guard) {
-        core.fake.establish(s.server_connection());
-        core.fake.drop(s.server_connection());
-    }
-    EXPECT_EQ(core.fake.attempts.size() - before, 8u);
-    EXPECT_EQ(log.with_prefix("connection_abandoned").size(), 1u);
+    for (int i = 0; i < 3; ++i) core.fake.drop(s.server_connection(), 10061, "Connection refused.");
+    EXPECT_EQ(hosts_after(before), (std::vector<std::string>{"c", "a", "b"}));
+    EXPECT_EQ(s.server_connection(), nullptr);
+    EXPECT_EQ(history_texts(*s.get_server_target(false)).back(), "Every server has been tried; trying again in 10 seconds.");
+
+    core.clock.advance(session::reconnect_pause - 1);
+    core.clock.poll();
+    EXPECT_EQ(core.fake.attempts.size() - before, 3u);
+    core.clock.advance(1);
+    core.clock.poll();
+    EXPECT_EQ(hosts_after(before).back(), "c");
+
+    // A SERVER command during a pause starts anew, and the pause is forgotten.
+    core.fake.drop(s.server_connection(), 10061, "Connection refused.");
+    core.fake.drop(s.server_connection(), 10061, "Connection refused.");
+    core.fake.drop(s.server_connection(), 10061, "Connection refused.");
+    ASSERT_EQ(s.server_connection(), nullptr);
+    s.change_server("elsewhere.test:7000");
+    EXPECT_EQ(core.fake.attempts.back(), "elsewhere.test:7000");
+    const std::size_t attempts = core.fake.attempts.size();
+    core.clock.advance(session::reconnect_pause);
+    core.clock.poll();
+    EXPECT_EQ(core.fake.attempts.size(), attempts);
 }
 
-TEST_F(reconnection, TheWelcomeEndsTheRotation)
+TEST_F(reconnection, AServerThatAcceptsAndClosesCannotKeepItTryingForever)
+{
+    core.manager.set_flood_prevention(true);
+    for (const bool welcomes : {false, true}) {
+        SCOPED_TRACE(welcomes);
+        session& s = open_registered();
+        current_ = &s;
+        joined(s, "#tea");
+        joined(s, "#cake");
+        session_log log(s);
+        const std::size_t before = core.fake.attempts.size();
+        core.fake.drop(s.server_connection());
+        for (int guard = 0; guard < 100 && log.with_prefix("connection_abandoned").empty(); ++guard) {
+            if (!s.server_connection()) {
+                ASSERT_TRUE(wait_out_pause(s));
+                continue;
+            }
+            core.fake.establish(s.server_connection());
+            if (welcomes) {
+                receive(s, ":irc.test 001 Ann :Welcome\r\n");
+                // The rejoins of one welcome replace those of the last.
+                EXPECT_LE(s.send_queue().size(), 2u);
+            }
+            core.clock.advance(session::stable_connection - 1);
+            core.fake.drop(s.server_connection());
+        }
+        EXPECT_EQ(core.fake.attempts.size() - before, 8u);
+        EXPECT_EQ(log.with_prefix("connection_abandoned").size(), 1u);
+        s.quit(false);
+    }
+}
+
+TEST_F(reconnection, OnlyAWelcomedLinkThatLastedEndsTheRotation)
 {
     session& s = open_registered();
     core.fake.drop(s.server_connection());
     ASSERT_FALSE(s.rotation().empty());
     core.fake.establish(s.server_connection());
-    EXPECT_FALSE(s.rotation().empty());
     receive(s, ":irc.test 001 Ann :Welcome\r\n");
-    EXPECT_TRUE(s.rotation().empty());
+    core.clock.advance(session::stable_connection);
+    core.fake.drop(s.server_connection());
+    ASSERT_FALSE(s.rotation().empty());
+    // A fresh rotation: only the server just lost has an attempt on it.
+    int attempts = 0;
+    for (const rotation_entry& e : s.rotation().front().entries()) attempts += e.attempts;
+    EXPECT_EQ(attempts, 2);
 }
 
 TEST_F(reconnection, OffALossEndsInAbandonment)
@@ -154,12 +220,31 @@ TEST_F(reconnection, OffALossEndsInAbandonment)
     EXPECT_FALSE(s.get_server_target(false)->online());
 }
 
-TEST_F(reconnection, StartFailuresWalkTheRotationAtOnce)
+TEST_F(reconnection, StartFailuresWalkEachRoundAtOnce)
 {
     core.fake.refuse = true;
-    EXPECT_FALSE(core.manager.connect(main_server, ann, ""));
+    ASSERT_TRUE(core.manager.connect(main_server, ann, ""));
+    session& s = *core.manager.sessions().back();
+    session_log log(s);
+    EXPECT_EQ(hosts_after(0), (std::vector<std::string>{"b", "c", "a", "b"}));
+    while (wait_out_pause(s)) {
+    }
     EXPECT_EQ(hosts_after(0), (std::vector<std::string>{"b", "c", "a", "b", "c", "a", "b", "c", "a"}));
-    EXPECT_TRUE(core.manager.sessions().empty());
+    EXPECT_EQ(log.with_prefix("connection_abandoned").size(), 1u);
+
+    // Many servers and retries, every start refused: a loop, however long the rotation.
+    std::vector<server> many;
+    for (int i = 0; i < 10; ++i) many.push_back(make_server("Big", "S" + std::to_string(i), "s.test", 6667));
+    core.server_entries = many;
+    core.manager.set_reconnect_retries(1000);
+    const std::size_t before = core.fake.attempts.size();
+    ASSERT_TRUE(core.manager.connect(many[0], ann, ""));
+    session& big = *core.manager.sessions().back();
+    session_log big_log(big);
+    while (wait_out_pause(big)) {
+    }
+    EXPECT_EQ(core.fake.attempts.size() - before, 10'000u);
+    EXPECT_EQ(big_log.with_prefix("connection_abandoned").size(), 1u);
 }
 
 TEST_F(reconnection, ServerCommandPicksItsTarget)
@@ -188,6 +273,24 @@ TEST_F(reconnection, ServerCommandPicksItsTarget)
     session& s = open_registered();
     s.change_server("");
     EXPECT_EQ(core.fake.attempts.back(), "b.test:6667");
+}
+
+TEST_F(reconnection, ServerCommandRefusesPortsThatDoNotExist)
+{
+    session& s = open_registered();
+    connection* in_use = s.server_connection();
+    const std::size_t attempts = core.fake.attempts.size();
+    for (const char* argument : {"elsewhere.test:70000", "c.test:65536", "c.test:0", "c.test:-6667", "c.test:x"}) {
+        SCOPED_TRACE(argument);
+        s.change_server(argument);
+        EXPECT_EQ(core.fake.attempts.size(), attempts);
+        EXPECT_EQ(s.server_connection(), in_use);
+        const std::string port = std::string(argument).substr(std::string(argument).find(':') + 1);
+        EXPECT_EQ(history_texts(*s.get_server_target(false)).back(),
+                  "There is no port " + port + ": ports go from 1 to 65535.");
+    }
+    s.change_server("elsewhere.test:65535");
+    EXPECT_EQ(core.fake.attempts.back(), "elsewhere.test:65535");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/lib/vecarray.h"
 #include "irc/flood_timer.h"
 #include "session_fixture.h"
 
@@ -16,6 +17,12 @@ irc_message make(message_kind kind, std::vector<std::string> params, std::string
     m.text = std::move(text);
     return m;
 }
+
+// Lines reach the wire only through serialize, which keeps line breaks and NULs
+// of their fields off it: nothing outside the session writes raw bytes.
+template <typename S>
+concept writes_raw_lines = requires(S& s, const std::string& line) { s.send_raw(line); };
+static_assert(!writes_raw_lines<session>);
 
 class sending : public session_fixture {
 protected:
@@ -43,6 +50,23 @@ protected:
 
     flood_timer tick{core.clock, core.manager, 500};
 };
+
+TEST_F(sending, ACopiedFloodTimerTicksOnItsOwn)
+{
+    session& s = open_registered();
+    core.clock.remove(&tick);
+    lib::vecarray<flood_timer, 1> holder;
+    core.clock.advance(300);
+    holder.push_back(flood_timer(core.clock, core.manager, 500));
+    for (const char* text : {"one", "two"}) {
+        irc_message line = make(message_kinds::privmsg, {"#tea"}, text);
+        s.send(line);
+    }
+    ticks(1);
+    EXPECT_EQ(wire_after_welcome(s), (std::vector<std::string>{"PRIVMSG #tea :one"}));
+    ticks(1);
+    EXPECT_EQ(wire_after_welcome(s).size(), 2u);
+}
 
 TEST_F(sending, QueuedTextLeavesOnePerTickAndIsAnnouncedWhenItLeaves)
 {

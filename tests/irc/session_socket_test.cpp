@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine_harness.h"
@@ -126,13 +128,13 @@ TEST_F(over_sockets, AnswersServerPingsAheadOfQueuedTextAndLetsPartOvertake)
                                         "PRIVMSG #a :one", "PRIVMSG #a :two", "PRIVMSG #a :three"}));
 }
 
-TEST_F(over_sockets, SixtyFourKilobytesWithoutALineEndAreDropped)
+TEST_F(over_sockets, SixtyFourKilobytesWithoutALineEndAreDroppedToTheLineEnd)
 {
     scripted_peer peer;
     peer.expect("USER")
         .send_line(":peer.test 001 Ann :Welcome")
         .send(std::string(70'000, 'x'))
-        .send("\r\nPING :alive\r\n")
+        .send(" NOTICE Ann :the tail of the long line\r\nPING :alive\r\n")
         .expect("PONG :alive");
     peer.start();
     session& s = open(peer.port(), ann);
@@ -140,6 +142,39 @@ TEST_F(over_sockets, SixtyFourKilobytesWithoutALineEndAreDropped)
     EXPECT_TRUE(s.registered());
     const std::vector<std::string> shown = history_texts(*s.get_server_target(false));
     EXPECT_NE(std::find(shown.begin(), shown.end(), overlong_input_text), shown.end());
+    for (const std::string& text : shown) EXPECT_EQ(text.find("tail"), std::string::npos) << text;
+}
+
+TEST_F(over_sockets, AServerThatPingsButNeverReadsIsCutOffAtTheOutputCap)
+{
+    std::uint16_t port = 0;
+    socket_handle listening = test_support::listen_loopback(port, 1);
+    ASSERT_TRUE(listening);
+    std::atomic<bool> refused{false};
+    std::atomic<std::size_t> pinged{0};
+    // Welcomes, then sends PINGs and never reads again, until the client hangs up.
+    std::thread server([&] {
+        socket_handle client = test_support::accept_within(listening.get(), 10s);
+        std::string pending, line;
+        while (client && test_support::read_line(client.get(), pending, line, 10s) && !line.starts_with("USER")) {
+        }
+        if (!client || !test_support::send_all(client.get(), ":peer.test 001 Ann :Welcome\r\n")) return;
+        const std::string pings = [] {
+            std::string many;
+            for (int i = 0; i < 100; ++i) many += "PING :" + std::string(400, 'p') + "\r\n";
+            return many;
+        }();
+        while (pinged < (64u << 20) && test_support::send_all(client.get(), pings)) pinged += pings.size();
+        refused = true;
+    });
+    session& s = open(port, ann);
+    const bool cut_off = wait([&] { return refused.load(); }, 60s);
+    listening.reset();
+    server.join();
+    ASSERT_TRUE(cut_off) << pinged << " bytes of PINGs taken";
+    const std::vector<std::string> shown = history_texts(*s.get_server_target(false));
+    EXPECT_NE(std::find(shown.begin(), shown.end(), output_overflow_text), shown.end());
+    EXPECT_LT(pinged.load(), std::size_t{32} << 20);
 }
 
 TEST_F(over_sockets, ChannelTrafficAndACtcpFloodOverTheWire)
@@ -208,6 +243,18 @@ protected:
         }
     }
 
+    // Refusals come from the socket manager's passes; the pauses between rounds
+    // pass on the settable clock.
+    bool wait_until_abandoned(session& s, const session_log& log)
+    {
+        return wait(
+            [&] {
+                if (!s.server_connection() && !s.rotation().empty()) advance(session::reconnect_pause);
+                return !log.with_prefix("connection_abandoned").empty();
+            },
+            30s);
+    }
+
     // The servers the session tried, in order, from its "Connecting to" lines.
     static std::vector<std::string> attempts(const chat_target& main)
     {
@@ -232,7 +279,7 @@ TEST_F(refused_rotation, TriesTheGroupRoundRobinThenAbandons)
     log = starter.log.get();
     session& s = *core.manager.sessions().back();
 
-    ASSERT_TRUE(wait([&] { return !log->with_prefix("connection_abandoned").empty(); }, 30s));
+    ASSERT_TRUE(wait_until_abandoned(s, *log));
     EXPECT_EQ(attempts(*s.get_server_target(false)),
               (std::vector<std::string>{"B", "C", "A", "B", "C", "A", "B", "C", "A"}));
     EXPECT_EQ(log->with_prefix("connection_abandoned").size(), 1u);
@@ -246,7 +293,7 @@ TEST_F(refused_rotation, LimitedToItsServerRetriesItOnly)
     ASSERT_TRUE(core.manager.connect(core.server_entries[1], ann, ""));
     session& s = *core.manager.sessions().back();
     session_log log(s);
-    ASSERT_TRUE(wait([&] { return !log.with_prefix("connection_abandoned").empty(); }, 30s));
+    ASSERT_TRUE(wait_until_abandoned(s, log));
     EXPECT_EQ(attempts(*s.get_server_target(false)), (std::vector<std::string>{"B", "B", "B"}));
 }
 

@@ -62,6 +62,7 @@ struct application : client_core_observer {
     {
         macro_errors.push_back(m.name + " line " + std::to_string(line) + " code " + std::to_string(code));
     }
+    void save_failed(const std::string& file_name) override { events.push_back("save_failed " + file_name); }
 
     client_core& core;
     std::vector<std::string> events;
@@ -467,6 +468,33 @@ TEST_F(client, EveryChangeOfAListRewritesItsFileOnceAndLoadingWritesNothing)
         [&] { load_ignore_list(core.ignore_list(), core.data_folder, no_question, 187); });
     EXPECT_EQ(folder_listing(folder.path()),
               L"auto_join_list.xml;connection_scripts.xml;identities.xml;ignore_list.xml;");
+}
+
+TEST_F(client, AFileThatCannotBeWrittenIsReportedAndTheListKeepsTheChange)
+{
+    const std::filesystem::path missing =
+        std::filesystem::temp_directory_path() / "qm-no-such-folder" / "still-missing";
+    core.data_folder = missing.string() + "\\";
+    identity bob;
+    bob.nick = "Bob";
+    core.identities().add(bob);
+    core.auto_join_list().add({"Net", "*"}, "Bob", "#a");
+    core.connection_scripts().add({"Net", "*"}, "Bob", "join #a", true);
+    const hostmask troll = read_stored_mask("troll");
+    ignore_and_watch(troll);
+    core.auto_mode_list().add({"Net", "*"}, troll, "#a", auto_mode_type::op, "");
+    core.macros().add("hi", "", "say hi", true);
+    EXPECT_EQ(app.events, (std::vector<std::string>{"save_failed identities.xml", "save_failed auto_join_list.xml",
+                                                    "save_failed connection_scripts.xml", "save_failed ignore_list.xml",
+                                                    "save_failed notify_list.xml", "save_failed auto_mode_list.xml",
+                                                    "save_failed macros.xml"}));
+    EXPECT_EQ(core.identity_entries().back().nick, "Bob");
+    EXPECT_EQ(core.auto_join_list().size(), 1u);
+    EXPECT_EQ(core.connection_scripts().size(), 1u);
+    EXPECT_EQ(core.ignore_list().entries().size(), 1u);
+    EXPECT_EQ(core.notify_list().entries().size(), 1u);
+    EXPECT_EQ(core.auto_mode_list().entries().size(), 1u);
+    EXPECT_EQ(core.macros().size(), 1u);
 }
 
 TEST_F(client, ASessionWithoutWindowsEndsWhenTheApplicationSaysSo)

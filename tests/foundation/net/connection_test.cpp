@@ -46,26 +46,63 @@ protected:
     socket_event_log log{manager};
 };
 
-TEST_F(ConnectionTest, LargeWriteArrivesInChunksOfAtMost520InOrder)
+TEST_F(ConnectionTest, LargeWritesArriveInChunksOfAtMost520InOrderFromFewReads)
 {
-    const std::string sent = pattern(1500);
-    scripted_peer peer;
-    peer.send(sent);
-    peer.start();
-    connection* c = connect_to(peer);
-    ASSERT_TRUE(poll_until(manager, [&] { return log.received_from(c).size() >= sent.size(); }));
+    for (const std::size_t size : {std::size_t{1500}, std::size_t{60'000}}) {
+        SCOPED_TRACE(size);
+        log.events.clear();
+        const std::uint64_t reads_before = manager.read_count();
+        const std::string sent = pattern(size, static_cast<char>(size));
+        scripted_peer peer;
+        peer.send(sent);
+        peer.start();
+        connection* c = connect_to(peer);
+        ASSERT_TRUE(poll_until(manager, [&] { return log.received_from(c).size() >= sent.size(); }));
 
-    EXPECT_EQ(log.received_from(c), sent);
-    int chunks = 0;
-    for (const socket_event& e : log.events) {
-        if (e.what != socket_event::received) continue;
-        ++chunks;
-        EXPECT_LE(e.data.size(), 520u);
+        EXPECT_EQ(log.received_from(c), sent);
+        std::vector<socket_event::kind> kinds;
+        int chunks = 0;
+        for (const socket_event& e : log.events) {
+            if (e.c != c) continue;  // the earlier connection's end may be told meanwhile
+            kinds.push_back(e.what);
+            if (e.what != socket_event::received) continue;
+            ++chunks;
+            EXPECT_LE(e.data.size(), 520u);
+        }
+        EXPECT_GE(chunks, 3);
+        // A read takes all that waits, up to 64 KiB: of 116 pieces, some came in one read.
+        if (size > 10'000) {
+            EXPECT_LT(manager.read_count() - reads_before, static_cast<std::uint64_t>(chunks));
+        }
+        ASSERT_GE(kinds.size(), 2u);
+        EXPECT_EQ(kinds[0], socket_event::added);
+        EXPECT_EQ(kinds[1], socket_event::connected);
     }
-    EXPECT_GE(chunks, 3);
-    ASSERT_GE(log.events.size(), 2u);
-    EXPECT_EQ(log.events[0].what, socket_event::added);
-    EXPECT_EQ(log.events[1].what, socket_event::connected);
+}
+
+TEST_F(ConnectionTest, HandingOnStopsWhenAnObserverClosesOrRemovesTheConnection)
+{
+    for (const bool remove : {false, true}) {
+        SCOPED_TRACE(remove);
+        scripted_peer peer;
+        peer.send(pattern(4000));
+        peer.start();
+        connection* c = connect_to(peer);
+        ASSERT_TRUE(poll_until(manager, [&] { return log.has(socket_event::connected, c); }));
+        int pieces = 0;
+        log.on_received = [&](connection* from, const buffer&) {
+            if (from != c || ++pieces != 2) return;
+            if (remove)
+                manager.remove(from);
+            else
+                from->close();
+        };
+        ASSERT_TRUE(poll_until(manager, [&] { return log.has(socket_event::closed, c); }));
+        EXPECT_EQ(pieces, 2);
+        EXPECT_EQ(log.count(socket_event::closed, c), 1);
+        log.on_received = nullptr;
+        log.events.clear();
+    }
 }
 
 TEST_F(ConnectionTest, QueuedBuffersArriveWholeAndInOrder)

@@ -214,6 +214,27 @@ TEST_F(SocketManagerTest, AllOnesAddressCountsAsUnresolved)
     EXPECT_EQ(log.find(socket_event::closed, c)->error_text, "");
 }
 
+TEST_F(SocketManagerTest, PortsOutsideTheirRangeAreRefusedNotWrapped)
+{
+    // 70000 would wrap to 4464, 65536 to 0.
+    listener* l = manager.listen_port(4464);
+    ASSERT_NE(l, nullptr);
+    for (const int port : {70000, 65536 + 4464, 0, -1}) {
+        SCOPED_TRACE(port);
+        for (connection* c : {manager.connect_host("127.0.0.1", port), manager.connect_host("localhost", port),
+                              manager.connect_address(INADDR_LOOPBACK, port)}) {
+            EXPECT_EQ(c, nullptr);
+            EXPECT_EQ(manager.last_error_code(), 10049);
+            EXPECT_EQ(manager.last_error_text(), "Cannot assign requested address.");
+        }
+    }
+    for (const int port : {65536 + 4464, -1}) {
+        EXPECT_EQ(manager.listen_port(port), nullptr);
+        EXPECT_EQ(manager.last_error_code(), 10049);
+    }
+    EXPECT_EQ(manager.connections().size(), 1u);
+}
+
 TEST_F(SocketManagerTest, RemovingAConnectionCancelsItsLookup)
 {
     connection* c = manager.connect_host("localhost", 6667);

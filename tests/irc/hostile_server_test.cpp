@@ -1,0 +1,205 @@
+// A server, or anyone relaying through it, controls every byte the engine reads.
+// Each case floods a registered session with what a hostile server could send and
+// bounds the time it may take (generous, but far below what work growing with the
+// square of the flood would need) and the state it may keep.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "session_fixture.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/allocator_interface.h>
+#define HAS_ALLOCATOR_INTERFACE 1
+#endif
+#endif
+
+namespace engine_test {
+namespace {
+
+// Hands bytes to the session in reads of up to 64 KiB, as the socket layer does.
+void flood(test_core& core, session& s, const std::string& bytes)
+{
+    constexpr std::size_t read_size = 64 * 1024;
+    for (std::size_t at = 0; at < bytes.size() && s.server_connection(); at += read_size)
+        core.fake.receive(s.server_connection(), std::string_view(bytes).substr(at, read_size));
+}
+
+std::string repeated(int count, const std::function<std::string(int)>& line)
+{
+    std::string bytes;
+    for (int i = 0; i < count; ++i) bytes += line(i);
+    return bytes;
+}
+
+std::size_t history_size(session& s, const std::string& name)
+{
+    const chat_target* target = name.empty() ? s.get_server_target(false) : s.find_target(name);
+    return target ? target->history().size() : 0;
+}
+
+// Bytes the allocator holds now, where the sanitizer can tell; 0 elsewhere.
+std::size_t allocated_bytes()
+{
+#if HAS_ALLOCATOR_INTERFACE
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return 0;
+#endif
+}
+
+}  // namespace
+
+class hostile_server : public session_fixture {
+protected:
+    // Joined channels #c0.. with Ann and the given other names.
+    void join_channels(session& s, int count, const std::string& names)
+    {
+        flood(core, s, repeated(count, [&](int i) {
+                  const std::string name = "#c" + std::to_string(i);
+                  return ":Ann!ann@home JOIN " + name + "\r\n:irc.test 353 Ann = " + name + " :Ann " + names +
+                         "\r\n:irc.test 366 Ann " + name + " :End\r\n";
+              }));
+    }
+};
+
+struct hostile_case {
+    const char* name;
+    std::function<void(session&)> prepare;
+    std::function<std::string()> bytes;
+    double max_seconds;
+    std::size_t max_growth;  // bytes the allocator may hold more after the flood
+    std::function<void(session&)> check;
+};
+
+TEST_F(hostile_server, FloodsTakeBoundedTimeAndMemory)
+{
+    const std::string token(200, 'p');
+    const std::string long_text(400, 'c');
+    const hostile_case cases[] = {
+        {"PINGs to a client whose lines are never read",
+         [this](session&) { core.fake.peer_reads = false; },
+         [&] { return repeated(20'000, [&](int) { return "PING :" + token + "\r\n"; }); }, 20, 3 << 20,
+         [this](session& s) {
+             EXPECT_LE(wire(s).unread, session::max_queued_output);
+             EXPECT_TRUE(wire(s).closing);
+             EXPECT_EQ(history_texts(*s.get_server_target(false)).back(), output_overflow_text);
+             core.fake.poll();
+             EXPECT_EQ(history_texts(*s.get_server_target(false)).back(), "Disconnected from Main");
+         }},
+        {"WHOIS replies without an end",
+         [](session& s) { s.whois().request("Bob", *s.get_target("Bob", true, false)); },
+         [&] { return repeated(20'000, [&](int) { return ":irc.test 319 Ann Bob :" + long_text + "\r\n"; }); }, 20,
+         4 << 20,
+         [this](session& s) {
+             EXPECT_LE(s.whois().replies().size(), whois_tracker::max_held_replies);
+             EXPECT_TRUE(s.whois().requests().empty());
+             EXPECT_GE(history_size(s, ""), 1000u);  // released to the server window
+             core.fake.receive(s.server_connection(), ":irc.test 318 Ann Bob :End\r\n");
+             EXPECT_TRUE(s.find_target("Bob")->history().empty());
+         }},
+        {"quits, nicks and notices of strangers in many channels",
+         [this](session& s) { join_channels(s, 1'000, "Bob"); },
+         [] {
+             return repeated(1'000, [](int i) {
+                 const std::string who = "x" + std::to_string(i) + "!u@h";
+                 return ":" + who + " QUIT :bye\r\n:" + who + " NICK y" + std::to_string(i) + "\r\n:" + who +
+                        " NOTICE Ann :hi\r\n";
+             });
+         },
+         20, 16 << 20,
+         [this](session& s) {
+             // Bob leaves every channel with one line.
+             core.fake.receive(s.server_connection(), ":Bob!b@h QUIT :gone\r\n");
+             EXPECT_FALSE(static_cast<channel&>(*s.find_target("#c999")).has_member("Bob"));
+         }},
+        {"quits in a channel of 20,000",
+         [this](session& s) {
+             core.fake.receive(s.server_connection(), ":Ann!ann@home JOIN #big\r\n");
+             flood(core, s, repeated(40, [](int block) {
+                       std::string names = ":irc.test 353 Ann = #big :";
+                       for (int i = 0; i < 500; ++i) names += "n" + std::to_string(block * 500 + i) + " ";
+                       return names + "\r\n";
+                   }));
+             core.fake.receive(s.server_connection(), ":irc.test 366 Ann #big :End\r\n");
+             ASSERT_EQ(static_cast<channel&>(*s.find_target("#big")).members().size(), 20'000u);
+         },
+         [] { return repeated(20'000, [](int i) { return ":N" + std::to_string(i) + "!u@h QUIT :bye\r\n"; }); }, 20,
+         4 << 20, [](session& s) {
+             EXPECT_TRUE(static_cast<channel&>(*s.find_target("#big")).members().empty());
+         }},
+        {"ten megabytes without a line end",
+         [](session&) {}, [] { return std::string(10 << 20, 'x') + "x NOTICE Ann :tail\r\n"; }, 20,
+         1 << 20,
+         [](session& s) {
+             const std::vector<std::string> shown = history_texts(*s.get_server_target(false));
+             EXPECT_EQ(shown.back(), overlong_input_text);
+             EXPECT_EQ(std::count(shown.begin(), shown.end(), overlong_input_text), 1);
+         }},
+    };
+    for (const hostile_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session& s = open_registered();
+        c.prepare(s);
+        const std::string bytes = c.bytes();
+        const std::size_t before = allocated_bytes();
+        const auto start = std::chrono::steady_clock::now();
+        flood(core, s, bytes);
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(took, c.max_seconds);
+        EXPECT_LE(allocated_bytes(), before + c.max_growth);
+        c.check(s);
+        s.quit(false);
+        core.fake.peer_reads = true;
+    }
+}
+
+TEST_F(hostile_server, TheRestOfAnOverlongLineIsDiscarded)
+{
+    session& s = open_registered();
+    const std::size_t before = history_size(s, "");
+    // The line end arrives split across reads, its CR last in the discarded part.
+    flood(core, s, std::string(session::max_pending_input + 10, 'x'));
+    receive(s, "PRIVMSG Ann :tail of the long line\r");
+    receive(s, "\nPING :after\r\n");
+    EXPECT_EQ(history_size(s, ""), before + 1);  // the notice, and no line from the tail
+    EXPECT_EQ(history_texts(*s.get_server_target(false)).back(), overlong_input_text);
+    EXPECT_EQ(s.find_target("Ann"), nullptr);
+    EXPECT_EQ(wire(s).sent_lines().back(), "PONG :after");
+}
+
+TEST_F(hostile_server, AutomaticCtcpAnswersFitOneLineAndCloseTheirFraming)
+{
+    session& s = open_registered();
+    struct ctcp_case {
+        std::string request;
+        std::string answer;  // empty: no answer
+    };
+    const ctcp_case cases[] = {
+        {"\x01PING 12345\x01", "NOTICE Bob :\x01PING 12345\x01"},
+        {std::string("\x01PING 1\0tail\x01", 13), "NOTICE Bob :\x01PING 1\x01"},
+        {"\x01PING " + std::string(60'000, '9') + "\x01", ""},
+        {"\x01PING " + std::string(480, '9') + "\x01", "NOTICE Bob :\x01PING " + std::string(480, '9') + "\x01"},
+        {"\x01PING " + std::string(500, '9') + "\x01", ""},
+    };
+    for (const ctcp_case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const std::size_t sent = wire(s).sent_lines().size();
+        receive(s, ":Bob!b@h PRIVMSG Ann :" + c.request + "\r\n");
+        const std::vector<std::string> lines = wire(s).sent_lines();
+        if (c.answer.empty()) {
+            EXPECT_EQ(lines.size(), sent);
+        } else {
+            ASSERT_EQ(lines.size(), sent + 1);
+            EXPECT_EQ(lines.back(), c.answer);
+        }
+        core.clock.advance(60'000);  // past the answer ration
+    }
+}
+
+}  // namespace engine_test
