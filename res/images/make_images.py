@@ -8,7 +8,7 @@ comments.
 
 Run it after changing a map: python3 make_images.py [--preview DIR]
 It rewrites the .ico, .cur and .bmp files beside it; with --preview it also
-writes a PNG of every map (scaled up) into DIR to look at.
+writes a PNG of every map (scaled up), and of the icon strip, into DIR to look at.
 """
 
 import os
@@ -31,6 +31,26 @@ CURSORS = {"link.cur": "link"}
 STRIPS = {"toolbar.bmp": ["connect", "join", "cut", "copy", "paste"]}
 BITMAPS = {"about.bmp": "about"}
 TOOLBAR_GREY = (192, 192, 192)
+# The image lists' fourteen 16 x 16 icons: each the map and the maps laid over it
+# (None is the empty icon). Written as icon_strip.bmp, black behind the mask so
+# the lists draw through it, and icon_mask.bmp (1 bit, black where opaque).
+ICON_STRIP = [
+    ("strip_folder", []),
+    ("strip_channel", []),
+    ("strip_server", []),
+    ("strip_user", []),
+    (None, []),
+    ("strip_macro", []),
+    ("strip_channel", ["strip_no_entry"]),
+    ("strip_server", ["strip_no_entry"]),
+    ("strip_user", ["strip_no_entry"]),
+    ("strip_search", []),
+    ("strip_globe", []),
+    ("strip_keyword", []),
+    ("strip_user", ["strip_gold_star"]),
+    ("strip_user", ["strip_grey_star"]),
+]
+ICON_SIZE = 16
 
 
 class PixelMap:
@@ -136,12 +156,29 @@ def write_cursor(path, name):
     write(path, data + blob)
 
 
+def write_bitmap_file(path, pixels, bit_count, rows, palette=b""):
+    """A BMP file of bottom-up rows (already padded)."""
+    info = struct.pack("<IiiHHIIiiII", 40, len(pixels[0]), len(pixels), 1, bit_count, 0, len(rows), 2835, 2835,
+                       len(palette) // 4, 0)
+    offset = 14 + len(info) + len(palette)
+    write(path, struct.pack("<2sIHHI", b"BM", offset + len(rows), 0, 0, offset) + info + palette + rows)
+
+
 def write_bitmap(path, pixels, background):
-    height, width = len(pixels), len(pixels[0])
-    rows = bmp_rows_24(pixels, background)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
-    header = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(rows), 0, 0, 14 + len(info))
-    write(path, header + info + rows)
+    write_bitmap_file(path, pixels, 24, bmp_rows_24(pixels, background))
+
+
+def icon_strip():
+    """The strip's pixels: the icons side by side, overlays laid over their base."""
+    icons = []
+    for base, overlays in ICON_STRIP:
+        pixels = PixelMap(base).pixels if base else [[None] * ICON_SIZE for _ in range(ICON_SIZE)]
+        for overlay in (PixelMap(name).pixels for name in overlays):
+            pixels = [[o if o is not None else p for p, o in zip(row, top)] for row, top in zip(pixels, overlay)]
+        if len(pixels) != ICON_SIZE or any(len(row) != ICON_SIZE for row in pixels):
+            sys.exit(f"{base}: an icon of the strip is {ICON_SIZE} x {ICON_SIZE} pixels")
+        icons.append(pixels)
+    return [sum((i[y] for i in icons), []) for y in range(ICON_SIZE)]
 
 
 def write(path, data):
@@ -149,14 +186,14 @@ def write(path, data):
         out.write(data)
 
 
-def write_png_preview(path, image, scale=8, background=(255, 255, 255)):
+def write_png_preview(path, pixels, scale=8, background=(255, 255, 255)):
     def chunk(kind, body):
         return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
     raw = b""
-    for row in image.pixels:
+    for row in pixels:
         line = b"".join(bytes(p or background) * scale for p in row)
         raw += (b"\0" + line) * scale
-    header = struct.pack(">IIBBBBB", image.width * scale, image.height * scale, 8, 2, 0, 0, 0)
+    header = struct.pack(">IIBBBBB", len(pixels[0]) * scale, len(pixels) * scale, 8, 2, 0, 0, 0)
     with open(path, "wb") as out:
         out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) +
                   chunk(b"IEND", b""))
@@ -172,11 +209,15 @@ def main():
         write_bitmap(path, [sum((part[y] for part in parts), []) for y in range(len(parts[0]))], TOOLBAR_GREY)
     for path, name in BITMAPS.items():
         write_bitmap(path, PixelMap(name).pixels, (255, 255, 255))
+    strip = icon_strip()
+    write_bitmap("icon_strip.bmp", strip, (0, 0, 0))
+    write_bitmap_file("icon_mask.bmp", strip, 1, mask_rows(strip), palette=bytes((0, 0, 0, 0, 255, 255, 255, 0)))
     if len(sys.argv) == 3 and sys.argv[1] == "--preview":
         os.makedirs(sys.argv[2], exist_ok=True)
         for name in sorted(f[:-4] for f in os.listdir(MAPS) if f.endswith(".txt")):
             background = TOOLBAR_GREY if any(name in n for n in STRIPS.values()) else (255, 255, 255)
-            write_png_preview(os.path.join(sys.argv[2], name + ".png"), PixelMap(name), background=background)
+            write_png_preview(os.path.join(sys.argv[2], name + ".png"), PixelMap(name).pixels, background=background)
+        write_png_preview(os.path.join(sys.argv[2], "icon_strip.png"), strip)
 
 
 if __name__ == "__main__":
