@@ -1,10 +1,23 @@
 #pragma once
-// CFont and CImageList: owners of a GDI font and of a common-controls image list.
+// CFont and CImageList: owners of a GDI font and of a common-controls image list;
+// fw::unique_gdi, the owner of any other GDI object (a brush, a bitmap).
 
 #include <windows.h>
 #include <commctrl.h>
 
+#include <memory>
+#include <type_traits>
 #include <utility>
+
+namespace fw {
+
+struct gdi_object_deleter {
+    void operator()(HGDIOBJ object) const { ::DeleteObject(object); }
+};
+template <class Handle>
+using unique_gdi = std::unique_ptr<std::remove_pointer_t<Handle>, gdi_object_deleter>;
+
+} // namespace fw
 
 class CFont {
 public:

@@ -141,6 +141,15 @@ template <auto Handler> constexpr message_entry on_control(UINT notification, UI
     }};
 }
 
+// void Handler(UINT id): the same notification from any control of an id range.
+template <auto Handler> constexpr message_entry on_control_range(UINT notification, UINT first, UINT last)
+{
+    return {entry_kind::command, notification, first, last, [](CCmdTarget& t, entry_call& c) {
+        (detail::as<Handler>(t).*Handler)(c.id);
+        return true;
+    }};
+}
+
 // void Handler(CCmdUI*)
 template <auto Handler> constexpr message_entry on_update(UINT id)
 {

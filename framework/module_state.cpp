@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include <array>
 #include <cwchar>
 #include <map>
 #include <set>
@@ -98,6 +99,16 @@ void AfxSetResourceHandle(HINSTANCE resources)
 {
     fw::module_state& state = fw::current_module_state();
     state.resources = resources ? resources : state.instance;
+}
+
+std::wstring fw::program_folder()
+{
+    std::array<wchar_t, 32768> path{};
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0 || length >= path.size()) return {};
+    const std::wstring file(path.data(), length);
+    const std::size_t separator = file.find_last_of(L"\\/");
+    return separator == std::wstring::npos ? std::wstring() : file.substr(0, separator);
 }
 
 HINSTANCE AfxFindResourceHandle(const wchar_t* name, const wchar_t* type)

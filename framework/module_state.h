@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 class CWinApp;
 class CWnd;
 
@@ -35,6 +37,12 @@ const wchar_t* register_window_class(UINT style, HCURSOR cursor = nullptr, HBRUS
 // shares it, and it lives as long as the process, as the system's table of a
 // resource does. Null when there is none.
 HACCEL load_accelerators(const wchar_t* name);
+
+// The folder of the running executable (not of the resource module), without
+// a trailing backslash; empty when the system cannot tell. Files shipped with
+// the program are taken from here, never from the current directory, which a
+// shortcut or a file argument can make any folder.
+std::wstring program_folder();
 
 // Registers every common control class this program uses (list and tree views,
 // combo-box-ex, tabs, progress bars, bars); idempotent.

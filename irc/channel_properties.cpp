@@ -191,16 +191,29 @@ void channel_properties::append(mask_list& list, const std::string& mask)
     notify_observers(list.added, observer_word(&list.masks.back()));
 }
 
+channel_properties::apply_result channel_properties::check(std::uint32_t new_flags, const std::string& new_key,
+                                                           const std::string& new_limit) const
+{
+    const std::uint32_t differing = new_flags ^ flags_;
+    const bool sets_changed_limit = (new_flags & channel_flags::limit) != 0 &&
+                                    ((differing & channel_flags::limit) != 0 || new_limit != limit_);
+    const bool sets_changed_key =
+        (new_flags & channel_flags::key) != 0 && ((differing & channel_flags::key) != 0 || new_key != key_);
+    if (sets_changed_limit && !is_single_parameter(new_limit)) return apply_result::limit_refused;
+    if (sets_changed_key && !is_single_parameter(new_key)) return apply_result::key_refused;
+    return apply_result::applied;
+}
+
 channel_properties::apply_result channel_properties::apply(std::uint32_t new_flags, const std::string& new_key,
                                                            const std::string& new_limit)
 {
+    if (const apply_result refusal = check(new_flags, new_key, new_limit); refusal != apply_result::applied)
+        return refusal;
     const std::uint32_t differing = new_flags ^ flags_;
     const bool limit_changes = (differing & channel_flags::limit) != 0 || new_limit != limit_;
     const bool key_changes = (differing & channel_flags::key) != 0 || new_key != key_;
     const bool sets_limit = (new_flags & channel_flags::limit) != 0;
     const bool sets_key = (new_flags & channel_flags::key) != 0;
-    if (limit_changes && sets_limit && !is_single_parameter(new_limit)) return apply_result::limit_refused;
-    if (key_changes && sets_key && !is_single_parameter(new_key)) return apply_result::key_refused;
 
     irc_message command(static_cast<std::uint32_t>(channel_->next_message_id()), message_origin::local);
     command.kind = message_kinds::mode;

@@ -97,6 +97,9 @@ public:
     // (limit, key, then r s q p n m i a t), all with one message id, then stores
     // the new values. The server's echoes announce the changes.
     apply_result apply(std::uint32_t new_flags, const std::string& new_key, const std::string& new_limit);
+    // What apply would answer, without sending or storing anything: a caller
+    // that sends more with the change can refuse the whole of it first.
+    apply_result check(std::uint32_t new_flags, const std::string& new_key, const std::string& new_limit) const;
 
     chat_target& channel() const { return *channel_; }
     // Masks stay valid until the next change of their list.

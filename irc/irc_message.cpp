@@ -186,7 +186,7 @@ std::string irc_message::serialize() const
 
     const bool quit_without_text = kind == message_kinds::quit && origin == message_origin::local && text.empty();
     const std::string_view trailing = wire_safe(quit_without_text ? own_quit_message : text);
-    if (!trailing.empty()) {
+    if (!trailing.empty() || empty_text_sent) {
         line += " :";
         line += trailing;
     }

@@ -34,6 +34,9 @@ public:
     std::string reply_target;  // first parameter of a numeric reply; never in params
     std::vector<std::string> params;
     std::string text;  // the trailing parameter, without its ':'
+    // An empty text is written too, as " :" (a TOPIC that clears the topic);
+    // otherwise an empty text is left off the line.
+    bool empty_text_sent = false;
 
     irc_message(std::uint32_t id, int origin);
 

@@ -285,7 +285,9 @@ TEST_F(properties, ApplyRefusesAParameterThatWouldSplit)
     wire(*s).sent.clear();
     for (const std::string& bad : strings{"two words", "a\rb", "a\nMODE #tea +o Eve", std::string("a\0b", 3)}) {
         SCOPED_TRACE(testing::PrintToString(bad));
+        EXPECT_EQ(model->check(no_outside | key, bad, ""), channel_properties::apply_result::key_refused);
         EXPECT_EQ(model->apply(no_outside | key, bad, ""), channel_properties::apply_result::key_refused);
+        EXPECT_EQ(model->check(no_outside | limit, "", bad), channel_properties::apply_result::limit_refused);
         EXPECT_EQ(model->apply(no_outside | limit, "", bad), channel_properties::apply_result::limit_refused);
     }
     EXPECT_TRUE(sent().empty());
@@ -293,6 +295,8 @@ TEST_F(properties, ApplyRefusesAParameterThatWouldSplit)
     EXPECT_EQ(model->key(), "");
 
     // A key that is not sent is no reason to refuse.
+    EXPECT_EQ(model->check(0, "two words", ""), channel_properties::apply_result::applied);
+    EXPECT_TRUE(sent().empty());
     EXPECT_EQ(model->apply(0, "two words", ""), channel_properties::apply_result::applied);
     EXPECT_EQ(sent(), (strings{"MODE #tea -k", "MODE #tea -n"}));
 }

@@ -183,6 +183,22 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         serialize_case{"Privmsg", build(1, 1, "", {"#chan"}, "hi"), "", "PRIVMSG #chan :hi\r\n"},
         serialize_case{"EmptyText", build(1, 1, "", {"#chan"}, ""), "", "PRIVMSG #chan\r\n"},
+        serialize_case{"EmptyTextSentClearsATopic",
+                       [] {
+                           irc_message m = build(1, 9, "", {"#c"}, "");
+                           m.empty_text_sent = true;
+                           return m;
+                       }(),
+                       "",
+                       "TOPIC #c :\r\n"},
+        serialize_case{"EmptyTextSentAfterALineBreakCut",
+                       [] {
+                           irc_message m = build(1, 9, "", {"#c"}, "\nQUIT");
+                           m.empty_text_sent = true;
+                           return m;
+                       }(),
+                       "",
+                       "TOPIC #c :\r\n"},
         serialize_case{"Prefix", build(1, 1, "", {"#chan"}, "hi", "me"), "", ":me PRIVMSG #chan :hi\r\n"},
         serialize_case{"SingleWordTextGetsColon", build(1, 11, "pong", {}, "srv"), "", "PONG :srv\r\n"},
         serialize_case{"LocalQuitTakesOwnMessage", build(1, 6, "", {}, ""), "bye", "QUIT :bye\r\n"},
