@@ -30,7 +30,7 @@ BOOL CDialogBase::OnInitDialog()
 
 void CDialogBase::OnOK()
 {
-    if (!UpdateData(TRUE)) return;
+    if (ended_now_ || !UpdateData(TRUE) || ended_now_) return;
     EndDialog(IDOK);
     if (!modal_) DestroyWindow();
 }
@@ -49,6 +49,7 @@ void CDialogBase::PostNcDestroy()
 
 void CDialogBase::end_now(int result)
 {
+    ended_now_ = true;
     if (modal_)
         EndDialog(result);
     else

@@ -25,7 +25,9 @@ public:
 
     BOOL OnInitDialog() override;
     // The exchange; when it passes, the dialog ends with IDOK. A modeless
-    // dialog whose exchange failed stays open with the focus on the field.
+    // dialog whose exchange failed stays open with the focus on the field. A
+    // dialog that end_now ended meanwhile (from a box the exchange showed)
+    // keeps the result end_now gave it.
     void OnOK() override;
     void OnCancel() override;
     void PostNcDestroy() override;
@@ -47,4 +49,5 @@ public:
 
 private:
     bool modal_ = false;
+    bool ended_now_ = false;
 };

@@ -6,6 +6,8 @@
 #include <string>
 
 class client_core;
+class favourite_list;
+class image_lists;
 class keyword_list;
 class theme_manager;
 class window_settings_table;
@@ -25,9 +27,12 @@ public:
     // (hint 1): they apply them again and rebuild their output.
     virtual void update_all_views() = 0;
     virtual theme_manager& themes() = 0;
+    // The program's small icons in their lists.
+    virtual image_lists& images() = 0;
     // The per-window options, saved in appearances.xml.
     virtual window_settings_table& window_settings() = 0;
     virtual keyword_list& keywords() = 0;
+    virtual favourite_list& favourites() = 0;
     // A warning to show at the next idle pass, with that string as its caption.
     virtual void queue_warning(const std::string& text, unsigned caption_id) = 0;
     // Starts, stops or re-times the flood-prevention timer from the live options.

@@ -32,18 +32,7 @@ protected:
 inline bool pump_until(const std::function<bool()>& condition,
                        std::chrono::milliseconds timeout = std::chrono::seconds(5))
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    MSG message;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE))
-            if (!fw::pump_message(message)) {
-                PostQuitMessage(static_cast<int>(message.wParam));
-                return condition();
-            }
-        Sleep(1);
-    }
-    return true;
+    return pump_until(condition, timeout, {});
 }
 
 }  // namespace dialog_test

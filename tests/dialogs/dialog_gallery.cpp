@@ -20,7 +20,10 @@ using dialog_gallery::entry;
 std::vector<entry> every_entry()
 {
     std::vector<entry> entries;
-    for (auto family : {dialog_gallery::base_entries}) {
+    for (auto family : {dialog_gallery::base_entries, dialog_gallery::options_entries,
+                        dialog_gallery::connecting_entries, dialog_gallery::prompt_entries,
+                        dialog_gallery::appearance_entries, dialog_gallery::favourite_entries,
+                        dialog_gallery::keyword_entries, dialog_gallery::stored_list_entries}) {
         std::vector<entry> more = family();
         entries.insert(entries.end(), more.begin(), more.end());
     }
@@ -38,11 +41,11 @@ std::string narrow(const std::wstring& text)
 std::string tab_order_text(HWND dialog)
 {
     std::string text;
-    for (const int id : dialog_test::tab_order(dialog)) {
+    for (const HWND control : dialog_test::tab_stops(dialog)) {
         wchar_t class_name[64] = {};
-        GetClassNameW(GetDlgItem(dialog, id), class_name, 64);
+        GetClassNameW(control, class_name, 64);
         if (!text.empty()) text += ", ";
-        text += std::to_string(id) + " (" + narrow(class_name) + ")";
+        text += std::to_string(GetDlgCtrlID(control)) + " (" + narrow(class_name) + ")";
     }
     return text;
 }

@@ -37,5 +37,12 @@ shot open_modeless(unsigned template_id, dialog_test::environment& env, Argument
 }
 
 std::vector<entry> base_entries();
+std::vector<entry> options_entries();
+std::vector<entry> connecting_entries();
+std::vector<entry> prompt_entries();
+std::vector<entry> appearance_entries();
+std::vector<entry> favourite_entries();
+std::vector<entry> keyword_entries();
+std::vector<entry> stored_list_entries();
 
 }  // namespace dialog_gallery

@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "framework/registry_key.h"
+#include "framework/win_thread.h"
 #include "irc/chat_target.h"
+#include "irc/irc_message.h"
 #include "irc/server_list.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
@@ -74,11 +76,8 @@ void environment::delete_profile() const
     if (software) software.delete_tree(registry_key_.c_str());
 }
 
-session* join_tea(client_core& core, test_support::scripted_peer& peer,
-                  const std::function<void(test_support::scripted_peer&)>& more)
+session* connect_to_peer(client_core& core, test_support::scripted_peer& peer)
 {
-    peer.expect("USER").send_line(":peer.test 001 Ann :Welcome").send_line(":Ann!a@h JOIN #tea");
-    if (more) more(peer);
     peer.start();
     server entry;
     entry.server_group = "Net";
@@ -88,9 +87,46 @@ session* join_tea(client_core& core, test_support::scripted_peer& peer,
     identity ann;
     ann.nick = "Ann";
     if (!core.sessions().connect(entry, ann, "")) return nullptr;
-    session* s = core.sessions().sessions().back().get();
+    return core.sessions().sessions().back().get();
+}
+
+session* join_tea(client_core& core, test_support::scripted_peer& peer,
+                  const std::function<void(test_support::scripted_peer&)>& more)
+{
+    peer.expect("USER").send_line(":peer.test 001 Ann :Welcome").send_line(":Ann!a@h JOIN #tea");
+    if (more) more(peer);
+    session* s = connect_to_peer(core, peer);
+    if (!s) return nullptr;
     const bool joined = test_support::poll_until(core.sockets(), [&] { return s->find_target("#tea") != nullptr; });
     return joined ? s : nullptr;
+}
+
+void send_cue(session& s, const std::string& line)
+{
+    irc_message cue(0, message_origin::local);
+    cue.parse_line(line);
+    s.send(cue);
+}
+
+void add_server(client_core& core, const std::string& group, const std::string& name)
+{
+    server entry;
+    entry.server_group = group;
+    entry.server_name = name;
+    entry.host = "127.0.0.1";
+    entry.port_ranges = {{6667, 6667}};
+    core.servers().push_back(entry);
+}
+
+void add_identity(client_core& core, const std::string& nick, const server_id& last_server, bool make_default)
+{
+    identity values;
+    values.nick = nick;
+    values.name = nick;
+    values.email = nick + "@example.org";
+    values.last_server_used = last_server;
+    core.identities().add(values);
+    if (make_default) core.set_default_identity(values);
 }
 
 void close_sessions(client_core& core)
@@ -101,6 +137,24 @@ void close_sessions(client_core& core)
         const auto& left = core.sessions().sessions();
         if (std::any_of(left.begin(), left.end(), [s](const auto& held) { return held.get() == s; })) s->quit(false);
     }
+}
+
+bool pump_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
+                const std::function<void()>& each_pass)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    MSG message;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        if (each_pass) each_pass();
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE))
+            if (!fw::pump_message(message)) {
+                PostQuitMessage(static_cast<int>(message.wParam));
+                return condition();
+            }
+        Sleep(1);
+    }
+    return true;
 }
 
 void pump_messages()
@@ -116,16 +170,30 @@ void pump_messages()
     }
 }
 
-std::vector<int> tab_order(HWND dialog)
+std::vector<HWND> tab_stops(HWND dialog)
 {
-    std::vector<int> ids;
+    std::vector<HWND> controls;
     const HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
     for (HWND control = first; control;) {
-        ids.push_back(GetDlgCtrlID(control));
+        controls.push_back(control);
         control = GetNextDlgTabItem(dialog, control, FALSE);
         if (control == first) break;
     }
+    return controls;
+}
+
+std::vector<int> tab_order(HWND dialog)
+{
+    std::vector<int> ids;
+    for (const HWND control : tab_stops(dialog)) ids.push_back(GetDlgCtrlID(control));
     return ids;
+}
+
+int page_index(const CPropertySheet& sheet, UINT template_id)
+{
+    for (int index = 0; index < sheet.GetPageCount(); ++index)
+        if (sheet.GetPage(index)->m_psp.pszTemplate == MAKEINTRESOURCEW(template_id)) return index;
+    return -1;
 }
 
 void type_text(HWND dialog, int id, const wchar_t* text)

@@ -8,21 +8,26 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "appearance/image_lists.h"
 #include "appearance/theme_manager.h"
 #include "appearance/window_settings_table.h"
 #include "dialogs/dialog_font.h"
 #include "dialogs/dialog_shell.h"
 #include "framework/frame_wnd.h"
+#include "framework/property_sheet.h"
 #include "framework/ui_hooks.h"
 #include "framework/win_app.h"
+#include "irc/server_list.h"
 #include "model/client_core.h"
 #include "model/settings.h"
+#include "services/favourite_list.h"
 #include "services/keyword_list.h"
 
 namespace test_support {
@@ -43,8 +48,10 @@ public:
     std::string default_log_folder() override { return log_folder_default; }
     void update_all_views() override { ++view_updates; }
     theme_manager& themes() override { return themes_; }
+    image_lists& images() override { return images_; }
     window_settings_table& window_settings() override { return window_table; }
     keyword_list& keywords() override { return keywords_; }
+    favourite_list& favourites() override { return favourites_; }
     void queue_warning(const std::string& text, unsigned caption_id) override;
     void update_flood_timer() override { ++flood_timer_updates; }
 
@@ -61,7 +68,9 @@ public:
 private:
     client_core core_;
     theme_manager themes_;
+    image_lists images_{themes_};
     keyword_list keywords_;
+    favourite_list favourites_{core_.identities(), core_.data_folder};
 };
 
 struct shown_box {
@@ -103,19 +112,42 @@ private:
     CFrameWnd* main_ = nullptr;
 };
 
+// Ann (server group "Net", server "Peer") connects to the scripted peer,
+// which starts playing its script; null when the connection is refused.
+session* connect_to_peer(client_core& core, test_support::scripted_peer& peer);
+
 // A session of "Ann" (server group "Net") to the scripted peer, registered
 // and in #tea: the peer first welcomes the client and joins it to #tea, then
 // plays what `more` adds. Null when #tea did not come.
 session* join_tea(client_core& core, test_support::scripted_peer& peer,
                   const std::function<void(test_support::scripted_peer&)>& more = {});
+// Sends the line (a PING the peer's script waits for) as the session's own message.
+void send_cue(session& s, const std::string& line);
+// A server of the server list, at 127.0.0.1:6667.
+void add_server(client_core& core, const std::string& group, const std::string& name);
+// An identity of the list (its nick and last server); also the default when asked.
+void add_identity(client_core& core, const std::string& nick, const server_id& last_server, bool make_default);
+
 // Every session closes at once (a session's quit may end others first).
 void close_sessions(client_core& core);
 
 // Pumps the thread's messages until none is waiting.
 void pump_messages();
+// Pumps through the framework (as the program's loop does: dialog keys reach
+// the dialogs), running each_pass first in every pass, until the condition
+// holds or the time is up.
+bool pump_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
+                const std::function<void()>& each_pass);
 
-// The control ids of a dialog in tab order, from its first tab stop.
+// The controls a dialog's Tab key visits, in order, from its first tab stop
+// (into child dialogs such as a sheet's page).
+std::vector<HWND> tab_stops(HWND dialog);
+// Their control ids.
 std::vector<int> tab_order(HWND dialog);
+
+// Where the page made from that template stands in the sheet; -1 when none is.
+// Tests name pages by template, so a page added in front moves nothing.
+int page_index(const CPropertySheet& sheet, UINT template_id);
 
 // Types the text into an edit as a user would: the whole text replaced, one
 // change notification.

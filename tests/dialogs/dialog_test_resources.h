@@ -8,3 +8,6 @@
 #define IDC_TEST_NUMBER 1001
 #define IDC_TEST_NAME 1002
 #define IDC_TEST_LABEL 1003
+
+// A second page for the sheets of the page tests.
+#define IDD_TEST_PAGE 30003

@@ -1,0 +1,121 @@
+#include "dialogs/connection_prompts.h"
+
+#include "dialogs/language_list.h"
+#include "dialogs/nickname_rules.h"
+#include "framework/cstring_text.h"
+#include "framework/data_exchange.h"
+#include "framework/module_state.h"
+#include "irc/irc_message.h"
+#include "irc/server_target.h"
+#include "irc/session.h"
+#include "res/app_ids.h"
+#include "res/dialogs_ids.h"
+
+CNickInUseDialog::CNickInUseDialog(server_target& server_window, CWnd* parent)
+    : CTargetBoundDialog(server_window, IDD_NICK_IN_USE, parent), session_(&server_window.session())
+{
+    session_->add_observer(this);
+}
+
+CNickInUseDialog::~CNickInUseDialog()
+{
+    leave_session();
+}
+
+void CNickInUseDialog::leave_session()
+{
+    if (session_) std::exchange(session_, nullptr)->remove_observer(this);
+}
+
+BOOL CNickInUseDialog::OnInitDialog()
+{
+    const BOOL result = CDialogBase::OnInitDialog();
+    CString title;
+    GetWindowText(title);
+    SetWindowText(title + L" - " + to_cstring(subject().name()));
+    return result;
+}
+
+void CNickInUseDialog::DoDataExchange(CDataExchange* dx)
+{
+    DDX_Text(dx, IDC_NEW_NICK, nick_);
+    DDV_MaxChars(dx, nick_, max_nick_length);
+    if (!dx->m_bSaveAndValidate || gone()) return;
+    const std::string nick = to_utf8(nick_);
+    if (const unsigned fault = nickname_fault(nick)) {
+        AfxMessageBox(fault, MB_ICONEXCLAMATION);
+        dx->Fail();
+    }
+    subject().session().set_nick(nick, true);
+}
+
+void CNickInUseDialog::disconnected(session&)
+{
+    // The session may reconnect and ask again: this dialog is done with it now.
+    leave_session();
+    end_now(IDCANCEL);
+}
+
+constinit const fw::message_entry CJoinChannelDialog::message_entries[] = {
+    fw::on_control<&CJoinChannelDialog::OnChannelList>(BN_CLICKED, IDC_JOIN_CHANNEL_LIST),
+};
+constinit const fw::message_map CJoinChannelDialog::messages{&CDialogBase::messages,
+                                                              CJoinChannelDialog::message_entries};
+
+CJoinChannelDialog::CJoinChannelDialog(server_target& server_window, CWnd* parent)
+    : CTargetBoundDialog(server_window, IDD_JOIN_CHANNEL, parent)
+{
+}
+
+void CJoinChannelDialog::DoDataExchange(CDataExchange* dx)
+{
+    DDX_Text(dx, IDC_JOIN_CHANNEL_NAME, channel_);
+}
+
+void CJoinChannelDialog::OnChannelList()
+{
+    if (gone()) return;
+    chat_target& server_window = subject();
+    end_now(IDCANCEL);
+    irc_message list(static_cast<std::uint32_t>(server_window.next_message_id()), message_origin::local);
+    list.kind = message_kinds::list;
+    server_window.session().send(list);
+}
+
+CKickReasonDialog::CKickReasonDialog(chat_target& channel_window, CWnd* parent)
+    : CTargetBoundDialog(channel_window, IDD_KICK_REASON, parent)
+{
+}
+
+void CKickReasonDialog::DoDataExchange(CDataExchange* dx)
+{
+    DDX_Text(dx, IDC_KICK_REASON, reason_);
+    DDV_MaxChars(dx, reason_, max_reason_length);
+}
+
+CSelectLanguageDialog::CSelectLanguageDialog(CWnd* parent) : CDialogBase(IDD_SELECT_LANGUAGE, parent) {}
+
+BOOL CSelectLanguageDialog::OnInitDialog()
+{
+    const BOOL result = CDialogBase::OnInitDialog();
+    languages_.ResetContent();
+    CString list;
+    list.LoadString(IDS_LANGUAGES);
+    for (const language_entry& entry : parse_language_list(list.str())) languages_.AddString(entry.name.c_str());
+    languages_.SetCurSel(0);
+    return result;
+}
+
+void CSelectLanguageDialog::DoDataExchange(CDataExchange* dx)
+{
+    DDX_Control(dx, IDC_LANGUAGE, languages_);
+    if (!dx->m_bSaveAndValidate) return;
+    selected_ = languages_.GetCurSel();
+    if (selected_ < 0) {
+        dx->PrepareCtrl(IDC_LANGUAGE);
+        dx->Fail();
+    }
+    CString name;
+    languages_.GetLBText(selected_, name);
+    language_ = name.str();
+}

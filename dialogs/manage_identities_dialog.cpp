@@ -1,0 +1,172 @@
+#include "dialogs/manage_identities_dialog.h"
+
+#include <optional>
+
+#include "appearance/image_lists.h"
+#include "dialogs/dialog_messages.h"
+#include "dialogs/dialog_shell.h"
+#include "dialogs/edit_identity_dialog.h"
+#include "framework/cstring_text.h"
+#include "framework/data_exchange.h"
+#include "framework/module_state.h"
+#include "model/client_core.h"
+#include "model/identity_file.h"
+#include "res/dialogs_ids.h"
+
+namespace {
+
+client_core& core()
+{
+    return get_dialog_shell().core();
+}
+
+const identity* identity_at(const CListCtrl& list, int item)
+{
+    return reinterpret_cast<const identity*>(list.GetItemData(item));
+}
+
+bool is_selected(const CListCtrl& list, int item)
+{
+    return (list.GetItemState(item, LVIS_SELECTED) & LVIS_SELECTED) != 0;
+}
+
+}  // namespace
+
+constinit const fw::message_entry CManageIdentitiesDialog::message_entries[] = {
+    fw::on_command<&CManageIdentitiesDialog::OnNew>(IDC_NEW),
+    fw::on_command<&CManageIdentitiesDialog::OnDelete>(IDC_DELETE),
+    fw::on_command<&CManageIdentitiesDialog::OnProperties>(IDC_PROPERTIES),
+    fw::on_notify<&CManageIdentitiesDialog::OnListDoubleClick>(NM_DBLCLK, IDC_IDENTITY_LIST),
+    fw::on_notify<&CManageIdentitiesDialog::OnListItemChanged>(LVN_ITEMCHANGED, IDC_IDENTITY_LIST),
+    fw::on_control<&CManageIdentitiesDialog::OnDefaultIdentityChange>(CBN_SELCHANGE, IDC_DEFAULT_IDENTITY),
+};
+constinit const fw::message_map CManageIdentitiesDialog::messages{&CDialogBase::messages,
+                                                                  CManageIdentitiesDialog::message_entries};
+
+CManageIdentitiesDialog::CManageIdentitiesDialog(CWnd* parent) : CDialogBase(IDD_MANAGE_IDENTITIES, parent) {}
+
+BOOL CManageIdentitiesDialog::OnInitDialog()
+{
+    CDialogBase::OnInitDialog();
+    list_.SetImageList(get_dialog_shell().images().small_icons(), LVSIL_SMALL);
+    ::EnableWindow(GetDlgItem(IDC_DELETE), FALSE);
+    return TRUE;
+}
+
+void CManageIdentitiesDialog::DoDataExchange(CDataExchange* dx)
+{
+    DDX_Control(dx, IDC_DEFAULT_IDENTITY, default_box_);
+    DDX_Control(dx, IDC_IDENTITY_LIST, list_);
+    if (!dx->m_bSaveAndValidate) FillLists();
+}
+
+void CManageIdentitiesDialog::FillLists()
+{
+    // Both controls sort their items themselves.
+    list_.DeleteAllItems();
+    default_box_.ResetContent();
+    const std::string& default_nick = core().default_identity().nick;
+    for (const identity& stored : core().identity_entries()) {
+        const CString nick = to_cstring(stored.nick);
+        list_.InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, list_.GetItemCount(), nick, 0, 0, icon_user,
+                         reinterpret_cast<LPARAM>(&stored));
+        default_box_.SetItemData(default_box_.AddString(nick), reinterpret_cast<DWORD_PTR>(&stored));
+    }
+    for (int item = 0; item < default_box_.GetCount(); ++item) {
+        if (reinterpret_cast<const identity*>(default_box_.GetItemData(item))->nick == default_nick) {
+            default_box_.SetCurSel(item);
+            break;
+        }
+    }
+    UpdateButtons();
+}
+
+void CManageIdentitiesDialog::UpdateButtons()
+{
+    const UINT selected = list_.GetSelectedCount();
+    ::EnableWindow(GetDlgItem(IDC_DELETE), selected >= 1);
+    ::EnableWindow(GetDlgItem(IDC_PROPERTIES), selected == 1);
+}
+
+std::optional<identity> CManageIdentitiesDialog::edited_values(const identity* stored)
+{
+    CEditIdentityDialog editor(stored, this);
+    if (editor.DoModal() != IDOK) return std::nullopt;
+    identity values;
+    bool make_default = false;
+    editor.GetIdentity(values, make_default);
+    // The default first: the list's change rewrites identities.xml with it.
+    if (make_default) core().set_default_identity(values);
+    return values;
+}
+
+void CManageIdentitiesDialog::EditIdentity(const identity* stored)
+{
+    if (const std::optional<identity> values = edited_values(stored)) {
+        core().identities().modify(*stored, *values);
+        FillLists();
+    }
+}
+
+void CManageIdentitiesDialog::OnNew()
+{
+    if (const std::optional<identity> values = edited_values(nullptr)) {
+        core().identities().add(*values);
+        FillLists();
+    }
+}
+
+void CManageIdentitiesDialog::OnProperties()
+{
+    for (int item = list_.GetItemCount() - 1; item >= 0; --item) {
+        if (is_selected(list_, item)) {
+            EditIdentity(identity_at(list_, item));
+            return;
+        }
+    }
+}
+
+void CManageIdentitiesDialog::OnDelete()
+{
+    identity_list& identities = core().identities();
+    bool asked = false;
+    bool default_removed = false;
+    for (int item = list_.GetItemCount() - 1; item >= 0; --item) {
+        if (!is_selected(list_, item)) continue;
+        if (!asked) {
+            if (AfxMessageBox(IDS_DELETE_IDENTITY, MB_YESNO | MB_ICONWARNING) != IDYES) return;
+            asked = true;
+        }
+        const identity* stored = identity_at(list_, item);
+        if (stored->nick == core().default_identity().nick) default_removed = true;
+        // Its favourites, auto-join entries and connection scripts go with it.
+        identities.remove(stored);
+    }
+    if (default_removed && !identities.empty()) {
+        const identity& first = identities.entries().front();
+        core().set_default_identity(first);
+        const std::string& folder = core().data_folder;
+        if (!folder.empty() && !save_identities(identities, first.nick, folder))
+            warn_not_saved(folder, identities_file_name);
+    }
+    FillLists();
+}
+
+void CManageIdentitiesDialog::OnListDoubleClick(NMHDR* header, LRESULT*)
+{
+    const int item = reinterpret_cast<NMITEMACTIVATE*>(header)->iItem;
+    if (item >= 0) EditIdentity(identity_at(list_, item));
+}
+
+void CManageIdentitiesDialog::OnListItemChanged(NMHDR*, LRESULT*)
+{
+    UpdateButtons();
+}
+
+void CManageIdentitiesDialog::OnDefaultIdentityChange()
+{
+    // The model's default changes now; identities.xml names it at its next save.
+    const int chosen = default_box_.GetCurSel();
+    if (chosen != CB_ERR)
+        core().set_default_identity(*reinterpret_cast<const identity*>(default_box_.GetItemData(chosen)));
+}

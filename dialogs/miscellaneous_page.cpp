@@ -1,0 +1,223 @@
+#include "dialogs/miscellaneous_page.h"
+
+#include <cstdint>
+#include <cwctype>
+#include <limits>
+#include <string>
+
+#include "dialogs/dialog_shell.h"
+#include "foundation/ansi_path.h"
+#include "foundation/desktop.h"
+#include "foundation/text_conversion.h"
+#include "framework/cstring_text.h"
+#include "framework/data_exchange.h"
+#include "framework/module_state.h"
+#include "framework/ui_hooks.h"
+#include "irc/chat_target.h"
+#include "irc/irc_message.h"
+#include "irc/message_format.h"
+#include "irc/session_manager.h"
+#include "model/client_core.h"
+#include "model/engine_settings.h"
+#include "model/settings.h"
+#include "res/dialogs_ids.h"
+#include "services/logger.h"
+
+namespace {
+
+constexpr UINT largest_flood_delay = static_cast<UINT>(std::numeric_limits<std::int32_t>::max());
+
+bool is_full_path(const std::wstring& path)
+{
+    const auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    if (path.size() >= 3 && std::iswalpha(path[0]) && path[1] == L':' && separator(path[2])) return true;
+    return path.size() >= 3 && separator(path[0]) && separator(path[1]) && !separator(path[2]);
+}
+
+bool is_folder(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+std::optional<UINT> parse_flood_delay(const CString& text)
+{
+    long long value = 0;
+    if (!fw::parse_whole_number(text, false, value) || value > largest_flood_delay) return std::nullopt;
+    return static_cast<UINT>(value);
+}
+
+bool usable_log_folder(const CString& folder)
+{
+    if (folder.IsEmpty()) return true;
+    const std::wstring path = folder.str();
+    if (!is_full_path(path)) return false;
+    create_directories_w(path);
+    // A folder the ANSI code page cannot name and that has no short name would
+    // come to the logger as an empty path: logs at the root of the drive.
+    return is_folder(path) && !to_ansi_path(path).empty();
+}
+
+constinit const fw::message_entry CMiscellaneousPage::message_entries[] = {
+    fw::on_control<&CMiscellaneousPage::OnQuitMessageChange>(EN_CHANGE, IDC_MISC_QUIT_MESSAGE),
+    fw::on_control<&CMiscellaneousPage::OnLoggingClicked>(BN_CLICKED, IDC_MISC_LOGGING),
+    fw::on_control<&CMiscellaneousPage::OnOpenChannelLogs>(BN_CLICKED, IDC_MISC_OPEN_CHANNEL_LOGS),
+    fw::on_control<&CMiscellaneousPage::OnOpenUserLogs>(BN_CLICKED, IDC_MISC_OPEN_USER_LOGS),
+    fw::on_control<&CMiscellaneousPage::OnModified>(EN_CHANGE, IDC_MISC_LOG_FOLDER),
+    fw::on_control<&CMiscellaneousPage::OnBrowseLogFolder>(BN_CLICKED, IDC_MISC_BROWSE_LOG_FOLDER),
+    fw::on_control<&CMiscellaneousPage::OnTimestampsClicked>(BN_CLICKED, IDC_MISC_DISPLAY_TIMESTAMPS),
+    fw::on_control<&CMiscellaneousPage::OnTimestampFormatChange>(EN_CHANGE, IDC_MISC_TIMESTAMP_FORMAT),
+    fw::on_control<&CMiscellaneousPage::OnFloodPreventionClicked>(BN_CLICKED, IDC_MISC_FLOOD_PREVENTION),
+    fw::on_control<&CMiscellaneousPage::OnFloodDelayChange>(EN_CHANGE, IDC_MISC_FLOOD_DELAY),
+};
+constinit const fw::message_map CMiscellaneousPage::messages{&COptionsPage::messages,
+                                                             CMiscellaneousPage::message_entries};
+
+CMiscellaneousPage::CMiscellaneousPage(settings* copy, bool* changed)
+    : COptionsPage(IDD_MISCELLANEOUS_PAGE, IDS_MISCELLANEOUS_PAGE, copy, changed),
+      logging_(copy->Logging ? 1 : 0),
+      timestamp_format_(to_cstring(copy->TimestampFormat)),
+      display_timestamps_(copy->DisplayTimestamps ? 1 : 0),
+      quit_message_(to_cstring(copy->OwnQuitMessage)),
+      flood_prevention_(copy->FloodPrevention ? 1 : 0),
+      flood_delay_(static_cast<UINT>(copy->FloodPreventionDelay)),
+      log_folder_(to_cstring(copy->logfile_directory()))
+{
+}
+
+void CMiscellaneousPage::DoDataExchange(CDataExchange* dx)
+{
+    DDX_Check(dx, IDC_MISC_LOGGING, logging_);
+    DDX_Text(dx, IDC_MISC_TIMESTAMP_FORMAT, timestamp_format_);
+    DDX_Check(dx, IDC_MISC_DISPLAY_TIMESTAMPS, display_timestamps_);
+    DDX_Text(dx, IDC_MISC_QUIT_MESSAGE, quit_message_);
+    DDV_MaxChars(dx, quit_message_, 256);
+    DDX_Check(dx, IDC_MISC_FLOOD_PREVENTION, flood_prevention_);
+    DDX_Text(dx, IDC_MISC_FLOOD_DELAY, flood_delay_);
+    // The record holds the delay as a signed 32-bit value: more would turn negative.
+    DDV_MinMaxUInt(dx, flood_delay_, 0, largest_flood_delay);
+    DDX_Text(dx, IDC_MISC_LOG_FOLDER, log_folder_);
+    if (!dx->m_bSaveAndValidate) {
+        enable_controls({IDC_MISC_TIMESTAMP_FORMAT, IDC_MISC_TIMESTAMP_LABEL}, display_timestamps_ == 1);
+        return;
+    }
+    if (!usable_log_folder(log_folder_)) {
+        AfxMessageBox(IDS_LOG_FOLDER_REFUSED, MB_ICONEXCLAMATION);
+        dx->Fail();
+    }
+    settings& options = copy();
+    options.OwnQuitMessage = to_utf8(quit_message_);
+    options.Logging = logging_ == 1;
+    options.DisplayTimestamps = display_timestamps_ == 1;
+    options.TimestampFormat = to_utf8(timestamp_format_);
+    options.FloodPrevention = flood_prevention_ == 1;
+    options.FloodPreventionDelay = static_cast<std::int32_t>(flood_delay_);
+    options.LogfileDirectory = to_utf8(log_folder_);
+    if (options.LogfileDirectory.empty()) options.LogfileDirectory = shell().default_log_folder();
+}
+
+void CMiscellaneousPage::hand_over()
+{
+    const settings& options = copy();
+    client_core& core = shell().core();
+    ::logger& logger = core.logger();
+
+    own_quit_message = options.OwnQuitMessage;
+    const std::wstring folder = utf8_to_utf16(options.LogfileDirectory);
+    create_directories_w(folder);
+    // The folder exists by now, so a name the code page cannot hold has its short form.
+    const bool folder_changed = logger.set_folder(to_ansi_path(folder));
+    for (const int type : {target_type::channel, target_type::query}) {
+        const std::string kind = logger.kind_folder(type);
+        if (!kind.empty()) create_directories_w(from_ansi_path(kind));
+    }
+    const bool switched = logger.set_enabled(options.Logging);
+    // Switching logging on writes the date lines itself.
+    if (folder_changed && options.Logging && !switched) logger.write_date_headers();
+
+    message_display.display_timestamps = options.DisplayTimestamps;
+    apply_display_setting(options, "TimestampFormat");
+    core.sessions().set_flood_prevention(options.FloodPrevention);
+    shell().update_flood_timer();
+}
+
+void CMiscellaneousPage::take_text(int id, std::string& field)
+{
+    CString text;
+    GetDlgItemText(id, text);
+    field = to_utf8(text);
+    SetModified(TRUE);
+}
+
+void CMiscellaneousPage::OnQuitMessageChange()
+{
+    take_text(IDC_MISC_QUIT_MESSAGE, copy().OwnQuitMessage);
+}
+
+void CMiscellaneousPage::OnLoggingClicked()
+{
+    copy().Logging = is_checked(IDC_MISC_LOGGING);
+    SetModified(TRUE);
+}
+
+void CMiscellaneousPage::OnTimestampsClicked()
+{
+    const bool shown = is_checked(IDC_MISC_DISPLAY_TIMESTAMPS);
+    copy().DisplayTimestamps = shown;
+    enable_controls({IDC_MISC_TIMESTAMP_FORMAT, IDC_MISC_TIMESTAMP_LABEL}, shown);
+    SetModified(TRUE);
+}
+
+void CMiscellaneousPage::OnTimestampFormatChange()
+{
+    take_text(IDC_MISC_TIMESTAMP_FORMAT, copy().TimestampFormat);
+}
+
+void CMiscellaneousPage::OnFloodPreventionClicked()
+{
+    const bool on = is_checked(IDC_MISC_FLOOD_PREVENTION);
+    copy().FloodPrevention = on;
+    enable_controls({IDC_MISC_FLOOD_DELAY, IDC_MISC_FLOOD_DELAY_LABEL}, on);
+    SetModified(TRUE);
+}
+
+void CMiscellaneousPage::OnFloodDelayChange()
+{
+    CString text;
+    GetDlgItemText(IDC_MISC_FLOOD_DELAY, text);
+    // What the exchange would refuse does not reach the copy.
+    if (const std::optional<UINT> delay = parse_flood_delay(text))
+        copy().FloodPreventionDelay = static_cast<std::int32_t>(*delay);
+    SetModified(TRUE);
+}
+
+void CMiscellaneousPage::OnOpenChannelLogs()
+{
+    open_log_folder(target_type::channel);
+}
+
+void CMiscellaneousPage::OnOpenUserLogs()
+{
+    open_log_folder(target_type::query);
+}
+
+void CMiscellaneousPage::open_log_folder(int target_type) const
+{
+    // The folder in force, not the text of the edit; the logger names it in the ANSI code page.
+    const std::string folder = shell().core().logger().kind_folder(target_type);
+    if (folder.empty()) return;
+    fw::shell_execute(m_hWnd, L"open", from_ansi_path(folder).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void CMiscellaneousPage::OnBrowseLogFolder()
+{
+    CString title;
+    GetDlgItemText(IDC_MISC_LOG_FOLDER_LABEL, title);
+    title.Remove(L'&');
+    std::wstring folder;
+    if (!fw::browse_for_folder(m_hWnd, title, folder)) return;
+    SetDlgItemText(IDC_MISC_LOG_FOLDER, folder.c_str());
+    SetModified(TRUE);
+}

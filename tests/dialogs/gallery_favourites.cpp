@@ -1,0 +1,85 @@
+// The gallery's pictures of the favourite and folder editors and the folder
+// picker, over a few servers, identities and folders.
+
+#include <memory>
+
+#include "dialog_gallery.h"
+#include "dialogs/favourite_dialogs.h"
+#include "irc/channel.h"
+#include "irc/session.h"
+#include "model/client_core.h"
+#include "res/dialogs_ids.h"
+
+namespace dialog_gallery {
+
+namespace {
+
+void add_server(client_core& core, const char* group, const char* name)
+{
+    server entry;
+    entry.server_group = group;
+    entry.server_name = name;
+    entry.host = "irc.example.org";
+    entry.port_ranges = {{6667, 6667}};
+    core.servers().push_back(entry);
+}
+
+void fill_once(dialog_test::environment& env)
+{
+    client_core& core = env.shell.core();
+    if (!core.servers().empty()) return;
+    add_server(core, "Quakenet", "Amsterdam");
+    add_server(core, "Quakenet", "Oslo");
+    add_server(core, "Libera", "Europe");
+    identity ann;
+    ann.nick = "Ann";
+    ann.last_server_used = {"Quakenet", "Oslo"};
+    core.identities().add(ann);
+    identity bob;
+    bob.nick = "Bob";
+    core.identities().add(bob);
+    core.set_default_identity(ann);
+
+    favourite_list& favourites = env.shell.favourites();
+    favourite_folder& music = favourites.add_folder(favourites.root(), "Music");
+    favourites.add_folder(music, "Jazz");
+    favourites.add_folder(music, "Folk");
+    favourites.add_favourite(favourites.root(), {"Quakenet", "*"}, "Ann", "#tea", 0);
+    favourites.add_folder(favourites.root(), "Films");
+}
+
+shot select_folder(dialog_test::environment& env)
+{
+    fill_once(env);
+    // A channel of its own: the picker only needs something to be bound to.
+    auto context = std::make_shared<session>(env.shell.core());
+    auto target = std::make_shared<channel>(env.shell.core(), *context, "#tea");
+    shot opened = open_modeless<CSelectFolderDialog>(IDD_SELECT_FOLDER, env, *target, &env.main());
+    const auto close = opened.close;
+    opened.close = [close, context, target]() mutable {
+        if (close) close();
+        target.reset();
+        context.reset();
+    };
+    return opened;
+}
+
+}  // namespace
+
+std::vector<entry> favourite_entries()
+{
+    return {
+        {IDD_EDIT_FAVOURITE, "new",
+         [](dialog_test::environment& env) {
+             fill_once(env);
+             return open_modeless<CEditFavouriteDialog>(IDD_EDIT_FAVOURITE, env, nullptr, &env.main());
+         }},
+        {IDD_EDIT_FOLDER, "new",
+         [](dialog_test::environment& env) {
+             return open_modeless<CEditFolderDialog>(IDD_EDIT_FOLDER, env, nullptr, &env.main());
+         }},
+        {IDD_SELECT_FOLDER, "folders", select_folder},
+    };
+}
+
+}  // namespace dialog_gallery

@@ -1,0 +1,358 @@
+// The Edit identity and Manage identities dialogs against a real identity
+// list whose model writes identities.xml into the test's own folder.
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "dialogs/edit_identity_dialog.h"
+#include "dialogs/manage_identities_dialog.h"
+#include "framework/combo_box.h"
+#include "model/identity_file.h"
+#include "res/dialogs_ids.h"
+#include "stored_list_dialogs.h"
+
+namespace {
+
+using namespace dialog_test;
+
+class IdentityDialogs : public StoredListDialogTest {
+protected:
+    identity& add(const char* nick) { return core().identities().add(identity_entry(nick)); }
+
+    // The default nick identities.xml names.
+    std::string saved_default()
+    {
+        identity_list loaded;
+        std::string nick;
+        load_identities(loaded, core().data_folder, nick, nullptr, 0);
+        return nick;
+    }
+
+    std::vector<std::string> nicks()
+    {
+        std::vector<std::string> result;
+        for (const identity& i : core().identity_entries())
+            result.push_back(i.nick);
+        return result;
+    }
+};
+
+struct identity_input {
+    const wchar_t* nick;
+    const wchar_t* name;
+    const wchar_t* email;
+};
+
+void fill(HWND dialog, const identity_input& input)
+{
+    type_text(dialog, IDC_NICK, input.nick);
+    type_text(dialog, IDC_FULL_NAME, input.name);
+    type_text(dialog, IDC_EMAIL, input.email);
+}
+
+TEST_F(IdentityDialogs, EditRefusesTheFirstBadFieldWithItsMessageAndFocus)
+{
+    identity& bob = add("bob");
+    struct refusal_case {
+        const char* what;
+        bool edit_bob;
+        identity_input input;
+        UINT message;   // 0: accepted
+        int focus;
+    };
+    const refusal_case cases[] = {
+        {"empty nick", false, {L"", L"", L""}, IDS_NICK_EMPTY, IDC_NICK},
+        {"digit first", false, {L"1abc", L"N", L"e@x"}, IDS_NICK_FIRST_CHARACTER, IDC_NICK},
+        {"hyphen first", false, {L"-x", L"N", L"e@x"}, IDS_NICK_FIRST_CHARACTER, IDC_NICK},
+        {"blank", false, {L"a b", L"N", L"e@x"}, IDS_NICK_CHARACTERS, IDC_NICK},
+        {"non-ASCII", false, {L"\u00e9", L"N", L"e@x"}, IDS_NICK_CHARACTERS, IDC_NICK},
+        {"another's exact nick", false, {L"bob", L"N", L"e@x"}, IDS_NICK_EXISTS, IDC_NICK},
+        {"empty name", false, {L"ann", L"", L""}, IDS_FULL_NAME_EMPTY, IDC_FULL_NAME},
+        {"empty e-mail", false, {L"ann", L"N", L""}, IDS_EMAIL_EMPTY, IDC_EMAIL},
+        {"blank in the e-mail", false, {L"ann", L"N", L"john smith@x"}, IDS_EMAIL_CHARACTERS, IDC_EMAIL},
+        {"leading colon in the e-mail", false, {L"ann", L"N", L":j@x"}, IDS_EMAIL_CHARACTERS, IDC_EMAIL},
+        {"brackets", false, {L"[away]", L"N", L"e@x"}, 0, 0},
+        {"letter, hyphen, digit", false, {L"a-1", L"N", L"e@x"}, 0, 0},
+        {"case variant of another", false, {L"Bob", L"N", L"e@x"}, 0, 0},
+        {"own unchanged nick", true, {L"bob", L"N", L"e@x"}, 0, 0},
+    };
+    for (const refusal_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        env.boxes.clear();
+        int focus = -1;
+        modal_steps steps;
+        steps.then(IDD_EDIT_IDENTITY, [&](CDialog& d) -> INT_PTR {
+            fill(d.m_hWnd, c.input);
+            click(d.m_hWnd, IDOK);
+            focus = focused_control(d.m_hWnd);
+            return IDCANCEL;
+        });
+        CEditIdentityDialog dialog(c.edit_bob ? &bob : nullptr, &env.main());
+        const INT_PTR result = dialog.DoModal();
+        if (c.message == 0) {
+            EXPECT_EQ(result, IDOK);
+            EXPECT_TRUE(env.boxes.empty());
+            continue;
+        }
+        EXPECT_EQ(result, IDCANCEL);
+        ASSERT_EQ(env.boxes.size(), 1u);
+        EXPECT_EQ(env.boxes[0].text, resource_text(c.message));
+        EXPECT_EQ(env.boxes[0].type & (MB_TYPEMASK | MB_ICONMASK), static_cast<UINT>(MB_OK));
+        EXPECT_EQ(focus, c.focus);
+    }
+}
+
+TEST_F(IdentityDialogs, GetIdentityCopiesEveryFieldButTheLastServer)
+{
+    identity& ann = add("ann");
+    ann.alternate_nicks = {"ann_", "ann2"};
+    add("zed");
+    modal_steps steps;
+    steps.then(IDD_EDIT_IDENTITY, [&](CDialog& d) -> INT_PTR {
+        fill(d.m_hWnd, {L"anna", L"Anna Example", L"anna@example.net"});
+        click(d.m_hWnd, IDC_INVISIBLE);
+        click(d.m_hWnd, IDC_DEFAULT_IDENTITY);
+        click(d.m_hWnd, IDOK);
+        return IDCANCEL;
+    });
+    CEditIdentityDialog dialog(&ann, &env.main());
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    identity out = identity_entry("x", {"Keep", "me"});
+    bool make_default = false;
+    dialog.GetIdentity(out, make_default);
+    EXPECT_EQ(out.nick, "anna");
+    EXPECT_EQ(out.name, "Anna Example");
+    EXPECT_EQ(out.email, "anna@example.net");
+    EXPECT_TRUE(out.invisible);
+    EXPECT_EQ(out.alternate_nicks, (std::vector<std::string>{"ann_", "ann2"}));
+    EXPECT_EQ(out.last_server_used.server_group, "Keep");
+    EXPECT_TRUE(make_default);
+}
+
+TEST_F(IdentityDialogs, TheDefaultBoxIsForcedOnlyForTheOnlyIdentity)
+{
+    struct default_case {
+        const char* what;
+        int identities;
+        bool edit_first;
+        bool ticked;
+        bool enabled;
+    };
+    const default_case cases[] = {
+        {"no identity yet", 0, false, true, false},
+        {"editing the only one", 1, true, true, false},
+        {"a second one", 1, false, false, true},
+    };
+    for (const default_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        while (!core().identities().empty()) core().identities().remove(&core().identity_entries().front());
+        for (int i = 0; i < c.identities; ++i) add("ann");
+        core().set_default_identity(identity_entry("ann"));
+        modal_steps steps;
+        steps.then(IDD_EDIT_IDENTITY, [&](CDialog& d) -> INT_PTR {
+            EXPECT_EQ(IsDlgButtonChecked(d.m_hWnd, IDC_DEFAULT_IDENTITY) == BST_CHECKED, c.ticked);
+            EXPECT_EQ(IsWindowEnabled(GetDlgItem(d.m_hWnd, IDC_DEFAULT_IDENTITY)) != FALSE, c.enabled);
+            return IDCANCEL;
+        });
+        CEditIdentityDialog dialog(c.edit_first ? &core().identities().entries().front() : nullptr, &env.main());
+        dialog.DoModal();
+    }
+}
+
+bool enabled(HWND dialog, int id)
+{
+    return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE;
+}
+
+TEST_F(IdentityDialogs, AlternativeNicksAddAndDeleteExactly)
+{
+    identity& ann = add("ann");
+    ann.alternate_nicks = {"Nick", "nick", "other"};
+    modal_steps steps;
+    steps.then(IDD_EDIT_IDENTITY, [&](CDialog& d) -> INT_PTR {
+        const HWND dialog = d.m_hWnd;
+        const HWND box = GetDlgItem(dialog, IDC_ALT_NICK);
+        EXPECT_FALSE(enabled(dialog, IDC_ADD_ALT_NICK));
+        EXPECT_FALSE(enabled(dialog, IDC_DELETE_ALT_NICK));
+
+        type_into_combo(dialog, IDC_ALT_NICK, L"ann");   // the nickname itself
+        EXPECT_FALSE(enabled(dialog, IDC_ADD_ALT_NICK));
+        EXPECT_FALSE(enabled(dialog, IDC_DELETE_ALT_NICK));
+        type_into_combo(dialog, IDC_ALT_NICK, L"other");   // already listed
+        EXPECT_FALSE(enabled(dialog, IDC_ADD_ALT_NICK));
+        EXPECT_TRUE(enabled(dialog, IDC_DELETE_ALT_NICK));
+        type_into_combo(dialog, IDC_ALT_NICK, L"OTHER");
+        EXPECT_TRUE(enabled(dialog, IDC_ADD_ALT_NICK));
+        EXPECT_FALSE(enabled(dialog, IDC_DELETE_ALT_NICK));
+
+        // Choosing from the list while the edit field still shows the old text.
+        type_into_combo(dialog, IDC_ALT_NICK, L"fresh");
+        SendMessageW(box, CB_SETCURSEL, 1, 0);
+        SetWindowTextW(box, L"fresh");
+        command(dialog, IDC_ALT_NICK, CBN_SELCHANGE);
+        EXPECT_TRUE(enabled(dialog, IDC_DELETE_ALT_NICK));
+        EXPECT_FALSE(enabled(dialog, IDC_ADD_ALT_NICK));
+
+        // "nick" beside "Nick": exactly that item goes.
+        SetWindowTextW(box, L"nick");
+        click(dialog, IDC_DELETE_ALT_NICK);
+        EXPECT_EQ(SendMessageW(box, CB_GETCOUNT, 0, 0), 2);
+        wchar_t first[16] = {};
+        SendMessageW(box, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(first));
+        EXPECT_STREQ(first, L"Nick");
+        EXPECT_EQ(text_of(box), L"");
+        EXPECT_FALSE(enabled(dialog, IDC_DELETE_ALT_NICK));
+
+        // Add refuses a bad nick with its message and keeps the text.
+        type_into_combo(dialog, IDC_ALT_NICK, L"9lives");
+        click(dialog, IDC_ADD_ALT_NICK);
+        EXPECT_EQ(text_of(box), L"9lives");
+        type_into_combo(dialog, IDC_ALT_NICK, L"ann_");
+        click(dialog, IDC_ADD_ALT_NICK);
+        EXPECT_EQ(text_of(box), L"");
+        EXPECT_EQ(SendMessageW(box, CB_GETCOUNT, 0, 0), 3);
+        click(dialog, IDOK);
+        return IDCANCEL;
+    });
+    CEditIdentityDialog dialog(&ann, &env.main());
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    ASSERT_EQ(env.boxes.size(), 1u);
+    EXPECT_EQ(env.boxes[0].text, resource_text(IDS_NICK_FIRST_CHARACTER));
+    identity out;
+    bool make_default = false;
+    dialog.GetIdentity(out, make_default);
+    EXPECT_EQ(out.alternate_nicks, (std::vector<std::string>{"Nick", "other", "ann_"}));
+}
+
+// Selects the list item of that nick alone and presses the button.
+void press_on(HWND dialog, const wchar_t* nick, int button)
+{
+    const HWND list = GetDlgItem(dialog, IDC_IDENTITY_LIST);
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int item = 0; item < count; ++item) {
+        wchar_t text[64] = {};
+        LVITEMW lv{};
+        lv.iSubItem = 0;
+        lv.pszText = text;
+        lv.cchTextMax = 64;
+        SendMessageW(list, LVM_GETITEMTEXTW, item, reinterpret_cast<LPARAM>(&lv));
+        LVITEMW state{};
+        state.stateMask = LVIS_SELECTED;
+        state.state = std::wstring(text) == nick ? LVIS_SELECTED : 0;
+        SendMessageW(list, LVM_SETITEMSTATE, item, reinterpret_cast<LPARAM>(&state));
+    }
+    click(dialog, button);
+}
+
+TEST_F(IdentityDialogs, DeletingTheDefaultAsksThenMakesTheFirstRemainingDefault)
+{
+    add("ann");
+    add("bob");
+    add("cid");
+    core().set_default_identity(identity_entry("bob"));
+    core().auto_join_list().add({"Net", "*"}, "bob", "#tea");
+    core().auto_join_list().add({"Net", "*"}, "cid", "#tea");
+
+    env.answer_box = [](const shown_box&) { return IDNO; };
+    {
+        modal_steps steps;
+        steps.then(IDD_MANAGE_IDENTITIES, [&](CDialog& d) -> INT_PTR {
+            press_on(d.m_hWnd, L"bob", IDC_DELETE);
+            return IDOK;
+        });
+        CManageIdentitiesDialog(&env.main()).DoModal();
+    }
+    ASSERT_EQ(env.boxes.size(), 1u);
+    EXPECT_EQ(env.boxes[0].text, resource_text(IDS_DELETE_IDENTITY));
+    EXPECT_EQ(env.boxes[0].type & (MB_TYPEMASK | MB_ICONMASK), static_cast<UINT>(MB_YESNO | MB_ICONWARNING));
+    EXPECT_EQ(nicks(), (std::vector<std::string>{"ann", "bob", "cid"}));
+
+    env.answer_box = [](const shown_box&) { return IDYES; };
+    {
+        modal_steps steps;
+        steps.then(IDD_MANAGE_IDENTITIES, [&](CDialog& d) -> INT_PTR {
+            press_on(d.m_hWnd, L"bob", IDC_DELETE);
+            EXPECT_EQ(item_text(d.m_hWnd, IDC_DEFAULT_IDENTITY), L"ann");
+            EXPECT_FALSE(enabled(d.m_hWnd, IDC_DELETE));
+            return IDOK;
+        });
+        CManageIdentitiesDialog(&env.main()).DoModal();
+    }
+    EXPECT_EQ(nicks(), (std::vector<std::string>{"ann", "cid"}));
+    EXPECT_EQ(core().default_identity().nick, "ann");
+    EXPECT_EQ(saved_default(), "ann");
+    ASSERT_EQ(core().auto_join_list().entries().size(), 1u);
+    EXPECT_EQ(core().auto_join_list().entries().front().nick_name, "cid");
+
+    // A non-default one leaves the default alone.
+    {
+        modal_steps steps;
+        steps.then(IDD_MANAGE_IDENTITIES, [&](CDialog& d) -> INT_PTR {
+            press_on(d.m_hWnd, L"cid", IDC_DELETE);
+            return IDOK;
+        });
+        CManageIdentitiesDialog(&env.main()).DoModal();
+    }
+    EXPECT_EQ(nicks(), (std::vector<std::string>{"ann"}));
+    EXPECT_EQ(saved_default(), "ann");
+}
+
+TEST_F(IdentityDialogs, NewAndPropertiesSetTheDefaultBeforeTheListSavesIt)
+{
+    identity& ann = add("ann");
+    ann.last_server_used = {"Net", "Hub"};
+    core().set_default_identity(ann);
+
+    modal_steps steps;
+    steps.then(IDD_MANAGE_IDENTITIES, [&](CDialog& d) -> INT_PTR {
+        EXPECT_FALSE(enabled(d.m_hWnd, IDC_DELETE));
+        EXPECT_FALSE(enabled(d.m_hWnd, IDC_PROPERTIES));
+        click(d.m_hWnd, IDC_NEW);
+        EXPECT_EQ(saved_default(), "zoe");
+        EXPECT_EQ(item_text(d.m_hWnd, IDC_DEFAULT_IDENTITY), L"zoe");
+
+        press_on(d.m_hWnd, L"ann", IDC_PROPERTIES);
+        EXPECT_EQ(saved_default(), "anne");
+        return IDOK;
+    })
+        .then(IDD_EDIT_IDENTITY, [](CDialog& d) -> INT_PTR {
+            EXPECT_EQ(text_of(d.m_hWnd), resource_text(IDS_NEW_IDENTITY));
+            fill(d.m_hWnd, {L"zoe", L"Zoe", L"zoe@x"});
+            click(d.m_hWnd, IDC_DEFAULT_IDENTITY);
+            click(d.m_hWnd, IDOK);
+            return IDCANCEL;
+        })
+        .then(IDD_EDIT_IDENTITY, [](CDialog& d) -> INT_PTR {
+            type_text(d.m_hWnd, IDC_NICK, L"anne");
+            click(d.m_hWnd, IDC_DEFAULT_IDENTITY);
+            click(d.m_hWnd, IDOK);
+            return IDCANCEL;
+        });
+    CManageIdentitiesDialog(&env.main()).DoModal();
+
+    EXPECT_EQ(nicks(), (std::vector<std::string>{"anne", "zoe"}));
+    EXPECT_EQ(core().default_identity().nick, "anne");
+    EXPECT_TRUE(core().identity_entries().front().last_server_used.server_group.empty());
+}
+
+TEST_F(IdentityDialogs, ChoosingADefaultChangesTheModelButNotTheFile)
+{
+    add("ann");
+    add("bob");
+    core().set_default_identity(identity_entry("ann"));
+    ASSERT_TRUE(save_identities(core().identities(), "ann", core().data_folder));
+    modal_steps steps;
+    steps.then(IDD_MANAGE_IDENTITIES, [&](CDialog& d) -> INT_PTR {
+        const HWND box = GetDlgItem(d.m_hWnd, IDC_DEFAULT_IDENTITY);
+        SendMessageW(box, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"bob"));
+        command(d.m_hWnd, IDC_DEFAULT_IDENTITY, CBN_SELCHANGE);
+        return IDOK;
+    });
+    CManageIdentitiesDialog(&env.main()).DoModal();
+    EXPECT_EQ(core().default_identity().nick, "bob");
+    EXPECT_EQ(saved_default(), "ann");
+}
+
+}  // namespace
