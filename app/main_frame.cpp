@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/frame_bars.h"
 #include "app/quillmere_app.h"
 #include "foundation/desktop.h"
 #include "irc/session.h"
@@ -41,6 +42,7 @@ constinit const fw::message_entry CMainFrame::message_entries[] = {
     fw::on_message<&CMainFrame::OnMove>(WM_MOVE),
     fw::on_message<&CMainFrame::OnWindowPosChanged>(WM_WINDOWPOSCHANGED),
     fw::on_message<&CMainFrame::OnEndSession>(WM_ENDSESSION),
+    fw::on_command<&CMainFrame::OnNewWindow>(ID_WINDOW_NEW),
 };
 constinit const fw::message_map CMainFrame::messages{&CMDIFrameWnd::messages, CMainFrame::message_entries};
 
@@ -78,19 +80,7 @@ LRESULT CMainFrame::OnCreate(WPARAM wparam, LPARAM lparam)
 {
     if (CFrameWnd::OnCreate(wparam, lparam) == -1) return -1;
 
-    static constexpr UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
-    if (!tool_bar.CreateEx(this, TBSTYLE_FLAT,
-                           WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_BORDER_BOTTOM | CBRS_TOOLTIPS | CBRS_FLYBY |
-                               CBRS_SIZE_DYNAMIC,
-                           RECT{0, 0, 0, 0}, AFX_IDW_TOOLBAR) ||
-        !tool_bar.LoadToolBar(IDR_MAINFRAME))
-        return -1;
-    if (!status_bar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM | CBRS_BORDER_TOP, AFX_IDW_STATUS_BAR) ||
-        !status_bar.SetIndicators(indicators, static_cast<int>(std::size(indicators))))
-        return -1;
-    tool_bar.EnableDocking(CBRS_ALIGN_ANY);
-    EnableDocking(CBRS_ALIGN_ANY);
-    DockControlBar(&tool_bar);
+    if (!create_frame_bars(*this, tool_bar, status_bar)) return -1;
 
     // The tab bar, the connection monitor and the connection explorer are
     // created here, hidden, once they exist.
@@ -176,6 +166,17 @@ LRESULT CMainFrame::OnEndSession(WPARAM wparam, LPARAM lparam)
 {
     if (wparam) get_app()->windows_ending = true;
     return CMDIFrameWnd::OnEndSession(wparam, lparam);
+}
+
+void CMainFrame::OnNewWindow()
+{
+    // The new frame and its view take the document from the application, as
+    // those of a new document do; the document's own template makes the frame.
+    CQuillmereApp& app = *get_app();
+    CFrameWnd* active = GetActiveFrame();
+    app.creating_document = active && active != this ? active->GetActiveDocument() : nullptr;
+    OnWindowNew();
+    app.creating_document = nullptr;
 }
 
 void CMainFrame::SavePlacement()

@@ -53,6 +53,8 @@ protected:
     LRESULT OnMove(WPARAM, LPARAM);
     LRESULT OnWindowPosChanged(WPARAM, LPARAM);
     LRESULT OnEndSession(WPARAM, LPARAM);
+    // Another window of the active chat window's document.
+    void OnNewWindow();
 
     static const fw::message_entry message_entries[];
 

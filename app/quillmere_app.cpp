@@ -1,18 +1,20 @@
 #include "app/quillmere_app.h"
 
-#include <array>
-
-#include "app/language_list.h"
 #include "app/main_frame.h"
 #include "app/settings_store.h"
 #include "app/version_texts.h"
 #include "appearance/appearances_file.h"
 #include "appearance/themes_file.h"
+#include "dialogs/connection_prompts.h"
+#include "dialogs/language_list.h"
+#include "dialogs/options_sheet.h"
+#include "dialogs/server_order.h"
 #include "foundation/ansi_path.h"
 #include "foundation/desktop.h"
 #include "foundation/text_conversion.h"
 #include "framework/command_line_info.h"
 #include "framework/cstring_text.h"
+#include "framework/doc_template.h"
 #include "framework/module_state.h"
 #include "irc/chat_target.h"
 #include "irc/ctcp.h"
@@ -43,17 +45,6 @@ std::string load_utf8_string(UINT id)
     return to_utf8(text);
 }
 
-// The folder of the running program, without a trailing backslash.
-std::wstring program_folder()
-{
-    std::array<wchar_t, 32768> path{};
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0 || length >= path.size()) return {};
-    std::wstring folder(path.data(), length);
-    const std::size_t separator = folder.find_last_of(L"\\/");
-    return separator == std::wstring::npos ? std::wstring() : folder.substr(0, separator);
-}
-
 }  // namespace
 
 CQuillmereApp* get_app()
@@ -70,6 +61,24 @@ bool ask_yes_no(unsigned string_id)
 {
     return AfxMessageBox(string_id, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
+
+constinit const fw::message_entry CQuillmereApp::message_entries[] = {
+    fw::on_command<&CQuillmereApp::OnFileConnect>(ID_FILE_NEW),
+    fw::on_command<&CQuillmereApp::OnJoinChannel>(ID_JOIN_CHANNEL),
+    fw::on_update<&CQuillmereApp::OnUpdateJoinChannel>(ID_JOIN_CHANNEL),
+    fw::on_update<&CQuillmereApp::OnUpdateAddToFavourites>(ID_ADD_TO_FAVOURITES),
+    fw::on_command<&CQuillmereApp::OnManageIdentities>(ID_MANAGE_IDENTITIES),
+    fw::on_command<&CQuillmereApp::OnManageServers>(ID_MANAGE_SERVERS),
+    fw::on_command<&CQuillmereApp::OnIgnoreList>(ID_IGNORE_LIST),
+    fw::on_command<&CQuillmereApp::OnNotifyList>(ID_NOTIFY_LIST),
+    fw::on_command<&CQuillmereApp::OnAutoOpList>(ID_AUTO_OP_LIST),
+    fw::on_command<&CQuillmereApp::OnAutoVoiceList>(ID_AUTO_VOICE_LIST),
+    fw::on_command<&CQuillmereApp::OnAutoBanKickList>(ID_AUTO_BAN_KICK_LIST),
+    fw::on_command<&CQuillmereApp::OnFileOpen>(ID_FILE_OPEN),
+    fw::on_command<&CQuillmereApp::OnFilePrintSetup>(ID_FILE_PRINT_SETUP),
+    fw::on_command<&CQuillmereApp::OnOptions>(ID_OPTIONS),
+};
+constinit const fw::message_map CQuillmereApp::messages{&CWinApp::messages, CQuillmereApp::message_entries};
 
 CQuillmereApp::CQuillmereApp() : quit_timer_(core_.timers(), *this)
 {
@@ -125,7 +134,7 @@ BOOL CQuillmereApp::InitInstance()
     }
 
     // The recent-server list (4 entries) is set up here once it exists.
-    // Then the document manager and the six chat-window templates.
+    add_chat_templates();
 
     auto* frame = new CMainFrame;
     if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) return FALSE;  // it deleted itself
@@ -167,13 +176,18 @@ int CQuillmereApp::ExitInstance()
     return CWinApp::ExitInstance();
 }
 
+void CQuillmereApp::OnOptions()
+{
+    COptionsSheet sheet(m_pMainWnd);
+    sheet.DoModal();
+}
+
 bool CQuillmereApp::choose_language(std::wstring& language)
 {
-    CString list;
-    list.LoadString(IDS_LANGUAGES);
-    const std::vector<language_entry> languages = parse_language_list(list.str());
-    if (languages.empty()) return false;
-    language = languages.front().name;
+    // No window of the program exists yet: the dialog has no owner.
+    CSelectLanguageDialog dialog(nullptr);
+    if (dialog.DoModal() != IDOK) return false;
+    language = dialog.language();
     return true;
 }
 
@@ -247,7 +261,7 @@ void CQuillmereApp::copy_first_run_files() const
     // From the program's own folder: the current directory is wherever a
     // shortcut or a file argument started the program, and a macros.xml planted
     // there would run its commands.
-    const std::wstring source = program_folder();
+    const std::wstring source = fw::program_folder();
     if (data_folder.empty() || source.empty()) return;
     for (const wchar_t* name : {L"servers.dat", L"macros.xml"})
         CopyFileW((source + L"\\" + name).c_str(), (data_folder + L"\\" + name).c_str(), TRUE);
@@ -268,7 +282,7 @@ void CQuillmereApp::load_stored_lists()
     choose_default_identity(core_.identities(), default_nick, core_.default_identity(), folder);
 
     load_server_list(core_.servers(), folder);
-    // The server list is sorted here (server_order_less) once the server dialogs define the order.
+    sort_servers(core_.servers());
 
     load_themes_xml(folder, *theme_manager, ask_yes_no, IDS_THEMES_FILE_DAMAGED);
     const list_load_result appearances =

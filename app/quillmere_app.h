@@ -17,7 +17,10 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "app/output_batch.h"
+#include "app/app_dialog_shell.h"
 #include "appearance/image_lists.h"
 #include "appearance/theme_manager.h"
 #include "appearance/window_settings_table.h"
@@ -32,9 +35,12 @@
 #include "model/settings.h"
 #include "services/keyword_list.h"
 
+class CDocTemplate;
 class CDocument;
 class CFrameWnd;
 class CQuillmereApp;
+class CQuillmereDoc;
+class CCmdUI;
 class chat_target;
 
 // Fires once, 10 seconds after the first quit request: the sessions that have
@@ -66,12 +72,23 @@ public:
     ::favourites_menu& favourites_menu() { return favourites_menu_; }
     favourite_opener& favourite_opener() { return favourite_opener_; }
 
+    // client_core_observer
+    // Opens the target's window in the template its kind and the options
+    // choose, or brings an open one forward.
+    void show_target(chat_target& target) override;
+    void confirm_continue_connecting(session& s, bool& stop) override;
+    void is_utf8(chat_target& target, bool& answer) override;
+
+    // The network error's text (string 156 filled) in a warning box.
+    void ShowNetworkError(int code, const std::string& text);
+
     // A warning to show at the next idle pass, for code that has no window to
     // show it in; the caption is that string-table entry.
     void QueueWarning(const std::string& text, UINT caption_id);
     // A stored list's file could not be written: the user is warned at the next
     // idle pass.
     void save_failed(const std::string& file_name) override;
+
     // Runs the flood-prevention timer while FloodPrevention is set, at
     // FloodPreventionDelay; a running timer keeps its start, so a new delay
     // applies from its next tick.
@@ -88,6 +105,18 @@ public:
     // A renamed window takes along the settings kept under its old name.
     void CopyWindowSettings(const chat_target& target, const std::string& name);
 
+    // Every open chat document of every document template, template by
+    // template in the order they were added.
+    void GetDocuments(std::vector<CDocument*>& documents) const;
+    // The open document of the target, or null.
+    CQuillmereDoc* FindDocument(const chat_target& target) const;
+    // The template of a window in a child (false) or desktop frame for a
+    // target of that type; null for another type.
+    CDocTemplate* ChatTemplate(bool desktop, int target_type) const;
+    // Shows the frame's document in a new frame of the other kind and closes
+    // the old one; later windows of the target open the same way.
+    void MoveDocumentFrame(CFrameWnd* frame, bool to_desktop);
+
     // Made by InitInstance, before any window.
     std::unique_ptr<::theme_manager> theme_manager;
     // The icons of every tree, list and tab; made after the theme manager, whose
@@ -97,6 +126,8 @@ public:
     ::window_settings_table window_settings_table;
     // The options, loaded at start-up and saved at exit.
     ::settings settings;
+    // The chat windows' messages of one idle pass, shown together.
+    ::output_batch output_batch;
     // Loaded at start-up; the keyword manager saves it after each change.
     ::keyword_list keyword_list;
     // Start-up has not finished: nothing is saved at exit.
@@ -119,12 +150,47 @@ public:
     std::wstring vellix_library = L"Vellix.dll";
 
 protected:
-    // The user-interface language on first run (Language not set yet): false
-    // when the user cancels. Until the language dialog exists the first
-    // language of the list (the program's own) is taken.
+    // The options command: the options sheet, modal over the main window.
+    void OnOptions();
+
+    // The user-interface language on first run (Language not set yet), from
+    // the language dialog: false when the user cancels.
     virtual bool choose_language(std::wstring& language);
 
+    // Connect (Ctrl+N): makes the first identity and server when there are
+    // none, asks which to use when there is a choice, and connects. While
+    // starting, the class library issues it for a start without arguments:
+    // then it does nothing.
+    void OnFileConnect();
+    // Join (Ctrl+J): a channel on the session of the window activated last.
+    void OnJoinChannel();
+    void OnUpdateJoinChannel(CCmdUI* ui);
+    void OnUpdateAddToFavourites(CCmdUI* ui);
+    // The managers of the stored lists, each modal over the main window.
+    void OnManageIdentities();
+    void OnManageServers();
+    void OnIgnoreList();
+    void OnNotifyList();
+    void OnAutoOpList();
+    void OnAutoVoiceList();
+    void OnAutoBanKickList();
+
+    // The dialogs the commands ask through; each returns false when the user
+    // cancels. Tests answer them without windows.
+    virtual bool edit_new_identity(identity& values);
+    virtual bool edit_new_server(server& values);
+    virtual bool choose_connection(const server_id& preselect, const identity*& chosen_identity,
+                                   const server*& chosen_server);
+    virtual bool ask_channel_to_join(session& s, std::string& channel);
+
+    static const fw::message_entry message_entries[];
+
+public:
+    static const fw::message_map messages;
+    const fw::message_map* GetMessageMap() const override { return &messages; }
+
 private:
+    void add_chat_templates();
     bool load_language_library(const std::wstring& language);
     void load_start_up_texts();
     void make_data_folders();
@@ -142,6 +208,9 @@ private:
     ::favourites_menu favourites_menu_{favourites_};
     ::favourite_opener favourite_opener_{core_.random_generator(), core_.sessions(), core_.identities(),
                                          core_.servers()};
+    // What the dialogs reach the application through, for the application's lifetime.
+    app_dialog_shell dialog_shell_{*this};
+    scoped_dialog_shell dialog_shell_registration_{dialog_shell_};
     ::quit_timer quit_timer_;
     // appearances.xml was read whole, or not there at all: saving over a file
     // that could not be read, or was read only up to its damage, would lose it.
@@ -154,6 +223,11 @@ private:
 // The application object; never null while one exists.
 CQuillmereApp* get_app();
 client_core* get_client_core();
+
+// Whether a new window of a target of that type opens on the desktop: by the
+// option for its kind, which the window's own on_desktop overrides, or because
+// the opener asks for it (open_on_desktop).
+bool opens_on_desktop(int target_type, const settings& options, const window_settings& record, bool open_on_desktop);
 
 // The question every stored-list loader asks about a damaged file: the
 // string-table text in a Yes/No box; true for Yes.

@@ -33,8 +33,10 @@ BOOL CQuillmereApp::OnIdle(LONG count)
 {
     const BOOL more = CWinApp::OnIdle(count);
     if (count == 0) {
+        output_batch.begin_pass();
         core_.sockets().poll(network_budget_ms);
         core_.timers().poll();
+        output_batch.end_pass(GetTickCount64());
         show_queued_warnings();
         // Also closes the logs this pass wrote to, so none stays open while the program waits.
         core_.logger().flush_queue();

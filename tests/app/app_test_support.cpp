@@ -165,6 +165,12 @@ int test_app::ExitInstance()
 bool test_app::choose_language(std::wstring& chosen)
 {
     ++language_questions;
+    if (language_dialog) {
+        fw::ui_hooks hooks = fw::current_ui_hooks();
+        hooks.modal_dialog = language_dialog;
+        const fw::scoped_ui_hooks answering(std::move(hooks));
+        return CQuillmereApp::choose_language(chosen);
+    }
     if (!language) return false;
     chosen = *language;
     return true;
@@ -197,6 +203,20 @@ session* connect_to(test_app& app, std::uint16_t port)
     id.nick = "Ann";
     if (!app.core().sessions().connect(entry, id, "")) return nullptr;
     return app.core().sessions().sessions().back().get();
+}
+
+std::wstring copied_text(HWND text_view)
+{
+    SendMessageW(text_view, EM_SETSEL, 0, -1);
+    SendMessageW(text_view, WM_COPY, 0, 0);
+    std::wstring text;
+    if (!OpenClipboard(nullptr)) return text;
+    if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* copied = static_cast<const wchar_t*>(GlobalLock(data))) text = copied;
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
 }
 
 }  // namespace app_test

@@ -81,6 +81,10 @@ public:
     int ExitInstance() override;
 
     std::optional<std::wstring> language = std::wstring(L"English (U.K.)");
+    // When set, the language question is the program's own dialog, run by this
+    // in place of its modal loop (fw::ui_hooks::modal_dialog); `language` is
+    // not used then.
+    std::function<INT_PTR(CWnd& dialog, UINT template_id)> language_dialog;
     int language_questions = 0;
     std::vector<shown_box> boxes;
     std::function<int(const shown_box&)> answer_box;
@@ -102,5 +106,8 @@ bool pump_until(test_app& app, const std::function<bool()>& condition,
 // A new session of the application's core to 127.0.0.1:port, as "Ann" of the
 // server group "Test"; null when no connection started.
 session* connect_to(test_app& app, std::uint16_t port);
+
+// A text view control's whole text, read as the user would: select all and copy.
+std::wstring copied_text(HWND text_view);
 
 }  // namespace app_test

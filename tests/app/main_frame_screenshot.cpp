@@ -12,6 +12,7 @@
 #include "app/quillmere_app.h"
 #include "framework/wnd.h"
 #include "res/app_ids.h"
+#include "screenshot_start.h"
 #include "support/screen_capture.h"
 
 namespace {
@@ -42,9 +43,7 @@ int main(int argc, char** argv)
         return 2;
     }
     CQuillmereApp app;
-    app.m_hInstance = GetModuleHandleW(nullptr);
-    app.m_nCmdShow = SW_SHOWNORMAL;
-    if (!app.InitInstance() || !app.m_pMainWnd) {
+    if (!test_support::start_as_first_run(app)) {
         std::fprintf(stderr, "the program did not start\n");
         return 1;
     }

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "app/app_test_support.h"
 #include "app/main_frame.h"
@@ -13,6 +14,7 @@
 #include "foundation/desktop.h"
 #include "foundation/text_conversion.h"
 #include "framework/module_state.h"
+#include "res/dialogs_ids.h"
 #include "services/macro_list.h"
 
 namespace {
@@ -89,17 +91,22 @@ TEST_F(StartUp, AFirstRunMakesItsFoldersCopiesFromTheProgramFolderAndOpensAnMdiF
     EXPECT_EQ(settings_values().size(), 76u);
 }
 
-TEST_F(StartUp, AStoredServerListIsNeitherOverwrittenNorSortedWhenAlone)
+TEST_F(StartUp, AStoredServerListIsSortedInMemoryButNotRewritten)
 {
     make_data_folder();
-    const std::string own = "{zeta}{Only}{irc.zeta.example:6667}\r\n";
+    const std::string own = "{zeta}{Only}{irc.zeta.example:6667}\r\n"
+                            "{net}{b}{b.net.example:6667}\r\n"
+                            "{Alpha}{a}{a.alpha.example:6667}\r\n"
+                            "{NET}{a}{a.net.example:6667}\r\n";
     write_file(profile.data_folder() + L"servers.dat", own);
 
     test_app app;
     ASSERT_TRUE(app.start());
     EXPECT_EQ(read_file(profile.data_folder() + L"servers.dat"), own);
-    ASSERT_EQ(app.core().servers().size(), 1u);
-    EXPECT_EQ(app.core().servers()[0].server_group, "zeta");
+    std::vector<std::string> order;
+    for (const server& entry : app.core().servers()) order.push_back(entry.server_group + "/" + entry.server_name);
+    // Groups alike but for their case keep their order.
+    EXPECT_EQ(order, (std::vector<std::string>{"Alpha/a", "net/b", "NET/a", "zeta/Only"}));
 }
 
 TEST_F(StartUp, WithoutAnApplicationDataFolderNoListIsReadOrWrittenAnywhere)
@@ -118,6 +125,24 @@ TEST_F(StartUp, WithoutAnApplicationDataFolderNoListIsReadOrWrittenAnywhere)
     app.end();
     EXPECT_EQ(folder_listing(profile.root()), before) << "nor at the end";
     EXPECT_EQ(settings_values().size(), 76u) << "the options still live in the registry";
+}
+
+TEST_F(StartUp, AFirstRunAsksForTheLanguageInTheLanguageDialog)
+{
+    test_app app;
+    UINT asked = 0;
+    app.language_dialog = [&](CWnd& dialog, UINT template_id) -> INT_PTR {
+        asked = template_id;
+        EXPECT_EQ(GetWindow(dialog, GW_OWNER), nullptr);
+        const HWND box = dialog.GetDlgItem(IDC_LANGUAGE);
+        SendMessageW(box, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"English (U.S.)"));
+        dialog.SendMessage(WM_COMMAND, IDOK);
+        return IDCANCEL;
+    };
+    ASSERT_TRUE(app.start());
+    EXPECT_EQ(asked, UINT{IDD_SELECT_LANGUAGE});
+    EXPECT_EQ(app.settings.Language, "English (U.S.)");
+    EXPECT_EQ(AfxGetResourceHandle(), GetModuleHandleW(L"lang_en_us.dll"));
 }
 
 struct language_case {

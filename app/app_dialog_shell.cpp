@@ -1,0 +1,70 @@
+#include "app/app_dialog_shell.h"
+
+#include <vector>
+
+#include "app/quillmere_app.h"
+#include "app/settings_store.h"
+#include "framework/document.h"
+
+client_core& app_dialog_shell::core()
+{
+    return app_.core();
+}
+
+settings& app_dialog_shell::live_settings()
+{
+    return app_.settings;
+}
+
+void app_dialog_shell::save_settings(const settings& options)
+{
+    ::save_settings(options);
+}
+
+std::string app_dialog_shell::default_log_folder()
+{
+    return ::default_log_folder();
+}
+
+void app_dialog_shell::update_all_views()
+{
+    // Hint 1 with no hint number: the views apply the options again.
+    std::vector<CDocument*> documents;
+    app_.GetDocuments(documents);
+    for (CDocument* document : documents) document->UpdateAllViews(nullptr, 0, 1);
+}
+
+theme_manager& app_dialog_shell::themes()
+{
+    return *app_.theme_manager;
+}
+
+image_lists& app_dialog_shell::images()
+{
+    return *app_.image_lists;
+}
+
+window_settings_table& app_dialog_shell::window_settings()
+{
+    return app_.window_settings_table;
+}
+
+keyword_list& app_dialog_shell::keywords()
+{
+    return app_.keyword_list;
+}
+
+favourite_list& app_dialog_shell::favourites()
+{
+    return app_.favourites();
+}
+
+void app_dialog_shell::queue_warning(const std::string& text, unsigned caption_id)
+{
+    app_.QueueWarning(text, caption_id);
+}
+
+void app_dialog_shell::update_flood_timer()
+{
+    app_.UpdateFloodTimer();
+}

@@ -1,0 +1,100 @@
+#include "app/child_frame.h"
+
+#include "app/quillmere_app.h"
+#include "framework/document.h"
+
+constinit const fw::message_entry CChildFrame::message_entries[] = {
+    fw::on_message<&CChildFrame::OnEraseBackground>(WM_ERASEBKGND),
+    fw::on_message<&CChildFrame::OnPaint>(WM_PAINT),
+    fw::on_message<&CChildFrame::OnMDIActivate>(WM_MDIACTIVATE),
+    fw::on_message<&CChildFrame::OnRedrawFrame>(redraw_frame_message),
+    fw::on_message<&CChildFrame::OnSize>(WM_SIZE),
+    fw::on_message<&CChildFrame::OnMove>(WM_MOVE),
+    fw::on_message<&CChildFrame::OnWindowPosChanged>(WM_WINDOWPOSCHANGED),
+};
+constinit const fw::message_map CChildFrame::messages{&CMDIChildWnd::messages, CChildFrame::message_entries};
+
+LRESULT paint_nothing(HWND window)
+{
+    PAINTSTRUCT paint;
+    BeginPaint(window, &paint);
+    EndPaint(window, &paint);
+    return 0;
+}
+
+BOOL CChildFrame::PreCreateWindow(CREATESTRUCTW& cs)
+{
+    if (!CMDIChildWnd::PreCreateWindow(cs)) return FALSE;
+    state_.pre_create(cs);
+    return TRUE;
+}
+
+void CChildFrame::ActivateFrame(int show)
+{
+    CMDIChildWnd::ActivateFrame(state_.show_command(false, show));
+    state_.end_first_activation();
+}
+
+void CChildFrame::OnUpdateFrameTitle(BOOL add_to_title)
+{
+    if (CMDIFrameWnd* frame = GetMDIFrame()) frame->OnUpdateFrameTitle(add_to_title);
+    if (!(GetStyle() & FWS_ADDTOTITLE) || !add_to_title) return;
+    CDocument* document = GetActiveDocument();
+    const std::wstring title = chat_frame_title(document ? document->GetTitle().str() : m_strTitle.str(), m_nWindow);
+    CString current;
+    GetWindowText(current);
+    if (current.str() != title) SetWindowText(title.c_str());
+}
+
+LRESULT CChildFrame::OnEraseBackground(WPARAM, LPARAM)
+{
+    return TRUE;
+}
+
+LRESULT CChildFrame::OnPaint(WPARAM, LPARAM)
+{
+    return paint_nothing(m_hWnd);
+}
+
+LRESULT CChildFrame::OnMDIActivate(WPARAM wparam, LPARAM lparam)
+{
+    const LRESULT result = CMDIChildWnd::OnMDIActivate(wparam, lparam);
+    CQuillmereApp& app = *get_app();
+    if (reinterpret_cast<HWND>(lparam) == m_hWnd && app.m_pActiveWnd == app.m_pMainWnd) app.active_frame = this;
+    if (reinterpret_cast<HWND>(wparam) == m_hWnd) {
+        PostMessage(redraw_frame_message);
+        if (app.active_frame == this) app.active_frame = nullptr;
+    }
+    return result;
+}
+
+LRESULT CChildFrame::OnRedrawFrame(WPARAM, LPARAM)
+{
+    RECT rect{};
+    GetWindowRect(&rect);
+    ScreenToClient(&rect);
+    RedrawWindow(&rect, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+    return 0;
+}
+
+LRESULT CChildFrame::OnSize(WPARAM wparam, LPARAM lparam)
+{
+    const LRESULT result = CFrameWnd::OnSize(wparam, lparam);
+    SavePlacement();
+    return result;
+}
+
+LRESULT CChildFrame::OnMove(WPARAM, LPARAM)
+{
+    const LRESULT result = Default();
+    SavePlacement();
+    return result;
+}
+
+LRESULT CChildFrame::OnWindowPosChanged(WPARAM, LPARAM)
+{
+    const LRESULT result = Default();
+    if (IsWindowVisible()) SavePlacement();
+    state_.position_changed(*this, false);
+    return result;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// How one chat message becomes one styled paragraph of a chat window's output:
+// which windows show it, which options hide it, the category it is drawn in,
+// and its text with the style runs of its IRC codes, its links and the
+// keywords it holds. Nothing here touches a window, so each step is a plain
+// function of its inputs.
+
+#include <string>
+#include <vector>
+
+#include "app/view_options.h"
+#include "appearance/appearance.h"
+#include "appearance/window_settings.h"
+#include "irc/irc_message.h"
+#include "services/keyword_list.h"
+#include "vellix/vellix.h"
+
+using style_runs = std::vector<text_style_run>;
+
+// Lays each overlay run over the list, in order: a run that would cover a run
+// of the list whole is dropped; otherwise the runs it overlaps give way to it.
+void overlay_style_runs(style_runs& base, const style_runs& overlay);
+
+// Channel and private windows show only the conversational kinds; a server
+// window shows everything.
+bool window_shows_kind(message_kind kind, int target_type);
+bool is_action_message(const irc_message& message);
+text_category base_category(const irc_message& message);
+// Whether the window's show switches let the message through; self: it
+// concerns the user's own nick.
+bool passes_show_filters(const irc_message& message, const view_options& options, bool self);
+
+template <typename Char>
+struct styled_paragraph {
+    std::basic_string<Char> text;
+    style_runs runs;
+};
+
+// The formatted line as a paragraph: the base run of its category, its codes
+// kept as styles or removed, links, and, when keywords is given (received
+// messages only), the enabled keywords over everything else.
+template <typename Char>
+styled_paragraph<Char> build_paragraph(std::basic_string<Char> text, text_category category, const appearance& look,
+                                       formatting_mode formatting, const keyword_list* keywords);
+
+// Characters a link runs on over.
+bool is_url_character(wchar_t c);

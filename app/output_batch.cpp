@@ -1,0 +1,40 @@
+#include "app/output_batch.h"
+
+#include <algorithm>
+
+void output_batch::begin_pass()
+{
+    if (depth_++ == 0) arrived_ = false;
+}
+
+void output_batch::end_pass(std::uint64_t now)
+{
+    if (depth_ > 0) --depth_;
+    if (waiting_.empty()) return;
+    const bool due = !flushed_ || now - last_flush_ >= flush_interval_ms;
+    if (!arrived_ || due) flush(now);
+    arrived_ = false;
+}
+
+void output_batch::waiting(batched_output& output)
+{
+    arrived_ = true;
+    if (std::find(waiting_.begin(), waiting_.end(), &output) == waiting_.end()) waiting_.push_back(&output);
+}
+
+void output_batch::forget(const batched_output& output)
+{
+    std::erase(waiting_, &output);
+}
+
+void output_batch::flush(std::uint64_t now)
+{
+    flushed_ = true;
+    last_flush_ = now;
+    // One at a time off the list, so that a view going away meanwhile is forgotten.
+    while (!waiting_.empty()) {
+        batched_output* const output = waiting_.front();
+        waiting_.erase(waiting_.begin());
+        output->flush_output();
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+// output_batch: chat windows show what an idle pass brings as one batch.
+// Under Wine every call that reaches the window manager costs tens of
+// microseconds and a paint milliseconds, so a message that arrives inside a
+// pass waits in its view, already formatted; the views are flushed when the
+// pass ends, but while messages keep coming at most every flush_interval_ms:
+// the pass that brings nothing new flushes the rest. Outside a pass a view
+// shows a message at once.
+
+#include <cstdint>
+#include <vector>
+
+class batched_output {
+public:
+    // Shows everything that waits.
+    virtual void flush_output() = 0;
+
+protected:
+    ~batched_output() = default;
+};
+
+class output_batch {
+public:
+    static constexpr std::uint64_t flush_interval_ms = 100;
+
+    bool in_pass() const { return depth_ > 0; }
+    void begin_pass();
+    // now: a millisecond clock.
+    void end_pass(std::uint64_t now);
+    // A view holds a message that waits for the end of the pass.
+    void waiting(batched_output& output);
+    // The view goes, or has shown what waited.
+    void forget(const batched_output& output);
+    bool has_waiting() const { return !waiting_.empty(); }
+
+private:
+    void flush(std::uint64_t now);
+
+    std::vector<batched_output*> waiting_;
+    int depth_ = 0;
+    bool arrived_ = false;
+    bool flushed_ = false;
+    std::uint64_t last_flush_ = 0;
+};

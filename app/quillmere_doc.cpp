@@ -1,0 +1,160 @@
+#include "app/quillmere_doc.h"
+
+#include <mmsystem.h>
+
+#include <vector>
+
+#include "app/quillmere_app.h"
+#include "app/quillmere_view.h"
+#include "appearance/irc_control_codes.h"
+#include "foundation/ci_string.h"
+#include "foundation/text_conversion.h"
+#include "framework/frame_wnd.h"
+#include "framework/ui_hooks.h"
+#include "irc/message_kind.h"
+#include "model/client_core.h"
+#include "services/keyword_words.h"
+#include "vellix/vellix.h"
+
+namespace {
+
+// Messages that change a channel's caption: its topic or its modes.
+bool changes_title(message_kind kind)
+{
+    return kind == message_kinds::topic || kind == numeric_kind(324) || kind == numeric_kind(332);
+}
+
+bool same_ignoring_case(const std::string& a, const std::string& b)
+{
+    return ci_string(a.data(), a.size()) == ci_string(b.data(), b.size());
+}
+
+bool keyword_matches(const keyword_entry& entry, const std::string& text, const std::vector<std::string>& words)
+{
+    if (entry.whole_word) {
+        for (const std::string& word : words)
+            if (same_ignoring_case(word, entry.keyword)) return true;
+        return false;
+    }
+    const ci_string folded(text.data(), text.size());
+    return folded.find(ci_string(entry.keyword.data(), entry.keyword.size())) != ci_string::npos;
+}
+
+}  // namespace
+
+std::wstring chat_window_title(const chat_target& target)
+{
+    std::string title = target.name();
+    if (target.type() == target_type::channel) {
+        std::vector<text_style_run> no_runs;
+        process_irc_control_codes(formatting_strip, title, no_runs);
+    }
+    return utf8_to_utf16(title.substr(0, title.find('\0')));
+}
+
+CQuillmereDoc::CQuillmereDoc()
+    : timer(get_client_core()->timers(), keyword_refresh_ms), target_(get_client_core()->current_target())
+{
+    CQuillmereApp& app = *get_app();
+    app.creating_document = this;
+    app.keyword_list.add_observer(this);
+    if (target_) target_->add_observer(this);
+}
+
+CQuillmereDoc::~CQuillmereDoc()
+{
+    CQuillmereApp& app = *get_app();
+    if (app.creating_document == this) app.creating_document = nullptr;
+    app.keyword_list.remove_observer(this);
+    // A target that announced its end has already let go of this document.
+    if (target_ && !closing_) target_->remove_observer(this);
+}
+
+void CQuillmereDoc::SetTitle(const wchar_t*)
+{
+    CDocument::SetTitle(target_ ? chat_window_title(*target_).c_str() : L"");
+}
+
+BOOL CQuillmereDoc::OnNewDocument()
+{
+    return target_ && CDocument::OnNewDocument();
+}
+
+BOOL CQuillmereDoc::OnOpenDocument(const wchar_t*)
+{
+    return FALSE;
+}
+
+void CQuillmereDoc::OnCloseDocument()
+{
+    if (!closing_ && target_ &&
+        (target_->type() == target_type::channel || target_->type() == target_type::query)) {
+        // The window goes when the target does (destroying); this document may
+        // already be gone when close returns.
+        target_->close();
+        return;
+    }
+    CDocument::OnCloseDocument();
+}
+
+void CQuillmereDoc::message_added(chat_target&, irc_message& message, void* extra)
+{
+    UpdateAllViews(nullptr, reinterpret_cast<LPARAM>(&message), reinterpret_cast<LPARAM>(extra));
+    if (changes_title(message.kind)) SetTitle(nullptr);
+    if (message.origin == message_origin::received &&
+        (message.kind == message_kinds::privmsg || message.kind == message_kinds::notice))
+        play_keyword_sound(message);
+}
+
+void CQuillmereDoc::play_keyword_sound(const irc_message& message) const
+{
+    // The line as the windows show it, so the sender's nick and the time stamp count too.
+    const std::string text = message.format(*target_, std::string(), false, true);
+    const std::vector<std::string> words = split_keyword_text(text);
+    for (const keyword_entry& entry : get_app()->keyword_list.entries()) {
+        if (!entry.enabled || !entry.play_sound || entry.sound_file.empty()) continue;
+        if (!keyword_matches(entry, text, words)) continue;
+        // A sound still playing goes on; this one is then not heard.
+        fw::play_sound(utf8_to_utf16(entry.sound_file).c_str(), nullptr, SND_FILENAME | SND_NOSTOP | SND_ASYNC);
+        return;
+    }
+}
+
+void CQuillmereDoc::activated(chat_target& t)
+{
+    if (const CQuillmereView* active = CQuillmereView::GetActiveView(); active && active->GetTarget() == &t) return;
+    CView* view = GetFirstView();
+    CFrameWnd* frame = view ? view->GetParentFrame() : nullptr;
+    if (!frame) return;
+    int show = SW_RESTORE;
+    if (frame->GetParent() && get_app()->settings.DisplayTabs) show = SW_SHOWMAXIMIZED;
+    frame->ActivateFrame(show);
+    if (CView* active = frame->GetActiveView()) active->SetFocus();
+}
+
+void CQuillmereDoc::destroying(chat_target& t)
+{
+    if (closing_) return;
+    closing_ = true;
+    // Unsubscribing is all a dying target allows; it also drops this document
+    // from every notification still walking the target's observers.
+    t.remove_observer(this);
+    OnCloseDocument();
+}
+
+void CQuillmereDoc::renamed(chat_target&, const std::string&)
+{
+    SetTitle(nullptr);
+    // The tab bar hears of the new name here once it exists.
+}
+
+void CQuillmereDoc::schedule_refresh()
+{
+    list().add(this);
+    restart();
+}
+
+void CQuillmereDoc::on_timer()
+{
+    UpdateAllViews(nullptr, 0, update_hint::keywords_changed);
+}

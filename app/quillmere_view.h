@@ -1,0 +1,206 @@
+#pragma once
+// CQuillmereView: the form view of one chat window, in three kinds: server (0),
+// channel (1) and private chat, "user" (2), each on its own dialog template.
+// It holds the output (a text view control, 1016), the input line (1018), a
+// hidden default button that makes Enter a command and, in channel windows, the
+// member list (1017) beside the output with a splitter between them.
+//
+// The view applies the window's options and look to its controls (encoding,
+// alignment, font, colours, background image, paragraph spacing), re-creating
+// the output and the input line as ANSI or wide windows when the encoding
+// changes, and keeps the process-wide active view, whose output alone is
+// enabled. It takes its target from the document being created.
+//
+// Each message of the target becomes one styled paragraph of the output
+// (quillmere_view_output.cpp); what arrives inside an idle pass is shown when
+// the pass ends (output_batch). What is typed goes to the target's input
+// interpreter, and Tab completes member nicks (quillmere_view_input.cpp).
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include "app/chat_input_edit.h"
+#include "app/chat_view_layout.h"
+#include "app/icon_flash_timer.h"
+#include "app/message_paragraph.h"
+#include "app/output_batch.h"
+#include "app/view_options.h"
+#include "appearance/appearance.h"
+#include "appearance/window_settings.h"
+#include "dialogs/text_view_wnd.h"
+#include "framework/gdi_objects.h"
+#include "framework/list_ctrl.h"
+#include "framework/view.h"
+#include "irc/chat_target.h"
+
+struct brush_deleter {
+    void operator()(HBRUSH brush) const { DeleteObject(brush); }
+};
+using unique_brush = std::unique_ptr<std::remove_pointer_t<HBRUSH>, brush_deleter>;
+
+class CQuillmereView : public CFormView,
+                       public chat_target_observer,
+                       public batched_output,
+                       public input_line_owner {
+public:
+    explicit CQuillmereView(int kind);
+    ~CQuillmereView() override;
+
+    // The one view whose window is in front; null when none is.
+    static CQuillmereView* GetActiveView();
+    // Only the active view's output is enabled.
+    static void SetActiveView(CQuillmereView* view);
+
+    int kind() const { return kind_; }
+    // Null once the target has gone.
+    chat_target* GetTarget() const { return target_; }
+    window_settings& GetWindowSettings() const;
+    // The window's own look, else the current theme's; read afresh each time.
+    const appearance& GetAppearance() const;
+
+    void ApplyWindowSettings();
+    void LayoutControls();
+    // The member list's one column spans the list, or is 0 wide while it is empty.
+    void FitMemberColumn();
+    // Sets the cursor over the splitter (and takes the mouse for it); false
+    // when the cursor is the controls' business.
+    bool UpdateCursor();
+    // Scrolls the active view's output to a message of the history, after
+    // showing what waits.
+    void ShowMessage(const irc_message& message);
+    // Blinks the child frame's icon, unless the chat windows are maximised.
+    void StartIconFlash();
+    bool icon_flashing() const { return icon_flash_ != nullptr; }
+    // Paragraphs formatted in this idle pass that the output has not got yet.
+    std::size_t waiting_paragraphs() const { return waiting_.size(); }
+
+    // batched_output
+    void flush_output() override;
+
+    // The input line's text: UTF-8 from a wide line, the bytes of an ANSI one.
+    std::string GetInputText() const;
+    // The input line's text: from an ANSI line its bytes read as UTF-8.
+    std::wstring GetInputTextW() const;
+
+    // input_line_owner: Tab completes member nicks in channel windows.
+    bool can_complete() override;
+    void begin_completion() override;
+    void next_completion() override;
+    void end_completion() override;
+    // Alt+Enter: the line as text even when it begins with "/"; nothing in a server window.
+    void send_literal() override;
+
+    // FlashWindowEx; tests put their own here.
+    static BOOL(WINAPI* flash_window)(PFLASHWINFO);
+
+    // What the view holds of the window's options and look.
+    encoding_mode encoding() const { return encoding_; }
+    const view_options& options() const { return options_; }
+    int line_height() const { return line_height_; }
+    HFONT font() const { return font_; }
+    HBITMAP background_bitmap() const { return background_bitmap_; }
+    int member_list_width() const { return member_list_width_; }
+    bool replaying() const { return replaying_; }
+
+    CTextViewWnd output{false};
+    CListCtrl member_list;
+    CChatInputEdit input{output, *this};
+
+    // chat_target_observer
+    void show_message(chat_target&, irc_message& message) override { ShowMessage(message); }
+    void destroying(chat_target&) override { target_ = nullptr; }
+    bool can_release(chat_target&) override { return false; }
+    void renamed(chat_target& t, const std::string& old_name) override;
+
+protected:
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* sender, LPARAM hint, LPARAM hint_object) override;
+    void OnActivateView(BOOL activate, CView* activated, CView* deactivated) override;
+
+    LRESULT OnSize(WPARAM, LPARAM);
+    LRESULT OnEraseBackground(WPARAM, LPARAM);
+    HBRUSH OnCtlColor(HDC dc, HWND control, UINT type);
+    LRESULT OnSetFocus(WPARAM, LPARAM);
+    LRESULT OnSetCursor(WPARAM, LPARAM);
+    LRESULT OnMouseMove(WPARAM, LPARAM);
+    LRESULT OnMouseWheel(WPARAM, LPARAM);
+    // Enter: the form's default button. Sends the line, asking first when it
+    // holds more than three line feeds.
+    void OnOK();
+
+    static const fw::message_entry message_entries[];
+
+public:
+    static const fw::message_map messages;
+    const fw::message_map* GetMessageMap() const override { return &messages; }
+
+private:
+    struct waiting_paragraph {
+        std::uint32_t id;
+        styled_paragraph<char> narrow;  // in an ANSI window
+        styled_paragraph<wchar_t> wide;
+    };
+
+    // One message of the history as a paragraph of the output.
+    void DisplayMessage(const irc_message& message);
+    bool IsOwnNickMessage(const irc_message& message) const;
+    void append(const waiting_paragraph& paragraph);
+    void drop_waiting_output();
+    // The oldest paragraphs beyond the scroll-back limit go.
+    void TrimOutput();
+    std::size_t scroll_back_limit() const;
+    // Tab, icon and frame flashing for text that arrived out of sight.
+    void DrawAttention();
+    bool input_is_wide() const;
+    void SendInput(bool literal);
+    // Empties the output and shows the history again.
+    void Rebuild(LPARAM hint_object);
+    void take_background_image(const std::string& path);
+    void make_font_and_brush(const appearance& look);
+    void apply_alignment(alignment_mode alignment);
+    // Makes control id anew as an ANSI or a wide window of that class, with
+    // these styles, in the old one's place in the tab order; the wrapper follows.
+    void replace_control(CWnd& wrapper, UINT id, const char* ansi_class, const wchar_t* wide_class, DWORD style,
+                         DWORD ex_style);
+    alignment_mode effective_alignment() const;
+    // The output and the member list from left to right.
+    bool splitter_controls(RECT& left, RECT& right) const;
+    void enable_output();
+
+    int kind_;
+    chat_target* target_;
+    encoding_mode encoding_ = 1;  // the template makes wide controls
+    view_options options_;
+    std::string background_image_path_;
+    HBITMAP background_bitmap_ = nullptr;  // the cache's
+    unique_brush background_brush_;
+    CFont font_;
+    int line_height_ = 0;
+    int member_list_width_;
+    bool replaying_ = false;
+    std::deque<waiting_paragraph> waiting_;
+    std::unique_ptr<icon_flash_timer> icon_flash_;
+    std::string completion_prefix_;
+    std::size_t completion_index_ = 0;
+    std::string last_completion_;
+};
+
+class CQuillmereServerView final : public CQuillmereView {
+public:
+    CQuillmereServerView() : CQuillmereView(target_type::server) {}
+};
+
+class CQuillmereChannelView final : public CQuillmereView {
+public:
+    CQuillmereChannelView() : CQuillmereView(target_type::channel) {}
+};
+
+class CQuillmereUserView final : public CQuillmereView {
+public:
+    CQuillmereUserView() : CQuillmereView(target_type::query) {}
+};

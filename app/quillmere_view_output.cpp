@@ -1,0 +1,209 @@
+// The chat view's output: each message of the target as one styled paragraph,
+// batched per idle pass, trimmed to the scroll-back limit, and the attention a
+// window in the background draws to new text.
+
+#include <algorithm>
+
+#include "app/main_frame.h"
+#include "app/message_paragraph.h"
+#include "app/quillmere_app.h"
+#include "app/quillmere_view.h"
+#include "appearance/irc_control_codes.h"
+#include "foundation/text_conversion.h"
+#include "framework/module_state.h"
+#include "irc/hostmask.h"
+#include "irc/server_list.h"
+#include "irc/session.h"
+#include "irc/session_manager.h"
+#include "res/app_ids.h"
+
+namespace {
+
+bool same_nick(const chat_target& target, const std::string& a, const std::string& b)
+{
+    return make_target_irc_string(target, a).equals(b);
+}
+
+// A bar the output has not set yet (under two lines) counts as at the bottom,
+// as the output itself follows new text then.
+bool scrolled_to_bottom(HWND output)
+{
+    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
+    if (!GetScrollInfo(output, SB_VERT, &info)) return true;
+    if (info.nPage == 0) return info.nMax <= info.nMin || info.nPos == info.nMax;
+    return info.nPos == info.nMax - static_cast<int>(info.nPage) + 1;
+}
+
+HICON activity_icon(int size_metric)
+{
+    const int size = GetSystemMetrics(size_metric);
+    const wchar_t* const name = MAKEINTRESOURCEW(IDI_ACTIVITY);
+    return static_cast<HICON>(
+        LoadImageW(AfxFindResourceHandle(name, RT_GROUP_ICON), name, IMAGE_ICON, size, size, LR_SHARED));
+}
+
+template <typename Char>
+void append_paragraph(HWND output, std::uint32_t id, const styled_paragraph<Char>& paragraph)
+{
+    const basic_vx_paragraph<Char> record{paragraph.text.data(), static_cast<std::int32_t>(paragraph.text.size()),
+                                          paragraph.runs.data(), static_cast<std::int32_t>(paragraph.runs.size())};
+    if constexpr (sizeof(Char) == 1) {
+        SendMessageA(output, VXM_SETMARKER, id, 0);
+        SendMessageA(output, VXM_APPENDPARAGRAPH, 0, reinterpret_cast<LPARAM>(&record));
+    } else {
+        SendMessageW(output, VXM_SETMARKER, id, 0);
+        SendMessageW(output, VXM_APPENDPARAGRAPH, 0, reinterpret_cast<LPARAM>(&record));
+    }
+}
+
+}  // namespace
+
+BOOL(WINAPI* CQuillmereView::flash_window)(PFLASHWINFO) = ::FlashWindowEx;
+
+bool CQuillmereView::IsOwnNickMessage(const irc_message& message) const
+{
+    const std::string& own = target_->session().nick();
+    switch (message.kind) {
+    case message_kinds::nick:
+    case message_kinds::join:
+        return same_nick(*target_, hostmask(message.prefix, target_->casemapping()).nick, own);
+    case message_kinds::kick: return message.params.size() >= 2 && same_nick(*target_, message.params[1], own);
+    default: return false;
+    }
+}
+
+void CQuillmereView::DisplayMessage(const irc_message& message)
+{
+    if (!target_ || !output.m_hWnd || !window_shows_kind(message.kind, target_->type())) return;
+    const bool self = IsOwnNickMessage(message);
+    if (message.kind == message_kinds::nick) {
+        const session& s = target_->session();
+        if (target_->core().is_ignored(target_->casemapping(), s.server().id(), hostmask(message.prefix, s.casemapping())))
+            return;
+    }
+    if (!passes_show_filters(message, options_, self)) return;
+
+    const std::string suffix = contains_irc_control_codes(message.text) ? std::string(1, char(irc_code_reset)) : "";
+    std::string text = message.format(*target_, suffix, self, true);
+    if (text.empty()) return;
+
+    const text_category category = base_category(message);
+    const appearance& look = GetAppearance();
+    const keyword_list* keywords =
+        message.origin == message_origin::received ? &get_app()->keyword_list : nullptr;
+    waiting_paragraph paragraph{message.id, {}, {}};
+    if (is_ansi_encoding(encoding_))
+        paragraph.narrow = build_paragraph(std::move(text), category, look, options_.formatting, keywords);
+    else
+        paragraph.wide = build_paragraph(utf8_to_utf16(text), category, look, options_.formatting, keywords);
+
+    CQuillmereApp& app = *get_app();
+    if (!replaying_ && app.output_batch.in_pass()) {
+        // More than the output keeps would only be trimmed again.
+        if (waiting_.size() >= scroll_back_limit()) waiting_.pop_front();
+        waiting_.push_back(std::move(paragraph));
+        app.output_batch.waiting(*this);
+        return;
+    }
+    flush_output();
+    append(paragraph);
+    if (!replaying_) {
+        TrimOutput();
+        DrawAttention();
+    }
+}
+
+void CQuillmereView::append(const waiting_paragraph& paragraph)
+{
+    if (is_ansi_encoding(encoding_))
+        append_paragraph(output.m_hWnd, paragraph.id, paragraph.narrow);
+    else
+        append_paragraph(output.m_hWnd, paragraph.id, paragraph.wide);
+}
+
+void CQuillmereView::flush_output()
+{
+    if (waiting_.empty()) return;
+    get_app()->output_batch.forget(*this);
+    if (!output.m_hWnd) {
+        waiting_.clear();
+        return;
+    }
+    for (const waiting_paragraph& paragraph : waiting_) append(paragraph);
+    waiting_.clear();
+    TrimOutput();
+    DrawAttention();
+}
+
+void CQuillmereView::drop_waiting_output()
+{
+    waiting_.clear();
+    if (CQuillmereApp* app = get_app()) app->output_batch.forget(*this);
+}
+
+std::size_t CQuillmereView::scroll_back_limit() const
+{
+    return std::max<std::size_t>(1, target_ ? target_->history_limit() : 1);
+}
+
+void CQuillmereView::TrimOutput()
+{
+    if (!output.m_hWnd) return;
+    const auto count = static_cast<std::size_t>(output.SendMessage(VXM_GETPARAGRAPHCOUNT));
+    const std::size_t limit = scroll_back_limit();
+    if (count > limit) output.SendMessage(VXM_REMOVEPARAGRAPHS, 0, static_cast<LPARAM>(count - limit));
+}
+
+void CQuillmereView::Rebuild(LPARAM hint_object)
+{
+    // The history holds what waits, and shows it again.
+    drop_waiting_output();
+    if (!target_) return;
+    replaying_ = true;
+    for (const irc_message& message : target_->history()) OnUpdate(nullptr, reinterpret_cast<LPARAM>(&message), hint_object);
+    replaying_ = false;
+    TrimOutput();
+}
+
+void CQuillmereView::ShowMessage(const irc_message& message)
+{
+    flush_output();
+    if (GetActiveView() == this && output.m_hWnd) output.SendMessage(VXM_SCROLLTOMARKER, message.id);
+}
+
+void CQuillmereView::DrawAttention()
+{
+    CQuillmereApp& app = *get_app();
+    if (!target_ || !output.m_hWnd) return;
+    if (scrolled_to_bottom(output.m_hWnd) && app.core().sessions().last_activated() == target_) return;
+    CFrameWnd* const frame = GetParentFrame();
+    if (!frame || !frame->m_hWnd) return;
+    FLASHWINFO flash{sizeof(FLASHWINFO), frame->m_hWnd, FLASHW_ALL, 3, 0};
+    if (!::GetParent(frame->m_hWnd)) {
+        if (app.settings.FlashWindow) flash_window(&flash);
+        return;
+    }
+    // The tab bar hears of the target's activity here once it exists.
+    StartIconFlash();
+    CWnd* const main = app.m_pMainWnd;
+    if (!main || !main->m_hWnd || !app.settings.FlashWindow) return;
+    if (main->IsIconic() || app.m_pActiveWnd != main) {
+        flash.hwnd = main->m_hWnd;
+        flash_window(&flash);
+    }
+}
+
+void CQuillmereView::StartIconFlash()
+{
+    if (icon_flash_) return;
+    if (const auto* main = dynamic_cast<const CMDIFrameWnd*>(get_app()->m_pMainWnd)) {
+        BOOL maximised = FALSE;
+        main->MDIGetActive(&maximised);
+        if (maximised) return;
+    }
+    CFrameWnd* const frame = GetParentFrame();
+    if (!frame || !frame->m_hWnd) return;
+    icon_flash_ = std::make_unique<icon_flash_timer>(get_app()->core().timers(), frame->m_hWnd,
+                                                     activity_icon(SM_CXICON), activity_icon(SM_CXSMICON),
+                                                     [this] { icon_flash_.reset(); });
+}

@@ -1,0 +1,185 @@
+// Shell ingest benchmark: the real Quillmere.exe on a temporary profile whose
+// auto-join entry connects at start-up to ingest_bench --serve, which floods
+// the joined channel (its window maximised, visible and active), then PINGs.
+// Prints the peer's lines per second from the first byte of the flood to the
+// PONG, the program's peak working set and private bytes, the time it takes to
+// quit, and the engine-only figure of ingest_bench (logging off) from the same
+// run.
+//
+//   shell_ingest_bench [lines]        (default 100000)
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/app_test_support.h"
+#include "support/loopback.h"
+
+namespace {
+
+using steady = std::chrono::steady_clock;
+
+constexpr const char* channel_name = "#bench";
+
+double mib(std::size_t bytes)
+{
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+struct child_process {
+    PROCESS_INFORMATION info{};
+    ~child_process()
+    {
+        if (info.hThread) CloseHandle(info.hThread);
+        if (info.hProcess) CloseHandle(info.hProcess);
+    }
+};
+
+bool start(const std::wstring& program, const std::wstring& arguments, int show, child_process& child,
+           HANDLE output = nullptr)
+{
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = static_cast<WORD>(show);
+    if (output) {
+        startup.dwFlags |= STARTF_USESTDHANDLES;
+        startup.hStdOutput = output;
+        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    }
+    std::wstring command = L"\"" + program + L"\" " + arguments;
+    const std::wstring folder = std::filesystem::path(program).parent_path().wstring();
+    return CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, output != nullptr, 0, nullptr,
+                          folder.c_str(), &startup, &child.info) != FALSE;
+}
+
+struct window_search {
+    DWORD process;
+    HWND found = nullptr;
+};
+
+// The program's main window: its visible top-level window with a menu.
+HWND main_window_of(DWORD process)
+{
+    window_search search{process};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto& s = *reinterpret_cast<window_search*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner != s.process || !IsWindowVisible(window) || !GetMenu(window)) return TRUE;
+            s.found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+void prepare_profile(const app_test::scoped_profile& profile, std::uint16_t port)
+{
+    const std::wstring data = profile.data_folder();
+    std::filesystem::create_directories(std::filesystem::path(data));
+    app_test::write_file(data + L"identities.xml",
+                         "<identities><identity><nick value=\"Bench\" /></identity><default value=\"Bench\" />"
+                         "</identities>");
+    app_test::write_file(data + L"servers.dat", "{Bench}{Loopback}{127.0.0.1:" + std::to_string(port) + "}\r\n");
+    app_test::write_file(data + L"auto_join_list.xml",
+                         "<auto_join_list><entry><server_group value=\"Bench\" /><server_name value=\"*\" />"
+                         "<nick_name value=\"Bench\" /><channel value=\"" + std::string(channel_name) +
+                             "\" /></entry></auto_join_list>");
+    app_test::write_setting(L"AutoJoinStartupConnect", DWORD{1});
+    app_test::write_setting(L"DisplayTabs", DWORD{1});
+}
+
+// An ingest_bench process with its standard output on a pipe.
+class ingest_process {
+public:
+    explicit ingest_process(const std::wstring& arguments)
+    {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        HANDLE write_end = nullptr;
+        if (!CreatePipe(&read_end_, &write_end, &inherit, 0)) return;
+        SetHandleInformation(read_end_, HANDLE_FLAG_INHERIT, 0);
+        started_ = start(app_test::program_folder() + L"ingest_bench.exe", arguments, SW_HIDE, child_, write_end);
+        CloseHandle(write_end);
+    }
+    ~ingest_process()
+    {
+        if (read_end_) CloseHandle(read_end_);
+    }
+    bool started() const { return started_; }
+    // Everything it prints, once it has ended.
+    std::string output()
+    {
+        std::string text;
+        char buffer[4096];
+        DWORD read = 0;
+        while (started_ && ReadFile(read_end_, buffer, sizeof buffer, &read, nullptr) && read > 0) text.append(buffer, read);
+        if (started_) WaitForSingleObject(child_.info.hProcess, INFINITE);
+        return text;
+    }
+
+private:
+    HANDLE read_end_ = nullptr;
+    child_process child_;
+    bool started_ = false;
+};
+
+// The rest of the line after the label, or a note that it is missing.
+std::string figure_after(const std::string& output, const std::string& label)
+{
+    const std::size_t at = output.find(label);
+    if (at == std::string::npos) return "(missing: " + output + ")";
+    const std::size_t from = at + label.size();
+    return output.substr(from, output.find_first_of("\r\n", from) - from);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int line_count = argc > 1 ? std::atoi(argv[1]) : 100000;
+    if (line_count <= 0) {
+        std::fprintf(stderr, "usage: shell_ingest_bench [lines]\n");
+        return 2;
+    }
+    const std::uint16_t port = test_support::free_loopback_port();
+    const app_test::scoped_profile profile;
+    prepare_profile(profile, port);
+
+    ingest_process peer(L"--serve " + std::to_wstring(port) + L" " + std::to_wstring(line_count));
+    // Time for it to listen before the program connects at start-up.
+    Sleep(1000);
+    child_process program;
+    if (!peer.started() || !start(app_test::program_folder() + L"..\\app\\Quillmere.exe", L"", SW_SHOWMAXIMIZED, program)) {
+        std::fprintf(stderr, "ingest_bench.exe or Quillmere.exe did not start\n");
+        return 1;
+    }
+    // The peer prints its figures when the PONG has come.
+    const std::string served = peer.output();
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    GetProcessMemoryInfo(program.info.hProcess, &memory, sizeof memory);
+
+    const HWND main = main_window_of(program.info.dwProcessId);
+    const auto closing = steady::now();
+    if (main) PostMessageW(main, WM_CLOSE, 0, 0);
+    const bool ended = WaitForSingleObject(program.info.hProcess, 60000) == WAIT_OBJECT_0;
+    const double quit_seconds = std::chrono::duration<double>(steady::now() - closing).count();
+    if (!ended) TerminateProcess(program.info.hProcess, 1);
+
+    std::printf("lines:              %d into %s, window maximised\n", line_count, channel_name);
+    std::printf("served to the PONG: %s\n", figure_after(served, "served:").c_str());
+    std::printf("working set peak:   %.1f MiB\n", mib(memory.PeakWorkingSetSize));
+    std::printf("private bytes peak: %.1f MiB\n", mib(memory.PeakPagefileUsage));
+    std::printf("time to quit:       %s%.3f s\n", ended ? "" : "(did not end) ", quit_seconds);
+    ingest_process engine(std::to_wstring(line_count));
+    std::printf("engine only:        %s lines/s (ingest_bench, logging off)\n",
+                figure_after(engine.output(), "lines/s by logging:  off ").c_str());
+    return 0;
+}

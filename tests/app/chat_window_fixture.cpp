@@ -1,0 +1,58 @@
+#include "app/chat_window_fixture.h"
+
+#include <algorithm>
+
+#include "foundation/net/buffer.h"
+#include "framework/mdi.h"
+
+namespace app_test {
+
+void ChatWindows::SetUp()
+{
+    ASSERT_TRUE(app.start());
+    peer.expect("USER").send_line(":irc.test 001 Ann :Welcome").send_line("PING :sync").expect("PONG");
+    peer.start();
+    s = connect_to(app, peer.port());
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(pump_until(app, [&] { return peer.done(); })) << peer.failure();
+    ASSERT_TRUE(s->registered());
+}
+
+void ChatWindows::serve(const std::string& line)
+{
+    buffer bytes(line + "\r\n");
+    s->received(s->server_connection(), &bytes);
+}
+
+chat_target& ChatWindows::join(const std::string& channel)
+{
+    serve(":Ann!a@h JOIN " + channel);
+    chat_target* joined = s->find_target(channel);
+    EXPECT_NE(joined, nullptr);
+    return *joined;
+}
+
+bool ChatWindows::peer_received(const std::string& line) const
+{
+    const std::vector<std::string> lines = peer.received_lines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+CQuillmereView* ChatWindows::view_of(const chat_target& target) const
+{
+    CQuillmereDoc* document = document_of(target);
+    return document ? dynamic_cast<CQuillmereView*>(document->GetFirstView()) : nullptr;
+}
+
+CFrameWnd* ChatWindows::frame_of(const chat_target& target) const
+{
+    CQuillmereView* view = view_of(target);
+    return view ? view->GetParentFrame() : nullptr;
+}
+
+CMDIFrameWnd& ChatWindows::main_frame() const
+{
+    return *dynamic_cast<CMDIFrameWnd*>(app.m_pMainWnd);
+}
+
+}  // namespace app_test

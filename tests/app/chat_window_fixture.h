@@ -1,0 +1,42 @@
+#pragma once
+// A started program with one registered session on a scripted peer (server
+// group "Test", server "Peer", nick "Ann"), whose server lines a test feeds in
+// as if they had arrived, and the ways to a target's document, view and frame.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/app_test_support.h"
+#include "app/quillmere_doc.h"
+#include "app/quillmere_view.h"
+#include "framework/frame_wnd.h"
+#include "framework/mdi.h"
+#include "irc/session.h"
+#include "support/scripted_peer.h"
+
+namespace app_test {
+
+class ChatWindows : public testing::Test {
+protected:
+    void SetUp() override;
+
+    // Lines (without CR LF) as the server's next bytes.
+    void serve(const std::string& line);
+    // The channel the server says Ann has joined; its window is open.
+    chat_target& join(const std::string& channel);
+    bool peer_received(const std::string& line) const;
+
+    CQuillmereDoc* document_of(const chat_target& target) const { return app.FindDocument(target); }
+    CQuillmereView* view_of(const chat_target& target) const;
+    CFrameWnd* frame_of(const chat_target& target) const;
+    CMDIFrameWnd& main_frame() const;
+    void pump() { pump_until(app, [] { return false; }, std::chrono::milliseconds(50)); }
+
+    scoped_profile profile;
+    test_support::scripted_peer peer;
+    test_app app;
+    session* s = nullptr;
+};
+
+}  // namespace app_test

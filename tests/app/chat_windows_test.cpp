@@ -1,0 +1,462 @@
+// Chat windows as the program opens, titles, activates, moves and closes them:
+// the document, the two frames and the application's window operations.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+#include <mmsystem.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "app/chat_window_fixture.h"
+#include "app/child_frame.h"
+#include "app/desktop_frame.h"
+#include "framework/mdi.h"
+#include "framework/ui_hooks.h"
+#include "irc/session_manager.h"
+#include "res/app_ids.h"
+
+namespace {
+
+using namespace app_test;
+using namespace std::chrono_literals;
+
+template <class Frame>
+bool is_a(const CFrameWnd* frame)
+{
+    return dynamic_cast<const Frame*>(frame) != nullptr;
+}
+
+std::wstring window_text(HWND window)
+{
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+std::size_t open_documents(const test_app& app)
+{
+    std::vector<CDocument*> documents;
+    app.GetDocuments(documents);
+    return documents.size();
+}
+
+TEST_F(ChatWindows, EachTargetOpensInTheTemplateOfItsKindAndFrameAndASecondRequestOnlyActivates)
+{
+    chat_target* server = s->get_server_target(false);
+    ASSERT_NE(server, nullptr);
+    EXPECT_TRUE(is_a<CChildFrame>(frame_of(*server)));
+    EXPECT_EQ(document_of(*server)->GetDocTemplate(), app.ChatTemplate(false, target_type::server));
+
+    app.settings.OpenNewWindowOnDesktop = true;
+    chat_target& channel = join("#desk");
+    EXPECT_TRUE(is_a<CDesktopFrame>(frame_of(channel)));
+    EXPECT_EQ(document_of(channel)->GetDocTemplate(), app.ChatTemplate(true, target_type::channel));
+
+    // The window's own setting wins over the option.
+    app.window_settings_table.lookup(window_key("Test", "bob")).on_desktop = option<bool>(false);
+    serve(":bob!b@h PRIVMSG Ann :hi");
+    chat_target* bob = s->find_target("bob");
+    ASSERT_NE(bob, nullptr);
+    EXPECT_TRUE(is_a<CChildFrame>(frame_of(*bob)));
+    EXPECT_EQ(document_of(*bob)->GetDocTemplate(), app.ChatTemplate(false, target_type::query));
+
+    // An opener may ask for the desktop.
+    app.settings.OpenNewWindowOnDesktop = false;
+    app.open_on_desktop = true;
+    chat_target* carol = s->get_target("carol", true, false);
+    app.open_on_desktop = false;
+    ASSERT_NE(carol, nullptr);
+    EXPECT_TRUE(is_a<CDesktopFrame>(frame_of(*carol)));
+    EXPECT_EQ(document_of(*carol)->GetDocTemplate(), app.ChatTemplate(true, target_type::query));
+
+    const std::size_t documents = open_documents(app);
+    s->manager().set_last_activated(nullptr);
+    app.core().show_target_window(channel);
+    EXPECT_EQ(open_documents(app), documents);
+    EXPECT_EQ(s->manager().last_activated(), &channel);
+}
+
+TEST_F(ChatWindows, APrivateChatSomeoneNewOpensTakesNeitherTheActiveWindowNorTheFocus)
+{
+    app.m_pMainWnd->SetForegroundWindow();
+    chat_target& channel = join("#chat");
+    CFrameWnd* frame = frame_of(channel);
+    main_frame().MDIActivate(frame->GetSafeHwnd());
+    view_of(channel)->input.SetFocus();
+    const HWND typing = GetFocus();
+    ASSERT_EQ(typing, view_of(channel)->input.GetSafeHwnd());
+
+    serve(":newbie!n@h PRIVMSG Ann :hello there");
+    chat_target* newbie = s->find_target("newbie");
+    ASSERT_NE(newbie, nullptr);
+    ASSERT_NE(frame_of(*newbie), nullptr);
+    EXPECT_TRUE(frame_of(*newbie)->IsWindowVisible());
+    EXPECT_EQ(main_frame().MDIGetActive(), frame);
+    EXPECT_EQ(GetFocus(), typing);
+
+    // One the user opens is brought forward.
+    chat_target* own = s->get_target("friend", true, false);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(main_frame().MDIGetActive(), frame_of(*own));
+}
+
+TEST_F(ChatWindows, ClosingAChannelOrPrivateChatWindowClosesItsTargetAndTheWindowGoesWithTheTarget)
+{
+    chat_target& channel = join("#chat");
+    chat_target* query = s->get_target("bob", true, false);
+    ASSERT_NE(query, nullptr);
+
+    for (chat_target* target : {&channel, query}) {
+        const std::string name = target->bare_name();
+        SCOPED_TRACE(name);
+        const std::size_t documents = open_documents(app);
+        const HWND frame = frame_of(*target)->GetSafeHwnd();
+        {
+            // While the engine is busy the target is only retired: the window waits for it.
+            const disposal_queue::scope busy(s->manager().disposal());
+            SendMessageW(frame, WM_CLOSE, 0, 0);
+            EXPECT_TRUE(target->closing());
+            EXPECT_TRUE(IsWindow(frame));
+            EXPECT_NE(document_of(*target), nullptr);
+        }
+        EXPECT_FALSE(IsWindow(frame));
+        EXPECT_EQ(s->find_target(name), nullptr);
+        EXPECT_EQ(open_documents(app), documents - 1);
+    }
+    EXPECT_TRUE(pump_until(app, [&] { return peer_received("PART #chat"); })) << "the channel was left";
+}
+
+class ServerWindowClose : public ChatWindows, public testing::WithParamInterface<int> {};
+
+TEST_P(ServerWindowClose, ClosesAtOnceAndAsksWhetherToStayConnected)
+{
+    const int answer = GetParam();
+    app.answer_box = [&](const shown_box&) { return answer; };
+    chat_target* server = s->get_server_target(false);
+    const HWND frame = frame_of(*server)->GetSafeHwnd();
+
+    SendMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(frame));
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_NE(app.boxes[0].text.find(L"Peer"), std::wstring::npos);
+    EXPECT_EQ(app.boxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+
+    pump();
+    const auto& sessions = app.core().sessions().sessions();
+    if (answer == IDYES) {
+        ASSERT_EQ(sessions.size(), 1u);
+        EXPECT_EQ(s->get_server_target(false), server) << "the target stays in its session";
+    } else {
+        EXPECT_TRUE(sessions.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answer, ServerWindowClose, testing::Values(IDYES, IDNO),
+                         [](const auto& info) { return std::string(info.param == IDYES ? "Yes" : "No"); });
+
+TEST_F(ChatWindows, EveryWindowOfASessionClosesWithTheSession)
+{
+    join("#chat");
+    s->get_target("bob", true, false);
+    ASSERT_EQ(open_documents(app), 3u);
+    s->quit(false);
+    pump();
+    EXPECT_EQ(open_documents(app), 0u);
+    EXPECT_EQ(main_frame().MDIGetActive(), nullptr);
+}
+
+struct played_sound {
+    std::wstring file;
+    DWORD flags;
+};
+
+keyword_entry keyword(const std::string& text, bool whole_word, const std::string& sound)
+{
+    keyword_entry entry;
+    entry.keyword = text;
+    entry.whole_word = whole_word;
+    entry.play_sound = true;
+    entry.sound_file = sound;
+    return entry;
+}
+
+TEST_F(ChatWindows, AReceivedMessagePlaysTheSoundOfTheFirstKeywordItHolds)
+{
+    chat_target& channel = join("#chat");
+    std::vector<played_sound> played;
+    fw::current_ui_hooks().play_sound = [&](const wchar_t* file, HMODULE, DWORD flags) {
+        played.push_back({file, flags});
+        return TRUE;
+    };
+
+    keyword_entry disabled = keyword("hello", false, "off.wav");
+    disabled.enabled = false;
+    keyword_entry silent = keyword("hello", false, "silent.wav");
+    silent.play_sound = false;
+    const keyword_entry no_file = keyword("hello", false, "");
+
+    struct sound_case {
+        const char* name;
+        std::vector<keyword_entry> keywords;
+        message_kind kind;
+        int origin;
+        std::string text;
+        std::wstring sound;  // empty: none
+    };
+    const std::vector<sound_case> cases = {
+        {"whole word", {keyword("bob", true, "bob.wav")}, message_kinds::privmsg, message_origin::received,
+         "hello Bob!", L"bob.wav"},
+        {"whole word, part of a word", {keyword("bo", true, "bo.wav")}, message_kinds::privmsg,
+         message_origin::received, "hello Bob!", L""},
+        {"anywhere", {keyword("bo", false, "bo.wav")}, message_kinds::privmsg, message_origin::received, "hello Bob!",
+         L"bo.wav"},
+        {"only in the sender's nick", {keyword("carl", false, "carl.wav")}, message_kinds::privmsg,
+         message_origin::received, "nothing here", L"carl.wav"},
+        {"a notice", {keyword("bob", true, "bob.wav")}, message_kinds::notice, message_origin::received, "hey bob",
+         L"bob.wav"},
+        {"own message", {keyword("bob", true, "bob.wav")}, message_kinds::privmsg, message_origin::local,
+         "hello bob", L""},
+        {"a topic", {keyword("bob", true, "bob.wav")}, message_kinds::topic, message_origin::received, "bob", L""},
+        {"two keywords: the first", {keyword("hello", false, "a.wav"), keyword("bob", true, "b.wav")},
+         message_kinds::privmsg, message_origin::received, "hello bob", L"a.wav"},
+        {"unusable entries pass", {disabled, silent, no_file, keyword("BOB", true, "bob.wav")},
+         message_kinds::privmsg, message_origin::received, "hello bob", L"bob.wav"},
+    };
+    for (const sound_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.keyword_list.discard_all();
+        for (const keyword_entry& entry : c.keywords) app.keyword_list.add(entry);
+        played.clear();
+        irc_message message(static_cast<std::uint32_t>(s->next_message_id()), c.origin);
+        message.kind = c.kind;
+        message.command = message_kind_word(c.kind);
+        message.prefix = "Carl!c@h";
+        message.params = {"#chat"};
+        message.text = c.text;
+        channel.deliver(message);
+        if (c.sound.empty()) {
+            EXPECT_TRUE(played.empty());
+        } else {
+            ASSERT_EQ(played.size(), 1u);
+            EXPECT_EQ(played[0].file, c.sound);
+            EXPECT_EQ(played[0].flags, static_cast<DWORD>(SND_FILENAME | SND_NOSTOP | SND_ASYNC));
+        }
+    }
+    played.clear();
+    serve(":carl!c@h JOIN #chat");
+    EXPECT_TRUE(played.empty()) << "a join plays nothing";
+}
+
+TEST_F(ChatWindows, TheTitleIsTheTargetsCaptionWithoutIrcCodesAndFollowsTopicModesAndRenames)
+{
+    chat_target& channel = join("#chat");
+    const HWND frame = frame_of(channel)->GetSafeHwnd();
+    EXPECT_EQ(document_of(channel)->GetTitle().str(), L"#chat");
+
+    struct title_case {
+        const char* line;
+        const wchar_t* title;
+    };
+    const title_case cases[] = {
+        {":irc.test 332 Ann #chat :\x02" "bold\x02 and \x03" "4,1red\x03 \x1Ftopic", L"#chat - bold and red topic"},
+        {":irc.test 324 Ann #chat +nt", L"#chat (+nt) - bold and red topic"},
+        {":bob!b@h TOPIC #chat :\x16new\x0F one", L"#chat (+nt) - new one"},
+    };
+    for (const title_case& c : cases) {
+        SCOPED_TRACE(c.line);
+        serve(c.line);
+        EXPECT_EQ(document_of(channel)->GetTitle().str(), c.title);
+        EXPECT_EQ(window_text(frame), c.title);
+    }
+
+    serve(":bob!b@h PRIVMSG Ann :hi");
+    chat_target* bob = s->find_target("bob");
+    ASSERT_NE(bob, nullptr);
+    app.GetWindowSettings(*bob).alignment = option<alignment_mode>(2);
+    serve(":bob!b@h NICK rob");
+    EXPECT_EQ(document_of(*bob)->GetTitle().str(), L"rob");
+    ASSERT_FALSE(app.GetWindowSettings(*bob).alignment.empty()) << "the window's options follow the new name";
+    EXPECT_EQ(app.GetWindowSettings(*bob).alignment.front(), 2);
+    EXPECT_EQ(document_of(*s->get_server_target(false))->GetTitle().str(), L"Peer");
+}
+
+// Counts the rebuilds of an output control: each begins by emptying it.
+LRESULT CALLBACK count_emptying(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR data)
+{
+    if (message == WM_SETTEXT) ++*reinterpret_cast<int*>(data);
+    return DefSubclassProc(window, message, wparam, lparam);
+}
+
+TEST_F(ChatWindows, KeywordChangesRebuildTheViewsOnceTwoSecondsAfterTheLastChange)
+{
+    chat_target& channel = join("#chat");
+    const HWND output = view_of(channel)->output.GetSafeHwnd();
+    int rebuilds = 0;
+    SetWindowSubclass(output, count_emptying, 1, reinterpret_cast<DWORD_PTR>(&rebuilds));
+
+    app.keyword_list.add(keyword("one", true, ""));
+    pump_until(app, [] { return false; }, 300ms);
+    app.keyword_list.add(keyword("two", true, ""));
+    pump_until(app, [] { return false; }, 300ms);
+    app.keyword_list.add(keyword("three", true, ""));
+    const auto last_change = std::chrono::steady_clock::now();
+    pump_until(app, [&] { return std::chrono::steady_clock::now() - last_change > 1800ms; }, 3s);
+    EXPECT_EQ(rebuilds, 0);
+    EXPECT_TRUE(pump_until(app, [&] { return rebuilds > 0; }, 3s));
+    EXPECT_GE(std::chrono::steady_clock::now() - last_change, 1900ms);
+    pump_until(app, [] { return false; }, 500ms);
+    EXPECT_EQ(rebuilds, 1);
+    RemoveWindowSubclass(output, count_emptying, 1);
+}
+
+TEST_F(ChatWindows, NewWindowShowsTheDocumentTwiceNumberedAndTheNumbersGoWithTheSecondWindow)
+{
+    chat_target& channel = join("#chat");
+    CFrameWnd* first = frame_of(channel);
+    main_frame().MDIActivate(first->GetSafeHwnd());
+    main_frame().SendMessage(WM_COMMAND, ID_WINDOW_NEW);
+
+    const std::vector<CView*> views = document_of(channel)->GetViews();
+    ASSERT_EQ(views.size(), 2u);
+    CFrameWnd* second = views[1]->GetParentFrame();
+    ASSERT_NE(second, first);
+    EXPECT_TRUE(is_a<CChildFrame>(second));
+    EXPECT_EQ(window_text(first->GetSafeHwnd()), L"#chat:1");
+    EXPECT_EQ(window_text(second->GetSafeHwnd()), L"#chat:2");
+
+    second->SendMessage(WM_CLOSE);
+    EXPECT_EQ(window_text(first->GetSafeHwnd()), L"#chat");
+    EXPECT_EQ(s->find_target("#chat"), &channel) << "a window that is not the last closes alone";
+}
+
+TEST_F(ChatWindows, AChildWindowOpensWhereItWasLeftAndItsRecordKeepsTheNormalRectangle)
+{
+    // Out of tab mode: the server window opened maximised.
+    frame_of(*s->get_server_target(false))->ShowWindow(SW_RESTORE);
+    app.settings.DisplayTabs = false;
+    app.settings.RememberWindowPos = true;
+    app.settings.RememberWindowIconized = false;
+    const RECT wanted{30, 40, 530, 340};
+    const auto placed = [&](CFrameWnd* frame) {
+        RECT rect{};
+        frame->GetWindowRect(&rect);
+        MapWindowPoints(nullptr, frame->GetParent(), reinterpret_cast<POINT*>(&rect), 2);
+        return rect;
+    };
+
+    chat_target* channel = &join("#chat");
+    frame_of(*channel)->SetWindowPos(nullptr, wanted.left, wanted.top, 500, 300, SWP_NOZORDER | SWP_NOACTIVATE);
+    window_settings& record = app.GetWindowSettings(*channel);
+    ASSERT_FALSE(record.placement.empty());
+
+    frame_of(*channel)->ShowWindow(SW_MINIMIZE);
+    EXPECT_TRUE(record.placement.front().iconic);
+    EXPECT_EQ(record.placement.front().position.front(), (window_point{30, 40}));
+    frame_of(*channel)->ShowWindow(SW_RESTORE);
+    EXPECT_FALSE(record.placement.front().iconic);
+
+    // Twice: a window put back where it was recorded records the same place.
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        frame_of(*channel)->SendMessage(WM_CLOSE);
+        ASSERT_EQ(s->find_target("#chat"), nullptr);
+        channel = &join("#chat");
+        const RECT got = placed(frame_of(*channel));
+        EXPECT_EQ(got.left, wanted.left);
+        EXPECT_EQ(got.top, wanted.top);
+        EXPECT_EQ(got.right, wanted.right);
+        EXPECT_EQ(got.bottom, wanted.bottom);
+    }
+
+    // A record that says the window belongs on the desktop keeps its rectangle.
+    record.on_desktop = option<bool>(true);
+    frame_of(*channel)->SetWindowPos(nullptr, 5, 6, 450, 250, SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(record.placement.front().position.front(), (window_point{30, 40}));
+}
+
+TEST_F(ChatWindows, ADesktopFrameStandsInForTheMainWindowWhileItIsInFront)
+{
+    app.settings.OpenNewWindowOnDesktop = true;
+    chat_target& channel = join("#desk");
+    CFrameWnd* desk = frame_of(channel);
+    ASSERT_TRUE(is_a<CDesktopFrame>(desk));
+
+    desk->SetForegroundWindow();
+    pump();
+    EXPECT_EQ(app.m_pActiveWnd, desk);
+    EXPECT_EQ(app.active_frame, desk);
+    EXPECT_EQ(CQuillmereView::GetActiveView(), view_of(channel));
+    EXPECT_TRUE(view_of(channel)->output.IsWindowEnabled());
+    EXPECT_EQ(s->manager().last_activated(), &channel);
+
+    app.m_pMainWnd->SetForegroundWindow();
+    pump();
+    EXPECT_NE(app.m_pActiveWnd, desk);
+    EXPECT_NE(app.active_frame, desk);
+    EXPECT_NE(CQuillmereView::GetActiveView(), view_of(channel));
+    EXPECT_FALSE(view_of(channel)->output.IsWindowEnabled());
+    EXPECT_EQ(desk->GetActiveDocument(), document_of(channel)) << "remembered while no view is active";
+}
+
+TEST_F(ChatWindows, ADesktopFrameOpensWithTheBarsItsTargetsLastDesktopWindowShowed)
+{
+    app.settings.OpenNewWindowOnDesktop = true;
+    const auto shown = [](const CWnd& bar) { return (bar.GetStyle() & WS_VISIBLE) != 0; };
+    auto* desk = dynamic_cast<CDesktopFrame*>(frame_of(join("#desk")));
+    ASSERT_NE(desk, nullptr);
+    EXPECT_FALSE(shown(desk->tool_bar)) << "no bars were ever stored";
+    EXPECT_FALSE(shown(desk->status_bar));
+
+    desk->SendMessage(WM_COMMAND, ID_VIEW_STATUS_BAR);
+    desk->SendMessage(WM_CLOSE);
+    ASSERT_EQ(s->find_target("#desk"), nullptr);
+    const window_settings& record = app.window_settings_table.lookup(window_key("Test", "#desk"));
+    ASSERT_FALSE(record.display_toolbar.empty());
+    ASSERT_FALSE(record.display_statusbar.empty());
+    EXPECT_FALSE(record.display_toolbar.front());
+    EXPECT_TRUE(record.display_statusbar.front());
+
+    desk = dynamic_cast<CDesktopFrame*>(frame_of(join("#desk")));
+    ASSERT_NE(desk, nullptr);
+    EXPECT_FALSE(shown(desk->tool_bar));
+    EXPECT_TRUE(shown(desk->status_bar));
+}
+
+TEST_F(ChatWindows, MovingAWindowToTheDesktopAndBackKeepsItsDocumentAndRecordsWhereItBelongs)
+{
+    app.settings.DisplayTabs = true;
+    chat_target& channel = join("#chat");
+    CQuillmereDoc* document = document_of(channel);
+    const HWND child = frame_of(channel)->GetSafeHwnd();
+    const std::size_t documents = open_documents(app);
+
+    app.MoveDocumentFrame(frame_of(channel), true);
+    EXPECT_FALSE(IsWindow(child));
+    EXPECT_EQ(document_of(channel), document);
+    EXPECT_EQ(open_documents(app), documents);
+    ASSERT_EQ(document->GetViews().size(), 1u);
+    CFrameWnd* desk = frame_of(channel);
+    EXPECT_TRUE(is_a<CDesktopFrame>(desk));
+    EXPECT_TRUE(desk->IsWindowVisible());
+    EXPECT_TRUE(app.m_pMainWnd->IsIconic());
+    ASSERT_FALSE(app.GetWindowSettings(channel).on_desktop.empty());
+    EXPECT_TRUE(app.GetWindowSettings(channel).on_desktop.front());
+
+    const HWND desk_window = desk->GetSafeHwnd();
+    app.MoveDocumentFrame(desk, false);
+    EXPECT_FALSE(IsWindow(desk_window));
+    EXPECT_EQ(document_of(channel), document);
+    CFrameWnd* back = frame_of(channel);
+    EXPECT_TRUE(is_a<CChildFrame>(back));
+    EXPECT_FALSE(app.m_pMainWnd->IsIconic());
+    EXPECT_TRUE(back->IsZoomed()) << "tab mode";
+    EXPECT_EQ(main_frame().MDIGetActive(), back);
+    EXPECT_FALSE(app.GetWindowSettings(channel).on_desktop.front());
+    EXPECT_EQ(s->find_target("#chat"), &channel);
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+// Connect (Ctrl+N) and Join (Ctrl+J) through the main window's commands, with
+// the dialogs they ask through answered by the test.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app_test_support.h"
+#include "framework/cmd_target.h"
+#include "framework/wnd.h"
+#include "irc/session.h"
+#include "irc/session_manager.h"
+#include "res/app_ids.h"
+#include "support/scripted_peer.h"
+
+namespace {
+
+using namespace app_test;
+
+class connect_app : public test_app {
+public:
+    std::vector<std::string> asked;
+    bool accept = true;
+    identity new_identity;
+    server new_server;
+    std::size_t chosen_server = 0;
+    std::string channel = "#new";
+
+protected:
+    bool edit_new_identity(identity& values) override
+    {
+        asked.push_back("identity");
+        values = new_identity;
+        return accept;
+    }
+    bool edit_new_server(server& values) override
+    {
+        asked.push_back("server");
+        values = new_server;
+        return accept;
+    }
+    bool choose_connection(const server_id&, const identity*&, const server*& server) override
+    {
+        asked.push_back("connect");
+        server = &core().servers()[chosen_server];
+        return accept;
+    }
+    bool ask_channel_to_join(session&, std::string& name) override
+    {
+        asked.push_back("join");
+        name = channel;
+        return accept;
+    }
+};
+
+class ConnectCommand : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(app.start());
+        app.core().servers().clear();
+        app.new_identity.nick = "Ann";
+        app.new_server = {"Test", "Peer", "127.0.0.1", false, {{peer.port(), peer.port()}}};
+        app.answer_box = [](const shown_box&) { return IDYES; };
+    }
+    void command(UINT id) { app.m_pMainWnd->SendMessage(WM_COMMAND, id); }
+    std::size_t sessions() { return app.core().sessions().sessions().size(); }
+    bool enabled(UINT id)
+    {
+        struct probe : CCmdUI {
+            void Enable(BOOL on) override { enabled = on; }
+            BOOL enabled = FALSE;
+        } ui;
+        ui.m_nID = id;
+        ui.DoUpdate(&app, FALSE);
+        return ui.enabled;
+    }
+
+    scoped_profile profile;
+    test_support::scripted_peer peer;
+    connect_app app;
+};
+
+TEST_F(ConnectCommand, EmptyListsAskForAnIdentityThenWhetherToMakeAServerThenForTheServerAndConnect)
+{
+    peer.expect("NICK Ann");
+    peer.start();
+    ASSERT_TRUE(app.core().identities().empty());
+    command(ID_FILE_NEW);
+    EXPECT_EQ(app.asked, (std::vector<std::string>{"identity", "server"}));
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+    ASSERT_EQ(app.core().servers().size(), 1u);
+    EXPECT_EQ(app.core().identities().entries().front().last_server_used.server_name, "Peer");
+    EXPECT_NE(read_file(profile.data_folder() + L"servers.dat").find("Peer"), std::string::npos);
+    EXPECT_NE(read_file(profile.data_folder() + L"identities.xml").find("Peer"), std::string::npos);
+    EXPECT_EQ(sessions(), 1u);
+    EXPECT_TRUE(pump_until(app, [&] { return peer.done(); })) << peer.failure();
+}
+
+TEST_F(ConnectCommand, EachAnswerThatCancelsEndsTheCommandWithoutAConnection)
+{
+    app.accept = false;
+    command(ID_FILE_NEW);
+    EXPECT_EQ(app.asked, (std::vector<std::string>{"identity"}));
+
+    app.accept = true;
+    app.answer_box = [](const shown_box&) { return IDNO; };
+    command(ID_FILE_NEW);
+    EXPECT_EQ(app.boxes.size(), 1u);
+    EXPECT_TRUE(app.core().servers().empty()) << "No to the question";
+    EXPECT_EQ(sessions(), 0u);
+
+    // While the program starts, the class library's own Connect does nothing.
+    app.answer_box = [](const shown_box&) { return IDYES; };
+    app.asked.clear();
+    app.starting = true;
+    command(ID_FILE_NEW);
+    app.starting = false;
+    EXPECT_TRUE(app.asked.empty());
+    EXPECT_EQ(sessions(), 0u);
+}
+
+TEST_F(ConnectCommand, OneOfEachConnectsAtOnceAndAChoiceAsksTheConnectDialog)
+{
+    app.core().identities().add(app.new_identity);
+    app.core().servers().push_back(app.new_server);
+    command(ID_FILE_NEW);
+    EXPECT_TRUE(app.asked.empty());
+    EXPECT_EQ(sessions(), 1u);
+
+    server second = app.new_server;
+    second.server_name = "Other";
+    app.core().servers().push_back(second);
+    app.accept = false;
+    command(ID_FILE_NEW);
+    EXPECT_EQ(app.asked, (std::vector<std::string>{"connect"}));
+    EXPECT_EQ(sessions(), 1u);
+
+    app.accept = true;
+    app.chosen_server = 1;
+    command(ID_FILE_NEW);
+    EXPECT_EQ(sessions(), 2u);
+    EXPECT_EQ(app.core().sessions().sessions().back()->server().server_name, "Other");
+    EXPECT_EQ(app.core().identities().entries().front().last_server_used.server_name, "Other");
+}
+
+TEST_F(ConnectCommand, AConnectionThatCannotStartShowsTheNetworkError)
+{
+    app.core().identities().add(app.new_identity);
+    // The system refuses a connection to a multicast address before anything is sent.
+    server nowhere = app.new_server;
+    nowhere.host = "224.0.0.1";
+    app.core().servers().push_back(nowhere);
+    // Reconnection on, the session waits to try again and nothing is shown yet.
+    app.core().sessions().set_reconnect_enabled(true);
+    command(ID_FILE_NEW);
+    EXPECT_EQ(sessions(), 1u);
+    EXPECT_TRUE(app.boxes.empty());
+    app.core().sessions().remove_session(*app.core().sessions().sessions().front());
+
+    app.core().sessions().set_reconnect_enabled(false);
+    command(ID_FILE_NEW);
+    EXPECT_EQ(sessions(), 0u);
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes[0].type, static_cast<UINT>(MB_ICONWARNING));
+    EXPECT_FALSE(app.boxes[0].text.empty());
+}
+
+TEST_F(ConnectCommand, JoinAsksForAChannelOfTheLastActivatedWindowsSessionAndSendsOneJoin)
+{
+    EXPECT_FALSE(enabled(ID_JOIN_CHANNEL));
+    command(ID_JOIN_CHANNEL);
+    EXPECT_TRUE(app.asked.empty()) << "no window was activated";
+
+    peer.expect("USER").send_line(":irc.test 001 Ann :Welcome").expect("JOIN #new");
+    peer.start();
+    app.core().identities().add(app.new_identity);
+    app.core().servers().push_back(app.new_server);
+    command(ID_FILE_NEW);
+    ASSERT_EQ(sessions(), 1u);
+    session& s = *app.core().sessions().sessions().front();
+    ASSERT_TRUE(pump_until(app, [&] { return s.registered(); }));
+    app.core().sessions().set_last_activated(s.get_server_target(false));
+    EXPECT_TRUE(enabled(ID_JOIN_CHANNEL));
+    EXPECT_FALSE(enabled(ID_ADD_TO_FAVOURITES));
+
+    app.channel.clear();
+    command(ID_JOIN_CHANNEL);
+    app.channel = "#new";
+    command(ID_JOIN_CHANNEL);
+    EXPECT_EQ(app.asked, (std::vector<std::string>{"join", "join"}));
+    EXPECT_TRUE(pump_until(app, [&] { return peer.done(); })) << peer.failure();
+    const std::vector<std::string> lines = peer.received_lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "JOIN #new"), 1);
+}
+
+}  // namespace
