@@ -18,6 +18,7 @@
 #include <string>
 
 #include "app/app_test_support.h"
+#include "foundation/net/socket_handle.h"
 #include "support/loopback.h"
 
 namespace {
@@ -92,6 +93,8 @@ void prepare_profile(const app_test::scoped_profile& profile, std::uint16_t port
                          "<auto_join_list><entry><server_group value=\"Bench\" /><server_name value=\"*\" />"
                          "<nick_name value=\"Bench\" /><channel value=\"" + std::string(channel_name) +
                              "\" /></entry></auto_join_list>");
+    // A stored language: a first run would ask for one and connect nowhere.
+    app_test::write_setting(L"Language", L"English (U.K.)");
     app_test::write_setting(L"AutoJoinStartupConnect", DWORD{1});
     app_test::write_setting(L"DisplayTabs", DWORD{1});
 }
@@ -139,6 +142,11 @@ std::string figure_after(const std::string& output, const std::string& label)
     return output.substr(from, output.find_first_of("\r\n", from) - from);
 }
 
+std::string first_word(const std::string& text)
+{
+    return text.substr(0, text.find(' '));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -148,7 +156,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: shell_ingest_bench [lines]\n");
         return 2;
     }
+    const winsock_session sockets;
     const std::uint16_t port = test_support::free_loopback_port();
+    if (port == 0) {
+        std::fprintf(stderr, "no free port on 127.0.0.1\n");
+        return 1;
+    }
     const app_test::scoped_profile profile;
     prepare_profile(profile, port);
 
@@ -180,6 +193,6 @@ int main(int argc, char** argv)
     std::printf("time to quit:       %s%.3f s\n", ended ? "" : "(did not end) ", quit_seconds);
     ingest_process engine(std::to_wstring(line_count));
     std::printf("engine only:        %s lines/s (ingest_bench, logging off)\n",
-                figure_after(engine.output(), "lines/s by logging:  off ").c_str());
+                first_word(figure_after(engine.output(), "lines/s by logging:  off ")).c_str());
     return 0;
 }
