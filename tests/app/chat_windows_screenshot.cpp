@@ -1,9 +1,9 @@
 // The chat windows as Wine's X11 driver draws them, saved as PNG files: the
 // argument is the main window with a server, a channel and a private-chat
 // window inside it; "-desktop.png" beside it is the channel window detached
-// onto the desktop with its bars. Until the views write messages themselves,
-// this program puts a few sample lines and members into the controls, in the
-// look's colours, so that the picture shows the windows' fonts and colours.
+// onto the desktop with its bars. The messages come from a scripted server;
+// until the member list follows the channel, this program puts a few sample
+// members into it.
 // Run on a real display driver (tests/framework/screenshot.sh).
 
 #include <windows.h>
@@ -23,28 +23,8 @@
 #include "support/scripted_peer.h"
 #include "screenshot_start.h"
 #include "support/screen_capture.h"
-#include "vellix/vellix.h"
 
 namespace {
-
-struct sample_line {
-    text_category category;
-    std::string text;
-};
-
-void show_lines(CQuillmereView& view, const std::vector<sample_line>& lines)
-{
-    const appearance& look = view.GetAppearance();
-    for (const sample_line& line : lines) {
-        const category_style& style = look.category_styles[line.category];
-        const text_style_run run{0, static_cast<std::uint32_t>(line.text.size()), line.category,
-                                 static_cast<std::uint32_t>(style.font_style), style.text_colour, 0, 0};
-        // A paragraph ends with its line break.
-        const std::string text = line.text + "\r\n";
-        const vx_paragraph_a paragraph{text.data(), static_cast<std::int32_t>(text.size()), &run, 1};
-        SendMessageA(view.output.GetSafeHwnd(), VXM_APPENDPARAGRAPH, 0, reinterpret_cast<LPARAM>(&paragraph));
-    }
-}
 
 void show_members(CQuillmereView& view, const std::vector<std::pair<const wchar_t*, int>>& members)
 {
@@ -94,9 +74,20 @@ int main(int argc, char** argv)
         buffer bytes(line + "\r\n");
         s.received(s.server_connection(), &bytes);
     };
-    serve(":Ann!ann@home JOIN #quillmere");
-    serve(":irc.quillmere.test 332 Ann #quillmere :Welcome to the Quillmere channel");
-    serve(":bob!bob@example.net PRIVMSG Ann :hello Ann, got a minute?");
+    for (const char* line : {
+             ":irc.quillmere.test NOTICE Ann :Welcome to the Quillmere test network",
+             ":Ann MODE Ann :+i",
+             ":Ann!ann@home JOIN #quillmere",
+             ":irc.quillmere.test 332 Ann #quillmere :Welcome to the Quillmere channel",
+             ":carol!carol@example.net PRIVMSG #quillmere :morning all",
+             ":dave!dave@example.net PRIVMSG #quillmere :\x01" "ACTION waves\x01",
+             ":carol!carol@example.net PRIVMSG #quillmere :has anyone tried the new build? http://example.net/build",
+             ":eve!eve@example.net JOIN #quillmere",
+             ":eve!eve@example.net PART #quillmere",
+             ":carol!carol@example.net MODE #quillmere +v dave",
+             ":bob!bob@example.net PRIVMSG Ann :hello Ann, got a minute?",
+         })
+        serve(line);
 
     CQuillmereView* server = view_of(app, s.get_server_target(false));
     CQuillmereView* channel = view_of(app, s.find_target("#quillmere"));
@@ -105,19 +96,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the windows did not open\n");
         return 1;
     }
-    show_lines(*server, {{category_other, "Connecting to irc.quillmere.test"},
-                         {category_other, "Connected to irc.quillmere.test"},
-                         {category_notice, "-irc.quillmere.test- Welcome to the Quillmere test network"},
-                         {category_other, "Ann sets mode +i"}});
-    show_lines(*channel, {{category_join, "Ann has joined #quillmere"},
-                          {category_other, "The topic is: Welcome to the Quillmere channel"},
-                          {category_normal, "<carol> morning all"},
-                          {category_action, "* dave waves"},
-                          {category_normal, "<carol> has anyone tried the new build? http://example.net/build"},
-                          {category_part, "eve has left #quillmere"},
-                          {category_mode, "carol sets mode +v dave"}});
     show_members(*channel, {{L"@carol", 12}, {L"+dave", 13}, {L"Ann", 3}, {L"frank", 3}});
-    show_lines(*user, {{category_normal, "<bob> hello Ann, got a minute?"}});
 
     RECT client{};
     GetClientRect(frame->m_hWndMDIClient, &client);
@@ -142,8 +121,7 @@ int main(int argc, char** argv)
     CQuillmereView* detached = view_of(app, channel_target);
     CFrameWnd* desk = detached ? detached->GetParentFrame() : nullptr;
     if (desk) {
-        show_lines(*detached, {{category_join, "Ann has joined #quillmere"},
-                               {category_normal, "<carol> the window is on the desktop now"}});
+        serve(":carol!carol@example.net PRIVMSG #quillmere :the window is on the desktop now");
         show_members(*detached, {{L"@carol", 12}, {L"+dave", 13}, {L"Ann", 3}});
         desk->SetWindowPos(nullptr, 60, 60, 640, 420, SWP_NOZORDER);
         desk->SetForegroundWindow();
