@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "appearance/appearance_font.h"
 #include "appearance/theme_manager.h"
 #include "dialogs/dialog_shell.h"
 #include "dialogs/font_style_dialog.h"
@@ -18,21 +19,6 @@
 #include "vellix/vellix.h"
 
 namespace {
-
-LOGFONTW preview_font(const appearance& look)
-{
-    LOGFONTW font{};
-    font.lfHeight = look.font_height;
-    const std::wstring face = utf8_to_utf16(look.font_face);
-    const std::size_t length = std::min<std::size_t>(face.size(), LF_FACESIZE - 1);
-    std::wmemcpy(font.lfFaceName, face.data(), length);
-    font.lfCharSet = look.font_charset;
-    const std::int32_t style = look.category_styles[category_normal].font_style;
-    font.lfWeight = (style & font_style_bold) ? FW_BOLD : FW_NORMAL;
-    font.lfItalic = (style & font_style_italic) ? TRUE : FALSE;
-    font.lfUnderline = (style & font_style_underline) ? TRUE : FALSE;
-    return font;
-}
 
 void append_paragraph(HWND preview, const std::wstring& text, const text_style_run& style)
 {
@@ -78,7 +64,7 @@ CEditKeywordDialog::CEditKeywordDialog(keyword_list& list, const keyword_entry* 
     sound_file_text_ = to_cstring(record_.sound_file);
 
     background_brush_.reset(CreateSolidBrush(look_.background_colour));
-    const LOGFONTW font = preview_font(look_);
+    const LOGFONTW font = appearance_font(look_);
     preview_font_.CreateFontIndirect(&font);
     // Null for a missing or unreadable image: the preview goes without one.
     background_.reset(load_background_image(look_.background_image));

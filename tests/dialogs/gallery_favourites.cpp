@@ -27,20 +27,24 @@ void add_server(client_core& core, const char* group, const char* name)
 void fill_once(dialog_test::environment& env)
 {
     client_core& core = env.shell.core();
-    if (!core.servers().empty()) return;
+    favourite_list& favourites = env.shell.favourites();
+    // Other families of the gallery may have filled the servers and
+    // identities already; the favourites are this family's own.
+    if (!favourites.root().children().empty()) return;
     add_server(core, "Quakenet", "Amsterdam");
     add_server(core, "Quakenet", "Oslo");
     add_server(core, "Libera", "Europe");
-    identity ann;
-    ann.nick = "Ann";
-    ann.last_server_used = {"Quakenet", "Oslo"};
-    core.identities().add(ann);
-    identity bob;
-    bob.nick = "Bob";
-    core.identities().add(bob);
-    core.set_default_identity(ann);
+    if (core.identities().empty()) {
+        identity ann;
+        ann.nick = "Ann";
+        ann.last_server_used = {"Quakenet", "Oslo"};
+        core.identities().add(ann);
+        identity bob;
+        bob.nick = "Bob";
+        core.identities().add(bob);
+        core.set_default_identity(ann);
+    }
 
-    favourite_list& favourites = env.shell.favourites();
     favourite_folder& music = favourites.add_folder(favourites.root(), "Music");
     favourites.add_folder(music, "Jazz");
     favourites.add_folder(music, "Folk");
