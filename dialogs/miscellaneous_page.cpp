@@ -103,7 +103,9 @@ void CMiscellaneousPage::DoDataExchange(CDataExchange* dx)
         enable_controls({IDC_MISC_TIMESTAMP_FORMAT, IDC_MISC_TIMESTAMP_LABEL}, display_timestamps_ == 1);
         return;
     }
-    if (!usable_log_folder(log_folder_)) {
+    // Only a folder the user typed is checked (and made): one in force that has
+    // become unusable since, a removed drive say, must not lock the page.
+    if (to_utf8(log_folder_) != copy().logfile_directory() && !usable_log_folder(log_folder_)) {
         AfxMessageBox(IDS_LOG_FOLDER_REFUSED, MB_ICONEXCLAMATION);
         dx->Fail();
     }
@@ -128,7 +130,10 @@ void CMiscellaneousPage::hand_over()
     const std::wstring folder = utf8_to_utf16(options.LogfileDirectory);
     create_directories_w(folder);
     // The folder exists by now, so a name the code page cannot hold has its short form.
-    const bool folder_changed = logger.set_folder(to_ansi_path(folder));
+    // A folder in force that can no longer be named is not handed on: an empty
+    // one would put the logs at the root of the drive.
+    const std::string ansi_folder = to_ansi_path(folder);
+    const bool folder_changed = !ansi_folder.empty() && logger.set_folder(ansi_folder);
     for (const int type : {target_type::channel, target_type::query}) {
         const std::string kind = logger.kind_folder(type);
         if (!kind.empty()) create_directories_w(from_ansi_path(kind));

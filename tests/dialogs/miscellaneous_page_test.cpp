@@ -111,6 +111,19 @@ TEST_F(Miscellaneous, AnEmptyFolderBecomesTheDefaultAndAnUnusableOneIsRefused)
     }
 }
 
+TEST_F(Miscellaneous, AFolderInForceThatBecameUnusableDoesNotLockThePage)
+{
+    const std::wstring in_the_way = data.path() + L"a file";
+    std::ofstream(in_the_way.c_str()) << "x";
+    env.shell.live.LogfileDirectory = utf16_to_utf8(in_the_way + L"\\logs");
+    open();
+    const HWND misc = page(misc_page);
+    type_text(misc, IDC_MISC_QUIT_MESSAGE, L"bye");
+    press(PSBTN_APPLYNOW);
+    EXPECT_TRUE(env.boxes.empty());
+    EXPECT_EQ(env.shell.live.OwnQuitMessage, "bye");
+}
+
 TEST_F(Miscellaneous, FloodPreventionAndItsDelayReachTheSessionsAndTheTimer)
 {
     open();
