@@ -3,8 +3,7 @@
 #include <string>
 
 #include "dialogs/dialog_shell.h"
-#include "dialogs/resource_text.h"
-#include "framework/common_dialogs.h"
+#include "dialogs/sound_file_browse.h"
 #include "framework/cstring_text.h"
 #include "framework/data_exchange.h"
 #include "framework/module_state.h"
@@ -104,15 +103,7 @@ void CEditNotifyDialog::OnEventPart() { toggle_event(IDC_EVENT_PART, notify_even
 
 void CEditNotifyDialog::OnBrowseSound()
 {
-    CString current;
-    GetDlgItemText(IDC_SOUND_FILE, current);
-    CFileDialog browse(TRUE, nullptr, current, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                       resource_text(IDS_SOUND_FILE_FILTER), this);
-    wchar_t windows[MAX_PATH] = {};
-    GetWindowsDirectoryW(windows, MAX_PATH);
-    const std::wstring media = std::wstring(windows) + L"\\Media";
-    browse.m_ofn.lpstrInitialDir = media.c_str();
-    if (browse.DoModal() == IDOK) SetDlgItemText(IDC_SOUND_FILE, browse.GetPathName());
+    browse_sound_file(*this, IDC_SOUND_FILE);
 }
 
 CNotifyListDialog::CNotifyListDialog(notify_list& list, CWnd* parent)
