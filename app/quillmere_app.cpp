@@ -74,6 +74,7 @@ constinit const fw::message_entry CQuillmereApp::message_entries[] = {
     fw::on_command<&CQuillmereApp::OnAutoOpList>(ID_AUTO_OP_LIST),
     fw::on_command<&CQuillmereApp::OnAutoVoiceList>(ID_AUTO_VOICE_LIST),
     fw::on_command<&CQuillmereApp::OnAutoBanKickList>(ID_AUTO_BAN_KICK_LIST),
+    fw::on_command<&CQuillmereApp::OnManageFavourites>(ID_MANAGE_FAVOURITES),
     fw::on_command<&CQuillmereApp::OnFileOpen>(ID_FILE_OPEN),
     fw::on_command<&CQuillmereApp::OnFilePrintSetup>(ID_FILE_PRINT_SETUP),
     fw::on_command<&CQuillmereApp::OnOptions>(ID_OPTIONS),

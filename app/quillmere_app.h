@@ -174,6 +174,7 @@ protected:
     void OnAutoOpList();
     void OnAutoVoiceList();
     void OnAutoBanKickList();
+    void OnManageFavourites();
 
     // The dialogs the commands ask through; each returns false when the user
     // cancels. Tests answer them without windows.

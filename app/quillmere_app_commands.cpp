@@ -7,6 +7,7 @@
 #include "dialogs/connection_prompts.h"
 #include "dialogs/edit_identity_dialog.h"
 #include "dialogs/edit_server_dialog.h"
+#include "dialogs/manage_favourites_dialog.h"
 #include "dialogs/manage_identities_dialog.h"
 #include "dialogs/manage_servers_dialog.h"
 #include "dialogs/server_order.h"
@@ -127,6 +128,11 @@ void CQuillmereApp::OnAutoVoiceList()
 void CQuillmereApp::OnAutoBanKickList()
 {
     show_auto_mode_list(auto_mode_type::ban_kick, m_pMainWnd);
+}
+
+void CQuillmereApp::OnManageFavourites()
+{
+    CManageFavouritesDialog(m_pMainWnd).DoModal();
 }
 
 bool CQuillmereApp::edit_new_identity(identity& values)

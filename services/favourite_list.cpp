@@ -149,7 +149,7 @@ void favourite_list::remove_identity(favourite_folder& folder, const std::string
 
 void favourite_list::save() const
 {
-    save_favourites(*this);
+    if (!data_folder_->empty() && !save_favourites(*this)) ++failed_saves_;
 }
 
 void favourite_list::announce(event e, favourite_node& node)

@@ -65,6 +65,10 @@ public:
     // announced once for the moved copy.
     void move(favourite_node& node, favourite_node* target, bool after);
 
+    // How many writes of favorites.xml have failed so far; a list without a data
+    // folder writes nothing and fails nothing. The changes stay in memory.
+    unsigned failed_saves() const { return failed_saves_; }
+
     // For the loader: empties the tree without writing or telling anyone.
     void discard_all() { root_.children_.clear(); }
 
@@ -83,6 +87,7 @@ private:
     identity_list* identities_;
     const std::string* data_folder_;
     favourite_folder root_;
+    mutable unsigned failed_saves_ = 0;
 };
 
 // Reads data folder + favorites.xml into the emptied list; nobody is told. A

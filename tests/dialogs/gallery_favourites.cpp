@@ -1,10 +1,12 @@
-// The gallery's pictures of the favourite and folder editors and the folder
-// picker, over a few servers, identities and folders.
+// The gallery's pictures of the favourite and folder editors, the folder
+// picker and the favourites manager, over a few servers, identities, folders
+// and favourites.
 
 #include <memory>
 
 #include "dialog_gallery.h"
 #include "dialogs/favourite_dialogs.h"
+#include "dialogs/manage_favourites_dialog.h"
 #include "irc/channel.h"
 #include "irc/session.h"
 #include "model/client_core.h"
@@ -46,10 +48,13 @@ void fill_once(dialog_test::environment& env)
     }
 
     favourite_folder& music = favourites.add_folder(favourites.root(), "Music");
-    favourites.add_folder(music, "Jazz");
+    favourite_folder& jazz = favourites.add_folder(music, "Jazz");
+    favourites.add_favourite(jazz, {"Quakenet", "*"}, "Ann", "#bebop", 0);
     favourites.add_folder(music, "Folk");
+    favourites.add_favourite(music, {"Libera", "Europe"}, "Bob", "#ballads", 0);
     favourites.add_favourite(favourites.root(), {"Quakenet", "*"}, "Ann", "#tea", 0);
-    favourites.add_folder(favourites.root(), "Films");
+    favourite_folder& films = favourites.add_folder(favourites.root(), "Films");
+    favourites.add_favourite(films, {"Quakenet", "Oslo"}, "Ann", "#premieres", 0);
 }
 
 shot select_folder(dialog_test::environment& env)
@@ -83,6 +88,11 @@ std::vector<entry> favourite_entries()
              return open_modeless<CEditFolderDialog>(IDD_EDIT_FOLDER, env, nullptr, &env.main());
          }},
         {IDD_SELECT_FOLDER, "folders", select_folder},
+        {IDD_MANAGE_FAVOURITES, "tree",
+         [](dialog_test::environment& env) {
+             fill_once(env);
+             return open_modeless<CManageFavouritesDialog>(IDD_MANAGE_FAVOURITES, env, &env.main());
+         }},
     };
 }
 
