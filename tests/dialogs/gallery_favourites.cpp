@@ -16,18 +16,9 @@ namespace dialog_gallery {
 
 namespace {
 
-void add_server(client_core& core, const char* group, const char* name)
-{
-    server entry;
-    entry.server_group = group;
-    entry.server_name = name;
-    entry.host = "irc.example.org";
-    entry.port_ranges = {{6667, 6667}};
-    core.servers().push_back(entry);
-}
-
 void fill_once(dialog_test::environment& env)
 {
+    using dialog_test::add_server;
     client_core& core = env.shell.core();
     favourite_list& favourites = env.shell.favourites();
     // Other families of the gallery may have filled the servers and
