@@ -174,6 +174,9 @@ protected:
     void OnAutoOpList();
     void OnAutoVoiceList();
     void OnAutoBanKickList();
+    void OnMacros();
+    // The keyword manager, which also writes keywords.xml.
+    void OnKeywords();
 
     // The dialogs the commands ask through; each returns false when the user
     // cancels. Tests answer them without windows.

@@ -7,6 +7,8 @@
 #include "dialogs/connection_prompts.h"
 #include "dialogs/edit_identity_dialog.h"
 #include "dialogs/edit_server_dialog.h"
+#include "dialogs/macro_dialogs.h"
+#include "dialogs/manage_keywords_dialog.h"
 #include "dialogs/manage_identities_dialog.h"
 #include "dialogs/manage_servers_dialog.h"
 #include "dialogs/server_order.h"
@@ -127,6 +129,16 @@ void CQuillmereApp::OnAutoVoiceList()
 void CQuillmereApp::OnAutoBanKickList()
 {
     show_auto_mode_list(auto_mode_type::ban_kick, m_pMainWnd);
+}
+
+void CQuillmereApp::OnMacros()
+{
+    CManageMacrosDialog(core_.macros(), m_pMainWnd).DoModal();
+}
+
+void CQuillmereApp::OnKeywords()
+{
+    CManageKeywordsDialog(keyword_list, m_pMainWnd).DoModal();
 }
 
 bool CQuillmereApp::edit_new_identity(identity& values)

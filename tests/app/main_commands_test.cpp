@@ -79,7 +79,8 @@ TEST_F(MainCommands, EachListCommandOpensItsDialogOverTheMainWindow)
         {ID_MANAGE_IDENTITIES, IDD_MANAGE_IDENTITIES}, {ID_MANAGE_SERVERS, IDD_MANAGE_SERVERS},
         {ID_IGNORE_LIST, IDD_IGNORE_LIST},             {ID_NOTIFY_LIST, IDD_NOTIFY_LIST},
         {ID_AUTO_OP_LIST, IDD_AUTO_MODE_LIST},         {ID_AUTO_VOICE_LIST, IDD_AUTO_MODE_LIST},
-        {ID_AUTO_BAN_KICK_LIST, IDD_AUTO_MODE_LIST},
+        {ID_AUTO_BAN_KICK_LIST, IDD_AUTO_MODE_LIST},   {ID_MACROS, IDD_MANAGE_MACROS},
+        {ID_KEYWORDS, IDD_MANAGE_KEYWORDS},
     };
     std::set<std::wstring> auto_mode_captions;
     for (const auto& c : cases) {
