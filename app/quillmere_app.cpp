@@ -78,6 +78,8 @@ constinit const fw::message_entry CQuillmereApp::message_entries[] = {
     fw::on_command<&CQuillmereApp::OnFileOpen>(ID_FILE_OPEN),
     fw::on_command<&CQuillmereApp::OnFilePrintSetup>(ID_FILE_PRINT_SETUP),
     fw::on_command<&CQuillmereApp::OnOptions>(ID_OPTIONS),
+    fw::on_command<&CQuillmereApp::OnMacros>(ID_MACROS),
+    fw::on_command<&CQuillmereApp::OnKeywords>(ID_KEYWORDS),
 };
 constinit const fw::message_map CQuillmereApp::messages{&CWinApp::messages, CQuillmereApp::message_entries};
 
@@ -303,7 +305,7 @@ void CQuillmereApp::load_stored_lists()
     keep_if_unread(load_auto_mode_list(core_.auto_mode_list(), folder, ask_yes_no, IDS_AUTO_MODE_DAMAGED),
                    auto_mode_list_file_name);
     keep_if_unread(load_macros(core_.macros(), folder, ask_yes_no, IDS_MACROS_DAMAGED), macros_file_name);
-    load_keywords(keyword_list, folder, ask_yes_no, IDS_KEYWORDS_DAMAGED);
+    keep_if_unread(load_keywords(keyword_list, folder, ask_yes_no, IDS_KEYWORDS_DAMAGED), keywords_file_name);
 }
 
 window_settings& CQuillmereApp::GetWindowSettings(const chat_target& target)

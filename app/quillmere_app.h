@@ -175,6 +175,9 @@ protected:
     void OnAutoVoiceList();
     void OnAutoBanKickList();
     void OnManageFavourites();
+    void OnMacros();
+    // The keyword manager, which also writes keywords.xml.
+    void OnKeywords();
 
     // The dialogs the commands ask through; each returns false when the user
     // cancels. Tests answer them without windows.

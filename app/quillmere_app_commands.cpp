@@ -8,6 +8,8 @@
 #include "dialogs/edit_identity_dialog.h"
 #include "dialogs/edit_server_dialog.h"
 #include "dialogs/manage_favourites_dialog.h"
+#include "dialogs/macro_dialogs.h"
+#include "dialogs/manage_keywords_dialog.h"
 #include "dialogs/manage_identities_dialog.h"
 #include "dialogs/manage_servers_dialog.h"
 #include "dialogs/server_order.h"
@@ -133,6 +135,16 @@ void CQuillmereApp::OnAutoBanKickList()
 void CQuillmereApp::OnManageFavourites()
 {
     CManageFavouritesDialog(m_pMainWnd).DoModal();
+}
+
+void CQuillmereApp::OnMacros()
+{
+    CManageMacrosDialog(core_.macros(), m_pMainWnd).DoModal();
+}
+
+void CQuillmereApp::OnKeywords()
+{
+    CManageKeywordsDialog(keyword_list, m_pMainWnd).DoModal();
 }
 
 bool CQuillmereApp::edit_new_identity(identity& values)

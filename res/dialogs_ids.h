@@ -318,3 +318,21 @@
 
 #define IDC_FAVOURITE_TREE 1061
 #define IDC_NEW_FOLDER 1094
+
+// The macro manager and its editor, and the keyword manager.
+#define IDD_EDIT_MACRO 176
+#define IDD_MANAGE_MACROS 177
+#define IDD_MANAGE_KEYWORDS 179
+
+// The editor's commands are the edit IDC_SCRIPT (1121).
+#define IDC_MACRO_ENABLED 1123
+#define IDC_MACRO_NAME 1124
+#define IDC_MACRO_DESCRIPTION 1125
+#define IDC_MACRO_LIST 1126
+#define IDC_KEYWORD_LIST 1144
+
+#define IDS_NEW_MACRO 237
+// Column titles: macro, description.
+#define IDS_MACRO_COLUMNS 239
+#define IDS_MACRO_EXISTS 240
+#define IDS_COMMAND_EXISTS 241

@@ -80,6 +80,7 @@ TEST_F(MainCommands, EachListCommandOpensItsDialogOverTheMainWindow)
         {ID_IGNORE_LIST, IDD_IGNORE_LIST},             {ID_NOTIFY_LIST, IDD_NOTIFY_LIST},
         {ID_AUTO_OP_LIST, IDD_AUTO_MODE_LIST},         {ID_AUTO_VOICE_LIST, IDD_AUTO_MODE_LIST},
         {ID_AUTO_BAN_KICK_LIST, IDD_AUTO_MODE_LIST},   {ID_MANAGE_FAVOURITES, IDD_MANAGE_FAVOURITES},
+        {ID_MACROS, IDD_MANAGE_MACROS},                {ID_KEYWORDS, IDD_MANAGE_KEYWORDS},
     };
     std::set<std::wstring> auto_mode_captions;
     for (const auto& c : cases) {

@@ -9,13 +9,17 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app_test_support.h"
 #include "appearance/appearances_file.h"
 #include "foundation/desktop.h"
 #include "foundation/text_conversion.h"
+#include "framework/ui_hooks.h"
+#include "framework/wnd.h"
 #include "res/app_ids.h"
+#include "res/dialogs_ids.h"
 #include "model/ignore_list.h"
 #include "model/list_matching.h"
 #include "services/macro_list.h"
@@ -161,6 +165,36 @@ TEST_F(StoredLists, AListFileHeldElsewhereAtStartIsNeverOverwrittenAndTheChangeI
     pump_until(app, [&] { return !app.boxes.empty(); }, std::chrono::seconds(2));
     ASSERT_EQ(app.boxes.size(), 1u);
     EXPECT_NE(app.boxes[0].text.find(L"ignore_list.xml"), std::wstring::npos);
+}
+
+TEST_F(StoredLists, AKeywordsFileHeldElsewhereAtStartIsNotOverwrittenByTheKeywordManager)
+{
+    const list_file keywords = list_files().back();
+    const std::wstring file = data + keywords.name;
+    write_file(file, keywords.content);
+    const HANDLE held =
+        CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(app.start());
+    CloseHandle(held);
+
+    // The manager's New, with "carol" typed into the keyword editor.
+    fw::ui_hooks hooks = fw::current_ui_hooks();
+    hooks.modal_dialog = [](CWnd& dialog, UINT template_id) -> INT_PTR {
+        if (template_id == IDD_MANAGE_KEYWORDS) dialog.SendMessage(WM_COMMAND, IDC_NEW);
+        if (template_id == IDD_EDIT_KEYWORD) {
+            SetDlgItemTextW(dialog.GetSafeHwnd(), IDC_KEYWORD, L"carol");
+            dialog.SendMessage(WM_COMMAND, IDOK);
+        }
+        return IDCANCEL;
+    };
+    const fw::scoped_ui_hooks answering(std::move(hooks));
+    app.m_pMainWnd->SendMessage(WM_COMMAND, ID_KEYWORDS);
+
+    EXPECT_TRUE(app.keyword_list.contains("carol"));
+    EXPECT_EQ(read_file(file), keywords.content);
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_NE(app.boxes[0].text.find(L"keywords.xml"), std::wstring::npos);
 }
 
 std::vector<std::string> saved_keys(const std::wstring& data)

@@ -1,14 +1,18 @@
-// The gallery's picture of the keyword editor over a theme with a background
-// image: a soft grid written to a temporary PNG file at run time.
+// The gallery's pictures of the keyword editor over a theme with a background
+// image (a soft grid written to a temporary PNG file at run time), and of the
+// keyword manager.
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "appearance/theme_manager.h"
 #include "dialog_gallery.h"
 #include "dialogs/edit_keyword_dialog.h"
+#include "dialogs/manage_keywords_dialog.h"
 #include "res/dialogs_ids.h"
 #include "support/screen_capture.h"
 
@@ -61,11 +65,28 @@ shot keyword(dialog_test::environment& env)
                                              env.shell.keywords().find("quillmere"), &env.main());
 }
 
+// The manager over its own keywords, one of them disabled, in a list of their own.
+shot manager(dialog_test::environment& env)
+{
+    keyword_list& keywords = env.shell.keywords();
+    for (const char* word : {"quillmere", "tea", "release", "meeting", "Ann", "deadline"}) {
+        keyword_entry entry;
+        entry.keyword = word;
+        entry.enabled = std::string_view(word) != "meeting";
+        keywords.add(entry);
+    }
+    shot opened = open_modeless<CManageKeywordsDialog>(IDD_MANAGE_KEYWORDS, env, keywords, &env.main());
+    if (opened.window)
+        ListView_SetItemState(GetDlgItem(opened.window, IDC_KEYWORD_LIST), 1, LVIS_SELECTED | LVIS_FOCUSED,
+                              LVIS_SELECTED | LVIS_FOCUSED);
+    return opened;
+}
+
 }  // namespace
 
 std::vector<entry> keyword_entries()
 {
-    return {{IDD_EDIT_KEYWORD, "grid-theme", keyword}};
+    return {{IDD_EDIT_KEYWORD, "grid-theme", keyword}, {IDD_MANAGE_KEYWORDS, "manage-keywords", manager}};
 }
 
 }  // namespace dialog_gallery
