@@ -23,7 +23,8 @@ std::vector<entry> every_entry()
     for (auto family : {dialog_gallery::base_entries, dialog_gallery::options_entries,
                         dialog_gallery::connecting_entries, dialog_gallery::prompt_entries,
                         dialog_gallery::appearance_entries, dialog_gallery::favourite_entries,
-                        dialog_gallery::keyword_entries, dialog_gallery::stored_list_entries}) {
+                        dialog_gallery::keyword_entries, dialog_gallery::stored_list_entries,
+                        dialog_gallery::dcc_entries}) {
         std::vector<entry> more = family();
         entries.insert(entries.end(), more.begin(), more.end());
     }

@@ -44,5 +44,6 @@ std::vector<entry> appearance_entries();
 std::vector<entry> favourite_entries();
 std::vector<entry> keyword_entries();
 std::vector<entry> stored_list_entries();
+std::vector<entry> dcc_entries();
 
 }  // namespace dialog_gallery
