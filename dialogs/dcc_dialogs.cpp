@@ -29,7 +29,10 @@ namespace {
 constexpr int text_margin = 10;
 constexpr int text_top = 10;
 constexpr int text_height = 24;
-constexpr UINT prompt_text_format = DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX;
+// A word longer than the line stays whole when measured, so that the prompt
+// widens for it; drawn, it breaks where the line ends.
+constexpr UINT measured_text_format = DT_WORDBREAK | DT_NOPREFIX;
+constexpr UINT prompt_text_format = measured_text_format | DT_EDITCONTROL;
 
 void replace_first(std::string& text, std::string_view placeholder, const std::string& value)
 {
@@ -173,7 +176,7 @@ void CDownloadPromptDialog::fit_text(HDC dc, const std::wstring& text)
     fitted_ = true;
     const RECT box = text_box();
     RECT measured = box;
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &measured, prompt_text_format | DT_CALCRECT);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &measured, measured_text_format | DT_CALCRECT);
 
     RECT window{};
     GetWindowRect(&window);
@@ -190,10 +193,12 @@ void CDownloadPromptDialog::fit_text(HDC dc, const std::wstring& text)
     ::GetWindowRect(::GetDlgItem(m_hWnd, IDOK), &buttons);
     ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&buttons), 2);
     const int space = buttons.top - text_margin - box.top;
-    const int growth = std::max(0L, (wrapped.bottom - wrapped.top) - space);
+    const int old_height = window.bottom - window.top;
+    const int height = std::max<int>(old_height, std::min<int>(old_height + std::max(0L, (wrapped.bottom - wrapped.top) - space),
+                                                               monitor.rcWork.bottom - monitor.rcWork.top));
+    const int growth = height - old_height;
     if (widening == 0 && growth == 0) return;
 
-    const int height = std::min<int>(window.bottom - window.top + growth, monitor.rcWork.bottom - monitor.rcWork.top);
     const int top = std::max(monitor.rcWork.top, std::min<LONG>(window.top, monitor.rcWork.bottom - height));
     const int left = std::max(monitor.rcWork.left, std::min<LONG>(window.left, monitor.rcWork.right - (window.right - window.left + widening)));
     SetWindowPos(nullptr, left, top, window.right - window.left + widening, height, SWP_NOZORDER | SWP_NOACTIVATE);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -459,12 +460,13 @@ TEST_F(DownloadPrompt, TheTextWidensThePromptOnceUpToTheWorkArea)
         const char* name;
         std::string file;
         bool wider;
-        bool taller;
+        std::optional<bool> taller;  // nothing: as the font's line height has it
     };
     const std::string words = "a file with a name made of many words that do not fit on one line of the prompt.bin";
     const fitting fittings[] = {
         {"short", "a.bin", false, false},
-        {"long", words + words, true, false},
+        {"many words", words + words + words, false, true},
+        {"one long word", std::string(120, 'w') + ".bin", true, std::nullopt},
         {"endless word", std::string(3000, 'w') + ".bin", true, true},
     };
     for (const fitting& f : fittings) {
@@ -482,7 +484,9 @@ TEST_F(DownloadPrompt, TheTextWidensThePromptOnceUpToTheWorkArea)
         const int widening = (after.right - after.left) - (before.right - before.left);
         const int growth = (after.bottom - after.top) - (before.bottom - before.top);
         EXPECT_EQ(widening > 0, f.wider);
-        EXPECT_EQ(growth > 0, f.taller);
+        if (f.taller) {
+            EXPECT_EQ(growth > 0, *f.taller);
+        }
         EXPECT_EQ(control_rect(window, IDOK).left - yes.left, widening);
         EXPECT_EQ(control_rect(window, IDCANCEL).left - no.left, widening);
         EXPECT_EQ(control_rect(window, IDC_IGNORE_USER).left, ignore.left);
