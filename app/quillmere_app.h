@@ -24,6 +24,7 @@
 #include "appearance/image_lists.h"
 #include "appearance/theme_manager.h"
 #include "appearance/window_settings_table.h"
+#include "dialogs/dcc_transfer_ui.h"
 #include "foundation/timer.h"
 #include "framework/win_app.h"
 #include "irc/flood_timer.h"
@@ -78,6 +79,8 @@ public:
     void show_target(chat_target& target) override;
     void confirm_continue_connecting(session& s, bool& stop) override;
     void is_utf8(chat_target& target, bool& answer) override;
+    // A prompt for the offer, unless too many are open already (then the offer is dropped).
+    void dcc_offer_received(dcc_offer& offer) override;
 
     // The network error's text (string 156 filled) in a warning box.
     void ShowNetworkError(int code, const std::string& text);
@@ -212,6 +215,8 @@ private:
     ::favourites_menu favourites_menu_{favourites_};
     ::favourite_opener favourite_opener_{core_.random_generator(), core_.sessions(), core_.identities(),
                                          core_.servers()};
+    // A progress window for every transfer of the core's DCC manager.
+    ::dcc_transfer_ui dcc_transfer_ui_{core_.dcc()};
     // What the dialogs reach the application through, for the application's lifetime.
     app_dialog_shell dialog_shell_{*this};
     scoped_dialog_shell dialog_shell_registration_{dialog_shell_};

@@ -11,6 +11,7 @@
 #include "app/quillmere_app.h"
 #include "app/quillmere_doc.h"
 #include "app/quillmere_view.h"
+#include "dialogs/dcc_dialogs.h"
 #include "foundation/text_conversion.h"
 #include "framework/cstring_text.h"
 #include "framework/doc_template.h"
@@ -99,6 +100,11 @@ void CQuillmereApp::show_target(chat_target& target)
 void CQuillmereApp::is_utf8(chat_target& target, bool& answer)
 {
     answer = effective(GetWindowSettings(target).encoding, settings.FormatEncoding) == 1;
+}
+
+void CQuillmereApp::dcc_offer_received(dcc_offer& offer)
+{
+    CDownloadPromptDialog::open(offer);
 }
 
 void CQuillmereApp::confirm_continue_connecting(session& s, bool& stop)

@@ -55,7 +55,7 @@ TEST_F(Idle, OnlyCountZeroWorksAndCountAThousandEndsThePhase)
     EXPECT_EQ(due.fired, 1);
     ASSERT_EQ(app.boxes.size(), 1u);
     EXPECT_EQ(app.boxes[0].text, L"The transfer failed.");
-    EXPECT_EQ(app.boxes[0].caption, L"File transfer");
+    EXPECT_EQ(app.boxes[0].caption, L"Download failed");
     EXPECT_EQ(app.boxes[0].type, UINT{MB_ICONWARNING});
 }
 
@@ -76,7 +76,7 @@ TEST_F(Idle, ASecondWarningShowsInsideTheFirstBoxAndNeitherTwice)
 
     ASSERT_EQ(app.boxes.size(), 2u);
     EXPECT_EQ(app.boxes[0].text, L"first");
-    EXPECT_EQ(app.boxes[0].caption, L"File transfer");
+    EXPECT_EQ(app.boxes[0].caption, L"Download failed");
     EXPECT_EQ(app.boxes[1].text, L"second");
     EXPECT_EQ(app.boxes[1].caption, L"Connections");
     EXPECT_EQ(deepest, 2);

@@ -24,7 +24,7 @@ std::vector<entry> every_entry()
                         dialog_gallery::connecting_entries, dialog_gallery::prompt_entries,
                         dialog_gallery::appearance_entries, dialog_gallery::favourite_entries,
                         dialog_gallery::keyword_entries, dialog_gallery::stored_list_entries,
-                        dialog_gallery::macro_entries}) {
+                        dialog_gallery::macro_entries, dialog_gallery::dcc_entries}) {
         std::vector<entry> more = family();
         entries.insert(entries.end(), more.begin(), more.end());
     }

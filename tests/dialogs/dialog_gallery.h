@@ -45,5 +45,6 @@ std::vector<entry> favourite_entries();
 std::vector<entry> keyword_entries();
 std::vector<entry> stored_list_entries();
 std::vector<entry> macro_entries();
+std::vector<entry> dcc_entries();
 
 }  // namespace dialog_gallery
