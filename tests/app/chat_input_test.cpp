@@ -6,9 +6,12 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/chat_window_fixture.h"
+#include "services/keyword_list.h"
 #include "vellix/vellix.h"
 
 namespace {
@@ -197,6 +200,56 @@ TEST_F(ChatInput, AltEnterSendsTheLineLiterallyExceptInTheServerWindow)
     enter(channel);
     EXPECT_TRUE(pump_until(app, [&] { return peer_received("JOIN #other"); }));
     EXPECT_FALSE(peer_received("JOIN #never"));
+}
+
+// Whether each paragraph the view hands its output control has a run with a
+// background of its own, as keyword runs have.
+class highlight_spy {
+public:
+    explicit highlight_spy(HWND output) : output_(output)
+    {
+        highlighted.clear();
+        previous_ = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(output, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&highlight_spy::procedure)));
+    }
+    ~highlight_spy() { SetWindowLongPtrW(output_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_)); }
+    highlight_spy(const highlight_spy&) = delete;
+    highlight_spy& operator=(const highlight_spy&) = delete;
+
+    static inline std::vector<bool> highlighted;
+
+private:
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+    {
+        if (message == VXM_APPENDPARAGRAPH) {
+            // The wide and the narrow record share the layout of their runs.
+            const auto& paragraph = *reinterpret_cast<const vx_paragraph*>(lparam);
+            bool any = false;
+            for (std::int32_t i = 0; i < paragraph.run_count; ++i) any = any || paragraph.runs[i].has_background;
+            highlighted.push_back(any);
+        }
+        return CallWindowProcW(previous_, window, message, wparam, lparam);
+    }
+
+    HWND output_;
+    static inline WNDPROC previous_ = nullptr;
+};
+
+TEST_F(ChatInput, KeywordsAreMarkedInWhatOthersSayButNeverInTheUsersOwnLines)
+{
+    chat_target& channel = join("#t");
+    keyword_entry tea;
+    tea.keyword = "tea";
+    tea.background = RGB(1, 2, 3);
+    app.keyword_list.add(tea);
+    const highlight_spy spy(view_of(channel)->output.GetSafeHwnd());
+
+    serve(":bob!b@h PRIVMSG #t :tea time");
+    ASSERT_TRUE(pump_until(app, [&] { return highlight_spy::highlighted.size() == 1; }));
+    type(channel, "tea for me too");
+    enter(channel);
+    ASSERT_TRUE(pump_until(app, [&] { return highlight_spy::highlighted.size() == 2; }));
+    EXPECT_EQ(highlight_spy::highlighted, (std::vector<bool>{true, false}));
 }
 
 }  // namespace
