@@ -20,34 +20,6 @@ using namespace dialog_test;
 using path = std::vector<const wchar_t*>;
 using outline = std::vector<std::wstring>;
 
-std::wstring tree_item_text(HWND tree, HTREEITEM item)
-{
-    wchar_t buffer[256] = {};
-    TVITEMW data{};
-    data.mask = TVIF_TEXT;
-    data.hItem = item;
-    data.pszText = buffer;
-    data.cchTextMax = static_cast<int>(std::size(buffer));
-    TreeView_GetItem(tree, &data);
-    return buffer;
-}
-
-// The item at that path of texts from the top; null when there is none.
-HTREEITEM find_item(HWND tree, const path& texts)
-{
-    HTREEITEM parent = TVI_ROOT;
-    HTREEITEM found = nullptr;
-    for (const wchar_t* text : texts) {
-        found = nullptr;
-        for (HTREEITEM item = TreeView_GetChild(tree, parent); item && !found;
-             item = TreeView_GetNextSibling(tree, item))
-            if (tree_item_text(tree, item) == text) found = item;
-        if (!found) return nullptr;
-        parent = found;
-    }
-    return found;
-}
-
 void collapse_all(HWND tree, HTREEITEM parent = TVI_ROOT)
 {
     for (HTREEITEM item = TreeView_GetChild(tree, parent); item; item = TreeView_GetNextSibling(tree, item)) {
@@ -159,9 +131,9 @@ TEST_F(ManageFavourites, OpensOnTheRootAndOnlyAFavouriteOpensAnEditorOnDoubleCli
         EXPECT_FALSE(enabled(d, IDC_PROPERTIES));
         EXPECT_TRUE(enabled(d, IDC_NEW));
         EXPECT_TRUE(enabled(d, IDC_NEW_FOLDER));
-        EXPECT_EQ(item_image(tree, find_item(tree, {L"Favourites"})), 0);
-        EXPECT_EQ(item_image(tree, find_item(tree, {L"Favourites", L"Music"})), 0);
-        EXPECT_EQ(item_image(tree, find_item(tree, {L"Favourites", L"#tea"})), 1);
+        EXPECT_EQ(item_image(tree, find_tree_item(tree, {L"Favourites"})), 0);
+        EXPECT_EQ(item_image(tree, find_tree_item(tree, {L"Favourites", L"Music"})), 0);
+        EXPECT_EQ(item_image(tree, find_tree_item(tree, {L"Favourites", L"#tea"})), 1);
 
         double_click_tree(d);
         EXPECT_TRUE(select_tree_item(d, IDC_FAVOURITE_TREE, {L"Favourites", L"Music"}));
@@ -235,9 +207,9 @@ TEST_F(ManageFavourites, ADropMovesTheNodeBelowTheTargetAsShownAndRefusedDropsCh
         answers.on(IDD_MANAGE_FAVOURITES, [&](HWND d) {
             const HWND tree = GetDlgItem(d, IDC_FAVOURITE_TREE);
             collapse_all(tree);
-            for (const path& open : c.expanded) TreeView_Expand(tree, find_item(tree, open), TVE_EXPAND);
-            const HTREEITEM dragged = find_item(tree, c.dragged);
-            const HTREEITEM target = c.target.empty() ? nullptr : find_item(tree, c.target);
+            for (const path& open : c.expanded) TreeView_Expand(tree, find_tree_item(tree, open), TVE_EXPAND);
+            const HTREEITEM dragged = find_tree_item(tree, c.dragged);
+            const HTREEITEM target = c.target.empty() ? nullptr : find_tree_item(tree, c.target);
             EXPECT_NE(dragged, nullptr);
             EXPECT_EQ(target == nullptr, c.target.empty());
             dialog.on_drop(dragged, target);
@@ -287,7 +259,7 @@ TEST_F(ManageFavourites, NewFolderAndNewChooseTheirFolderFromTheSelection)
             const HWND tree = GetDlgItem(d, IDC_FAVOURITE_TREE);
             const auto prepare = [&] {
                 collapse_all(tree);
-                const HTREEITEM item = c.selected.empty() ? nullptr : find_item(tree, c.selected);
+                const HTREEITEM item = c.selected.empty() ? nullptr : find_tree_item(tree, c.selected);
                 EXPECT_EQ(item == nullptr, c.selected.empty());
                 TreeView_SelectItem(tree, item);
                 if (c.expand) TreeView_Expand(tree, item, TVE_EXPAND);
@@ -364,7 +336,7 @@ TEST_F(ManageFavourites, AFailedWriteWarnsOnceAndTheListKeepsTheChange)
     CManageFavouritesDialog dialog(&env.main());
     answers.on(IDD_MANAGE_FAVOURITES, [&](HWND d) {
         const HWND tree = GetDlgItem(d, IDC_FAVOURITE_TREE);
-        dialog.on_drop(find_item(tree, {L"Favourites", L"Music"}), find_item(tree, {L"Favourites", L"Music"}));
+        dialog.on_drop(find_tree_item(tree, {L"Favourites", L"Music"}), find_tree_item(tree, {L"Favourites", L"Music"}));
         EXPECT_TRUE(env.boxes.empty()) << "a refused drop writes nothing";
 
         EXPECT_TRUE(select_tree_item(d, IDC_FAVOURITE_TREE, {L"Favourites", L"Films"}));

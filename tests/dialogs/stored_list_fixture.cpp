@@ -53,17 +53,6 @@ std::wstring list_text(HWND list, int row, int column)
     return buffer;
 }
 
-std::wstring tree_text(HWND tree, HTREEITEM item)
-{
-    wchar_t buffer[512] = {};
-    TVITEMW data{};
-    data.mask = TVIF_TEXT;
-    data.hItem = item;
-    data.pszText = buffer;
-    data.cchTextMax = static_cast<int>(std::size(buffer));
-    TreeView_GetItem(tree, &data);
-    return buffer;
-}
 
 void outline(HWND tree, HTREEITEM parent, int depth, std::vector<std::wstring>& lines)
 {
@@ -152,9 +141,20 @@ std::vector<std::wstring> tree_outline(HWND dialog, int id)
     return lines;
 }
 
-bool select_tree_item(HWND dialog, int id, std::initializer_list<const wchar_t*> path)
+std::wstring tree_text(HWND tree, HTREEITEM item)
 {
-    const HWND tree = GetDlgItem(dialog, id);
+    wchar_t buffer[512] = {};
+    TVITEMW data{};
+    data.mask = TVIF_TEXT;
+    data.hItem = item;
+    data.pszText = buffer;
+    data.cchTextMax = static_cast<int>(std::size(buffer));
+    TreeView_GetItem(tree, &data);
+    return buffer;
+}
+
+HTREEITEM find_tree_item(HWND tree, const std::vector<const wchar_t*>& path)
+{
     HTREEITEM parent = TVI_ROOT;
     HTREEITEM found = nullptr;
     for (const wchar_t* text : path) {
@@ -163,9 +163,16 @@ bool select_tree_item(HWND dialog, int id, std::initializer_list<const wchar_t*>
              item = TreeView_GetNextSibling(tree, item)) {
             if (tree_text(tree, item) == text) found = item;
         }
-        if (!found) return false;
+        if (!found) return nullptr;
         parent = found;
     }
+    return found;
+}
+
+bool select_tree_item(HWND dialog, int id, std::initializer_list<const wchar_t*> path)
+{
+    const HWND tree = GetDlgItem(dialog, id);
+    const HTREEITEM found = find_tree_item(tree, path);
     return found && TreeView_SelectItem(tree, found);
 }
 

@@ -4,6 +4,7 @@
 // readers of list views, trees and pickers.
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <functional>
 #include <initializer_list>
@@ -58,6 +59,9 @@ void double_click_row(HWND dialog, int id, int row);
 
 // The tree as an outline: one line per item, two blanks of indent per level.
 std::vector<std::wstring> tree_outline(HWND dialog, int id);
+std::wstring tree_text(HWND tree, HTREEITEM item);
+// The item at that path of texts from the top; null when there is none.
+HTREEITEM find_tree_item(HWND tree, const std::vector<const wchar_t*>& path);
 // Selects the item at that path of texts from the root; false when there is none.
 bool select_tree_item(HWND dialog, int id, std::initializer_list<const wchar_t*> path);
 std::wstring selected_tree_text(HWND dialog, int id);
