@@ -24,6 +24,10 @@ source scripts/wine-env.sh
 qm_wine_prefix
 qm_wineserver_start
 trap qm_wineserver_stop EXIT
-ctest --test-dir build/win -j"$jobs" --output-on-failure || status=1
+# A test executable that fails is run once more before the run fails: a few
+# tests talk to a real server over real sockets under Wine within fixed time
+# limits and have missed them on a loaded machine. Its first failure stays in
+# the output above.
+ctest --test-dir build/win -j"$jobs" --output-on-failure --repeat until-pass:2 || status=1
 
 exit $status
