@@ -40,17 +40,18 @@ bool shows(CQuillmereView* view, const std::wstring& text)
 }
 
 // The program's own loop (PumpMessage translates keys and accelerators the way
-// the dialog manager and the frames want) until the condition holds.
+// the dialog manager and the frames want) until the condition holds. Every round
+// ends with an idle pass: a condition that reads a view's text selects it, which
+// invalidates the view, and a paint due at each check would otherwise keep the
+// loop from ever finding the queue empty, and the network timer from firing.
 bool loop_until(test_app& app, const std::function<bool()>& condition)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!condition()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
         MSG message;
-        if (PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE))
-            app.PumpMessage();
-        else
-            app.OnIdle(0);
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) app.PumpMessage();
+        app.OnIdle(0);
         Sleep(1);
     }
     return true;
