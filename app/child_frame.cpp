@@ -1,6 +1,7 @@
 #include "app/child_frame.h"
 
 #include "app/quillmere_app.h"
+#include "app/window_observer.h"
 #include "framework/document.h"
 
 constinit const fw::message_entry CChildFrame::message_entries[] = {
@@ -20,6 +21,16 @@ LRESULT paint_nothing(HWND window)
     BeginPaint(window, &paint);
     EndPaint(window, &paint);
     return 0;
+}
+
+CChildFrame::CChildFrame()
+{
+    if (window_observer* tabs = get_app()->GetTabBar()) tabs->window_added(this, target());
+}
+
+CChildFrame::~CChildFrame()
+{
+    if (window_observer* tabs = get_app()->GetTabBar()) tabs->window_removed(this, target());
 }
 
 BOOL CChildFrame::PreCreateWindow(CREATESTRUCTW& cs)

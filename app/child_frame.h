@@ -12,7 +12,9 @@
 
 class CChildFrame : public CMDIChildWnd {
 public:
-    CChildFrame() = default;
+    // Announced to the main window's tab bar from construction to destruction.
+    CChildFrame();
+    ~CChildFrame() override;
 
     chat_target* target() const { return state_.target(); }
     void SavePlacement() { state_.save_placement(*this, false); }

@@ -6,7 +6,9 @@
 
 #include "app/frame_bars.h"
 #include "app/quillmere_app.h"
+#include "app/quillmere_doc.h"
 #include "foundation/desktop.h"
+#include "framework/standard_ids.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
 #include "res/app_ids.h"
@@ -16,6 +18,8 @@ SIZE CMainFrame::last_normal_size{0, 0};
 namespace {
 
 constexpr UINT network_timer_interval_ms = 10;
+// The last of the control-bar ids: the program's own bars share it.
+constexpr UINT tab_bar_id = AFX_IDW_CONTROLBAR_LAST;
 
 session_manager& sessions()
 {
@@ -43,10 +47,12 @@ constinit const fw::message_entry CMainFrame::message_entries[] = {
     fw::on_message<&CMainFrame::OnWindowPosChanged>(WM_WINDOWPOSCHANGED),
     fw::on_message<&CMainFrame::OnEndSession>(WM_ENDSESSION),
     fw::on_command<&CMainFrame::OnNewWindow>(ID_WINDOW_NEW),
+    fw::on_command<&CMainFrame::OnTabs>(ID_TABS),
+    fw::on_update<&CMainFrame::OnUpdateTabs>(ID_TABS),
 };
 constinit const fw::message_map CMainFrame::messages{&CMDIFrameWnd::messages, CMainFrame::message_entries};
 
-CMainFrame::CMainFrame()
+CMainFrame::CMainFrame() : tab_bar(get_app()->theme_manager.get())
 {
     sessions().add_observer(this);
 }
@@ -82,8 +88,11 @@ LRESULT CMainFrame::OnCreate(WPARAM wparam, LPARAM lparam)
 
     if (!create_frame_bars(*this, tool_bar, status_bar)) return -1;
 
-    // The tab bar, the connection monitor and the connection explorer are
-    // created here, hidden, once they exist.
+    constexpr DWORD bar_style = WS_CHILD | WS_VISIBLE | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC;
+    if (!tab_bar.Create(this, bar_style | CBRS_TOP, tab_bar_id)) return -1;
+    // The connection monitor and the connection explorer are created here,
+    // hidden, once they exist.
+    ShowControlBar(&tab_bar, FALSE, FALSE);
     const settings& options = get_app()->settings;
     ShowControlBar(&tool_bar, options.DisplayToolBar, FALSE);
     ShowControlBar(&status_bar, options.DisplayStatusBar, FALSE);
@@ -202,8 +211,50 @@ void CMainFrame::UpdateLayout()
     CMDIChildWnd* active = MDIGetActive(&maximised);
     settings& options = get_app()->settings;
     if (active) options.DisplayTabs = maximised != FALSE;
-    // The tab bar, the monitor and the explorer are shown or hidden here once
-    // they exist (tab mode, DisableTabs, DisplayMonitor, DisplayExplorer).
+    const bool show_tabs = active && maximised && !options.DisableTabs;
+    bool changed = false;
+    // The monitor and the explorer are shown or hidden here once they exist
+    // (DisplayMonitor, DisplayExplorer).
+    changed = update_tab_bar(active, show_tabs) || changed;
+    if (changed) RecalcLayout(TRUE);
+}
+
+bool CMainFrame::update_tab_bar(CMDIChildWnd* active, bool show)
+{
+    const bool visible = tab_bar.IsVisible() != FALSE;
+    if (!show) {
+        if (!visible) return false;
+        ShowControlBar(&tab_bar, FALSE, FALSE);
+        tab_bar.ClearHighlights();
+        return true;
+    }
+    bool changed = false;
+    if (!visible) {
+        ShowControlBar(&tab_bar, TRUE, FALSE);
+        changed = true;
+    }
+    RECT window{};
+    tab_bar.GetWindowRect(&window);
+    if (tab_bar.CalcFixedLayout(TRUE, TRUE).cy != window.bottom - window.top) changed = true;
+    const auto* document = dynamic_cast<const CQuillmereDoc*>(active ? active->GetActiveDocument() : nullptr);
+    if (document && document->target() != tab_bar.active_target()) tab_bar.SelectTarget(document->target());
+    return changed;
+}
+
+void CMainFrame::OnTabs()
+{
+    BOOL maximised = FALSE;
+    if (CMDIChildWnd* active = MDIGetActive(&maximised))
+        active->SendMessage(WM_SYSCOMMAND, maximised ? SC_RESTORE : SC_MAXIMIZE);
+}
+
+void CMainFrame::OnUpdateTabs(CCmdUI* ui)
+{
+    BOOL maximised = FALSE;
+    const bool active = MDIGetActive(&maximised) != nullptr;
+    const bool enabled = !get_app()->settings.DisableTabs;
+    ui->SetCheck(active && maximised && enabled ? 1 : 0);
+    ui->Enable(enabled);
 }
 
 void CMainFrame::session_added(session&)

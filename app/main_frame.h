@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include "app/tab_bar.h"
 #include "framework/mdi.h"
 #include "framework/status_bar.h"
 #include "framework/tool_bar.h"
@@ -40,6 +41,7 @@ public:
 
     CStatusBar status_bar;
     CToolBar tool_bar;
+    CTabBar tab_bar;
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
@@ -55,6 +57,9 @@ protected:
     LRESULT OnEndSession(WPARAM, LPARAM);
     // Another window of the active chat window's document.
     void OnNewWindow();
+    // Tabs: maximises the active chat window, or restores a maximised one.
+    void OnTabs();
+    void OnUpdateTabs(CCmdUI* ui);
 
     static const fw::message_entry message_entries[];
 
@@ -64,6 +69,8 @@ public:
 
 private:
     void stop_network_timer();
+    // Shows or hides the tab bar; true when the layout must be recalculated.
+    bool update_tab_bar(CMDIChildWnd* active, bool show);
 
     bool creating_ = true;
     UINT_PTR network_timer_ = 0;

@@ -43,6 +43,7 @@ class CQuillmereApp;
 class CQuillmereDoc;
 class CCmdUI;
 class chat_target;
+class window_observer;
 
 // Fires once, 10 seconds after the first quit request: the sessions that have
 // not said goodbye by then are not waited for.
@@ -113,6 +114,9 @@ public:
     void GetDocuments(std::vector<CDocument*>& documents) const;
     // The open document of the target, or null.
     CQuillmereDoc* FindDocument(const chat_target& target) const;
+    // The main window's tab bar, which hears of the chat windows inside the
+    // main window; null while there is no main window.
+    window_observer* GetTabBar() const;
     // The template of a window in a child (false) or desktop frame for a
     // target of that type; null for another type.
     CDocTemplate* ChatTemplate(bool desktop, int target_type) const;

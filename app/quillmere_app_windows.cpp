@@ -8,6 +8,7 @@
 
 #include "app/child_frame.h"
 #include "app/desktop_frame.h"
+#include "app/main_frame.h"
 #include "app/quillmere_app.h"
 #include "app/quillmere_doc.h"
 #include "app/quillmere_view.h"
@@ -74,6 +75,12 @@ CQuillmereDoc* CQuillmereApp::FindDocument(const chat_target& target) const
     for (CDocument* document : documents)
         if (auto* chat = dynamic_cast<CQuillmereDoc*>(document); chat && chat->target() == &target) return chat;
     return nullptr;
+}
+
+window_observer* CQuillmereApp::GetTabBar() const
+{
+    auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+    return frame ? &frame->tab_bar : nullptr;
 }
 
 void CQuillmereApp::show_target(chat_target& target)

@@ -6,6 +6,7 @@
 
 #include "app/quillmere_app.h"
 #include "app/quillmere_view.h"
+#include "app/window_observer.h"
 #include "appearance/irc_control_codes.h"
 #include "foundation/ci_string.h"
 #include "foundation/text_conversion.h"
@@ -142,10 +143,15 @@ void CQuillmereDoc::destroying(chat_target& t)
     OnCloseDocument();
 }
 
-void CQuillmereDoc::renamed(chat_target&, const std::string&)
+void CQuillmereDoc::renamed(chat_target& t, const std::string&)
 {
     SetTitle(nullptr);
-    // The tab bar hears of the new name here once it exists.
+    if (window_observer* tabs = get_app()->GetTabBar()) tabs->window_updated(&t);
+}
+
+void CQuillmereDoc::online_changed(chat_target& t)
+{
+    if (window_observer* tabs = get_app()->GetTabBar()) tabs->window_updated(&t);
 }
 
 void CQuillmereDoc::schedule_refresh()

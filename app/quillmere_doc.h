@@ -58,6 +58,7 @@ public:
     void destroying(chat_target& t) override;
     bool can_release(chat_target&) override { return false; }
     void renamed(chat_target& t, const std::string& old_name) override;
+    void online_changed(chat_target& t) override;
 
     // keyword_list_observer: any change re-arms the refresh.
     void added(const keyword_entry&) override { schedule_refresh(); }

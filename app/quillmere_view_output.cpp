@@ -8,6 +8,7 @@
 #include "app/message_paragraph.h"
 #include "app/quillmere_app.h"
 #include "app/quillmere_view.h"
+#include "app/window_observer.h"
 #include "appearance/irc_control_codes.h"
 #include "foundation/text_conversion.h"
 #include "framework/module_state.h"
@@ -183,7 +184,7 @@ void CQuillmereView::DrawAttention()
         if (app.settings.FlashWindow) flash_window(&flash);
         return;
     }
-    // The tab bar hears of the target's activity here once it exists.
+    if (window_observer* tabs = app.GetTabBar()) tabs->window_activity(target_);
     StartIconFlash();
     CWnd* const main = app.m_pMainWnd;
     if (!main || !main->m_hWnd || !app.settings.FlashWindow) return;

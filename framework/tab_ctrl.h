@@ -38,6 +38,42 @@ public:
     {
         return static_cast<BOOL>(SendMessage(TCM_SETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item)));
     }
+    // The item's application value; 0 when there is no such item.
+    LPARAM GetItemData(int index) const
+    {
+        TCITEMW item{};
+        item.mask = TCIF_PARAM;
+        return GetItem(index, &item) ? item.lParam : 0;
+    }
+    // -1 when there is no such item.
+    int GetItemImage(int index) const
+    {
+        TCITEMW item{};
+        item.mask = TCIF_IMAGE;
+        return GetItem(index, &item) ? item.iImage : -1;
+    }
+    BOOL SetItemImage(int index, int image) const
+    {
+        TCITEMW item{};
+        item.mask = TCIF_IMAGE;
+        item.iImage = image;
+        return SetItem(index, &item);
+    }
+    BOOL SetItemText(int index, const wchar_t* text) const
+    {
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<wchar_t*>(text);
+        return SetItem(index, &item);
+    }
+    // The TCIS_* bits of mask that the item has.
+    DWORD GetItemState(int index, DWORD mask) const
+    {
+        TCITEMW item{};
+        item.mask = TCIF_STATE;
+        item.dwStateMask = mask;
+        return GetItem(index, &item) ? item.dwState & mask : 0;
+    }
     BOOL DeleteItem(int index) const { return static_cast<BOOL>(SendMessage(TCM_DELETEITEM, static_cast<WPARAM>(index))); }
     BOOL DeleteAllItems() const { return static_cast<BOOL>(SendMessage(TCM_DELETEALLITEMS)); }
     int GetItemCount() const { return static_cast<int>(SendMessage(TCM_GETITEMCOUNT)); }

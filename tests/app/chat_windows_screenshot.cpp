@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main_frame.h"
 #include "app/quillmere_app.h"
 #include "app/quillmere_doc.h"
 #include "app/quillmere_view.h"
@@ -111,6 +112,19 @@ int main(int argc, char** argv)
     test_support::pump_for(500);
     const std::string base = std::string(argv[1]).substr(0, std::string(argv[1]).rfind(".png"));
     bool saved = test_support::save_window_picture(frame->GetSafeHwnd(), argv[1]);
+
+    // Tab mode: the channel maximised under a tab for each window, the private
+    // chat's tab highlighted by a new message: "-tabs.png".
+    auto* main_frame = dynamic_cast<CMainFrame*>(frame);
+    frame->MDIMaximize(channel->GetParentFrame()->GetSafeHwnd());
+    serve(":bob!bob@example.net PRIVMSG Ann :are you there?");
+    main_frame->UpdateLayout();
+    test_support::pump_for(200);
+    main_frame->UpdateLayout();
+    frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    test_support::pump_for(300);
+    saved = test_support::save_window_picture(frame->GetSafeHwnd(), (base + "-tabs.png").c_str()) && saved;
+    frame->MDIRestore(channel->GetParentFrame()->GetSafeHwnd());
 
     // The channel on the desktop, with the bars that its record asks for.
     chat_target* channel_target = s.find_target("#quillmere");

@@ -7,17 +7,37 @@
 #include <string>
 
 #include "app/app_test_support.h"
+#include "app/chat_window_fixture.h"
 #include "app/main_frame.h"
 #include "foundation/desktop.h"
 #include "foundation/text_conversion.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
+#include "res/app_ids.h"
 #include "support/scripted_peer.h"
 
 namespace {
 
 using namespace app_test;
 using test_support::scripted_peer;
+
+struct command_state {
+    bool enabled = false;
+    int checked = 0;
+};
+
+// What the update handler of a command says, as a menu item would show it.
+command_state command_update(CCmdTarget& target, UINT id)
+{
+    struct probe : CCmdUI {
+        void Enable(BOOL on) override { state.enabled = on != FALSE; }
+        void SetCheck(int check) override { state.checked = check; }
+        command_state state;
+    } ui;
+    ui.m_nID = id;
+    ui.DoUpdate(&target, FALSE);
+    return ui.state;
+}
 
 struct placement_case {
     const char* name;
@@ -162,6 +182,23 @@ TEST_F(MainFrame, TheBarsFollowTheirSettingsAndClosingRecordsThem)
     EXPECT_TRUE(app.settings.DisplayStatusBar);
 }
 
+TEST_F(MainFrame, WithoutAChatWindowTheLayoutKeepsDisplayTabsAndShowsNoTabBar)
+{
+    start();
+    for (const bool display_tabs : {true, false}) {
+        app.settings.DisplayTabs = display_tabs;
+        frame->UpdateLayout();
+        EXPECT_EQ(app.settings.DisplayTabs, display_tabs);
+        EXPECT_FALSE(frame->tab_bar.IsWindowVisible());
+    }
+    for (const bool disabled : {false, true}) {
+        app.settings.DisableTabs = disabled;
+        const command_state tabs = command_update(*frame, ID_TABS);
+        EXPECT_EQ(tabs.enabled, !disabled);
+        EXPECT_EQ(tabs.checked, 0);
+    }
+}
+
 TEST_F(MainFrame, TheEndOfTheWindowsSessionIsRecorded)
 {
     start();
@@ -169,6 +206,88 @@ TEST_F(MainFrame, TheEndOfTheWindowsSessionIsRecorded)
     EXPECT_FALSE(app.windows_ending);
     frame->SendMessage(WM_ENDSESSION, TRUE);
     EXPECT_TRUE(app.windows_ending);
+}
+
+struct tab_mode_case {
+    const char* name;
+    bool maximised;
+    bool disable_tabs;
+    bool tab_bar;        // shown
+    bool display_tabs;   // afterwards, whatever it was
+};
+
+class TabMode : public ChatWindows, public testing::WithParamInterface<tab_mode_case> {
+protected:
+    CMainFrame& frame() const { return dynamic_cast<CMainFrame&>(main_frame()); }
+};
+
+TEST_P(TabMode, TheTabBarAndDisplayTabsFollowTheActiveWindow)
+{
+    const tab_mode_case& c = GetParam();
+    app.settings.DisableTabs = c.disable_tabs;
+    chat_target& channel = join("#chat");
+    const HWND child = frame_of(channel)->GetSafeHwnd();
+    if (c.maximised)
+        main_frame().MDIMaximize(child);
+    else
+        main_frame().MDIRestore(child);
+    ASSERT_EQ(main_frame().MDIGetActive(), frame_of(channel));
+
+    for (const bool before : {true, false}) {
+        app.settings.DisplayTabs = before;
+        frame().UpdateLayout();
+        frame().UpdateLayout();
+        EXPECT_EQ(app.settings.DisplayTabs, c.display_tabs);
+        EXPECT_EQ(frame().tab_bar.IsWindowVisible() != FALSE, c.tab_bar);
+    }
+    if (c.tab_bar) {
+        RECT bar{};
+        frame().tab_bar.GetWindowRect(&bar);
+        EXPECT_EQ(bar.bottom - bar.top, frame().tab_bar.CalcFixedLayout(TRUE, TRUE).cy);
+        EXPECT_GT(bar.bottom - bar.top, 0);
+        EXPECT_EQ(frame().tab_bar.active_target(), &channel);
+        EXPECT_EQ(frame().tab_bar.tab_control().GetCurSel(), frame().tab_bar.find_tab(&channel));
+    }
+
+    const command_state tabs = command_update(frame(), ID_TABS);
+    EXPECT_EQ(tabs.enabled, !c.disable_tabs);
+    EXPECT_EQ(tabs.checked, c.maximised && !c.disable_tabs ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layout, TabMode,
+    testing::Values(tab_mode_case{"Maximised", true, false, true, true},
+                    tab_mode_case{"MaximisedTabsDisabled", true, true, false, true},
+                    tab_mode_case{"Restored", false, false, false, false},
+                    tab_mode_case{"RestoredTabsDisabled", false, true, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChatWindows, LeavingTabModeHidesTheTabBarAndClearsEveryHighlight)
+{
+    CMainFrame& frame = dynamic_cast<CMainFrame&>(main_frame());
+    chat_target& background = join("#background");
+    chat_target& front = join("#front");
+    frame.UpdateLayout();
+    ASSERT_TRUE(frame.tab_bar.IsWindowVisible());
+    frame.tab_bar.window_activity(&background);
+    const int tab = frame.tab_bar.find_tab(&background);
+    ASSERT_NE(frame.tab_bar.tab_control().GetItemState(tab, TCIS_HIGHLIGHTED), 0u);
+
+    main_frame().MDIRestore(frame_of(front)->GetSafeHwnd());
+    frame.UpdateLayout();
+    EXPECT_FALSE(frame.tab_bar.IsWindowVisible());
+    EXPECT_EQ(frame.tab_bar.tab_control().GetItemState(tab, TCIS_HIGHLIGHTED), 0u);
+}
+
+TEST_F(ChatWindows, TheTabsCommandMaximisesOrRestoresTheActiveWindow)
+{
+    chat_target& channel = join("#chat");
+    const HWND child = frame_of(channel)->GetSafeHwnd();
+    ASSERT_TRUE(IsZoomed(child));
+    main_frame().SendMessage(WM_COMMAND, ID_TABS);
+    EXPECT_FALSE(IsZoomed(child));
+    main_frame().SendMessage(WM_COMMAND, ID_TABS);
+    EXPECT_TRUE(IsZoomed(child));
 }
 
 }  // namespace

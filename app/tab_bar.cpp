@@ -1,0 +1,352 @@
+#include "app/tab_bar.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/quillmere_app.h"
+#include "appearance/appearance_font.h"
+#include "appearance/image_lists.h"
+#include "appearance/theme_manager.h"
+#include "framework/cstring_text.h"
+#include "framework/module_state.h"
+#include "irc/chat_target.h"
+
+namespace {
+
+// The tab's icon while it flashes.
+constexpr int activity_icon = icon_blank;
+
+int normal_icon(const chat_target& target)
+{
+    return target_icon_index(target, false);
+}
+
+}  // namespace
+
+constinit const fw::message_entry CWindowTabCtrl::message_entries[] = {
+    fw::on_message<&CWindowTabCtrl::OnLButtonDblClk>(WM_LBUTTONDBLCLK),
+    fw::on_message<&CWindowTabCtrl::OnMButtonDown>(WM_MBUTTONDOWN),
+};
+constinit const fw::message_map CWindowTabCtrl::messages{&CTabCtrl::messages, CWindowTabCtrl::message_entries};
+
+LRESULT CWindowTabCtrl::OnLButtonDblClk(WPARAM, LPARAM)
+{
+    const LRESULT result = Default();
+    if (get_app()->settings.CloseTabOn == 1) handler_.close_selected_tab();
+    return result;
+}
+
+LRESULT CWindowTabCtrl::OnMButtonDown(WPARAM wparam, LPARAM lparam)
+{
+    const LRESULT result = Default();
+    if (get_app()->settings.CloseTabOn != 0) return result;
+    // A left press and release on the same spot select the tab under the
+    // pointer, as a left click would, before it closes.
+    DefWindowProc(WM_LBUTTONDOWN, wparam | MK_LBUTTON, lparam);
+    DefWindowProc(WM_LBUTTONUP, wparam & ~WPARAM{MK_LBUTTON}, lparam);
+    handler_.close_selected_tab();
+    return result;
+}
+
+tab_flash_timer::tab_flash_timer(timer_list& list, CTabBar& bar, chat_target* target, int tab)
+    : timer(list, interval_ms), bar_(bar), target_(target), tab_(tab)
+{
+    bar_.set_tab_image(tab_, activity_icon);
+    list.add(this);
+}
+
+tab_flash_timer::~tab_flash_timer()
+{
+    if (bar_.tab_control().GetSafeHwnd()) bar_.set_tab_image(tab_, normal_icon(*target_));
+}
+
+void tab_flash_timer::on_timer()
+{
+    bar_.set_tab_image(tab_, step_ % 2 == 1 ? activity_icon : normal_icon(*target_));
+    restart();
+    // The bar destroys this timer after the last step.
+    if (++step_ >= step_count) bar_.flash_ended(*this);
+}
+
+constinit const fw::message_entry CTabBar::message_entries[] = {
+    fw::on_message<&CTabBar::OnCreate>(WM_CREATE),
+    fw::on_message<&CTabBar::OnDestroy>(WM_DESTROY),
+    fw::on_message<&CTabBar::OnSize>(WM_SIZE),
+    fw::on_message<&CTabBar::OnNcHitTest>(WM_NCHITTEST),
+    fw::on_message<&CTabBar::OnNcCalcSizeInside>(WM_NCCALCSIZE),
+    fw::on_message<&CTabBar::OnWindowPosChanging>(WM_WINDOWPOSCHANGING),
+    fw::on_message<&CTabBar::OnClearSelected>(clear_selected_message),
+    fw::on_notify<&CTabBar::OnSelChange>(TCN_SELCHANGE, tab_control_id),
+    fw::on_notify<&CTabBar::OnClick>(NM_CLICK, tab_control_id),
+};
+constinit const fw::message_map CTabBar::messages{&CControlBar::messages, CTabBar::message_entries};
+
+CTabBar::CTabBar(theme_manager* themes) : themes_(themes)
+{
+    SetBorders(0, 0, 0, 0);
+}
+
+CTabBar::~CTabBar()
+{
+    if (observing_themes_) themes_->remove_observer(this);
+    if (CQuillmereApp* app = get_app()) app->output_batch.forget(*this);
+}
+
+BOOL CTabBar::Create(CWnd* parent, DWORD style, UINT id)
+{
+    fw::init_common_controls();
+    return CreateBar(nullptr, style, parent, id);
+}
+
+LRESULT CTabBar::OnCreate(WPARAM wparam, LPARAM lparam)
+{
+    if (CControlBar::OnCreate(wparam, lparam) == -1) return -1;
+    if (!tabs_.Create(WS_CHILD | WS_VISIBLE | TCS_MULTILINE, RECT{0, 0, 0, 0}, this, tab_control_id)) return -1;
+    if (const CQuillmereApp* app = get_app(); app && app->image_lists)
+        tabs_.SetImageList(app->image_lists->tab_icons());
+    if (themes_) {
+        // Reports the current theme at once, which makes the font.
+        themes_->add_observer(this);
+        observing_themes_ = true;
+    }
+    return 0;
+}
+
+LRESULT CTabBar::OnDestroy(WPARAM wparam, LPARAM lparam)
+{
+    if (observing_themes_) themes_->remove_observer(this);
+    observing_themes_ = false;
+    return CControlBar::OnDestroy(wparam, lparam);
+}
+
+LRESULT CTabBar::OnSize(WPARAM, LPARAM lparam)
+{
+    const LRESULT result = Default();
+    if (tabs_.GetSafeHwnd()) tabs_.MoveWindow(0, 0, LOWORD(lparam), HIWORD(lparam));
+    return result;
+}
+
+LRESULT CTabBar::OnNcHitTest(WPARAM, LPARAM)
+{
+    return HTCLIENT;
+}
+
+LRESULT CTabBar::OnWindowPosChanging(WPARAM wparam, LPARAM lparam)
+{
+    // The tab control draws the bar's edges: a new size needs no new frame.
+    const DWORD style = m_dwStyle;
+    m_dwStyle &= ~CBRS_BORDER_ANY;
+    const LRESULT result = CControlBar::OnWindowPosChanging(wparam, lparam);
+    m_dwStyle = style;
+    return result;
+}
+
+SIZE CTabBar::CalcFixedLayout(BOOL, BOOL)
+{
+    RECT window{};
+    if (tabs_.GetSafeHwnd()) tabs_.GetWindowRect(&window);
+    RECT display = window;
+    tabs_.AdjustRect(FALSE, &display);
+    return SIZE{32768, std::max(0L, display.top - window.top)};
+}
+
+chat_target* CTabBar::tab_target(int tab) const
+{
+    return reinterpret_cast<chat_target*>(tabs_.GetItemData(tab));
+}
+
+int CTabBar::find_tab(const chat_target* target) const
+{
+    const auto data = reinterpret_cast<LPARAM>(target);
+    for (int tab = tabs_.GetItemCount() - 1; tab >= 0; --tab)
+        if (tabs_.GetItemData(tab) == data) return tab;
+    return -1;
+}
+
+const std::list<CFrameWnd*>* CTabBar::frames_of(const chat_target* target) const
+{
+    const auto entry = windows_.find(const_cast<chat_target*>(target));
+    return entry == windows_.end() ? nullptr : &entry->second;
+}
+
+tab_flash_timer* CTabBar::flash_timer(const chat_target* target)
+{
+    for (tab_flash_timer& flash : flash_timers_)
+        if (flash.target() == target) return &flash;
+    return nullptr;
+}
+
+void CTabBar::set_tab_image(int tab, int image) const
+{
+    tabs_.SetItemImage(tab, image);
+}
+
+void CTabBar::flash_ended(const tab_flash_timer& flash)
+{
+    flash_timers_.remove_if([&flash](const tab_flash_timer& held) { return &held == &flash; });
+}
+
+void CTabBar::erase_flash_timers_of_tab(int tab)
+{
+    flash_timers_.remove_if([tab](const tab_flash_timer& held) { return held.tab() == tab; });
+}
+
+void CTabBar::window_added(CFrameWnd* frame, chat_target* target)
+{
+    if (!target) return;
+    const auto [entry, made] = windows_.try_emplace(target);
+    entry->second.push_back(frame);
+    if (!made) return;
+    const CString name = to_cstring(target->name());
+    tabs_.InsertItem(TCIF_TEXT | TCIF_IMAGE | TCIF_PARAM, tabs_.GetItemCount(), name, normal_icon(*target),
+                     reinterpret_cast<LPARAM>(target));
+}
+
+void CTabBar::window_removed(CFrameWnd* frame, chat_target* target)
+{
+    const auto entry = windows_.find(target);
+    if (entry == windows_.end()) return;
+    entry->second.remove(frame);
+    if (!entry->second.empty()) return;
+    windows_.erase(entry);
+    std::erase(pending_activity_, target);
+    if (const int tab = find_tab(target); tab >= 0) {
+        erase_flash_timers_of_tab(tab);
+        for (tab_flash_timer& flash : flash_timers_)
+            if (flash.tab() > tab) flash.set_tab(flash.tab() - 1);
+        tabs_.DeleteItem(tab);
+    }
+    if (target == active_target_) active_target_ = nullptr;
+}
+
+void CTabBar::window_activity(chat_target* target)
+{
+    if (!target) return;
+    output_batch& batch = get_app()->output_batch;
+    if (!batch.in_pass()) {
+        apply_activity(target);
+        return;
+    }
+    if (std::find(pending_activity_.begin(), pending_activity_.end(), target) == pending_activity_.end())
+        pending_activity_.push_back(target);
+    batch.waiting(*this);
+}
+
+void CTabBar::flush_output()
+{
+    get_app()->output_batch.forget(*this);
+    for (chat_target* target : std::exchange(pending_activity_, {})) apply_activity(target);
+}
+
+void CTabBar::apply_activity(chat_target* target)
+{
+    for (tab_flash_timer& flash : flash_timers_) {
+        if (flash.target() == target) {
+            flash.start_over();
+            return;
+        }
+    }
+    const int tab = find_tab(target);
+    if (tab < 0) return;
+    if (tab != tabs_.GetCurSel()) tabs_.HighlightItem(tab, TRUE);
+    flash_timers_.emplace_back(get_client_core()->timers(), *this, target, tab);
+}
+
+void CTabBar::window_updated(chat_target* target)
+{
+    const int tab = find_tab(target);
+    if (tab < 0) return;
+    const CString name = to_cstring(target->name());
+    TCITEMW item{};
+    item.mask = TCIF_TEXT | TCIF_IMAGE;
+    item.pszText = const_cast<wchar_t*>(name.GetString());
+    item.iImage = normal_icon(*target);
+    tabs_.SetItem(tab, &item);
+}
+
+void CTabBar::SelectTarget(chat_target* target)
+{
+    if (target == active_target_) return;
+    active_target_ = target;
+    const int tab = find_tab(target);
+    if (tab < 0) return;
+    tabs_.SetCurSel(tab);
+    tabs_.HighlightItem(tab, FALSE);
+}
+
+void CTabBar::ClearHighlights()
+{
+    for (int tab = tabs_.GetItemCount() - 1; tab >= 0; --tab) tabs_.HighlightItem(tab, FALSE);
+}
+
+void CTabBar::close_selected_tab()
+{
+    const int selected = tabs_.GetCurSel();
+    if (selected < 0) return;
+    const std::list<CFrameWnd*>* frames = frames_of(tab_target(selected));
+    if (frames && !frames->empty()) frames->front()->PostMessage(WM_CLOSE);
+    tabs_.SetCurSel(find_tab(active_target_));
+}
+
+void CTabBar::OnSelChange(NMHDR*, LRESULT* result)
+{
+    *result = 0;
+    const std::list<CFrameWnd*>* frames = frames_of(tab_target(tabs_.GetCurSel()));
+    if (frames && !frames->empty() && frames->front()->GetSafeHwnd())
+        bring_mdi_child_to_top(frames->front()->GetSafeHwnd());
+}
+
+void CTabBar::OnClick(NMHDR*, LRESULT* result)
+{
+    *result = 0;
+    PostMessage(clear_selected_message);
+}
+
+LRESULT CTabBar::OnClearSelected(WPARAM, LPARAM)
+{
+    const int selected = tabs_.GetCurSel();
+    if (selected < 0) return 0;
+    tabs_.HighlightItem(selected, FALSE);
+    erase_flash_timers_of_tab(selected);
+    return 0;
+}
+
+void CTabBar::theme_changed(const theme& t)
+{
+    if (themes_ && &t == &themes_->current_theme()) current_theme_changed(t);
+}
+
+void CTabBar::current_theme_changed(const theme& t)
+{
+    LOGFONTW look = appearance_font(t, 0);
+    look.lfHeight = std::max(look.lfHeight, tallest_font_height);
+    fw::unique_gdi<HFONT> made(CreateFontIndirectW(&look));
+    if (tabs_.GetSafeHwnd()) {
+        tabs_.SetFont(made.get(), TRUE);
+        tabs_.Invalidate();
+    }
+    font_ = std::move(made);
+}
+
+void bring_mdi_child_to_top(HWND frame)
+{
+    const HWND client = GetParent(frame);
+    if (!client) return;
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(client, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
+    const auto at = std::find(children.begin(), children.end(), frame);
+    if (children.size() < 2 || at == children.end()) return;
+    // The next window of the one above it is the frame; the top one is the
+    // previous window of the one below it.
+    if (at != children.begin())
+        SendMessageW(client, WM_MDINEXT, reinterpret_cast<WPARAM>(*(at - 1)), 0);
+    else
+        SendMessageW(client, WM_MDINEXT, reinterpret_cast<WPARAM>(*(at + 1)), 1);
+    HWND above = frame;
+    for (const HWND child : children) {
+        if (child == frame) continue;
+        SetWindowPos(child, above, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOREDRAW);
+        above = child;
+    }
+}

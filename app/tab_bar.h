@@ -1,0 +1,187 @@
+#pragma once
+// CTabBar: the bar under the main window's toolbar with a tab for every chat
+// target that has a window inside the main window (a target with several
+// windows has one tab). Pressing a tab brings its window to the top and leaves
+// the others in their stacking order. Activity in a background window
+// highlights its tab until the tab is selected, and flashes its icon for 3.5 s
+// (tab_flash_timer); a middle or double press closes the window, as
+// CloseTabOn says. The tab font follows the current theme, never taller than
+// a 13-pixel character.
+//
+// Activity that arrives inside an idle pass is applied once when the pass
+// ends, with the chat windows' output (output_batch.h).
+//
+// Every lookup of a target's tab scans the tabs from the last to the first and
+// compares their item data, the target.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <vector>
+
+#include "app/output_batch.h"
+#include "app/window_observer.h"
+#include "appearance/theme.h"
+#include "foundation/timer.h"
+#include "framework/control_bar.h"
+#include "framework/gdi_objects.h"
+#include "framework/tab_ctrl.h"
+
+class CTabBar;
+class theme_manager;
+
+class tab_close_handler {
+public:
+    virtual void close_selected_tab() = 0;
+
+protected:
+    ~tab_close_handler() = default;
+};
+
+// The tab control of the bar: a middle press (CloseTabOn 0) or a double press
+// (CloseTabOn 1) closes the window of the tab pressed.
+class CWindowTabCtrl final : public CTabCtrl {
+public:
+    explicit CWindowTabCtrl(tab_close_handler& handler) : handler_(handler) {}
+
+protected:
+    LRESULT OnLButtonDblClk(WPARAM, LPARAM);
+    LRESULT OnMButtonDown(WPARAM, LPARAM);
+
+    static const fw::message_entry message_entries[];
+
+public:
+    static const fw::message_map messages;
+    const fw::message_map* GetMessageMap() const override { return &messages; }
+
+private:
+    tab_close_handler& handler_;
+};
+
+// Flashes one tab's icon: the activity icon at once, then every 500 ms the
+// target's own and the activity icon in turn, seven steps, ending on the own.
+// The bar lets go of it after the last step; going away puts the own icon back.
+class tab_flash_timer final : public timer {
+public:
+    static constexpr std::uint32_t interval_ms = 500;
+    static constexpr int step_count = 7;
+
+    tab_flash_timer(timer_list& list, CTabBar& bar, chat_target* target, int tab);
+    tab_flash_timer(const tab_flash_timer&) = delete;
+    tab_flash_timer& operator=(const tab_flash_timer&) = delete;
+    ~tab_flash_timer() override;
+
+    void on_timer() override;
+
+    chat_target* target() const { return target_; }
+    int tab() const { return tab_; }
+    void set_tab(int tab) { tab_ = tab; }
+    int step() const { return step_; }
+    void start_over() { step_ = 0; }
+
+private:
+    CTabBar& bar_;
+    chat_target* target_;
+    int tab_;
+    int step_ = 0;
+};
+
+class CTabBar final : public CControlBar,
+                      public window_observer,
+                      public tab_close_handler,
+                      public theme_observer,
+                      private batched_output {
+public:
+    static constexpr UINT tab_control_id = 4242;
+    // Posted after a press on a tab: the selected tab stops drawing attention.
+    static constexpr UINT clear_selected_message = WM_USER + 1;
+    // The tab font is never taller than this character height (a LOGFONT height).
+    static constexpr LONG tallest_font_height = -13;
+
+    // themes: not owned; null makes a bar that keeps the system font.
+    explicit CTabBar(theme_manager* themes);
+    CTabBar(const CTabBar&) = delete;
+    CTabBar& operator=(const CTabBar&) = delete;
+    ~CTabBar() override;
+
+    // Created as a status bar is; style holds the CBRS_* bits.
+    BOOL Create(CWnd* parent, DWORD style, UINT id);
+
+    // The main frame's active window shows target: its tab is selected, without
+    // a notification, and loses its highlight.
+    void SelectTarget(chat_target* target);
+    chat_target* active_target() const { return active_target_; }
+    // The bar is hidden: no tab is highlighted any longer.
+    void ClearHighlights();
+
+    // As wide as the frame, as tall as the rows of tabs.
+    SIZE CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
+
+    // window_observer
+    void window_added(CFrameWnd* frame, chat_target* target) override;
+    void window_removed(CFrameWnd* frame, chat_target* target) override;
+    void window_activity(chat_target* target) override;
+    void window_updated(chat_target* target) override;
+
+    // tab_close_handler
+    void close_selected_tab() override;
+
+    // theme_observer
+    void theme_added(const theme&) override {}
+    void theme_changed(const theme& t) override;
+    void theme_removed(const theme&) override {}
+    void current_theme_changed(const theme& t) override;
+
+    CWindowTabCtrl& tab_control() { return tabs_; }
+    // The target's tab, or -1.
+    int find_tab(const chat_target* target) const;
+    // The frames showing the target, first added first; null when it has no tab.
+    const std::list<CFrameWnd*>* frames_of(const chat_target* target) const;
+    tab_flash_timer* flash_timer(const chat_target* target);
+    std::size_t flash_timer_count() const { return flash_timers_.size(); }
+    HFONT font() const { return font_.get(); }
+
+    // For the flash timers.
+    void set_tab_image(int tab, int image) const;
+    void flash_ended(const tab_flash_timer& flash);
+
+protected:
+    LRESULT OnCreate(WPARAM, LPARAM);
+    LRESULT OnDestroy(WPARAM, LPARAM);
+    LRESULT OnSize(WPARAM, LPARAM);
+    LRESULT OnNcHitTest(WPARAM, LPARAM);
+    LRESULT OnNcCalcSize(WPARAM, LPARAM);
+    LRESULT OnWindowPosChanging(WPARAM, LPARAM);
+    LRESULT OnClearSelected(WPARAM, LPARAM);
+    void OnSelChange(NMHDR*, LRESULT* result);
+    void OnClick(NMHDR*, LRESULT* result);
+
+    static const fw::message_entry message_entries[];
+
+public:
+    static const fw::message_map messages;
+    const fw::message_map* GetMessageMap() const override { return &messages; }
+
+private:
+    // batched_output: the activity of the pass that ended.
+    void flush_output() override;
+    void apply_activity(chat_target* target);
+    chat_target* tab_target(int tab) const;
+    void erase_flash_timers_of_tab(int tab);
+
+    theme_manager* themes_;
+    bool observing_themes_ = false;
+    CWindowTabCtrl tabs_{*this};
+    fw::unique_gdi<HFONT> font_;
+    std::map<chat_target*, std::list<CFrameWnd*>> windows_;
+    chat_target* active_target_ = nullptr;
+    std::list<tab_flash_timer> flash_timers_;
+    // Targets with activity that waits for the end of the idle pass, each once.
+    std::vector<chat_target*> pending_activity_;
+};
+
+// Makes frame, a child of an MDI client, the active child and the top one; the
+// other children keep their stacking order below it.
+void bring_mdi_child_to_top(HWND frame);

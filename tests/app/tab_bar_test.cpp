@@ -1,0 +1,371 @@
+// The tab bar on a started program: a tab per target with a window in the
+// main window, activity highlights and flashes, pressing a tab, closing by
+// the mouse, the font and the names the tabs show.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "app/chat_window_fixture.h"
+#include "app/main_frame.h"
+#include "app/output_batch.h"
+#include "app/tab_bar.h"
+#include "appearance/image_lists.h"
+#include "foundation/text_conversion.h"
+#include "framework/standard_ids.h"
+#include "irc/session_manager.h"
+
+namespace {
+
+using namespace app_test;
+
+// Counts the messages of one kind that reach a window while it lives.
+class message_count {
+public:
+    message_count(HWND window, UINT counted) : window_(window), counted_(counted)
+    {
+        SetWindowSubclass(window_, &message_count::procedure, 1, reinterpret_cast<DWORD_PTR>(this));
+    }
+    ~message_count() { RemoveWindowSubclass(window_, &message_count::procedure, 1); }
+    message_count(const message_count&) = delete;
+    message_count& operator=(const message_count&) = delete;
+    int count() const { return count_; }
+
+private:
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                      DWORD_PTR self)
+    {
+        auto* counter = reinterpret_cast<message_count*>(self);
+        if (message == counter->counted_) ++counter->count_;
+        return DefSubclassProc(window, message, wparam, lparam);
+    }
+
+    HWND window_;
+    UINT counted_;
+    int count_ = 0;
+};
+
+class TabBar : public ChatWindows {
+protected:
+    CMainFrame& frame() const { return dynamic_cast<CMainFrame&>(main_frame()); }
+    CTabBar& bar() const { return frame().tab_bar; }
+    CWindowTabCtrl& tabs() const { return bar().tab_control(); }
+    int tab_of(const chat_target& target) const { return bar().find_tab(&target); }
+    bool highlighted(const chat_target& target) const
+    {
+        return tabs().GetItemState(tab_of(target), TCIS_HIGHLIGHTED) != 0;
+    }
+    int image_of(const chat_target& target) const { return tabs().GetItemImage(tab_of(target)); }
+    std::wstring text_of(int tab) const
+    {
+        std::vector<wchar_t> text(20000, L'\0');
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text.data();
+        item.cchTextMax = static_cast<int>(text.size());
+        tabs().GetItem(tab, &item);
+        return text.data();
+    }
+    // Tab mode with the bar laid out, as the network timer's ticks leave it.
+    void lay_out()
+    {
+        pump();
+        frame().UpdateLayout();
+        frame().UpdateLayout();
+    }
+    LPARAM centre_of(const chat_target& target) const
+    {
+        RECT rect{};
+        tabs().GetItemRect(tab_of(target), &rect);
+        return MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    }
+    void click(const chat_target& target) const
+    {
+        const LPARAM at = centre_of(target);
+        tabs().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        tabs().SendMessage(WM_LBUTTONUP, 0, at);
+    }
+    // Takes a WM_CLOSE posted to the frame off the queue.
+    static bool close_posted(const CFrameWnd* frame)
+    {
+        MSG message;
+        return PeekMessageW(&message, frame->GetSafeHwnd(), WM_CLOSE, WM_CLOSE, PM_REMOVE) != FALSE;
+    }
+    static std::vector<HWND> stacking(HWND client)
+    {
+        std::vector<HWND> children;
+        for (HWND child = GetWindow(client, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            children.push_back(child);
+        return children;
+    }
+};
+
+TEST_F(TabBar, ATargetHasOneTabWhileAnyOfItsWindowsInsideTheMainWindowIsOpen)
+{
+    const int before = tabs().GetItemCount();
+    chat_target& channel = join("#chat");
+    ASSERT_EQ(tabs().GetItemCount(), before + 1);
+    EXPECT_EQ(text_of(tab_of(channel)), L"#chat");
+    EXPECT_EQ(image_of(channel), target_icon_index(channel, false));
+
+    CFrameWnd* first = frame_of(channel);
+    main_frame().MDIActivate(first->GetSafeHwnd());
+    main_frame().SendMessage(WM_COMMAND, ID_WINDOW_NEW);
+    ASSERT_NE(bar().frames_of(&channel), nullptr);
+    ASSERT_EQ(bar().frames_of(&channel)->size(), 2u);
+    EXPECT_EQ(tabs().GetItemCount(), before + 1);
+
+    CFrameWnd* second = bar().frames_of(&channel)->back();
+    ASSERT_NE(second, first);
+    second->SendMessage(WM_CLOSE);
+    EXPECT_EQ(tabs().GetItemCount(), before + 1) << "one window is left";
+    EXPECT_EQ(bar().frames_of(&channel)->front(), first);
+
+    first->SendMessage(WM_CLOSE);
+    EXPECT_EQ(tabs().GetItemCount(), before);
+    EXPECT_EQ(bar().frames_of(&channel), nullptr);
+
+    app.settings.OpenNewWindowOnDesktop = true;
+    const chat_target& desk = join("#desk");
+    EXPECT_EQ(tab_of(desk), -1) << "a window on the desktop has no tab";
+    EXPECT_EQ(tabs().GetItemCount(), before);
+}
+
+TEST_F(TabBar, ActivityHighlightsABackgroundTabAndItsFlashGoesThroughSevenStepsOnOneTimer)
+{
+    chat_target& quiet = join("#quiet");
+    chat_target& seen = join("#seen");
+    lay_out();
+    ASSERT_EQ(bar().active_target(), &seen);
+    const int own = target_icon_index(quiet, false);
+
+    bar().window_activity(&quiet);
+    EXPECT_TRUE(highlighted(quiet));
+    ASSERT_NE(bar().flash_timer(&quiet), nullptr);
+    EXPECT_EQ(image_of(quiet), icon_blank);
+
+    tab_flash_timer* flash = bar().flash_timer(&quiet);
+    flash->on_timer();
+    flash->on_timer();
+    bar().window_activity(&quiet);
+    EXPECT_EQ(bar().flash_timer_count(), 1u) << "new activity starts the same flash over";
+    EXPECT_EQ(bar().flash_timer(&quiet), flash);
+    EXPECT_EQ(flash->step(), 0);
+
+    const int images[] = {own, icon_blank, own, icon_blank, own, icon_blank, own};
+    for (int step = 0; step < tab_flash_timer::step_count; ++step) {
+        ASSERT_EQ(bar().flash_timer(&quiet), flash) << step;
+        flash->on_timer();
+        EXPECT_EQ(image_of(quiet), images[step]) << step;
+    }
+    EXPECT_EQ(bar().flash_timer(&quiet), nullptr) << "let go after the last step";
+    EXPECT_TRUE(highlighted(quiet)) << "the highlight outlasts the flash";
+
+    bar().window_activity(&seen);
+    EXPECT_FALSE(highlighted(seen)) << "the selected tab";
+    EXPECT_NE(bar().flash_timer(&seen), nullptr);
+}
+
+TEST_F(TabBar, ClosingATabLeftOfAFlashingOneKeepsTheFlashOnItsTab)
+{
+    chat_target& left = join("#left");
+    chat_target& flashing = join("#flashing");
+    join("#last");
+    const int was = tab_of(flashing);
+    bar().window_activity(&flashing);
+
+    frame_of(left)->SendMessage(WM_CLOSE);
+    ASSERT_EQ(tab_of(flashing), was - 1);
+    const tab_flash_timer* flash = bar().flash_timer(&flashing);
+    ASSERT_NE(flash, nullptr);
+    EXPECT_EQ(flash->tab(), was - 1);
+    EXPECT_EQ(image_of(flashing), icon_blank);
+    EXPECT_EQ(tabs().GetItemImage(was), target_icon_index(*s->find_target("#last"), false));
+
+    frame_of(flashing)->SendMessage(WM_CLOSE);
+    EXPECT_EQ(bar().flash_timer_count(), 0u);
+}
+
+TEST_F(TabBar, PressingATabBringsItsWindowToTheTopKeepsTheOthersOrderAndEndsItsAttention)
+{
+    // The server window and three channels: four windows, the last on top.
+    join("#one");
+    chat_target& two = join("#two");
+    chat_target& three = join("#three");
+    lay_out();
+    const HWND client = frame_of(two)->GetParent();
+    const std::vector<HWND> before = stacking(client);
+    ASSERT_EQ(before.size(), 4u);
+    ASSERT_EQ(tab_of(two), 2) << "the third tab";
+    ASSERT_EQ(before[0], frame_of(three)->GetSafeHwnd());
+    ASSERT_EQ(before[1], frame_of(two)->GetSafeHwnd());
+
+    bar().window_activity(&two);
+    ASSERT_TRUE(highlighted(two));
+    click(two);
+    pump();
+    EXPECT_EQ(main_frame().MDIGetActive(), frame_of(two));
+    EXPECT_EQ(stacking(client), (std::vector<HWND>{before[1], before[0], before[2], before[3]}));
+    EXPECT_FALSE(highlighted(two));
+    EXPECT_EQ(bar().flash_timer(&two), nullptr);
+    EXPECT_EQ(bar().active_target(), &two) << "the main frame follows the window in front";
+}
+
+TEST_F(TabBar, PressingTheSelectedHighlightedTabEndsItsAttention)
+{
+    chat_target& channel = join("#chat");
+    lay_out();
+    ASSERT_EQ(tabs().GetCurSel(), tab_of(channel));
+    tabs().HighlightItem(tab_of(channel), TRUE);
+    bar().window_activity(&channel);
+    ASSERT_NE(bar().flash_timer(&channel), nullptr);
+
+    click(channel);
+    pump();
+    EXPECT_FALSE(highlighted(channel));
+    EXPECT_EQ(bar().flash_timer(&channel), nullptr);
+    EXPECT_EQ(image_of(channel), target_icon_index(channel, false));
+}
+
+struct close_case {
+    const char* name;
+    int close_tab_on;
+    bool middle;   // a middle press; else a double press
+    bool closes;
+};
+
+class TabClose : public TabBar, public testing::WithParamInterface<close_case> {};
+
+TEST_P(TabClose, AMiddleOrDoublePressClosesTheWindowAsCloseTabOnSays)
+{
+    const close_case& c = GetParam();
+    app.settings.CloseTabOn = c.close_tab_on;
+    chat_target& pressed = join("#pressed");
+    chat_target& active = join("#active");
+    lay_out();
+    ASSERT_EQ(bar().active_target(), &active);
+
+    const LPARAM at = centre_of(pressed);
+    if (c.middle) {
+        tabs().SendMessage(WM_MBUTTONDOWN, MK_MBUTTON, at);
+        tabs().SendMessage(WM_MBUTTONUP, 0, at);
+    } else {
+        tabs().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        tabs().SendMessage(WM_LBUTTONUP, 0, at);
+        tabs().SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+        tabs().SendMessage(WM_LBUTTONUP, 0, at);
+    }
+    EXPECT_EQ(close_posted(frame_of(pressed)), c.closes);
+    EXPECT_FALSE(close_posted(frame_of(active)));
+    if (c.closes) {
+        EXPECT_EQ(tabs().GetCurSel(), tab_of(active)) << "the active window's tab again";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CloseTabOn, TabClose,
+    testing::Values(close_case{"MiddleOn0", 0, true, true}, close_case{"DoubleOn0", 0, false, false},
+                    close_case{"MiddleOn1", 1, true, false}, close_case{"DoubleOn1", 1, false, true},
+                    close_case{"MiddleOn2", 2, true, false}, close_case{"DoubleOn2", 2, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TabBar, TheFontFollowsTheThemeNeverTallerThan13PixelsWithItsFaceCutToTheField)
+{
+    struct font_case {
+        std::int32_t theme_height;
+        LONG tab_height;
+    };
+    const std::string long_face(40, 'F');
+    for (const font_case c : {font_case{-20, -13}, font_case{-11, -11}, font_case{-13, -13}}) {
+        SCOPED_TRACE(c.theme_height);
+        theme changed = app.GetCurrentTheme();
+        changed.font_height = c.theme_height;
+        changed.font_face = long_face;
+        app.theme_manager->change_theme(app.GetCurrentTheme(), changed);
+        ASSERT_NE(bar().font(), nullptr);
+        EXPECT_EQ(tabs().GetFont(), bar().font());
+        LOGFONTW font{};
+        ASSERT_EQ(GetObjectW(bar().font(), sizeof font, &font), static_cast<int>(sizeof font));
+        EXPECT_EQ(font.lfHeight, c.tab_height);
+        EXPECT_EQ(font.lfWeight, FW_NORMAL);
+        EXPECT_EQ(std::wstring(font.lfFaceName), std::wstring(31, L'F'));
+    }
+}
+
+TEST_F(TabBar, TabsFollowNamesAndOnlineStatesAndARenamedQueryKeepsItsPlace)
+{
+    chat_target* query = s->get_target("bob", true, false);
+    ASSERT_NE(query, nullptr);
+    chat_target& channel = join("#after");
+    const int place = tab_of(*query);
+    ASSERT_LT(place, tab_of(channel));
+
+    serve(":bob!b@h NICK robert");
+    EXPECT_EQ(tab_of(*query), place);
+    EXPECT_EQ(text_of(place), L"robert");
+
+    channel.set_online(false);
+    EXPECT_EQ(image_of(channel), icon_channel_offline);
+    channel.set_online(true);
+    EXPECT_EQ(image_of(channel), icon_channel);
+}
+
+TEST_F(TabBar, HugeNamesAndNamesFullOfControlCodesMakeOrdinaryTabs)
+{
+    const std::string names[] = {"#" + std::string(10000, 'x'), "#\x03" "4,5\x02\x1f\x16\x0f\x01\x07\x1b[0m\x7f"};
+    for (const std::string& name : names) {
+        chat_target& channel = join(name);
+        ASSERT_GE(tab_of(channel), 0);
+        EXPECT_EQ(text_of(tab_of(channel)), utf8_to_utf16(name));
+    }
+    lay_out();
+    const SIZE size = bar().CalcFixedLayout(TRUE, TRUE);
+    EXPECT_GT(size.cy, 0);
+    RECT client{};
+    main_frame().GetClientRect(&client);
+    EXPECT_LE(size.cy, client.bottom);
+
+    chat_target* query = s->get_target("bob", true, false);
+    ASSERT_NE(query, nullptr);
+    const std::string huge_nick(10000, 'n');
+    serve(":bob!b@h NICK " + huge_nick);
+    EXPECT_EQ(text_of(tab_of(*query)), utf8_to_utf16(huge_nick));
+    frame_of(*query)->SendMessage(WM_CLOSE);
+    EXPECT_EQ(bar().find_tab(query), -1);
+}
+
+TEST_F(TabBar, AFloodOfActivityInOneIdlePassGivesOneHighlightAndOneFlash)
+{
+    chat_target& quiet = join("#quiet");
+    chat_target& seen = join("#seen");
+    lay_out();
+    s->manager().set_last_activated(&seen);
+    ASSERT_FALSE(highlighted(quiet));
+
+    message_count highlights(tabs().GetSafeHwnd(), TCM_HIGHLIGHTITEM);
+    app.output_batch.begin_pass();
+    for (int i = 0; i < 300; ++i) serve(":bob!b@h PRIVMSG #quiet :line " + std::to_string(i));
+    for (int i = 0; i < 300; ++i) bar().window_activity(&quiet);
+    EXPECT_FALSE(highlighted(quiet)) << "nothing until the pass ends";
+    EXPECT_EQ(bar().flash_timer_count(), 0u);
+    app.output_batch.end_pass(GetTickCount64() + output_batch::flush_interval_ms);
+
+    EXPECT_TRUE(highlighted(quiet));
+    EXPECT_EQ(bar().flash_timer_count(), 1u);
+    EXPECT_EQ(highlights.count(), 1);
+
+    // Activity that waits for the end of a pass goes with the target's last window.
+    chat_target& gone = join("#gone");
+    app.output_batch.begin_pass();
+    bar().window_activity(&gone);
+    frame_of(gone)->SendMessage(WM_CLOSE);
+    app.output_batch.end_pass(GetTickCount64() + 10 * output_batch::flush_interval_ms);
+    EXPECT_FALSE(app.output_batch.has_waiting());
+    EXPECT_EQ(bar().flash_timer_count(), 1u);
+}
+
+}  // namespace
