@@ -222,20 +222,29 @@ void CQuillmereView::OpenPrivateChatWith(const std::string& nick)
 void CQuillmereView::SendFile(const std::wstring& path)
 {
     const hostmask* user = GetCommandUser();
-    if (!user || !target_) return;
+    std::string narrow_path;
+    std::string name;
+    if (!user || !target_ || !OfferedFile(path, narrow_path, name)) return;
+    get_app()->core().dcc().send_file(target_->session(), user->nick, narrow_path, name);
+}
+
+bool CQuillmereView::OfferedFile(const std::wstring& path, std::string& narrow_path, std::string& narrow_name)
+{
     // The name travels as one word of the offer: one with a space, or one the
     // code page cannot hold, goes under its short (8.3) form.
     std::wstring name = last_part(path);
     if (name.find(L' ') != std::wstring::npos) name = last_part(short_path_of(path));
-    std::optional<std::string> narrow_name = to_ansi_text(name);
-    if (!narrow_name) narrow_name = to_ansi_text(last_part(short_path_of(path)));
+    std::optional<std::string> held_name = to_ansi_text(name);
+    if (!held_name) held_name = to_ansi_text(last_part(short_path_of(path)));
     // Slashes are put in on the wide form: a double-byte code page may hold a
     // backslash's byte inside a character.
     std::wstring held = from_ansi_path(to_ansi_path(path));
     std::replace(held.begin(), held.end(), L'\\', L'/');
-    const std::optional<std::string> narrow_path = to_ansi_text(held);
-    if (!narrow_name || !narrow_path || narrow_path->empty()) return;
-    get_app()->core().dcc().send_file(target_->session(), user->nick, *narrow_path, *narrow_name);
+    const std::optional<std::string> held_path = to_ansi_text(held);
+    if (!held_name || held_name->empty() || !held_path || held_path->empty()) return false;
+    narrow_path = *held_path;
+    narrow_name = *held_name;
+    return true;
 }
 
 void CQuillmereView::OnMemberMode(UINT id)

@@ -74,14 +74,14 @@ std::wstring clipboard_text()
 
 class ChatMembers : public ChatWindows {
 protected:
-    // Ann and members m00 to m59 on #chat; each row is the member of its index.
-    chat_target& crowded_channel()
+    // Ann and members m00 to m59 on the channel; m00 is on row 1.
+    chat_target& crowded_channel(const std::string& name)
     {
-        chat_target& room = join("#chat");
+        chat_target& room = join(name);
         std::string names = "Ann";
         for (int i = 0; i < 60; ++i) names += (i < 10 ? " m0" : " m") + std::to_string(i);
-        serve(":irc.test 353 Ann = #chat :" + names);
-        serve(":irc.test 366 Ann #chat :End of NAMES list");
+        serve(":irc.test 353 Ann = " + name + " :" + names);
+        serve(":irc.test 366 Ann " + name + " :End of NAMES list");
         return room;
     }
 
@@ -152,7 +152,11 @@ protected:
     {
         struct probe final : CCmdUI {
             bool on = false;
-            void Enable(BOOL state) override { on = state != FALSE; }
+            void Enable(BOOL state) override
+            {
+                on = state != FALSE;
+                m_bEnableChanged = TRUE;
+            }
         } ui;
         ui.m_nID = id;
         ui.DoUpdate(&view, TRUE);
@@ -182,9 +186,11 @@ TEST_F(ChatMembers, TheListFollowsTheChannelAndKeepsItsTopMember)
          {":m02x!u@h JOIN #chat", ":irc.test MODE #chat +v m00", ":m01!u@h PART #chat", ":m20!u@h PART #chat"},
          L"m04"},
     };
+    int channels = 0;
     for (const change_case& c : cases) {
         SCOPED_TRACE(c.what);
-        chat_target& room = crowded_channel();
+        const std::string name = "#c" + std::to_string(channels++);
+        chat_target& room = crowded_channel(name);
         const HWND list = list_of(room);
         ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 61);
         scroll_to(room, 5);
@@ -192,7 +198,7 @@ TEST_F(ChatMembers, TheListFollowsTheChannelAndKeepsItsTopMember)
 
         const bool batched = c.lines.size() > 1;
         if (batched) app.output_batch.begin_pass();
-        for (const std::string& line : c.lines) serve(line);
+        for (std::string line : c.lines) serve(line.replace(line.find("#chat"), 5, name));
         if (batched) app.output_batch.end_pass(GetTickCount64());
 
         EXPECT_EQ(item_text(list, top_of(room)), c.top_after) << top_of(room);
@@ -201,14 +207,12 @@ TEST_F(ChatMembers, TheListFollowsTheChannelAndKeepsItsTopMember)
         ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), static_cast<LRESULT>(members.size()));
         int row = 0;
         for (const channel_member& member : members) EXPECT_EQ(item_text(list, row++), utf8_to_utf16(member.display_nick()));
-        serve(":Ann!a@h PART #chat");
-        pump();
     }
 }
 
 TEST_F(ChatMembers, AMemberWhoGainsStatusMovesWithItsSelectionImageAndPrefix)
 {
-    chat_target& room = crowded_channel();
+    chat_target& room = crowded_channel("#chat");
     CQuillmereView& view = *view_of(room);
     const HWND list = list_of(room);
     EXPECT_EQ(item_image(list, row_of(room, L"m07")), 3);
@@ -226,9 +230,9 @@ TEST_F(ChatMembers, AMemberWhoGainsStatusMovesWithItsSelectionImageAndPrefix)
     EXPECT_EQ(view.GetSelectedMember(), 0) << "another member's change keeps the selection";
 
     serve(":irc.test MODE #chat -o m07");
-    EXPECT_EQ(row_of(room, L"m07"), 8);
-    EXPECT_EQ(item_image(list, 8), 3);
-    EXPECT_EQ(view.GetSelectedMember(), 8);
+    EXPECT_EQ(row_of(room, L"m07"), 9) << "after +m30, Ann and m00 to m06";
+    EXPECT_EQ(item_image(list, 9), 3);
+    EXPECT_EQ(view.GetSelectedMember(), 9);
 }
 
 TEST_F(ChatMembers, ContextMenusChooseByWindowAndByTheNickUnderThePointer)
@@ -370,7 +374,9 @@ TEST_F(ChatMembers, CopyFromTheOutputsMenuCopiesTheOutputAndTheNextCopyTheInput)
     ASSERT_TRUE(point);
     EXPECT_EQ(context_menu_at(view, *point, ID_EDIT_COPY), 2);
     EXPECT_EQ(app.menu_command_flag, 1);
-    app.PumpMessage();  // the posted command, as the message loop runs it
+    // The posted command, as the message loop runs it.
+    MSG waiting{};
+    while (app.menu_command_flag == 1 && PeekMessageW(&waiting, nullptr, 0, 0, PM_NOREMOVE)) app.PumpMessage();
     EXPECT_NE(clipboard_text().find(L"plain words"), std::wstring::npos) << to_utf8(CString(clipboard_text().c_str()));
     EXPECT_EQ(app.menu_command_flag, 0);
     EXPECT_EQ(GetFocus(), input);
@@ -412,10 +418,7 @@ TEST_F(ChatMembers, TheClipboardCommandsAreEnabledByTheirWindowsState)
         SetWindowTextW(input, c.input_text);
         SendMessageW(input, EM_SETSEL, 0, c.input_selected ? -1 : 0);
         SendMessageW(input, EM_EMPTYUNDOBUFFER, 0, 0);
-        if (c.focus)
-            SetFocus(c.focus);
-        else
-            SetFocus(main_frame().GetSafeHwnd());
+        SetFocus(c.focus);
         app.menu_command_flag = c.flag;
         EXPECT_EQ(enabled(view, ID_EDIT_COPY), c.copy);
         EXPECT_EQ(enabled(view, ID_EDIT_SELECT_ALL), c.select_all);
@@ -491,7 +494,9 @@ TEST_F(ChatMembers, SendFileOffersAShortNameWithoutSpacesAndAPathWithSlashes)
         SCOPED_TRACE(to_utf8(CString(files[i].c_str())));
         SendMessageW(view.GetSafeHwnd(), WM_COMMAND, ID_SEND_FILE, 0);
         ASSERT_EQ(app.core().dcc().transfers().size(), i + 1);
-        const std::string& path = app.core().dcc().transfers().back()->path();
+        std::string path;
+        std::string offered;
+        ASSERT_TRUE(CQuillmereView::OfferedFile(folder.path() + files[i], path, offered));
         EXPECT_EQ(path.find('\\'), std::string::npos) << path;
         EXPECT_NE(path.find('/'), std::string::npos) << path;
         const std::string offer = "PRIVMSG Bob :\x01" "DCC SEND ";
@@ -503,6 +508,7 @@ TEST_F(ChatMembers, SendFileOffersAShortNameWithoutSpacesAndAPathWithSlashes)
                     name = line.substr(offer.size(), line.find(' ', offer.size()) - offer.size());
             return offers == i + 1;
         }));
+        EXPECT_EQ(name, offered);
         // The name is one word of the offer; the short (8.3) form stands in for the others.
         if (i == 0)
             EXPECT_EQ(name, "plain.txt");

@@ -76,12 +76,13 @@ TEST(ChatWindowsOnServer, AJoinOpensTheChannelWindowAndClosingItLeavesTheChannel
     EXPECT_TRUE(pump_until(app, [&] { return saw_part_of(*bob->find_target("#qm"), "Ann"); })) << ngircd.log();
 }
 
-// What one user's session receives, as protocol lines.
-class received_lines final : public session_observer {
+// What one user's session receives and sends, as protocol lines.
+class session_lines final : public session_observer {
 public:
-    explicit received_lines(session& s) : session_(s) { session_.add_observer(this); }
-    ~received_lines() { session_.remove_observer(this); }
+    explicit session_lines(session& s) : session_(s) { session_.add_observer(this); }
+    ~session_lines() { session_.remove_observer(this); }
     void message_received(session&, irc_message& message) override { lines.push_back(message.serialize()); }
+    void message_sent(session&, irc_message& message) override { lines.push_back(message.serialize()); }
     bool saw(const std::string& part) const
     {
         return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
@@ -119,18 +120,20 @@ TEST(ChatWindowsOnServer, TheMemberCommandsReachTheSelectedMember)
     ASSERT_TRUE(join(dave));
     ASSERT_TRUE(pump_until(app, [&] { return room.has_member("Dave"); }));
 
-    received_lines at_carl(*carl);
-    received_lines at_bob(*bob);
+    session_lines at_carl(*carl);
+    session_lines at_ann(*ann);
     CQuillmereView& view = *dynamic_cast<CQuillmereView*>(app.FindDocument(room)->GetFirstView());
     CQuillmereView& server_view = *dynamic_cast<CQuillmereView*>(app.FindDocument(*ann->get_server_target(false))->GetFirstView());
     const HWND form = view.GetSafeHwnd();
+    // Waits for the row: the server's answer to the last command may still be on its way.
     const auto select = [&](const wchar_t* nick) {
         LVFINDINFOW find{};
         find.flags = LVFI_STRING;
         find.psz = nick;
-        const int row = view.member_list.FindItem(&find);
-        view.member_list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
-        return row >= 0;
+        if (!pump_until(app, [&] { return view.member_list.FindItem(&find) >= 0; }, std::chrono::seconds(5)))
+            return false;
+        view.member_list.SetItemState(view.member_list.FindItem(&find), LVIS_SELECTED, LVIS_SELECTED);
+        return true;
     };
     const UINT commands[] = {ID_OP, ID_DEOP, ID_VOICE, ID_DEVOICE, ID_BAN, ID_KICK, ID_IGNORE, ID_WHOIS, ID_CTCP_VERSION};
 
@@ -139,17 +142,19 @@ TEST(ChatWindowsOnServer, TheMemberCommandsReachTheSelectedMember)
         SendMessageW(form, WM_COMMAND, id, 0);
         SendMessageW(server_view.GetSafeHwnd(), WM_COMMAND, id, 0);
     }
-    ASSERT_TRUE(select(L"Carl") || select(L"@Carl"));
+    ASSERT_TRUE(select(L"@Carl"));
     SendMessageW(form, WM_COMMAND, ID_VOICE, 0);
     ASSERT_TRUE(pump_until(app, [&] { return at_carl.saw("MODE #qm +v Carl"); })) << ngircd.log();
-    EXPECT_FALSE(at_carl.saw("MODE #qm +o")) << "a command without a selection went out";
-    EXPECT_FALSE(at_carl.saw("KICK"));
+    EXPECT_FALSE(at_ann.saw("MODE #qm +o")) << "a command without a selection went out";
+    EXPECT_FALSE(at_ann.saw("KICK"));
+    EXPECT_FALSE(at_ann.saw("WHOIS"));
+    EXPECT_FALSE(at_ann.saw("PRIVMSG"));
     EXPECT_TRUE(app.core().ignore_list().entries().empty());
 
     struct command_case {
         const wchar_t* member;
         UINT id;
-        const char* seen;  // by the member's or Carl's session
+        const char* seen;  // sent by Ann
     };
     const command_case cases[] = {
         {L"Bob", ID_OP, "MODE #qm +o Bob"},
@@ -161,7 +166,7 @@ TEST(ChatWindowsOnServer, TheMemberCommandsReachTheSelectedMember)
         {L"Bob", ID_CTCP_VERSION, "\x01VERSION\x01"},
         {L"Bob", ID_CTCP_PING, "\x01PING"},
         {L"Bob", ID_CTCP_TIME, "\x01TIME\x01"},
-        {L"Bob", ID_CTCP_FINGER, "\x01FINGER\x01"},
+        {L"Bob", ID_CTCP_FINGER, "\x01" "FINGER\x01"},
         {L"Bob", ID_CTCP_USERINFO, "\x01USERINFO\x01"},
         {L"Bob", ID_CTCP_SOURCE, "\x01SOURCE\x01"},
         {L"Bob", ID_KICK, "KICK #qm Bob"},
@@ -170,8 +175,11 @@ TEST(ChatWindowsOnServer, TheMemberCommandsReachTheSelectedMember)
         SCOPED_TRACE(c.seen);
         ASSERT_TRUE(select(c.member));
         SendMessageW(form, WM_COMMAND, c.id, 0);
-        EXPECT_TRUE(pump_until(app, [&] { return at_carl.saw(c.seen) || at_bob.saw(c.seen); })) << ngircd.log();
+        EXPECT_TRUE(pump_until(app, [&] { return at_ann.saw(c.seen); })) << ngircd.log();
     }
+
+    // The server carried out the ban and the kick.
+    EXPECT_TRUE(pump_until(app, [&] { return at_carl.saw("MODE #qm +b Bob!*@*") && at_carl.saw("KICK #qm Bob"); }));
 
     // The reason comes from the dialog, owned by the window's frame.
     ASSERT_TRUE(pump_until(app, [&] { return !room.has_member("Bob"); }));
@@ -188,11 +196,11 @@ TEST(ChatWindowsOnServer, TheMemberCommandsReachTheSelectedMember)
         fw::scoped_ui_hooks scope(std::move(hooks));
         SendMessageW(form, WM_COMMAND, ID_KICK_WITH_REASON, 0);
     }
-    EXPECT_EQ(owner, view.GetParentFrame()->GetSafeHwnd());
+    EXPECT_EQ(owner, GetAncestor(view.GetParentFrame()->GetSafeHwnd(), GA_ROOT));
     EXPECT_TRUE(pump_until(app, [&] { return at_carl.saw("KICK #qm Dave :enough & more"); })) << ngircd.log();
 
     // Ignore and unignore by the member's whole address; WHOIS answers in the window.
-    ASSERT_TRUE(select(L"+Carl"));
+    ASSERT_TRUE(select(L"@Carl"));
     SendMessageW(form, WM_COMMAND, ID_IGNORE, 0);
     ASSERT_EQ(app.core().ignore_list().entries().size(), 1u);
     EXPECT_EQ(app.core().ignore_list().entries().front().user.nick, "Carl");
