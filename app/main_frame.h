@@ -41,6 +41,10 @@ public:
     CStatusBar status_bar;
     CToolBar tool_bar;
 
+    // The maximised chat window's system-menu commands, which then stand in
+    // the menu bar, go to that window.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, fw::handler_info* info) override;
+
 protected:
     BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
 
@@ -53,6 +57,8 @@ protected:
     LRESULT OnMove(WPARAM, LPARAM);
     LRESULT OnWindowPosChanged(WPARAM, LPARAM);
     LRESULT OnEndSession(WPARAM, LPARAM);
+    // The maximised chat window's system menu (popup 0) gets its check marks.
+    LRESULT OnInitMenuPopup(WPARAM, LPARAM);
     // Another window of the active chat window's document.
     void OnNewWindow();
 
