@@ -156,17 +156,13 @@ LRESULT CDesktopFrame::OnDestroy(WPARAM wparam, LPARAM lparam)
 
 LRESULT CDesktopFrame::OnSysCommand(WPARAM wparam, LPARAM lparam)
 {
-    return run_window_command(*this, static_cast<UINT>(wparam), lparam) ? 0 : Default();
+    return window_menu_system_command(*this, wparam, lparam);
 }
 
 LRESULT CDesktopFrame::OnInitMenuPopup(WPARAM wparam, LPARAM lparam)
 {
-    const auto popup = reinterpret_cast<HMENU>(wparam);
-    if (!is_window_menu_popup(*this, window_menu, popup, HIWORD(lparam) != 0))
-        return CFrameWnd::OnInitMenuPopup(wparam, lparam);
-    const LRESULT result = Default();
-    update_window_menu_checks(*this, popup);
-    return result;
+    if (const auto handled = window_menu_popup_opening(*this, window_menu, wparam, lparam)) return *handled;
+    return CFrameWnd::OnInitMenuPopup(wparam, lparam);
 }
 
 BOOL CDesktopFrame::OnCmdMsg(UINT id, int code, void* extra, fw::handler_info* info)

@@ -55,7 +55,7 @@ const std::array<window_command, 38> window_commands{{
     {ID_WINDOW_AFTER_NONE, &window_settings::paragraph_spacing_after, set, 0},
     {ID_WINDOW_AFTER_HALF, &window_settings::paragraph_spacing_after, set, 1},
     {ID_WINDOW_AFTER_ONE, &window_settings::paragraph_spacing_after, set, 2},
-    // The smaller id is the larger spacing: menus of stored settings use these ids.
+    // The smaller id is the larger spacing, as the ids have always been.
     {ID_WINDOW_AFTER_TWO, &window_settings::paragraph_spacing_after, set, 4},
     {ID_WINDOW_AFTER_ONE_HALF, &window_settings::paragraph_spacing_after, set, 3},
     {ID_WINDOW_FORMAT_DEFAULT, &window_settings::formatting, clear},
@@ -183,9 +183,20 @@ void remove_window_menu(CFrameWnd& frame, const CMenu& window_menu)
         if (is_popup_of(window_menu, GetSubMenu(system, i))) RemoveMenu(system, i, MF_BYPOSITION);
 }
 
-bool is_window_menu_popup(CFrameWnd& frame, const CMenu& window_menu, HMENU popup, bool system_menu)
+LRESULT window_menu_system_command(CFrameWnd& frame, WPARAM command, LPARAM lparam)
 {
-    return system_menu || popup == ::GetSystemMenu(frame.GetSafeHwnd(), FALSE) || is_popup_of(window_menu, popup);
+    return run_window_command(frame, static_cast<UINT>(command), lparam) ? 0 : frame.Default();
+}
+
+std::optional<LRESULT> window_menu_popup_opening(CFrameWnd& frame, const CMenu& window_menu, WPARAM popup,
+                                                 LPARAM lparam)
+{
+    const auto menu = reinterpret_cast<HMENU>(popup);
+    const bool system = HIWORD(lparam) != 0 || menu == ::GetSystemMenu(frame.GetSafeHwnd(), FALSE);
+    if (!system && !is_popup_of(window_menu, menu)) return std::nullopt;
+    const LRESULT result = frame.Default();
+    update_window_menu_checks(frame, menu);
+    return result;
 }
 
 void update_window_menu_checks(CFrameWnd& frame, HMENU menu)

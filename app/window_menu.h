@@ -28,10 +28,13 @@ void build_window_menu(CFrameWnd& frame, CMenu& window_menu, int type, bool desk
 // Before the frame's window goes: the system menu, destroyed with the window,
 // must not take window_menu's popups with it.
 void remove_window_menu(CFrameWnd& frame, const CMenu& window_menu);
-// Whether a popup that opens is the frame's system menu or one of its option
-// popups: their items are the system menu's, enabled whatever the frame's
-// command routing says.
-bool is_window_menu_popup(CFrameWnd& frame, const CMenu& window_menu, HMENU popup, bool system_menu);
+// WM_SYSCOMMAND of a chat frame: a window command, else the system's handling.
+LRESULT window_menu_system_command(CFrameWnd& frame, WPARAM command, LPARAM lparam);
+// WM_INITMENUPOPUP of a chat frame, for its system menu and the option
+// popups: the system's handling (their items are enabled whatever the frame's
+// command routing says), and the check marks. Nothing for any other popup.
+std::optional<LRESULT> window_menu_popup_opening(CFrameWnd& frame, const CMenu& window_menu, WPARAM popup,
+                                                 LPARAM lparam);
 
 // Checks the commands in the popups of menu (not in menu itself) whose option
 // is in the state the command produces; nothing when the frame has no document.
