@@ -21,6 +21,7 @@
 #include "framework/mdi.h"
 #include "framework/view.h"
 #include "res/app_ids.h"
+#include "services/favourites_submenu.h"
 
 namespace {
 
@@ -346,6 +347,42 @@ TEST_F(ChatWindows, AMaximisedWindowsCommandsComeFromTheMenuBarCheckedAndNeverGr
             EXPECT_FALSE(GetMenuState(popup, i, MF_BYPOSITION) & MF_GRAYED) << GetMenuItemID(popup, i);
         }
     }
+}
+
+// The popup of a menu bar with that text, or null.
+HMENU popup_named(HMENU bar, const std::wstring& text)
+{
+    for (int i = 0; i < GetMenuItemCount(bar); ++i)
+        if (item_text(bar, i) == text) return GetSubMenu(bar, i);
+    return nullptr;
+}
+
+TEST_F(ChatWindows, TheChatWindowsFavouritesPopupsShowTheFavouritesWithTheirIcons)
+{
+    chat_target& channel = join("#fav");  // a child frame, maximised: the shared menu is in the menu bar
+    app.settings.OpenNewWindowOnDesktop = true;
+    chat_target& detached = join("#desk");
+    auto* desktop = dynamic_cast<CDesktopFrame*>(frame_of(detached));
+    ASSERT_NE(desktop, nullptr);
+    ASSERT_NE(dynamic_cast<CChildFrame*>(frame_of(channel)), nullptr);
+    main_frame().MDIActivate(frame_of(channel)->GetSafeHwnd());
+
+    app.favourites().add_folder(app.favourites().root(), "Evening");
+    const HMENU own = GetSubMenu(GetMenu(desktop->GetSafeHwnd()), 4);
+    const HMENU shared = popup_named(GetMenu(main_frame().GetSafeHwnd()), L"F&avourites");
+    ASSERT_NE(shared, nullptr);
+    for (const HMENU popup : {own, shared}) {
+        ASSERT_EQ(GetMenuItemCount(popup), static_cast<int>(favourites_submenu::first_tree_position) + 1);
+        EXPECT_EQ(item_text(popup, favourites_submenu::first_tree_position), L"Evening");
+    }
+
+    BITMAP strip{};
+    ASSERT_TRUE(GetObjectW(app.image_lists->icon_bitmap(), sizeof strip, &strip));
+    MEASUREITEMSTRUCT measure{};
+    measure.CtlType = ODT_MENU;
+    desktop->SendMessage(WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&measure));
+    EXPECT_EQ(measure.itemHeight, static_cast<UINT>(strip.bmHeight));
+    EXPECT_EQ(measure.itemWidth, 2u);
 }
 
 }  // namespace
