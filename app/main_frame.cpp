@@ -7,6 +7,7 @@
 #include "app/frame_bars.h"
 #include "app/quillmere_app.h"
 #include "app/quillmere_doc.h"
+#include "app/window_menu.h"
 #include "foundation/desktop.h"
 #include "framework/standard_ids.h"
 #include "irc/session.h"
@@ -46,6 +47,7 @@ constinit const fw::message_entry CMainFrame::message_entries[] = {
     fw::on_message<&CMainFrame::OnMove>(WM_MOVE),
     fw::on_message<&CMainFrame::OnWindowPosChanged>(WM_WINDOWPOSCHANGED),
     fw::on_message<&CMainFrame::OnEndSession>(WM_ENDSESSION),
+    fw::on_message<&CMainFrame::OnInitMenuPopup>(WM_INITMENUPOPUP),
     fw::on_command<&CMainFrame::OnNewWindow>(ID_WINDOW_NEW),
     fw::on_command<&CMainFrame::OnTabs>(ID_TABS),
     fw::on_update<&CMainFrame::OnUpdateTabs>(ID_TABS),
@@ -275,4 +277,24 @@ void CMainFrame::session_removed(session& s)
     // Closed from the message loop: closing here would delete the frame inside
     // the session manager's notification.
     if (get_app()->quitting) PostMessage(WM_CLOSE);
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, fw::handler_info* info)
+{
+    if (id >= first_window_command && id <= last_window_command) {
+        BOOL maximised = FALSE;
+        CMDIChildWnd* child = MDIGetActive(&maximised);
+        if (const auto routed = route_window_command(maximised ? child : nullptr, id, code, info != nullptr))
+            return *routed;
+    }
+    return CMDIFrameWnd::OnCmdMsg(id, code, extra, info);
+}
+
+LRESULT CMainFrame::OnInitMenuPopup(WPARAM wparam, LPARAM lparam)
+{
+    const LRESULT result = CFrameWnd::OnInitMenuPopup(wparam, lparam);
+    BOOL maximised = FALSE;
+    CMDIChildWnd* child = MDIGetActive(&maximised);
+    if (LOWORD(lparam) == 0 && child && maximised) update_window_menu_checks(*child, reinterpret_cast<HMENU>(wparam));
+    return result;
 }

@@ -43,6 +43,10 @@ public:
     CToolBar tool_bar;
     CTabBar tab_bar;
 
+    // The maximised chat window's system-menu commands, which then stand in
+    // the menu bar, go to that window.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, fw::handler_info* info) override;
+
 protected:
     BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
 
@@ -55,6 +59,8 @@ protected:
     LRESULT OnMove(WPARAM, LPARAM);
     LRESULT OnWindowPosChanged(WPARAM, LPARAM);
     LRESULT OnEndSession(WPARAM, LPARAM);
+    // The maximised chat window's system menu (popup 0) gets its check marks.
+    LRESULT OnInitMenuPopup(WPARAM, LPARAM);
     // Another window of the active chat window's document.
     void OnNewWindow();
     // Tabs: maximises the active chat window, or restores a maximised one.

@@ -39,6 +39,7 @@
 class CDocTemplate;
 class CDocument;
 class CFrameWnd;
+class CWnd;
 class CQuillmereApp;
 class CQuillmereDoc;
 class CCmdUI;
@@ -123,6 +124,9 @@ public:
     // Shows the frame's document in a new frame of the other kind and closes
     // the old one; later windows of the target open the same way.
     void MoveDocumentFrame(CFrameWnd* frame, bool to_desktop);
+    // A window's own look in the appearance editor, modal over parent; false
+    // when the user cancels. Tests answer it without a window.
+    virtual bool edit_window_appearance(CWnd* parent, appearance& look);
 
     // Made by InitInstance, before any window.
     std::unique_ptr<::theme_manager> theme_manager;

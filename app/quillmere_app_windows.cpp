@@ -13,6 +13,7 @@
 #include "app/quillmere_doc.h"
 #include "app/quillmere_view.h"
 #include "dialogs/dcc_dialogs.h"
+#include "dialogs/edit_appearance_dialog.h"
 #include "foundation/text_conversion.h"
 #include "framework/cstring_text.h"
 #include "framework/doc_template.h"
@@ -163,4 +164,14 @@ void CQuillmereApp::MoveDocumentFrame(CFrameWnd* frame, bool to_desktop)
         if (main) main->ShowWindow(SW_MINIMIZE);
     }
     GetWindowSettings(*target).on_desktop = option<bool>(to_desktop);
+}
+
+bool CQuillmereApp::edit_window_appearance(CWnd* parent, appearance& look)
+{
+    theme edited;
+    static_cast<appearance&>(edited) = look;
+    CEditAppearanceDialog dialog(CEditAppearanceDialog::edit_appearance, true, edited, parent);
+    if (dialog.DoModal() != IDOK) return false;
+    look = dialog.m_theme;
+    return true;
 }
