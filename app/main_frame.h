@@ -9,10 +9,14 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "framework/mdi.h"
 #include "framework/status_bar.h"
 #include "framework/tool_bar.h"
 #include "irc/session_manager_observer.h"
+
+class favourites_submenu;
 
 class CMainFrame : public CMDIFrameWnd, public session_manager_observer {
 public:
@@ -40,6 +44,8 @@ public:
 
     CStatusBar status_bar;
     CToolBar tool_bar;
+    // The favourites in the frame's own Favourites popup (position 2).
+    std::unique_ptr<::favourites_submenu> favourites_submenu;
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
@@ -53,6 +59,9 @@ protected:
     LRESULT OnMove(WPARAM, LPARAM);
     LRESULT OnWindowPosChanged(WPARAM, LPARAM);
     LRESULT OnEndSession(WPARAM, LPARAM);
+    // The Favourites items draw their own icons.
+    LRESULT OnMeasureItem(WPARAM, LPARAM);
+    LRESULT OnDrawItem(WPARAM, LPARAM);
     // Another window of the active chat window's document.
     void OnNewWindow();
 
