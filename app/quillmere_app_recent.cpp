@@ -77,7 +77,7 @@ CDocument* CQuillmereApp::OpenDocumentFile(const wchar_t* path)
         CView* const view = document ? document->GetFirstView() : nullptr;
         if (CFrameWnd* const frame = view ? view->GetParentFrame() : nullptr) {
             if (frame->GetParent()) {
-                if (m_pMainWnd) m_pMainWnd->ShowWindow(SW_RESTORE);
+                if (auto* const main = dynamic_cast<CFrameWnd*>(m_pMainWnd)) main->ActivateFrame(SW_RESTORE);
                 frame->ActivateFrame(settings.DisplayTabs ? SW_SHOWMAXIMIZED : SW_RESTORE);
             } else {
                 frame->ActivateFrame(SW_RESTORE);

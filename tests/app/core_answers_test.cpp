@@ -215,7 +215,9 @@ TEST_F(CoreAnswers, NotifyPopupOpensAtTheRememberedPlace)
             EXPECT_EQ(at.left, c.expected->x);
             EXPECT_EQ(at.top, c.expected->y);
         } else {
-            EXPECT_NEAR((at.left + at.right) / 2, (work.left + work.right) / 2, 2);
+            // The dialog manager centres on the screen or its work area.
+            EXPECT_NEAR((at.left + at.right) / 2, (work.left + work.right) / 2, 40);
+            EXPECT_NEAR((at.top + at.bottom) / 2, (work.top + work.bottom) / 2, 40);
         }
         EXPECT_EQ(app.settings.NotifyPopupPosition, c.stored) << "placing it is no move of the user's";
         DestroyWindow(window);

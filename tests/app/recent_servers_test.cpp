@@ -71,7 +71,14 @@ protected:
     // The File popup as the user opens it.
     std::vector<std::wstring> open_file_menu()
     {
-        const HMENU file = GetSubMenu(app.m_pMainWnd->GetMenu(), 0);
+        // A maximised chat window puts its system menu first: File is the popup with Connect.
+        const HMENU bar = app.m_pMainWnd->GetMenu();
+        HMENU file = nullptr;
+        for (int position = 0; position < GetMenuItemCount(bar) && !file; ++position) {
+            const HMENU popup = GetSubMenu(bar, position);
+            if (popup && GetMenuState(popup, ID_FILE_NEW, MF_BYCOMMAND) != static_cast<UINT>(-1)) file = popup;
+        }
+        EXPECT_NE(file, nullptr);
         app.m_pMainWnd->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), 0);
         std::vector<std::wstring> items;
         for (int position = 0; position < GetMenuItemCount(file); ++position) {
@@ -155,12 +162,14 @@ TEST_F(RecentServers, AnOpenWindowComesForwardAndADisconnectedSessionReconnects)
     EXPECT_EQ(remembered.server_group, "Test");
     EXPECT_EQ(remembered.server_name, "Peer");
 
-    s->quit(false);
-    pump();
-    if (app.core().sessions().sessions().size() == sessions && !s->server_connection()) {
-        EXPECT_EQ(app.OpenDocumentFile(L"Ann on Test - Peer"), window);
-        EXPECT_NE(s->server_connection(), nullptr) << "connecting again";
-    }
+    // The server goes away; the session stays with its windows.
+    app.core().sessions().set_reconnect_enabled(false);
+    s->closed(s->server_connection());
+    ASSERT_EQ(s->server_connection(), nullptr);
+    ASSERT_EQ(app.core().sessions().sessions().size(), sessions);
+    EXPECT_EQ(app.OpenDocumentFile(L"Ann on Test - Peer"), window);
+    EXPECT_NE(s->server_connection(), nullptr) << "connecting again";
+    EXPECT_EQ(app.core().sessions().sessions().size(), sessions);
 }
 
 TEST_F(RecentServers, TheEntriesAreWrittenAtExit)
