@@ -128,7 +128,8 @@ BOOL CNotifyPopupDialog::OnInitDialog()
     ::SetWindowPos(GetSafeHwnd(), HWND_TOPMOST, corner.x, corner.y, size.cx, size.cy,
                    SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
     initialising_ = false;
-    return TRUE;
+    // No focus: the dialog manager would activate the popup to give it.
+    return FALSE;
 }
 
 void CNotifyPopupDialog::widen_to_text()

@@ -8,6 +8,7 @@
 #include <commctrl.h>
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -91,11 +92,13 @@ protected:
     };
     HWND popup(message_kind kind = message_kinds::join)
     {
+        const std::vector<HWND> before = windows_titled(L"User activity");
         match m(notify_action_popup, kind);
         app.notify_matched(m.record);
         handle = m.record.handle;
-        const std::vector<HWND> found = windows_titled(L"User activity");
-        return found.empty() ? nullptr : found.back();
+        for (const HWND window : windows_titled(L"User activity"))
+            if (std::find(before.begin(), before.end(), window) == before.end()) return window;
+        return nullptr;
     }
     std::wstring popup_text(HWND window) { return window_text(GetDlgItem(window, IDC_NOTIFY_TEXT)); }
 
