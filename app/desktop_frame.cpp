@@ -174,10 +174,10 @@ BOOL CDesktopFrame::OnCmdMsg(UINT id, int code, void* extra, fw::handler_info* i
 
 LRESULT CDesktopFrame::OnMeasureItem(WPARAM wparam, LPARAM lparam)
 {
-    return measure_favourites_menu_item(wparam, lparam) ? TRUE : Default();
+    return measure_favourites_menu_item(wparam, *reinterpret_cast<MEASUREITEMSTRUCT*>(lparam)) ? TRUE : Default();
 }
 
 LRESULT CDesktopFrame::OnDrawItem(WPARAM wparam, LPARAM lparam)
 {
-    return draw_favourites_menu_item(wparam, lparam) ? TRUE : Default();
+    return draw_favourites_menu_item(wparam, *reinterpret_cast<const DRAWITEMSTRUCT*>(lparam)) ? TRUE : Default();
 }

@@ -3,20 +3,18 @@
 #include "app/quillmere_app.h"
 #include "services/favourites_submenu.h"
 
-bool measure_favourites_menu_item(WPARAM control_id, LPARAM measure)
+bool measure_favourites_menu_item(WPARAM control_id, MEASUREITEMSTRUCT& measure)
 {
-    auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(measure);
-    if (control_id != 0 || !item) return false;
-    const ::image_lists* icons = get_app()->image_lists.get();
-    favourites_menu_measure_item(*item, icons ? icons->icon_bitmap() : nullptr);
+    const ::image_lists* images = get_app()->image_lists.get();
+    if (control_id != 0 || measure.CtlType != ODT_MENU || !images) return false;
+    favourites_menu_measure_item(measure, images->icon_bitmap());
     return true;
 }
 
-bool draw_favourites_menu_item(WPARAM control_id, LPARAM draw)
+bool draw_favourites_menu_item(WPARAM control_id, const DRAWITEMSTRUCT& draw)
 {
-    const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(draw);
-    if (control_id != 0 || !item) return false;
-    const ::image_lists* icons = get_app()->image_lists.get();
-    if (icons) favourites_menu_draw_item(*item, icons->icon_bitmap(), icons->mask_bitmap());
+    const ::image_lists* images = get_app()->image_lists.get();
+    if (control_id != 0 || draw.CtlType != ODT_MENU || !images) return false;
+    favourites_menu_draw_item(draw, images->icon_bitmap(), images->mask_bitmap());
     return true;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/favourites_menu_drawing.h"
 #include "app/frame_bars.h"
 #include "app/quillmere_app.h"
 #include "app/quillmere_doc.h"
@@ -13,6 +14,7 @@
 #include "irc/session.h"
 #include "irc/session_manager.h"
 #include "res/app_ids.h"
+#include "services/favourites_submenu.h"
 
 SIZE CMainFrame::last_normal_size{0, 0};
 
@@ -48,6 +50,8 @@ constinit const fw::message_entry CMainFrame::message_entries[] = {
     fw::on_message<&CMainFrame::OnWindowPosChanged>(WM_WINDOWPOSCHANGED),
     fw::on_message<&CMainFrame::OnEndSession>(WM_ENDSESSION),
     fw::on_message<&CMainFrame::OnInitMenuPopup>(WM_INITMENUPOPUP),
+    fw::on_message<&CMainFrame::OnMeasureItem>(WM_MEASUREITEM),
+    fw::on_message<&CMainFrame::OnDrawItem>(WM_DRAWITEM),
     fw::on_command<&CMainFrame::OnNewWindow>(ID_WINDOW_NEW),
     fw::on_command<&CMainFrame::OnTabs>(ID_TABS),
     fw::on_update<&CMainFrame::OnUpdateTabs>(ID_TABS),
@@ -98,7 +102,8 @@ LRESULT CMainFrame::OnCreate(WPARAM wparam, LPARAM lparam)
     const settings& options = get_app()->settings;
     ShowControlBar(&tool_bar, options.DisplayToolBar, FALSE);
     ShowControlBar(&status_bar, options.DisplayStatusBar, FALSE);
-    // The Favourites popup (position 2) gets its favourites here once they exist.
+    if (const HMENU menu = GetMenu())
+        favourites_submenu = std::make_unique<::favourites_submenu>(get_app()->favourites_menu(), menu, 2);
 
     creating_ = false;
     RecalcLayout(TRUE);
@@ -177,6 +182,18 @@ LRESULT CMainFrame::OnEndSession(WPARAM wparam, LPARAM lparam)
 {
     if (wparam) get_app()->windows_ending = true;
     return CMDIFrameWnd::OnEndSession(wparam, lparam);
+}
+
+LRESULT CMainFrame::OnMeasureItem(WPARAM wparam, LPARAM lparam)
+{
+    if (measure_favourites_menu_item(wparam, *reinterpret_cast<MEASUREITEMSTRUCT*>(lparam))) return TRUE;
+    return Default();
+}
+
+LRESULT CMainFrame::OnDrawItem(WPARAM wparam, LPARAM lparam)
+{
+    if (draw_favourites_menu_item(wparam, *reinterpret_cast<const DRAWITEMSTRUCT*>(lparam))) return TRUE;
+    return Default();
 }
 
 void CMainFrame::OnNewWindow()

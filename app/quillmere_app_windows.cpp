@@ -12,6 +12,7 @@
 #include "app/quillmere_app.h"
 #include "app/quillmere_doc.h"
 #include "app/quillmere_view.h"
+#include "app/recent_server_list.h"
 #include "dialogs/dcc_dialogs.h"
 #include "dialogs/edit_appearance_dialog.h"
 #include "foundation/text_conversion.h"
@@ -93,7 +94,12 @@ void CQuillmereApp::show_target(chat_target& target)
     // The windows live in the main window: without it (before it is made, or
     // once it has gone) nothing opens.
     if (!m_pMainWnd || !m_pMainWnd->GetSafeHwnd()) return;
-    // The recent-server list takes a server window's entry here once it exists.
+    if (target.type() == target_type::server) {
+        const session& s = target.session();
+        const std::string entry =
+            recent_server_entry({s.identity().nick, s.server().server_group, s.server().server_name});
+        AddToRecentFileList(to_cstring(entry));
+    }
 
     CDocTemplate* chosen =
         ChatTemplate(opens_on_desktop(target.type(), settings, GetWindowSettings(target), open_on_desktop), target.type());
