@@ -1,10 +1,15 @@
 #include "app/main_frame.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/frame_bars.h"
+#include "framework/cmd_target.h"
+#include "framework/standard_ids.h"
 #include "app/quillmere_app.h"
 #include "foundation/desktop.h"
 #include "irc/session.h"
@@ -16,6 +21,9 @@ SIZE CMainFrame::last_normal_size{0, 0};
 namespace {
 
 constexpr UINT network_timer_interval_ms = 10;
+// How far from a bar's inner edge the pointer may be to drag it.
+constexpr int edge_reach = 5;
+constexpr DWORD connection_bar_style = WS_CHILD | WS_VISIBLE | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC;
 
 session_manager& sessions()
 {
@@ -43,10 +51,18 @@ constinit const fw::message_entry CMainFrame::message_entries[] = {
     fw::on_message<&CMainFrame::OnWindowPosChanged>(WM_WINDOWPOSCHANGED),
     fw::on_message<&CMainFrame::OnEndSession>(WM_ENDSESSION),
     fw::on_command<&CMainFrame::OnNewWindow>(ID_WINDOW_NEW),
+    fw::on_command<&CMainFrame::OnConnectionMonitor>(ID_CONNECTION_MONITOR),
+    fw::on_update<&CMainFrame::OnUpdateConnectionMonitor>(ID_CONNECTION_MONITOR),
+    fw::on_command<&CMainFrame::OnConnectionExplorer>(ID_CONNECTION_EXPLORER),
+    fw::on_update<&CMainFrame::OnUpdateConnectionExplorer>(ID_CONNECTION_EXPLORER),
+    fw::on_message<&CMainFrame::OnSetCursor>(WM_SETCURSOR),
+    fw::on_message<&CMainFrame::OnMouseMove>(WM_MOUSEMOVE),
 };
 constinit const fw::message_map CMainFrame::messages{&CMDIFrameWnd::messages, CMainFrame::message_entries};
 
 CMainFrame::CMainFrame()
+    : monitor(*get_client_core(), *get_app()->theme_manager, false),
+      explorer(*get_client_core(), *get_app()->theme_manager, true)
 {
     sessions().add_observer(this);
 }
@@ -84,6 +100,7 @@ LRESULT CMainFrame::OnCreate(WPARAM wparam, LPARAM lparam)
 
     // The tab bar, the connection monitor and the connection explorer are
     // created here, hidden, once they exist.
+    if (!create_connection_bars()) return -1;
     const settings& options = get_app()->settings;
     ShowControlBar(&tool_bar, options.DisplayToolBar, FALSE);
     ShowControlBar(&status_bar, options.DisplayStatusBar, FALSE);
@@ -202,6 +219,7 @@ void CMainFrame::UpdateLayout()
     CMDIChildWnd* active = MDIGetActive(&maximised);
     settings& options = get_app()->settings;
     if (active) options.DisplayTabs = maximised != FALSE;
+    if (update_connection_bars()) RecalcLayout(TRUE);
     // The tab bar, the monitor and the explorer are shown or hidden here once
     // they exist (tab mode, DisableTabs, DisplayMonitor, DisplayExplorer).
 }
@@ -224,4 +242,112 @@ void CMainFrame::session_removed(session& s)
     // Closed from the message loop: closing here would delete the frame inside
     // the session manager's notification.
     if (get_app()->quitting) PostMessage(WM_CLOSE);
+}
+
+bool CMainFrame::create_connection_bars()
+{
+    // The monitor comes first, so that it spans the frame's whole width.
+    if (!monitor.Create(this, connection_bar_style | CBRS_BOTTOM, AFX_IDW_CONTROLBAR_LAST)) return false;
+    if (!explorer.Create(this, connection_bar_style | CBRS_LEFT, AFX_IDW_CONTROLBAR_LAST)) return false;
+    ShowControlBar(&monitor, FALSE, FALSE);
+    ShowControlBar(&explorer, FALSE, FALSE);
+    return true;
+}
+
+bool CMainFrame::update_connection_bars()
+{
+    const settings& options = get_app()->settings;
+    const bool targets = sessions().has_open_targets();
+    bool changed = false;
+    for (const auto& [bar, show] : {std::pair{&monitor, targets && options.DisplayMonitor},
+                                    std::pair{&explorer, targets && options.DisplayExplorer}}) {
+        if (show == (bar->IsWindowVisible() != FALSE)) continue;
+        ShowControlBar(bar, show, FALSE);
+        changed = true;
+    }
+    return changed;
+}
+
+void CMainFrame::toggle_bar(CConnectionExplorer& bar, bool& displayed)
+{
+    ShowControlBar(&bar, !bar.IsWindowVisible(), FALSE);
+    displayed = bar.IsWindowVisible() != FALSE;
+}
+
+void CMainFrame::OnConnectionMonitor()
+{
+    toggle_bar(monitor, get_app()->settings.DisplayMonitor);
+}
+
+void CMainFrame::OnUpdateConnectionMonitor(CCmdUI* ui)
+{
+    ui->SetCheck(monitor.IsWindowVisible() ? 1 : 0);
+}
+
+void CMainFrame::OnConnectionExplorer()
+{
+    toggle_bar(explorer, get_app()->settings.DisplayExplorer);
+}
+
+void CMainFrame::OnUpdateConnectionExplorer(CCmdUI* ui)
+{
+    ui->SetCheck(explorer.IsWindowVisible() ? 1 : 0);
+}
+
+LRESULT CMainFrame::OnSetCursor(WPARAM, LPARAM)
+{
+    POINT pointer{};
+    GetCursorPos(&pointer);
+    ScreenToClient(&pointer);
+    const auto rect_of = [this](const CControlBar& bar) {
+        RECT rect;
+        bar.GetWindowRect(&rect);
+        ScreenToClient(&rect);
+        return rect;
+    };
+    LPCWSTR cursor = nullptr;
+    if (explorer.IsWindowVisible()) {
+        const RECT edge = rect_of(explorer);
+        if (pointer.y >= edge.top && pointer.y <= edge.bottom && pointer.x >= edge.right - edge_reach &&
+            pointer.x <= edge.right + edge_reach) {
+            drag_bar_ = &explorer;
+            cursor = IDC_SIZEWE;
+        }
+    }
+    if (!cursor && monitor.IsWindowVisible()) {
+        const RECT edge = rect_of(monitor);
+        if (pointer.y >= edge.top - edge_reach && pointer.y <= edge.top + edge_reach && pointer.x >= edge.left &&
+            pointer.x <= edge.right) {
+            drag_bar_ = &monitor;
+            cursor = IDC_SIZENS;
+        }
+    }
+    if (!cursor) return Default();
+    // Resting on the edge takes the capture; the next move without the button gives it back.
+    if (!::GetCapture()) SetCapture();
+    ::SetCursor(LoadCursorW(nullptr, cursor));
+    return TRUE;
+}
+
+LRESULT CMainFrame::OnMouseMove(WPARAM keys, LPARAM where)
+{
+    if (::GetCapture() != m_hWnd) return Default();
+    if (!(keys & MK_LBUTTON)) {
+        ReleaseCapture();
+        drag_bar_ = nullptr;
+        return 0;
+    }
+    const POINT pointer{GET_X_LPARAM(where), GET_Y_LPARAM(where)};
+    if (drag_bar_ == &explorer) {
+        explorer.width = std::clamp(static_cast<int>(pointer.x), CConnectionExplorer::min_size,
+                                    CConnectionExplorer::max_size);
+    } else if (drag_bar_ == &monitor) {
+        RECT edge;
+        monitor.GetWindowRect(&edge);
+        ScreenToClient(&edge);
+        monitor.height = std::clamp(static_cast<int>(edge.bottom - pointer.y), CConnectionExplorer::min_size,
+                                    CConnectionExplorer::max_size);
+    }
+    RecalcLayout(TRUE);
+    return 0;
 }

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include "app/connection_explorer.h"
 #include "framework/mdi.h"
 #include "framework/status_bar.h"
 #include "framework/tool_bar.h"
@@ -40,6 +41,13 @@ public:
 
     CStatusBar status_bar;
     CToolBar tool_bar;
+    // Along the bottom: the connections beside their newest messages.
+    CConnectionExplorer monitor;
+    // Along the left: the connections alone.
+    CConnectionExplorer explorer;
+
+    // The bar whose inner edge the user drags: the explorer, the monitor or none.
+    CControlBar* drag_bar() const { return drag_bar_; }
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
@@ -55,6 +63,13 @@ protected:
     LRESULT OnEndSession(WPARAM, LPARAM);
     // Another window of the active chat window's document.
     void OnNewWindow();
+    void OnConnectionMonitor();
+    void OnUpdateConnectionMonitor(CCmdUI* ui);
+    void OnConnectionExplorer();
+    void OnUpdateConnectionExplorer(CCmdUI* ui);
+    // The explorer's right edge and the monitor's top edge can be dragged.
+    LRESULT OnSetCursor(WPARAM, LPARAM);
+    LRESULT OnMouseMove(WPARAM, LPARAM);
 
     static const fw::message_entry message_entries[];
 
@@ -64,7 +79,12 @@ public:
 
 private:
     void stop_network_timer();
+    bool create_connection_bars();
+    // Shows or hides the monitor and the explorer; true when one changed.
+    bool update_connection_bars();
+    void toggle_bar(CConnectionExplorer& bar, bool& displayed);
 
     bool creating_ = true;
     UINT_PTR network_timer_ = 0;
+    CControlBar* drag_bar_ = nullptr;
 };
