@@ -285,6 +285,7 @@ void CConnectionExplorer::session_removed(session& s)
     }
     if (item == context_item_) context_item_ = nullptr;
     tree.DeleteItem(item);
+    selected_ = ItemOf(tree.GetSelectedItem());
 }
 
 void CConnectionExplorer::target_added(chat_target& target)
@@ -312,6 +313,7 @@ void CConnectionExplorer::target_removed(chat_target& target)
     if (!item) return;
     if (item == context_item_) context_item_ = nullptr;
     tree.DeleteItem(item);
+    selected_ = ItemOf(tree.GetSelectedItem());
     // The session's count no longer holds the target's.
     if (counted) refresh_session(target.session());
 }
@@ -457,9 +459,10 @@ void CConnectionExplorer::current_theme_changed(const theme& t)
     Invalidate();
 }
 
-void CConnectionExplorer::OnTreeSelChanged(NMHDR*, LRESULT* result)
+void CConnectionExplorer::OnTreeSelChanged(NMHDR* header, LRESULT* result)
 {
     *result = 0;
+    selected_ = ItemOf(reinterpret_cast<const NMTREEVIEWW*>(header)->itemNew.hItem);
     if (explorer_)
         PostMessage(show_selected_message);
     else

@@ -194,6 +194,8 @@ private:
     CFont font_;
     HTREEITEM root_ = nullptr;
     HTREEITEM context_item_ = nullptr;
+    // What the selected item stands for, kept so that a message need not ask the tree.
+    explorer_item selected_;
     std::list<observed_session> observed_sessions_;
     std::list<target_state> target_states_;
     bool tree_waiting_ = false;

@@ -115,9 +115,8 @@ std::size_t CConnectionExplorer::row_limit() const
 
 bool CConnectionExplorer::covers(const chat_target& target) const
 {
-    const explorer_item item = ItemOf(tree.m_hWnd ? tree.GetSelectedItem() : nullptr);
-    if (session* const* s = std::get_if<session*>(&item)) return *s == &target.session();
-    if (chat_target* const* selected = std::get_if<chat_target*>(&item)) return *selected == &target;
+    if (session* const* s = std::get_if<session*>(&selected_)) return *s == &target.session();
+    if (chat_target* const* selected = std::get_if<chat_target*>(&selected_)) return *selected == &target;
     return true;
 }
 
@@ -205,7 +204,7 @@ void CConnectionExplorer::refill()
 {
     waiting_rows_.clear();
     std::vector<chat_target*> targets;
-    const explorer_item item = ItemOf(tree.GetSelectedItem());
+    const explorer_item item = selected_;
     if (session* const* s = std::get_if<session*>(&item)) {
         (*s)->collect_targets(targets);
     } else if (chat_target* const* target = std::get_if<chat_target*>(&item)) {
