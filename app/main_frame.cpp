@@ -1,11 +1,16 @@
 #include "app/main_frame.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/favourites_menu_drawing.h"
 #include "app/frame_bars.h"
+#include "framework/cmd_target.h"
+#include "framework/standard_ids.h"
 #include "app/quillmere_app.h"
 #include "app/quillmere_doc.h"
 #include "app/window_menu.h"
@@ -22,7 +27,10 @@ namespace {
 
 constexpr UINT network_timer_interval_ms = 10;
 // The last of the control-bar ids: the program's own bars share it.
-constexpr UINT tab_bar_id = AFX_IDW_CONTROLBAR_LAST;
+constexpr UINT own_bar_id = AFX_IDW_CONTROLBAR_LAST;
+constexpr DWORD own_bar_style = WS_CHILD | WS_VISIBLE | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC;
+// How far from a bar's inner edge the pointer may be to drag it.
+constexpr int edge_reach = 5;
 
 session_manager& sessions()
 {
@@ -55,10 +63,19 @@ constinit const fw::message_entry CMainFrame::message_entries[] = {
     fw::on_command<&CMainFrame::OnNewWindow>(ID_WINDOW_NEW),
     fw::on_command<&CMainFrame::OnTabs>(ID_TABS),
     fw::on_update<&CMainFrame::OnUpdateTabs>(ID_TABS),
+    fw::on_command<&CMainFrame::OnConnectionMonitor>(ID_CONNECTION_MONITOR),
+    fw::on_update<&CMainFrame::OnUpdateConnectionMonitor>(ID_CONNECTION_MONITOR),
+    fw::on_command<&CMainFrame::OnConnectionExplorer>(ID_CONNECTION_EXPLORER),
+    fw::on_update<&CMainFrame::OnUpdateConnectionExplorer>(ID_CONNECTION_EXPLORER),
+    fw::on_message<&CMainFrame::OnSetCursor>(WM_SETCURSOR),
+    fw::on_message<&CMainFrame::OnMouseMove>(WM_MOUSEMOVE),
 };
 constinit const fw::message_map CMainFrame::messages{&CMDIFrameWnd::messages, CMainFrame::message_entries};
 
-CMainFrame::CMainFrame() : tab_bar(get_app()->theme_manager.get())
+CMainFrame::CMainFrame()
+    : tab_bar(get_app()->theme_manager.get()),
+      monitor(*get_client_core(), *get_app()->theme_manager, false),
+      explorer(*get_client_core(), *get_app()->theme_manager, true)
 {
     sessions().add_observer(this);
 }
@@ -94,10 +111,8 @@ LRESULT CMainFrame::OnCreate(WPARAM wparam, LPARAM lparam)
 
     if (!create_frame_bars(*this, tool_bar, status_bar)) return -1;
 
-    constexpr DWORD bar_style = WS_CHILD | WS_VISIBLE | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC;
-    if (!tab_bar.Create(this, bar_style | CBRS_TOP, tab_bar_id)) return -1;
-    // The connection monitor and the connection explorer are created here,
-    // hidden, once they exist.
+    if (!tab_bar.Create(this, own_bar_style | CBRS_TOP, own_bar_id)) return -1;
+    if (!create_connection_bars()) return -1;
     ShowControlBar(&tab_bar, FALSE, FALSE);
     const settings& options = get_app()->settings;
     ShowControlBar(&tool_bar, options.DisplayToolBar, FALSE);
@@ -231,9 +246,7 @@ void CMainFrame::UpdateLayout()
     settings& options = get_app()->settings;
     if (active) options.DisplayTabs = maximised != FALSE;
     const bool show_tabs = active && maximised && !options.DisableTabs;
-    bool changed = false;
-    // The monitor and the explorer are shown or hidden here once they exist
-    // (DisplayMonitor, DisplayExplorer).
+    bool changed = update_connection_bars();
     changed = update_tab_bar(active, show_tabs) || changed;
     if (changed) RecalcLayout(TRUE);
 }
@@ -314,4 +327,112 @@ LRESULT CMainFrame::OnInitMenuPopup(WPARAM wparam, LPARAM lparam)
     CMDIChildWnd* child = MDIGetActive(&maximised);
     if (LOWORD(lparam) == 0 && child && maximised) update_window_menu_checks(*child, reinterpret_cast<HMENU>(wparam));
     return result;
+}
+
+bool CMainFrame::create_connection_bars()
+{
+    // The monitor comes first, so that it spans the frame's whole width.
+    if (!monitor.Create(this, own_bar_style | CBRS_BOTTOM, own_bar_id)) return false;
+    if (!explorer.Create(this, own_bar_style | CBRS_LEFT, own_bar_id)) return false;
+    ShowControlBar(&monitor, FALSE, FALSE);
+    ShowControlBar(&explorer, FALSE, FALSE);
+    return true;
+}
+
+bool CMainFrame::update_connection_bars()
+{
+    const settings& options = get_app()->settings;
+    const bool targets = sessions().has_open_targets();
+    bool changed = false;
+    for (const auto& [bar, show] : {std::pair{&monitor, targets && options.DisplayMonitor},
+                                    std::pair{&explorer, targets && options.DisplayExplorer}}) {
+        if (show == (bar->IsWindowVisible() != FALSE)) continue;
+        ShowControlBar(bar, show, FALSE);
+        changed = true;
+    }
+    return changed;
+}
+
+void CMainFrame::toggle_bar(CConnectionExplorer& bar, bool& displayed)
+{
+    ShowControlBar(&bar, !bar.IsWindowVisible(), FALSE);
+    displayed = bar.IsWindowVisible() != FALSE;
+}
+
+void CMainFrame::OnConnectionMonitor()
+{
+    toggle_bar(monitor, get_app()->settings.DisplayMonitor);
+}
+
+void CMainFrame::OnUpdateConnectionMonitor(CCmdUI* ui)
+{
+    ui->SetCheck(monitor.IsWindowVisible() ? 1 : 0);
+}
+
+void CMainFrame::OnConnectionExplorer()
+{
+    toggle_bar(explorer, get_app()->settings.DisplayExplorer);
+}
+
+void CMainFrame::OnUpdateConnectionExplorer(CCmdUI* ui)
+{
+    ui->SetCheck(explorer.IsWindowVisible() ? 1 : 0);
+}
+
+LRESULT CMainFrame::OnSetCursor(WPARAM, LPARAM)
+{
+    POINT pointer{};
+    GetCursorPos(&pointer);
+    ScreenToClient(&pointer);
+    const auto rect_of = [this](const CControlBar& bar) {
+        RECT rect;
+        bar.GetWindowRect(&rect);
+        ScreenToClient(&rect);
+        return rect;
+    };
+    LPCWSTR cursor = nullptr;
+    if (explorer.IsWindowVisible()) {
+        const RECT edge = rect_of(explorer);
+        if (pointer.y >= edge.top && pointer.y <= edge.bottom && pointer.x >= edge.right - edge_reach &&
+            pointer.x <= edge.right + edge_reach) {
+            drag_bar_ = &explorer;
+            cursor = IDC_SIZEWE;
+        }
+    }
+    if (!cursor && monitor.IsWindowVisible()) {
+        const RECT edge = rect_of(monitor);
+        if (pointer.y >= edge.top - edge_reach && pointer.y <= edge.top + edge_reach && pointer.x >= edge.left &&
+            pointer.x <= edge.right) {
+            drag_bar_ = &monitor;
+            cursor = IDC_SIZENS;
+        }
+    }
+    if (!cursor) return Default();
+    // Resting on the edge takes the capture; the next move without the button gives it back.
+    if (!::GetCapture()) SetCapture();
+    ::SetCursor(LoadCursorW(nullptr, cursor));
+    return TRUE;
+}
+
+LRESULT CMainFrame::OnMouseMove(WPARAM keys, LPARAM where)
+{
+    if (::GetCapture() != m_hWnd) return Default();
+    if (!(keys & MK_LBUTTON)) {
+        ReleaseCapture();
+        drag_bar_ = nullptr;
+        return 0;
+    }
+    const POINT pointer{GET_X_LPARAM(where), GET_Y_LPARAM(where)};
+    if (drag_bar_ == &explorer) {
+        explorer.width = std::clamp(static_cast<int>(pointer.x), CConnectionExplorer::min_size,
+                                    CConnectionExplorer::max_size);
+    } else if (drag_bar_ == &monitor) {
+        RECT edge;
+        monitor.GetWindowRect(&edge);
+        ScreenToClient(&edge);
+        monitor.height = std::clamp(static_cast<int>(edge.bottom - pointer.y), CConnectionExplorer::min_size,
+                                    CConnectionExplorer::max_size);
+    }
+    RecalcLayout(TRUE);
+    return 0;
 }

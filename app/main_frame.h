@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "app/connection_explorer.h"
 #include "app/tab_bar.h"
 #include "framework/mdi.h"
 #include "framework/status_bar.h"
@@ -52,6 +53,13 @@ public:
     BOOL OnCmdMsg(UINT id, int code, void* extra, fw::handler_info* info) override;
     // The favourites in the frame's own Favourites popup (position 2).
     std::unique_ptr<::favourites_submenu> favourites_submenu;
+    // Along the bottom: the connections beside their newest messages.
+    CConnectionExplorer monitor;
+    // Along the left: the connections alone.
+    CConnectionExplorer explorer;
+
+    // The bar whose inner edge the user drags: the explorer, the monitor or none.
+    CControlBar* drag_bar() const { return drag_bar_; }
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
@@ -75,6 +83,13 @@ protected:
     // Tabs: maximises the active chat window, or restores a maximised one.
     void OnTabs();
     void OnUpdateTabs(CCmdUI* ui);
+    void OnConnectionMonitor();
+    void OnUpdateConnectionMonitor(CCmdUI* ui);
+    void OnConnectionExplorer();
+    void OnUpdateConnectionExplorer(CCmdUI* ui);
+    // The explorer's right edge and the monitor's top edge can be dragged.
+    LRESULT OnSetCursor(WPARAM, LPARAM);
+    LRESULT OnMouseMove(WPARAM, LPARAM);
 
     static const fw::message_entry message_entries[];
 
@@ -86,7 +101,12 @@ private:
     void stop_network_timer();
     // Shows or hides the tab bar; true when the layout must be recalculated.
     bool update_tab_bar(CMDIChildWnd* active, bool show);
+    bool create_connection_bars();
+    // Shows or hides the monitor and the explorer; true when one changed.
+    bool update_connection_bars();
+    void toggle_bar(CConnectionExplorer& bar, bool& displayed);
 
     bool creating_ = true;
     UINT_PTR network_timer_ = 0;
+    CControlBar* drag_bar_ = nullptr;
 };

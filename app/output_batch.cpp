@@ -12,7 +12,7 @@ void output_batch::end_pass(std::uint64_t now)
     if (depth_ > 0) --depth_;
     if (waiting_.empty()) return;
     const bool due = !flushed_ || now - last_flush_ >= flush_interval_ms;
-    if (!arrived_ || due) flush(now);
+    if (!arrived_ || due) flush(now, !arrived_);
     arrived_ = false;
 }
 
@@ -25,11 +25,18 @@ void output_batch::waiting(batched_output& output)
 void output_batch::forget(const batched_output& output)
 {
     std::erase(waiting_, &output);
+    std::erase(held_, &output);
 }
 
-void output_batch::flush(std::uint64_t now)
+void output_batch::hold(batched_output& output)
+{
+    if (std::find(held_.begin(), held_.end(), &output) == held_.end()) held_.push_back(&output);
+}
+
+void output_batch::flush(std::uint64_t now, bool settling)
 {
     flushed_ = true;
+    settling_ = settling;
     last_flush_ = now;
     // One at a time off the list, so that a view going away meanwhile is forgotten.
     while (!waiting_.empty()) {
@@ -37,4 +44,8 @@ void output_batch::flush(std::uint64_t now)
         waiting_.erase(waiting_.begin());
         output->flush_output();
     }
+    settling_ = false;
+    for (batched_output* output : held_)
+        if (std::find(waiting_.begin(), waiting_.end(), output) == waiting_.end()) waiting_.push_back(output);
+    held_.clear();
 }

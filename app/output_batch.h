@@ -32,13 +32,20 @@ public:
     // The view goes, or has shown what waited.
     void forget(const batched_output& output);
     bool has_waiting() const { return !waiting_.empty(); }
+    // Inside flush_output: the output keeps something back for a later flush,
+    // which comes at the latest when a pass brings nothing new.
+    void hold(batched_output& output);
+    // Inside flush_output: this flush comes because the pass brought nothing new.
+    bool settling() const { return settling_; }
 
 private:
-    void flush(std::uint64_t now);
+    void flush(std::uint64_t now, bool settling);
 
     std::vector<batched_output*> waiting_;
+    std::vector<batched_output*> held_;
     int depth_ = 0;
     bool arrived_ = false;
     bool flushed_ = false;
+    bool settling_ = false;
     std::uint64_t last_flush_ = 0;
 };

@@ -9,8 +9,10 @@
 //   ingest_bench [lines]                      a loopback peer of its own (default 100000 lines)
 //   ingest_bench --peer host port channel     reads the flood of an external peer, which ends
 //                                             it with "PING :bench-done" (logging off)
-//   ingest_bench --serve port [lines]         only serves the flood, to one client that
-//                                             registers and joins #bench, for any client
+//   ingest_bench --serve port [lines] [side]  only serves the flood, to one client that
+//                                             registers and joins #bench, for any client;
+//                                             with side, the client is also put into that
+//                                             channel first, which takes one line in ten
 
 #include <windows.h>
 #include <psapi.h>
@@ -80,7 +82,9 @@ struct peer_result {
 };
 
 // The server side, on its own thread with blocking sockets.
-void run_peer(SOCKET listening, int line_count, peer_result& result)
+// side: a second channel the client is put into before #bench, with one line in
+// ten of the flood; empty for none.
+void run_peer(SOCKET listening, int line_count, const std::string& side, peer_result& result)
 {
     const auto fail = [&](const char* why) {
         result.failure = why;
@@ -99,6 +103,7 @@ void run_peer(SOCKET listening, int line_count, peer_result& result)
     test_support::send_all(client.get(), ":bench.test 001 Bench :Welcome\r\n"
                                          ":bench.test 005 Bench CASEMAPPING=rfc1459 PREFIX=(ov)@+ :are supported\r\n");
     if (!read_until(std::string("JOIN ") + channel_name)) return fail("no JOIN");
+    if (!side.empty()) test_support::send_all(client.get(), ":Bench!b@bench.test JOIN :" + side + "\r\n");
     std::string names = ":bench.test 353 Bench = " + std::string(channel_name) + " :Bench";
     for (int i = 0; i < sender_count; ++i) names += (i % 10 == 0 ? " @" : i % 5 == 0 ? " +" : " ") + ("user" + std::to_string(i));
     test_support::send_all(client.get(), ":Bench!b@bench.test JOIN :" + std::string(channel_name) + "\r\n" + names +
@@ -108,11 +113,12 @@ void run_peer(SOCKET listening, int line_count, peer_result& result)
     const std::vector<std::string> texts = make_texts(random);
     std::vector<std::string> prefixes;
     for (int i = 0; i < sender_count; ++i) prefixes.push_back(":" + sender(i) + " PRIVMSG " + channel_name + " :");
+    const std::string side_prefix = ":" + sender(0) + " PRIVMSG " + side + " :";
 
     const auto start = steady::now();
     std::string chunk;
     for (int i = 0; i < line_count; ++i) {
-        chunk += prefixes[static_cast<std::size_t>(i % sender_count)];
+        chunk += side.empty() || i % 10 != 9 ? prefixes[static_cast<std::size_t>(i % sender_count)] : side_prefix;
         chunk += texts[static_cast<std::size_t>(i) % texts.size()];
         chunk += "\r\n";
         if (chunk.size() >= 64 * 1024 || i + 1 == line_count) {
@@ -207,7 +213,7 @@ double parse_ns_per_line(int line_count)
     return seen ? seconds * 1e9 / line_count : 0;
 }
 
-int serve(std::uint16_t port, int line_count)
+int serve(std::uint16_t port, int line_count, const std::string& side)
 {
     const winsock_session winsock;
     socket_handle listening = test_support::listen_loopback(port, 1);
@@ -217,7 +223,7 @@ int serve(std::uint16_t port, int line_count)
     }
     std::printf("serving %d lines on 127.0.0.1:%u to one client (30 s to connect)\n", line_count, port);
     peer_result result;
-    run_peer(listening.get(), line_count, result);
+    run_peer(listening.get(), line_count, side, result);
     if (!result.ok) {
         std::fprintf(stderr, "serving failed: %s\n", result.failure.c_str());
         return 1;
@@ -308,7 +314,7 @@ double flood(const flood_source& source, const logging_run& run)
             std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
             return 0;
         }
-        peer = std::thread(run_peer, listening.get(), source.line_count, std::ref(result));
+        peer = std::thread(run_peer, listening.get(), source.line_count, std::string(), std::ref(result));
     }
 
     server entry;
@@ -382,7 +388,8 @@ int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "--serve" && argc > 2)
-        return serve(static_cast<std::uint16_t>(std::atoi(argv[2])), argc > 3 ? std::atoi(argv[3]) : 100000);
+        return serve(static_cast<std::uint16_t>(std::atoi(argv[2])), argc > 3 ? std::atoi(argv[3]) : 100000,
+                     argc > 4 ? argv[4] : "");
 
     const logging_run runs[] = {{"off", false, false}, {"byte log", true, false}, {"UTF-16 log", true, true}};
     flood_source source;
@@ -397,7 +404,7 @@ int main(int argc, char** argv)
     } else {
         source.line_count = argc > 1 ? std::atoi(argv[1]) : 100000;
         if (source.line_count <= 0) {
-            std::fprintf(stderr, "usage: ingest_bench [lines] | --peer host port channel | --serve port [lines]\n");
+            std::fprintf(stderr, "usage: ingest_bench [lines] | --peer host port channel | --serve port [lines] [side]\n");
             return 2;
         }
     }

@@ -4,7 +4,9 @@
 // Prints the peer's lines per second from the first byte of the flood to the
 // PONG, the program's peak working set and private bytes, the time it takes to
 // quit, and the engine-only figure of ingest_bench (logging off) from the same
-// run.
+// run. A second run shows the connection monitor (all connections) and the
+// connection explorer, and a second channel takes one line in ten in the
+// background.
 //
 //   shell_ingest_bench [lines]        (default 100000)
 
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -26,6 +29,12 @@ namespace {
 using steady = std::chrono::steady_clock;
 
 constexpr const char* channel_name = "#bench";
+constexpr const char* side_channel_name = "#side";
+
+struct bench_run {
+    const char* name;
+    bool bars;  // monitor and explorer shown, and the side channel
+};
 
 double mib(std::size_t bytes)
 {
@@ -81,7 +90,7 @@ HWND main_window_of(DWORD process)
     return search.found;
 }
 
-void prepare_profile(const app_test::scoped_profile& profile, std::uint16_t port)
+void prepare_profile(const app_test::scoped_profile& profile, std::uint16_t port, const bench_run& run)
 {
     const std::wstring data = profile.data_folder();
     std::filesystem::create_directories(std::filesystem::path(data));
@@ -97,6 +106,8 @@ void prepare_profile(const app_test::scoped_profile& profile, std::uint16_t port
     app_test::write_setting(L"Language", L"English (U.K.)");
     app_test::write_setting(L"AutoJoinStartupConnect", DWORD{1});
     app_test::write_setting(L"DisplayTabs", DWORD{1});
+    app_test::write_setting(L"DisplayMonitor", DWORD{run.bars ? 1u : 0u});
+    app_test::write_setting(L"DisplayExplorer", DWORD{run.bars ? 1u : 0u});
 }
 
 // An ingest_bench process with its standard output on a pipe.
@@ -147,31 +158,26 @@ std::string first_word(const std::string& text)
     return text.substr(0, text.find(' '));
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// One run of the program under the flood; false when it could not be made.
+bool measure(const bench_run& run, int line_count)
 {
-    const int line_count = argc > 1 ? std::atoi(argv[1]) : 100000;
-    if (line_count <= 0) {
-        std::fprintf(stderr, "usage: shell_ingest_bench [lines]\n");
-        return 2;
-    }
-    const winsock_session sockets;
     const std::uint16_t port = test_support::free_loopback_port();
     if (port == 0) {
         std::fprintf(stderr, "no free port on 127.0.0.1\n");
-        return 1;
+        return false;
     }
     const app_test::scoped_profile profile;
-    prepare_profile(profile, port);
+    prepare_profile(profile, port, run);
 
-    ingest_process peer(L"--serve " + std::to_wstring(port) + L" " + std::to_wstring(line_count));
+    std::wstring serve_arguments = L"--serve " + std::to_wstring(port) + L" " + std::to_wstring(line_count);
+    if (run.bars) serve_arguments += L" " + std::wstring(side_channel_name, side_channel_name + std::strlen(side_channel_name));
+    ingest_process peer(serve_arguments);
     // Time for it to listen before the program connects at start-up.
     Sleep(1000);
     child_process program;
     if (!peer.started() || !start(app_test::program_folder() + L"..\\app\\Quillmere.exe", L"", SW_SHOWMAXIMIZED, program)) {
         std::fprintf(stderr, "ingest_bench.exe or Quillmere.exe did not start\n");
-        return 1;
+        return false;
     }
     // The peer prints its figures when the PONG has come.
     const std::string served = peer.output();
@@ -186,11 +192,29 @@ int main(int argc, char** argv)
     const double quit_seconds = std::chrono::duration<double>(steady::now() - closing).count();
     if (!ended) TerminateProcess(program.info.hProcess, 1);
 
-    std::printf("lines:              %d into %s, window maximised\n", line_count, channel_name);
+    std::printf("%s\n", run.name);
+    std::printf("lines:              %d into %s, window maximised%s\n", line_count, channel_name,
+                run.bars ? ", one in ten into #side" : "");
     std::printf("served to the PONG: %s\n", figure_after(served, "served:").c_str());
     std::printf("working set peak:   %.1f MiB\n", mib(memory.PeakWorkingSetSize));
     std::printf("private bytes peak: %.1f MiB\n", mib(memory.PeakPagefileUsage));
     std::printf("time to quit:       %s%.3f s\n", ended ? "" : "(did not end) ", quit_seconds);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int line_count = argc > 1 ? std::atoi(argv[1]) : 100000;
+    if (line_count <= 0) {
+        std::fprintf(stderr, "usage: shell_ingest_bench [lines]\n");
+        return 2;
+    }
+    const winsock_session sockets;
+    for (const bench_run& run : {bench_run{"run 1: the channel alone", false},
+                                 bench_run{"run 2: monitor and explorer shown, a second channel in the background", true}})
+        if (!measure(run, line_count)) return 1;
     ingest_process engine(std::to_wstring(line_count));
     std::printf("engine only:        %s lines/s (ingest_bench, logging off)\n",
                 first_word(figure_after(engine.output(), "lines/s by logging:  off ")).c_str());

@@ -19,6 +19,13 @@ int CListCtrl::InsertColumn(int column, const wchar_t* heading, int format, int 
     return static_cast<int>(SendMessage(LVM_INSERTCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&info)));
 }
 
+BOOL CListCtrl::GetHeaderItemRect(int column, RECT* rect) const
+{
+    *rect = RECT{};
+    const HWND header = GetHeader();
+    return header && ::SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(rect));
+}
+
 int CListCtrl::InsertItem(int index, const wchar_t* text) const { return listview_insert_text(m_hWnd, index, text); }
 
 int CListCtrl::InsertItem(int index, const wchar_t* text, int image) const

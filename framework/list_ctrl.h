@@ -22,6 +22,9 @@ public:
     {
         return static_cast<BOOL>(SendMessage(LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), MAKELPARAM(width, 0)));
     }
+    HWND GetHeader() const { return reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER)); }
+    // The rectangle of a column's header item, in the header's client coordinates.
+    BOOL GetHeaderItemRect(int column, RECT* rect) const;
 
     // Items. The insert members return the index the control gave the item
     // (a sorted list places it by its text), or -1.

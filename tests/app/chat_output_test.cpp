@@ -12,6 +12,7 @@
 
 #include "app/chat_window_fixture.h"
 #include "app/icon_flash_timer.h"
+#include "app/message_counter.h"
 #include "app/output_batch.h"
 #include "irc/session_manager.h"
 #include "vellix/vellix.h"
@@ -19,32 +20,6 @@
 namespace {
 
 using namespace app_test;
-
-// Counts what reaches one window procedure while it lives.
-class message_counter {
-public:
-    message_counter(HWND window, UINT counted) : window_(window)
-    {
-        counted_ = counted;
-        count_ = 0;
-        previous_ = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&message_counter::procedure)));
-    }
-    ~message_counter() { SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_)); }
-    int count() const { return count_; }
-
-private:
-    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
-    {
-        if (message == counted_) ++count_;
-        return CallWindowProcW(previous_, window, message, wparam, lparam);
-    }
-
-    HWND window_;
-    static inline WNDPROC previous_ = nullptr;
-    static inline UINT counted_ = 0;
-    static inline int count_ = 0;
-};
 
 std::vector<FLASHWINFO> flashes;
 BOOL WINAPI record_flash(PFLASHWINFO info)

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <tuple>
 
 #include "app/app_test_support.h"
 #include "app/chat_window_fixture.h"
@@ -288,6 +289,133 @@ TEST_F(ChatWindows, TheTabsCommandMaximisesOrRestoresTheActiveWindow)
     EXPECT_FALSE(IsZoomed(child));
     main_frame().SendMessage(WM_COMMAND, ID_TABS);
     EXPECT_TRUE(IsZoomed(child));
+}
+
+// A session on a scripted peer that has registered, so it holds its server target.
+session* registered_session(test_app& app, scripted_peer& peer)
+{
+    peer.expect("USER").send_line(":irc.test 001 Ann :Welcome").send_line("PING :sync").expect("PONG");
+    peer.start();
+    session* s = connect_to(app, peer.port());
+    if (!s || !pump_until(app, [&] { return peer.done(); })) return nullptr;
+    return s;
+}
+
+TEST_F(MainFrame, TheConnectionBarsShowWhileATargetExistsAsTheirOptionsSay)
+{
+    start();
+    scripted_peer peer;
+    for (const bool targets : {false, true}) {
+        if (targets) {
+            ASSERT_NE(registered_session(app, peer), nullptr);
+        }
+        ASSERT_EQ(app.core().sessions().has_open_targets(), targets);
+        for (const bool monitor : {false, true}) {
+            for (const bool explorer : {false, true}) {
+                app.settings.DisplayMonitor = monitor;
+                app.settings.DisplayExplorer = explorer;
+                frame->UpdateLayout();
+                EXPECT_EQ(frame->monitor.IsWindowVisible() != FALSE, targets && monitor) << targets << monitor << explorer;
+                EXPECT_EQ(frame->explorer.IsWindowVisible() != FALSE, targets && explorer) << targets << monitor << explorer;
+            }
+        }
+    }
+
+    // The bars take their sides, the monitor under the whole width, the explorer above it.
+    const auto client_rect = [this](const CWnd& bar) {
+        RECT rect;
+        bar.GetWindowRect(&rect);
+        frame->ScreenToClient(&rect);
+        return rect;
+    };
+    const RECT monitor = client_rect(frame->monitor);
+    const RECT explorer = client_rect(frame->explorer);
+    const RECT status = client_rect(frame->status_bar);
+    const RECT tools = client_rect(frame->tool_bar);
+    RECT client;
+    frame->GetClientRect(&client);
+    EXPECT_EQ(monitor.left, 0);
+    EXPECT_EQ(monitor.right, client.right);
+    EXPECT_EQ(monitor.bottom, status.top);
+    EXPECT_EQ(monitor.bottom - monitor.top, frame->monitor.height);
+    EXPECT_EQ(explorer.left, 0);
+    EXPECT_EQ(explorer.top, tools.bottom);
+    EXPECT_EQ(explorer.bottom, monitor.top);
+    EXPECT_EQ(explorer.right - explorer.left, frame->explorer.width);
+}
+
+TEST_F(MainFrame, TheConnectionBarCommandsActAtOnceWithoutASession)
+{
+    start();
+    for (const auto& [command, bar, displayed] :
+         {std::tuple{UINT{ID_CONNECTION_MONITOR}, &frame->monitor, &app.settings.DisplayMonitor},
+          std::tuple{UINT{ID_CONNECTION_EXPLORER}, &frame->explorer, &app.settings.DisplayExplorer}}) {
+        const bool before = bar->IsWindowVisible() != FALSE;
+        frame->SendMessage(WM_COMMAND, command);
+        EXPECT_EQ(bar->IsWindowVisible() != FALSE, !before) << command;
+        EXPECT_EQ(*displayed, !before) << command;
+        frame->SendMessage(WM_COMMAND, command);
+        EXPECT_EQ(bar->IsWindowVisible() != FALSE, before) << command;
+        EXPECT_EQ(*displayed, before) << command;
+    }
+}
+
+TEST_F(MainFrame, DraggingTheInnerEdgesResizesTheExplorerAndTheMonitorWithin64And256)
+{
+    start();
+    frame->SendMessage(WM_COMMAND, ID_CONNECTION_MONITOR);
+    frame->SendMessage(WM_COMMAND, ID_CONNECTION_EXPLORER);
+    const auto client_rect = [this](const CWnd& bar) {
+        RECT rect;
+        bar.GetWindowRect(&rect);
+        frame->ScreenToClient(&rect);
+        return rect;
+    };
+    const auto hover = [this](POINT at) {
+        frame->ClientToScreen(&at);
+        SetCursorPos(at.x, at.y);
+        return frame->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(frame->GetSafeHwnd()),
+                                  MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    };
+    const auto drag_to = [this](int x, int y) {
+        frame->SendMessage(WM_MOUSEMOVE, MK_LBUTTON,
+                           MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), static_cast<WORD>(static_cast<short>(y))));
+    };
+
+    RECT explorer = client_rect(frame->explorer);
+    ASSERT_EQ(hover(POINT{explorer.right + 4, (explorer.top + explorer.bottom) / 2}), TRUE);
+    EXPECT_EQ(GetCapture(), frame->GetSafeHwnd()) << "resting on the edge takes the capture";
+    EXPECT_EQ(frame->drag_bar(), &frame->explorer);
+    struct edge_case {
+        int at;
+        int size;
+    } const widths[] = {{20, 64}, {400, 256}, {-30, 64}, {100, 100}};
+    for (const edge_case& c : widths) {
+        drag_to(c.at, 50);
+        EXPECT_EQ(frame->explorer.width, c.size) << c.at;
+        explorer = client_rect(frame->explorer);
+        EXPECT_EQ(explorer.right - explorer.left, c.size) << c.at;
+    }
+    frame->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(100, 50));
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(frame->drag_bar(), nullptr);
+
+    RECT monitor = client_rect(frame->monitor);
+    ASSERT_EQ(hover(POINT{(monitor.left + monitor.right) / 2, monitor.top - 3}), TRUE);
+    EXPECT_EQ(frame->drag_bar(), &frame->monitor);
+    const edge_case heights[] = {{20, 64}, {400, 256}, {-30, 64}, {100, 100}};
+    for (const edge_case& c : heights) {
+        drag_to(50, monitor.bottom - c.at);
+        EXPECT_EQ(frame->monitor.height, c.size) << c.at;
+        const RECT now = client_rect(frame->monitor);
+        EXPECT_EQ(now.bottom - now.top, c.size) << c.at;
+        EXPECT_EQ(now.bottom, monitor.bottom) << c.at;
+    }
+    frame->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(100, 50));
+    EXPECT_EQ(GetCapture(), nullptr);
+
+    EXPECT_EQ(hover(POINT{explorer.right + 40, (explorer.top + explorer.bottom) / 2}), FALSE);
+    EXPECT_EQ(GetCapture(), nullptr) << "away from the edges nothing is taken";
 }
 
 }  // namespace

@@ -1,0 +1,537 @@
+#include "app/connection_explorer.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/quillmere_app.h"
+#include "appearance/appearance_font.h"
+#include "appearance/image_lists.h"
+#include "appearance/theme_manager.h"
+#include "framework/cstring_text.h"
+#include "foundation/text_conversion.h"
+#include "framework/menu.h"
+#include "framework/ui_hooks.h"
+#include "irc/irc_message.h"
+#include "irc/session.h"
+#include "irc/session_manager.h"
+#include "model/client_core.h"
+#include "res/app_ids.h"
+
+constinit const fw::message_entry CConnectionExplorer::message_entries[] = {
+    fw::on_message<&CConnectionExplorer::OnCreate>(WM_CREATE),
+    fw::on_message<&CConnectionExplorer::OnDestroy>(WM_DESTROY),
+    fw::on_message<&CConnectionExplorer::OnSize>(WM_SIZE),
+    fw::on_message<&CConnectionExplorer::OnSetCursor>(WM_SETCURSOR),
+    fw::on_message<&CConnectionExplorer::OnMouseMove>(WM_MOUSEMOVE),
+    fw::on_message<&CConnectionExplorer::OnNcHitTest>(WM_NCHITTEST),
+    fw::on_message<&CConnectionExplorer::OnNcCalcSizeInside>(WM_NCCALCSIZE),
+    fw::on_message<&CConnectionExplorer::OnBarWindowPosChanging>(WM_WINDOWPOSCHANGING),
+    fw::on_message<&CConnectionExplorer::OnShowSelected>(CConnectionExplorer::show_selected_message),
+    fw::on_message<&CConnectionExplorer::OnShowMessage>(CConnectionExplorer::show_message_message),
+    fw::on_notify<&CConnectionExplorer::OnTreeSelChanged>(TVN_SELCHANGEDW, CConnectionExplorer::tree_id),
+    fw::on_notify<&CConnectionExplorer::OnTreeDblClk>(NM_DBLCLK, CConnectionExplorer::tree_id),
+    fw::on_notify<&CConnectionExplorer::OnTreeRClick>(NM_RCLICK, CConnectionExplorer::tree_id),
+    fw::on_notify<&CConnectionExplorer::OnListDblClk>(NM_DBLCLK, CConnectionExplorer::list_id),
+    fw::on_command<&CConnectionExplorer::OnClose>(ID_CONNECTION_CLOSE),
+    fw::on_command<&CConnectionExplorer::OnSortByTime>(ID_SORT_BY_TIME),
+    fw::on_command<&CConnectionExplorer::OnSortAlphabetically>(ID_SORT_ALPHABETICALLY),
+};
+constinit const fw::message_map CConnectionExplorer::messages{&CControlBar::messages,
+                                                              CConnectionExplorer::message_entries};
+
+namespace {
+
+constexpr int connections_image = icon_search;
+constexpr int session_image = icon_globe;
+// The tree's font is never taller than this character height.
+constexpr LONG tallest_font = -13;
+
+char fold_ascii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+int compare_numbers(int a, int b)
+{
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+std::wstring with_count(const std::string& name, int count)
+{
+    std::wstring text = utf8_to_utf16(name);
+    if (count > 0) text += L" (" + std::to_wstring(count) + L")";
+    return text;
+}
+
+HIMAGELIST tree_image_list(bool explorer)
+{
+    CQuillmereApp* app = get_app();
+    if (!app || !app->image_lists) return nullptr;
+    return explorer ? app->image_lists->tree_icons() : app->image_lists->tree_icons_with_list();
+}
+
+bool alphabetical(std::int32_t order)
+{
+    return order != 0;
+}
+
+int CALLBACK compare_sessions(LPARAM first, LPARAM second, LPARAM order)
+{
+    const auto* a = reinterpret_cast<const session*>(first);
+    const auto* b = reinterpret_cast<const session*>(second);
+    if (alphabetical(static_cast<std::int32_t>(order))) return compare_explorer_names(a->server().server_name, b->server().server_name);
+    return compare_numbers(a->id(), b->id());
+}
+
+int CALLBACK compare_targets(LPARAM first, LPARAM second, LPARAM order)
+{
+    const auto* a = reinterpret_cast<const chat_target*>(first);
+    const auto* b = reinterpret_cast<const chat_target*>(second);
+    if (a->type() != b->type()) return compare_numbers(a->type(), b->type());
+    if (alphabetical(static_cast<std::int32_t>(order))) return compare_explorer_names(a->name(), b->name());
+    return compare_numbers(a->id(), b->id());
+}
+
+}  // namespace
+
+int compare_explorer_names(const std::string& a, const std::string& b)
+{
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const auto x = static_cast<signed char>(fold_ascii(a[i]));
+        const auto y = static_cast<signed char>(fold_ascii(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return compare_numbers(static_cast<int>(a.size()), static_cast<int>(b.size()));
+}
+
+CConnectionExplorer::CConnectionExplorer(client_core& core, theme_manager& themes, bool explorer)
+    : core_(core), themes_(themes), sessions_(core.sessions()), explorer_(explorer)
+{
+    const settings& options = get_app()->settings;
+    width = explorer ? options.ExplorerWidth : options.MonitorTreeWidth;
+    height = options.MonitorHeight;
+    SetBorders(0, 0, 0, 0);
+    sessions_.add_observer(this);
+}
+
+CConnectionExplorer::~CConnectionExplorer()
+{
+    if (CQuillmereApp* app = get_app()) {
+        settings& options = app->settings;
+        options.MonitorHeight = height;
+        (explorer_ ? options.ExplorerWidth : options.MonitorTreeWidth) = width;
+        app->output_batch.forget(*this);
+    }
+    // A target may go while the bar lets go of it; it is announced to the bar then.
+    std::list<target_state> states;
+    states.swap(target_states_);
+    for (target_state& state : states) state.target->remove_observer(this);
+    for (const observed_session& held : std::exchange(observed_sessions_, {})) held.s->remove_observer(this);
+    sessions_.remove_observer(this);
+}
+
+BOOL CConnectionExplorer::Create(CWnd* parent, DWORD style, UINT id)
+{
+    return CreateBar(nullptr, style, parent, id);
+}
+
+SIZE CConnectionExplorer::CalcFixedLayout(BOOL, BOOL)
+{
+    return explorer_ ? SIZE{width, 32768} : SIZE{32768, height};
+}
+
+std::int32_t& CConnectionExplorer::sort_order() const
+{
+    settings& options = get_app()->settings;
+    return explorer_ ? options.ExplorerSort : options.MonitorSort;
+}
+
+LRESULT CConnectionExplorer::OnCreate(WPARAM wparam, LPARAM lparam)
+{
+    if (CControlBar::OnCreate(wparam, lparam) == -1) return -1;
+    if (!tree.Create(WS_CHILD | WS_VISIBLE | TVS_SHOWSELALWAYS | TVS_HASLINES | TVS_HASBUTTONS, RECT{}, this, tree_id))
+        return -1;
+    tree.ModifyStyleEx(0, WS_EX_CLIENTEDGE, SWP_FRAMECHANGED);
+    tree.SetImageList(tree_image_list(explorer_), TVSIL_NORMAL);
+    CString connections;
+    connections.LoadString(IDS_CONNECTIONS);
+    root_ = tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, connections, connections_image,
+                            connections_image, 0, 0, 0, TVI_ROOT, TVI_LAST);
+    if (!explorer_) create_list();
+    themes_.add_observer(this);
+    return 0;
+}
+
+LRESULT CConnectionExplorer::OnDestroy(WPARAM wparam, LPARAM lparam)
+{
+    themes_.remove_observer(this);
+    if (!explorer_) store_column_widths();
+    return CControlBar::OnDestroy(wparam, lparam);
+}
+
+LRESULT CConnectionExplorer::OnSize(WPARAM, LPARAM)
+{
+    const LRESULT result = Default();
+    RECT client;
+    GetClientRect(&client);
+    layout_children(client.right, client.bottom);
+    return result;
+}
+
+LRESULT CConnectionExplorer::OnNcHitTest(WPARAM, LPARAM)
+{
+    return HTCLIENT;
+}
+
+LRESULT CConnectionExplorer::OnBarWindowPosChanging(WPARAM wparam, LPARAM lparam)
+{
+    // The bar has no edges of its own: the tree and the list draw theirs.
+    const DWORD style = m_dwStyle;
+    m_dwStyle &= ~CBRS_BORDER_ANY;
+    const LRESULT result = CControlBar::OnWindowPosChanging(wparam, lparam);
+    m_dwStyle = style;
+    return result;
+}
+
+explorer_item CConnectionExplorer::ItemOf(HTREEITEM item) const
+{
+    if (!item) return std::monostate{};
+    const HTREEITEM parent = tree.GetParentItem(item);
+    if (!parent) return explorer_root{};
+    if (!tree.GetParentItem(parent)) return reinterpret_cast<session*>(tree.GetItemData(item));
+    return reinterpret_cast<chat_target*>(tree.GetItemData(item));
+}
+
+CConnectionExplorer::target_state* CConnectionExplorer::state_of(const chat_target& target)
+{
+    const auto found = std::find_if(target_states_.begin(), target_states_.end(),
+                                    [&target](const target_state& state) { return state.target == &target; });
+    return found == target_states_.end() ? nullptr : &*found;
+}
+
+CConnectionExplorer::observed_session* CConnectionExplorer::observed(const session& s)
+{
+    const auto found = std::find_if(observed_sessions_.begin(), observed_sessions_.end(),
+                                    [&s](const observed_session& held) { return held.s == &s; });
+    return found == observed_sessions_.end() ? nullptr : &*found;
+}
+
+HTREEITEM CConnectionExplorer::FindItem(const chat_target& target) const
+{
+    for (const target_state& state : target_states_)
+        if (state.target == &target) return state.item;
+    return nullptr;
+}
+
+HTREEITEM CConnectionExplorer::FindItem(const session& s) const
+{
+    for (const observed_session& held : observed_sessions_)
+        if (held.s == &s) return held.item;
+    return nullptr;
+}
+
+void CConnectionExplorer::Sort(bool scroll_left)
+{
+    if (!tree.m_hWnd) return;
+    const LPARAM order = sort_order();
+    TVSORTCB by_session{root_, &compare_sessions, order};
+    tree.SortChildrenCB(&by_session);
+    for (const observed_session& held : observed_sessions_) {
+        if (!held.item) continue;
+        TVSORTCB by_target{held.item, &compare_targets, order};
+        tree.SortChildrenCB(&by_target);
+    }
+    if (scroll_left) tree.SendMessage(WM_HSCROLL, SB_LEFT);
+}
+
+void CConnectionExplorer::item_added(HTREEITEM item)
+{
+    Sort(false);
+    if (!item || ::GetFocus() == tree.m_hWnd) return;
+    tree.EnsureVisible(item);
+    tree.SendMessage(WM_HSCROLL, SB_LEFT);
+}
+
+void CConnectionExplorer::session_added(session& s)
+{
+    // The item comes first: the targets the session already holds are
+    // announced while the bar subscribes, and each finds it.
+    const HTREEITEM item =
+        tree.m_hWnd ? tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM,
+                                      utf8_to_utf16(s.server().server_name).c_str(), session_image, session_image, 0, 0,
+                                      reinterpret_cast<LPARAM>(&s), root_, TVI_LAST)
+                    : nullptr;
+    observed_sessions_.push_back({&s, item});
+    s.add_observer(this);
+    item_added(item);
+}
+
+void CConnectionExplorer::session_removed(session& s)
+{
+    const auto found = std::find_if(observed_sessions_.begin(), observed_sessions_.end(),
+                                    [&s](const observed_session& held) { return held.s == &s; });
+    if (found == observed_sessions_.end()) return;
+    const HTREEITEM item = found->item;
+    observed_sessions_.erase(found);
+    if (!item) return;
+    // The children go with the item; the targets are announced as removed later.
+    for (target_state& state : target_states_) {
+        if (&state.target->session() != &s) continue;
+        if (state.item == context_item_) context_item_ = nullptr;
+        state.item = nullptr;
+    }
+    if (item == context_item_) context_item_ = nullptr;
+    tree.DeleteItem(item);
+    selected_ = ItemOf(tree.GetSelectedItem());
+}
+
+void CConnectionExplorer::target_added(chat_target& target)
+{
+    target.add_observer(this);
+    target_states_.push_back({&target});
+    const HTREEITEM parent = FindItem(target.session());
+    if (!parent) return;
+    const int image = target_icon_index(target, false);
+    const HTREEITEM item = tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM,
+                                           utf8_to_utf16(target.name()).c_str(), image, image, 0, 0,
+                                           reinterpret_cast<LPARAM>(&target), parent, TVI_LAST);
+    target_states_.back().item = item;
+    item_added(item);
+}
+
+void CConnectionExplorer::target_removed(chat_target& target)
+{
+    const auto found = std::find_if(target_states_.begin(), target_states_.end(),
+                                    [&target](const target_state& state) { return state.target == &target; });
+    if (found == target_states_.end()) return;
+    const HTREEITEM item = found->item;
+    const bool counted = found->unread;
+    target_states_.erase(found);
+    if (!item) return;
+    if (item == context_item_) context_item_ = nullptr;
+    tree.DeleteItem(item);
+    selected_ = ItemOf(tree.GetSelectedItem());
+    // The session's count no longer holds the target's.
+    if (counted) refresh_session(target.session());
+}
+
+void CConnectionExplorer::message_added(chat_target& target, irc_message& message, void*)
+{
+    if (sessions_.last_activated() != &target) {
+        if (target_state* state = state_of(target)) {
+            state->unread = true;
+            if (message.kind == message_kinds::privmsg || message.kind == message_kinds::notice)
+                ++state->unread_count;
+            CQuillmereApp& app = *get_app();
+            if (app.output_batch.in_pass()) {
+                state->dirty = true;
+                tree_waiting_ = true;
+                app.output_batch.waiting(*this);
+            } else {
+                refresh(*state);
+            }
+        }
+    }
+    if (!explorer_ && covers(target)) row_arrived(target, message);
+}
+
+void CConnectionExplorer::activated(chat_target& target)
+{
+    target_state* state = state_of(target);
+    if (!state) return;
+    state->unread = false;
+    state->unread_count = 0;
+    refresh(*state);
+    if (explorer_ && state->item) tree.SelectItem(state->item);
+}
+
+void CConnectionExplorer::renamed(chat_target& target, const std::string&)
+{
+    target_state* state = state_of(target);
+    if (!state) return;
+    refresh(*state);
+    if (sort_order() != 1) return;
+    Sort(false);
+    if (::GetFocus() == tree.m_hWnd) return;
+    if (const HTREEITEM selected = tree.GetSelectedItem()) tree.EnsureVisible(selected);
+    tree.SendMessage(WM_HSCROLL, SB_LEFT);
+}
+
+void CConnectionExplorer::online_changed(chat_target& target)
+{
+    if (target_state* state = state_of(target)) refresh(*state);
+}
+
+void CConnectionExplorer::refresh(target_state& state)
+{
+    set_item(state);
+    refresh_session(state.target->session());
+}
+
+void CConnectionExplorer::set_item(target_state& state)
+{
+    state.dirty = false;
+    if (!state.item) return;
+    const int image = target_icon_index(*state.target, false);
+    const std::wstring text = with_count(state.target->name(), state.unread_count);
+    TVITEMW item{};
+    item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE;
+    item.hItem = state.item;
+    item.pszText = const_cast<wchar_t*>(text.c_str());
+    item.iImage = image;
+    item.iSelectedImage = image;
+    item.state = state.unread ? TVIS_BOLD : 0;
+    item.stateMask = TVIS_BOLD;
+    tree.SetItem(&item);
+}
+
+void CConnectionExplorer::refresh_session(const session& s)
+{
+    const HTREEITEM session_item = FindItem(s);
+    if (!session_item) return;
+    int count = 0;
+    bool unread = false;
+    for (const target_state& state : target_states_) {
+        if (&state.target->session() != &s) continue;
+        count += state.unread_count;
+        unread = unread || state.unread;
+    }
+    const std::wstring text = with_count(s.server().server_name, count);
+    TVITEMW item{};
+    item.mask = TVIF_TEXT | TVIF_STATE;
+    item.hItem = session_item;
+    item.pszText = const_cast<wchar_t*>(text.c_str());
+    item.state = unread ? TVIS_BOLD : 0;
+    item.stateMask = TVIS_BOLD;
+    tree.SetItem(&item);
+}
+
+void CConnectionExplorer::flush_output()
+{
+    CQuillmereApp& app = *get_app();
+    if (tree_waiting_) {
+        tree_waiting_ = false;
+        // Each item once; each session once, after its targets.
+        std::vector<const session*> touched;
+        for (target_state& state : target_states_) {
+            if (!state.dirty) continue;
+            set_item(state);
+            const session* owner = &state.target->session();
+            if (std::find(touched.begin(), touched.end(), owner) == touched.end()) touched.push_back(owner);
+        }
+        for (const session* s : touched) refresh_session(*s);
+    }
+    if (waiting_rows_.empty()) return;
+    if (rows_due())
+        flush_rows();
+    else
+        app.output_batch.hold(*this);
+}
+
+void CConnectionExplorer::theme_changed(const theme& t)
+{
+    if (&t == &themes_.current_theme()) current_theme_changed(t);
+}
+
+void CConnectionExplorer::current_theme_changed(const theme& t)
+{
+    LOGFONTW request = appearance_font(t, 0);
+    request.lfHeight = std::max(request.lfHeight, tallest_font);
+    CFont font;
+    font.CreateFontIndirect(&request);
+    COLORREF text = t.category_styles[category_normal].text_colour;
+    const COLORREF background = t.background_colour;
+    if (text == background) text = ~text & 0xFFFFFF;
+
+    tree.SetFont(font, TRUE);
+    tree.SetBkColor(background);
+    tree.SetTextColor(text);
+    if (list.m_hWnd) {
+        list.SetFont(font, TRUE);
+        list.SetBkColor(background);
+        list.SetTextBkColor(background);
+        list.SetTextColor(text);
+    }
+    font_ = std::move(font);
+    Invalidate();
+}
+
+void CConnectionExplorer::OnTreeSelChanged(NMHDR* header, LRESULT* result)
+{
+    *result = 0;
+    selected_ = ItemOf(reinterpret_cast<const NMTREEVIEWW*>(header)->itemNew.hItem);
+    if (explorer_)
+        PostMessage(show_selected_message);
+    else
+        refill();
+}
+
+void CConnectionExplorer::OnTreeDblClk(NMHDR*, LRESULT* result)
+{
+    *result = 0;
+    PostMessage(show_selected_message);
+}
+
+LRESULT CConnectionExplorer::OnShowSelected(WPARAM, LPARAM)
+{
+    const explorer_item item = ItemOf(tree.GetSelectedItem());
+    if (chat_target* const* target = std::get_if<chat_target*>(&item)) core_.show_target_window(**target);
+    return 0;
+}
+
+void CConnectionExplorer::OnTreeRClick(NMHDR*, LRESULT* result)
+{
+    *result = 0;
+    CMenu menu;
+    if (!menu.LoadMenu(IDR_CONTEXT_MENUS)) return;
+    const HMENU popup = menu.GetSubMenu(4);
+    if (!popup) return;
+    const bool by_name = alphabetical(sort_order());
+    CheckMenuItem(popup, ID_SORT_ALPHABETICALLY, MF_BYCOMMAND | (by_name ? MF_CHECKED : MF_UNCHECKED));
+    CheckMenuItem(popup, ID_SORT_BY_TIME, MF_BYCOMMAND | (by_name ? MF_UNCHECKED : MF_CHECKED));
+    POINT where{};
+    GetCursorPos(&where);
+    fw::track_popup_menu(popup, TPM_LEFTBUTTON, where.x, where.y, m_hWnd);
+    // The chosen command arrives after this and acts on the item under the pointer.
+    POINT in_tree = where;
+    ::ScreenToClient(tree.m_hWnd, &in_tree);
+    context_item_ = tree.HitTest(in_tree);
+}
+
+void CConnectionExplorer::OnClose()
+{
+    const explorer_item item = ItemOf(context_item_);
+    context_item_ = nullptr;
+    close_item(item);
+}
+
+void CConnectionExplorer::close_item(const explorer_item& item)
+{
+    if (std::holds_alternative<explorer_root>(item)) {
+        std::vector<session*> all;
+        for (const auto& held : sessions_.sessions()) all.push_back(held.get());
+        for (session* s : all) s->quit(true);
+    } else if (session* const* s = std::get_if<session*>(&item)) {
+        (*s)->quit(true);
+    } else if (chat_target* const* target = std::get_if<chat_target*>(&item)) {
+        session& owner = (*target)->session();
+        if ((*target)->type() == target_type::server && owner.is_connected() && !sessions_.confirm_close_session(owner))
+            return;
+        (*target)->close();
+    }
+}
+
+void CConnectionExplorer::OnSortByTime()
+{
+    sort_order() = 0;
+    Sort(true);
+}
+
+void CConnectionExplorer::OnSortAlphabetically()
+{
+    sort_order() = 1;
+    Sort(true);
+}

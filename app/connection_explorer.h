@@ -1,0 +1,206 @@
+#pragma once
+// CConnectionExplorer: a bar that shows every connection and its conversations
+// as a tree under one root, sorted by time or by name, with the conversations
+// that received messages in the background in bold and their PRIVMSG and NOTICE
+// counts summed per connection. The main frame holds two: the explorer along
+// its left side (the tree alone; selecting a conversation brings its window up,
+// and the tree follows the active window), and the monitor along its bottom,
+// where a report list beside the tree shows the newest messages of the
+// selected node and a splitter between them sets the tree's width.
+//
+// Window updates wait for the end of the idle pass (output_batch): the tree's
+// texts and bold states are set once per pass, and the monitor's new rows go in
+// together with the list's redraw off, at most every row_interval_ms while
+// messages keep coming and never more than the list keeps.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/output_batch.h"
+#include "appearance/theme.h"
+#include "framework/control_bar.h"
+#include "framework/gdi_objects.h"
+#include "framework/list_ctrl.h"
+#include "framework/tree_ctrl.h"
+#include "irc/chat_target.h"
+#include "irc/session_manager_observer.h"
+#include "irc/session_observer.h"
+
+class client_core;
+class irc_message;
+class session;
+class session_manager;
+class theme_manager;
+
+// What a tree item stands for.
+struct explorer_root {};
+using explorer_item = std::variant<std::monostate, explorer_root, session*, chat_target*>;
+
+// Names in the tree's alphabetical order: ASCII letters folded, bytes compared
+// as signed, so that one of 0x80 or more sorts before every ASCII character; a
+// prefix comes first. Negative, 0 or positive.
+int compare_explorer_names(const std::string& a, const std::string& b);
+
+class CConnectionExplorer : public CControlBar,
+                            public session_manager_observer,
+                            public session_observer,
+                            public chat_target_observer,
+                            public theme_observer,
+                            public batched_output {
+public:
+    static constexpr UINT tree_id = 4242;
+    static constexpr UINT list_id = 4243;
+    static constexpr int min_size = 64;
+    static constexpr int max_size = 256;
+    // How often the monitor's rows go in while messages keep coming.
+    static constexpr std::uint64_t row_interval_ms = 250;
+    static constexpr UINT show_selected_message = WM_USER + 1;
+    static constexpr UINT show_message_message = WM_USER + 2;
+
+    // explorer: the explorer (true) or the monitor (false).
+    CConnectionExplorer(client_core& core, theme_manager& themes, bool explorer);
+    ~CConnectionExplorer() override;
+    CConnectionExplorer(const CConnectionExplorer&) = delete;
+    CConnectionExplorer& operator=(const CConnectionExplorer&) = delete;
+
+    // Made as the status bar is made.
+    BOOL Create(CWnd* parent, DWORD style, UINT id);
+    SIZE CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
+
+    bool is_explorer() const { return explorer_; }
+    // Sorts the tree by the bar's order setting; scroll_left scrolls it fully left afterwards.
+    void Sort(bool scroll_left);
+    // What the tree item stands for.
+    explorer_item ItemOf(HTREEITEM item) const;
+    // The tree item of the target, or of the session; null when it has none.
+    HTREEITEM FindItem(const chat_target& target) const;
+    HTREEITEM FindItem(const session& s) const;
+    // The item the next context-menu command acts on.
+    void SetContextItem(HTREEITEM item) { context_item_ = item; }
+    // How many times rows went into the monitor's list.
+    int row_batches() const { return row_batches_; }
+    std::size_t waiting_rows() const { return waiting_rows_.size(); }
+
+    // The explorer's width or the monitor's tree width, and the monitor's
+    // height; the main frame sets these when the user drags the bar's edge.
+    int width;
+    int height;
+
+    CTreeCtrl tree;
+    CListCtrl list;  // the monitor's only
+
+    // session_manager_observer
+    void session_added(session& s) override;
+    void session_removed(session& s) override;
+    // session_observer
+    void target_added(chat_target& target) override;
+    void target_removed(chat_target& target) override;
+    // chat_target_observer
+    void message_added(chat_target& target, irc_message& message, void* hint) override;
+    void activated(chat_target& target) override;
+    bool can_release(chat_target&) override { return true; }
+    void renamed(chat_target& target, const std::string& old_name) override;
+    void online_changed(chat_target& target) override;
+    // theme_observer
+    void theme_added(const theme&) override {}
+    void theme_changed(const theme& t) override;
+    void theme_removed(const theme&) override {}
+    void current_theme_changed(const theme& t) override;
+    // batched_output
+    void flush_output() override;
+
+protected:
+    LRESULT OnCreate(WPARAM, LPARAM);
+    LRESULT OnDestroy(WPARAM, LPARAM);
+    LRESULT OnSize(WPARAM, LPARAM);
+    LRESULT OnSetCursor(WPARAM, LPARAM);
+    LRESULT OnMouseMove(WPARAM, LPARAM);
+    LRESULT OnNcHitTest(WPARAM, LPARAM);
+    LRESULT OnBarWindowPosChanging(WPARAM, LPARAM);
+    LRESULT OnShowSelected(WPARAM, LPARAM);
+    LRESULT OnShowMessage(WPARAM, LPARAM);
+    void OnTreeSelChanged(NMHDR*, LRESULT* result);
+    void OnTreeDblClk(NMHDR*, LRESULT* result);
+    void OnTreeRClick(NMHDR*, LRESULT* result);
+    void OnListDblClk(NMHDR*, LRESULT* result);
+    void OnClose();
+    void OnSortByTime();
+    void OnSortAlphabetically();
+
+    static const fw::message_entry message_entries[];
+
+public:
+    static const fw::message_map messages;
+    const fw::message_map* GetMessageMap() const override { return &messages; }
+
+private:
+    struct target_state {
+        chat_target* target;
+        bool unread = false;
+        int unread_count = 0;
+        HTREEITEM item = nullptr;
+        bool dirty = false;  // its item waits for the end of the pass
+    };
+    struct observed_session {
+        session* s;
+        HTREEITEM item = nullptr;
+    };
+    // One row of the monitor's list, made when its message arrived.
+    struct monitor_row {
+        std::uint32_t id;
+        int image;
+        std::wstring time;
+        std::wstring from;
+        std::wstring to;
+        std::wstring wide_text;
+        std::string narrow_text;  // with ansi
+        bool ansi;
+    };
+
+    std::int32_t& sort_order() const;
+    target_state* state_of(const chat_target& target);
+    observed_session* observed(const session& s);
+    void refresh(target_state& state);
+    // The target's item from its state, without its session's.
+    void set_item(target_state& state);
+    void refresh_session(const session& s);
+    void item_added(HTREEITEM item);
+    void close_item(const explorer_item& item);
+
+    // The monitor's list (connection_monitor_list.cpp).
+    void create_list();
+    void store_column_widths();
+    void layout_children(int client_width, int client_height);
+    std::size_t row_limit() const;
+    bool covers(const chat_target& target) const;
+    monitor_row make_row(chat_target& target, const irc_message& message) const;
+    void row_arrived(chat_target& target, const irc_message& message);
+    // One batch with the list's redraw off; replace deletes every row first.
+    void insert_rows(const std::deque<monitor_row>& rows, bool replace);
+    bool rows_due() const;
+    void refill();
+    void flush_rows();
+
+    client_core& core_;
+    theme_manager& themes_;
+    session_manager& sessions_;
+    bool explorer_;
+    CFont font_;
+    HTREEITEM root_ = nullptr;
+    HTREEITEM context_item_ = nullptr;
+    // What the selected item stands for, kept so that a message need not ask the tree.
+    explorer_item selected_;
+    std::list<observed_session> observed_sessions_;
+    std::list<target_state> target_states_;
+    bool tree_waiting_ = false;
+    std::deque<monitor_row> waiting_rows_;
+    bool rows_shown_ = false;
+    std::uint64_t last_rows_ = 0;
+    int row_batches_ = 0;
+};

@@ -1,0 +1,277 @@
+// The connection monitor's message list: the newest messages of the selected
+// tree node, beside the tree, and the splitter between the two.
+
+#include "app/connection_explorer.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/quillmere_app.h"
+#include "appearance/image_lists.h"
+#include "foundation/text_conversion.h"
+#include "framework/cstring_text.h"
+#include "irc/hostmask.h"
+#include "irc/irc_message.h"
+#include "irc/message_format.h"
+#include "irc/session.h"
+#include "irc/session_manager.h"
+#include "model/client_core.h"
+#include "res/app_ids.h"
+
+namespace {
+
+constexpr int column_count = 4;
+// Half the width of the splitter's grip on either side of the tree's edge.
+constexpr int splitter_reach = 5;
+// A width beyond what a control's coordinates hold is no width.
+constexpr unsigned long widest_column = 32767;
+
+// The first four non-empty fields of a comma-separated text, filled up with
+// empty ones.
+std::array<std::string, column_count> column_fields(const std::string& text)
+{
+    std::array<std::string, column_count> fields;
+    std::size_t taken = 0;
+    std::size_t start = 0;
+    while (taken < fields.size() && start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        if (comma > start) fields[taken++] = text.substr(start, comma - start);
+        start = comma + 1;
+    }
+    return fields;
+}
+
+int column_width(const std::string& field)
+{
+    if (field.empty() || !std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    unsigned long width = 0;
+    for (const char digit : field) {
+        width = width * 10 + static_cast<unsigned long>(digit - '0');
+        if (width > widest_column) return 0;
+    }
+    return static_cast<int>(width);
+}
+
+bool is_plain_text(const irc_message& message)
+{
+    return (message.kind == message_kinds::privmsg || message.kind == message_kinds::notice) &&
+           (message.text.empty() || message.text.front() != '\x01');
+}
+
+}  // namespace
+
+void CConnectionExplorer::create_list()
+{
+    if (!list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHAREIMAGELISTS, RECT{}, this, list_id))
+        return;
+    list.ModifyStyleEx(0, WS_EX_CLIENTEDGE, SWP_FRAMECHANGED);
+    list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+    if (CQuillmereApp* app = get_app(); app && app->image_lists)
+        list.SetImageList(app->image_lists->list_icons(), LVSIL_SMALL);
+    CString titles;
+    titles.LoadString(IDS_MONITOR_COLUMNS);
+    const auto title_fields = column_fields(to_utf8(titles));
+    const auto width_fields = column_fields(get_app()->settings.MonitorColumnWidths);
+    for (int column = 0; column < column_count; ++column)
+        list.InsertColumn(column, to_cstring(title_fields[column]), LVCFMT_LEFT, column_width(width_fields[column]));
+}
+
+void CConnectionExplorer::store_column_widths()
+{
+    if (!list.m_hWnd) return;
+    std::string widths;
+    for (int column = 0; column < column_count; ++column) {
+        RECT item{};
+        list.GetHeaderItemRect(column, &item);
+        if (column > 0) widths += ',';
+        widths += std::to_string(item.right - item.left);
+    }
+    get_app()->settings.MonitorColumnWidths = widths;
+}
+
+void CConnectionExplorer::layout_children(int client_width, int client_height)
+{
+    if (explorer_) {
+        if (tree.m_hWnd) tree.MoveWindow(0, 0, client_width, client_height);
+        return;
+    }
+    if (tree.m_hWnd) tree.MoveWindow(0, 0, width, client_height);
+    if (list.m_hWnd) list.MoveWindow(width, 0, std::max(0, client_width - width), client_height);
+}
+
+std::size_t CConnectionExplorer::row_limit() const
+{
+    // The history keeps one message at the least, and so does the list.
+    return static_cast<std::size_t>(std::max<std::int32_t>(1, get_app()->settings.FormatBufferSize));
+}
+
+bool CConnectionExplorer::covers(const chat_target& target) const
+{
+    if (session* const* s = std::get_if<session*>(&selected_)) return *s == &target.session();
+    if (chat_target* const* selected = std::get_if<chat_target*>(&selected_)) return *selected == &target;
+    return true;
+}
+
+CConnectionExplorer::monitor_row CConnectionExplorer::make_row(chat_target& target, const irc_message& message) const
+{
+    monitor_row row{message.id, target_icon_index(target, true), {}, {}, {}, {}, {}, false};
+    std::string time;
+    format_local_time("%H:%M:%S", static_cast<std::int64_t>(message.time), time);
+    row.time = utf8_to_utf16(time);
+    row.from = utf8_to_utf16(std::string(hostmask_nick(message.prefix)));
+    row.to = utf8_to_utf16(target.name());
+    std::string text = is_plain_text(message) ? message.text : message.format(target, "", false, false);
+    row.ansi = !core_.is_utf8_target(target);
+    if (row.ansi)
+        row.narrow_text = std::move(text);
+    else
+        row.wide_text = utf8_to_utf16(text);
+    return row;
+}
+
+void CConnectionExplorer::row_arrived(chat_target& target, const irc_message& message)
+{
+    waiting_rows_.push_back(make_row(target, message));
+    // More than the list keeps would only be deleted again.
+    if (waiting_rows_.size() > row_limit()) waiting_rows_.pop_front();
+    CQuillmereApp& app = *get_app();
+    if (app.output_batch.in_pass())
+        app.output_batch.waiting(*this);
+    else
+        flush_rows();
+}
+
+bool CConnectionExplorer::rows_due() const
+{
+    const CQuillmereApp& app = *get_app();
+    return !rows_shown_ || app.output_batch.settling() || GetTickCount64() - last_rows_ >= row_interval_ms;
+}
+
+void CConnectionExplorer::flush_rows()
+{
+    std::deque<monitor_row> rows;
+    rows.swap(waiting_rows_);
+    rows_shown_ = true;
+    last_rows_ = GetTickCount64();
+    insert_rows(rows, false);
+}
+
+void CConnectionExplorer::insert_rows(const std::deque<monitor_row>& rows, bool replace)
+{
+    if (!list.m_hWnd || (rows.empty() && !replace)) return;
+    ++row_batches_;
+    // A visible list redraws its scroll bars on every insert and delete.
+    list.SendMessage(WM_SETREDRAW, FALSE);
+    if (replace) list.DeleteAllItems();
+    int count = list.GetItemCount();
+    for (const monitor_row& row : rows) {
+        LVITEMW item{};
+        item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+        item.iItem = count;
+        item.pszText = const_cast<wchar_t*>(row.time.c_str());
+        item.iImage = row.image;
+        item.lParam = static_cast<LPARAM>(row.id);
+        const int index = list.InsertItem(&item);
+        if (index < 0) continue;
+        ++count;
+        list.SetItemText(index, 1, row.from.c_str());
+        list.SetItemText(index, 2, row.to.c_str());
+        if (row.ansi) {
+            LVITEMA text{};
+            text.iSubItem = 3;
+            text.pszText = const_cast<char*>(row.narrow_text.c_str());
+            list.SendMessage(LVM_SETITEMTEXTA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&text));
+        } else {
+            list.SetItemText(index, 3, row.wide_text.c_str());
+        }
+    }
+    const int excess = count - static_cast<int>(std::min<std::size_t>(row_limit(), INT_MAX));
+    for (int i = 0; i < excess; ++i) list.DeleteItem(0);
+    count -= std::max(0, excess);
+    if (count > 0 && ::GetFocus() != list.m_hWnd) list.EnsureVisible(count - 1, FALSE);
+    list.SendMessage(WM_SETREDRAW, TRUE);
+}
+
+void CConnectionExplorer::refill()
+{
+    waiting_rows_.clear();
+    std::vector<chat_target*> targets;
+    const explorer_item item = selected_;
+    if (session* const* s = std::get_if<session*>(&item)) {
+        (*s)->collect_targets(targets);
+    } else if (chat_target* const* target = std::get_if<chat_target*>(&item)) {
+        targets.push_back(*target);
+    } else {
+        for (const auto& held : sessions_.sessions()) held->collect_targets(targets);
+    }
+
+    // Equal times keep the order they were collected in.
+    const std::size_t limit = row_limit();
+    std::multimap<std::time_t, std::pair<chat_target*, const irc_message*>> newest;
+    for (chat_target* target : targets) {
+        for (const irc_message& message : target->history()) {
+            newest.emplace(message.time, std::pair{target, &message});
+            if (newest.size() > limit) newest.erase(newest.begin());
+        }
+    }
+    std::deque<monitor_row> rows;
+    for (const auto& [time, entry] : newest) rows.push_back(make_row(*entry.first, *entry.second));
+    insert_rows(rows, true);
+}
+
+void CConnectionExplorer::OnListDblClk(NMHDR* header, LRESULT* result)
+{
+    *result = 0;
+    const auto* activate = reinterpret_cast<const NMITEMACTIVATE*>(header);
+    if (activate->iItem < 0) return;
+    PostMessage(show_message_message, static_cast<WPARAM>(list.GetItemData(activate->iItem)));
+}
+
+LRESULT CConnectionExplorer::OnShowMessage(WPARAM id, LPARAM)
+{
+    chat_target* target = nullptr;
+    irc_message* message = nullptr;
+    if (!sessions_.find_message(static_cast<std::uint32_t>(id), target, message)) return 0;
+    core_.show_target_window(*target);
+    target->show_message(*message);
+    return 0;
+}
+
+LRESULT CConnectionExplorer::OnSetCursor(WPARAM, LPARAM)
+{
+    if (explorer_ || !tree.m_hWnd) return Default();
+    POINT pointer{};
+    GetCursorPos(&pointer);
+    ScreenToClient(&pointer);
+    RECT edge;
+    tree.GetWindowRect(&edge);
+    ScreenToClient(&edge);
+    if (pointer.y < edge.top || pointer.y > edge.bottom || pointer.x < edge.right - splitter_reach ||
+        pointer.x > edge.right + splitter_reach)
+        return Default();
+    if (!::GetCapture()) SetCapture();
+    ::SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
+    return TRUE;
+}
+
+LRESULT CConnectionExplorer::OnMouseMove(WPARAM keys, LPARAM where)
+{
+    if (explorer_ || ::GetCapture() != m_hWnd) return Default();
+    if (!(keys & MK_LBUTTON)) {
+        ReleaseCapture();
+        return 0;
+    }
+    width = std::clamp(GET_X_LPARAM(where), min_size, max_size);
+    RECT client;
+    GetClientRect(&client);
+    layout_children(client.right, client.bottom);
+    return 0;
+}

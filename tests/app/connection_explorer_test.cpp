@@ -1,0 +1,257 @@
+// The connection explorer's tree: its order, its unread marks and counts, the
+// context menu's close, and the way it and the chat windows follow each other.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "app/connection_bars_fixture.h"
+#include "app/message_counter.h"
+#include "irc/session_manager.h"
+#include "res/app_ids.h"
+
+namespace {
+
+using namespace app_test;
+
+int sign(int value)
+{
+    return value < 0 ? -1 : (value > 0 ? 1 : 0);
+}
+
+TEST(ExplorerNames, FoldAsciiCompareSignedBytesAndPutAPrefixFirst)
+{
+    struct name_case {
+        const char* a;
+        const char* b;
+        int order;
+    } cases[] = {
+        {"abc", "ABD", -1},
+        {"Net", "net", 0},
+        {"ab", "abc", -1},
+        {"\x80z", "a", -1},       // a byte of 0x80 or more before every ASCII character
+        {"\xC3\xA9", "\x7F", -1},
+        {"b", "\xFF", 1},
+        {"", "", 0},
+        {"[x", "{x", -1},         // no IRC case mapping: only A to Z fold
+    };
+    for (const name_case& c : cases) {
+        EXPECT_EQ(sign(compare_explorer_names(c.a, c.b)), c.order) << c.a << " / " << c.b;
+        EXPECT_EQ(sign(compare_explorer_names(c.b, c.a)), -c.order) << c.b << " / " << c.a;
+    }
+}
+
+using ConnectionExplorer = ConnectionBars;
+
+TEST_F(ConnectionExplorer, TheServerComesFirstThenChannelsThenQueriesByTimeOrByName)
+{
+    chat_target& b = join("#b");
+    chat_target& a = join("#a");
+    chat_target& accented = join("#\xC3\xA9t");
+    chat_target& zed = query_from("Zed");
+    chat_target& amy = query_from("amy");
+    chat_target* server = s->get_server_target(false);
+    ASSERT_NE(server, nullptr);
+
+    const std::vector<chat_target*> by_time{server, &b, &a, &accented, &zed, &amy};
+    const std::vector<chat_target*> by_name{server, &accented, &a, &b, &amy, &zed};
+    for (CConnectionExplorer* bar : {&explorer(), &monitor()}) {
+        EXPECT_EQ(target_order(*bar, *s), by_time) << "a new item is sorted in by time";
+        bar->SendMessage(WM_COMMAND, ID_SORT_ALPHABETICALLY);
+        EXPECT_EQ(target_order(*bar, *s), by_name);
+        // A new name sorts again only in alphabetical order.
+        serve(":amy!a@h NICK aaron");
+        EXPECT_EQ(target_order(*bar, *s), by_name);
+        serve(":aaron!a@h NICK zoe");
+        EXPECT_EQ(target_order(*bar, *s), (std::vector<chat_target*>{server, &accented, &a, &b, &zed, &amy}));
+        bar->SendMessage(WM_COMMAND, ID_SORT_BY_TIME);
+        EXPECT_EQ(target_order(*bar, *s), by_time);
+        serve(":zoe!a@h NICK amy");
+    }
+    EXPECT_EQ(app.settings.ExplorerSort, 0);
+    EXPECT_EQ(app.settings.MonitorSort, 0);
+    explorer().SendMessage(WM_COMMAND, ID_SORT_ALPHABETICALLY);
+    EXPECT_EQ(app.settings.ExplorerSort, 1);
+    EXPECT_EQ(app.settings.MonitorSort, 0) << "each bar has its own order";
+}
+
+TEST_F(ConnectionExplorer, BackgroundMessagesMarkTheirTargetAndSessionAndActivationResetsThem)
+{
+    chat_target& a = join("#a");
+    chat_target& c = join("#c");
+    chat_target& b = join("#b");
+    read_all();
+    b.activate();
+    const HTREEITEM session_item = explorer().FindItem(*s);
+    const std::wstring session_name = text_of(explorer(), session_item);
+    ASSERT_FALSE(bold(explorer(), session_item));
+
+    struct step {
+        const char* line;
+        const wchar_t* a_text;
+        bool a_bold;
+        const wchar_t* c_text;
+        bool c_bold;
+        const wchar_t* session_count;  // appended to the session's name
+    } steps[] = {
+        {":Bob!b@h JOIN #a", L"#a", true, L"#c", false, L""},          // bold without a count
+        {":Bob!b@h PRIVMSG #a :one", L"#a (1)", true, L"#c", false, L" (1)"},
+        {":Bob!b@h NOTICE #a :two", L"#a (2)", true, L"#c", false, L" (2)"},
+        {":Bob!b@h PART #c", L"#a (2)", true, L"#c", true, L" (2)"},
+        {":Bob!b@h PRIVMSG #c :three", L"#a (2)", true, L"#c (1)", true, L" (3)"},
+        {":Bob!b@h PRIVMSG #b :active", L"#a (2)", true, L"#c (1)", true, L" (3)"},  // the active one: nothing
+    };
+    for (const step& st : steps) {
+        serve(st.line);
+        for (CConnectionExplorer* bar : {&explorer(), &monitor()}) {
+            EXPECT_EQ(text_of(*bar, bar->FindItem(a)), st.a_text) << st.line;
+            EXPECT_EQ(bold(*bar, bar->FindItem(a)), st.a_bold) << st.line;
+            EXPECT_EQ(text_of(*bar, bar->FindItem(c)), st.c_text) << st.line;
+            EXPECT_EQ(bold(*bar, bar->FindItem(c)), st.c_bold) << st.line;
+            EXPECT_EQ(text_of(*bar, bar->FindItem(b)), L"#b") << st.line;
+            EXPECT_FALSE(bold(*bar, bar->FindItem(b))) << st.line;
+            EXPECT_EQ(text_of(*bar, bar->FindItem(*s)), session_name + st.session_count) << st.line;
+            EXPECT_TRUE(bold(*bar, bar->FindItem(*s))) << st.line;
+        }
+    }
+
+    a.activate();
+    EXPECT_EQ(text_of(explorer(), explorer().FindItem(a)), L"#a");
+    EXPECT_FALSE(bold(explorer(), explorer().FindItem(a)));
+    EXPECT_EQ(text_of(explorer(), session_item), session_name + L" (1)");
+    EXPECT_TRUE(bold(explorer(), session_item));
+    c.activate();
+    EXPECT_EQ(text_of(explorer(), session_item), session_name);
+    EXPECT_FALSE(bold(explorer(), session_item));
+}
+
+TEST_F(ConnectionExplorer, AFloodIntoABackgroundChannelSetsItsItemOnceWhenThePassEnds)
+{
+    chat_target& a = join("#a");
+    chat_target& b = join("#b");
+    read_all();
+    b.activate();
+    const HWND tree = explorer().tree.GetSafeHwnd();
+    message_counter settings_of_items(tree, TVM_SETITEMW);
+    app.output_batch.begin_pass();
+    for (int i = 0; i < 1000; ++i) say("#a", "line " + std::to_string(i));
+    EXPECT_EQ(text_of(explorer(), explorer().FindItem(a)), L"#a") << "nothing reaches the tree inside the pass";
+    app.output_batch.end_pass(GetTickCount64());
+    // Right after another flush the pass's changes wait for one that brings nothing.
+    app.output_batch.begin_pass();
+    app.output_batch.end_pass(GetTickCount64());
+    EXPECT_EQ(text_of(explorer(), explorer().FindItem(a)), L"#a (1000)");
+    EXPECT_TRUE(bold(explorer(), explorer().FindItem(a)));
+    EXPECT_LE(settings_of_items.count(), 2) << "the target's item and its session's, once each";
+}
+
+TEST_F(ConnectionExplorer, ASessionThatAlreadyHoldsTargetsBringsThemAlong)
+{
+    chat_target& a = join("#a");
+    chat_target& zed = query_from("Zed");
+    CConnectionExplorer bar(app.core(), *app.theme_manager, true);
+    ASSERT_TRUE(bar.Create(&frame(), WS_CHILD | CBRS_LEFT, AFX_IDW_CONTROLBAR_LAST));
+    bar.session_added(*s);
+    EXPECT_EQ(target_order(bar, *s), (std::vector<chat_target*>{s->get_server_target(false), &a, &zed}));
+    bar.DestroyWindow();
+}
+
+enum class closed { nothing, root, session_item, server_no, server_yes, channel };
+
+struct close_case {
+    const char* name;
+    closed item;
+    bool quits;
+    bool channel_gone;
+    std::size_t questions;
+};
+
+class ConnectionExplorerClose : public ConnectionBars, public testing::WithParamInterface<close_case> {};
+
+TEST_P(ConnectionExplorerClose, CloseActsOnTheItemUnderThePointer)
+{
+    const close_case& c = GetParam();
+    chat_target& channel = join("#a");
+    app.answer_box = [&c](const shown_box&) { return c.item == closed::server_yes ? IDYES : IDNO; };
+    HTREEITEM item = nullptr;
+    switch (c.item) {
+    case closed::nothing: break;
+    case closed::root: item = explorer().tree.GetRootItem(); break;
+    case closed::session_item: item = explorer().FindItem(*s); break;
+    case closed::server_no:
+    case closed::server_yes: item = explorer().FindItem(*s->get_server_target(false)); break;
+    case closed::channel: item = explorer().FindItem(channel); break;
+    }
+    if (c.item != closed::nothing) {
+        ASSERT_NE(item, nullptr);
+    }
+    explorer().SetContextItem(item);
+    explorer().SendMessage(WM_COMMAND, ID_CONNECTION_CLOSE);
+
+    EXPECT_EQ(s->quit_sent(), c.quits);
+    // QUIT ends every conversation of the session.
+    if (!c.quits) {
+        EXPECT_EQ(s->find_target("#a") == nullptr, c.channel_gone);
+    }
+    EXPECT_EQ(app.boxes.size(), c.questions);
+    if (c.channel_gone) {
+        EXPECT_TRUE(pump_until(app, [&] { return peer_received("PART #a"); }));
+    }
+    // The command took the item: a second one does nothing.
+    const std::size_t questions = app.boxes.size();
+    explorer().SendMessage(WM_COMMAND, ID_CONNECTION_CLOSE);
+    EXPECT_EQ(app.boxes.size(), questions);
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, ConnectionExplorerClose,
+                         testing::Values(close_case{"empty", closed::nothing, false, false, 0},
+                                         close_case{"root", closed::root, true, false, 0},
+                                         close_case{"session", closed::session_item, true, false, 0},
+                                         // The question is whether to stay connected.
+                                         close_case{"server_answered_no", closed::server_no, true, false, 1},
+                                         close_case{"server_answered_yes", closed::server_yes, false, false, 1},
+                                         close_case{"channel", closed::channel, false, true, 0}),
+                         [](const testing::TestParamInfo<close_case>& info) { return std::string(info.param.name); });
+
+TEST_F(ConnectionExplorer, SelectingAQueryBringsItsWindowUpAndActivatingAWindowSelectsItsItem)
+{
+    chat_target& zed = query_from("Zed");
+    chat_target& a = join("#a");
+    pump();
+    ASSERT_EQ(main_frame().MDIGetActive(), frame_of(a));
+
+    explorer().tree.SelectItem(explorer().FindItem(zed));
+    EXPECT_TRUE(pump_until(app, [&] { return main_frame().MDIGetActive() == frame_of(zed); }));
+    EXPECT_EQ(app.core().sessions().last_activated(), &zed);
+
+    explorer().tree.SelectItem(explorer().FindItem(*s));
+    pump();
+    EXPECT_EQ(main_frame().MDIGetActive(), frame_of(zed)) << "a session item opens nothing";
+
+    main_frame().MDIActivate(frame_of(a)->GetSafeHwnd());
+    EXPECT_TRUE(pump_until(app, [&] { return explorer().tree.GetSelectedItem() == explorer().FindItem(a); }));
+    EXPECT_EQ(monitor().tree.GetSelectedItem() == monitor().FindItem(a), false) << "the monitor does not follow";
+}
+
+TEST_F(ConnectionExplorer, HostileNamesBecomeItemsAndTheirTargetsGoWithThem)
+{
+    const std::string long_name = "#" + std::string(10000, 'x');
+    const std::string control_name = "#\x02\x03" "4\x0F\x16\x1F\x01\x7F";
+    chat_target& long_channel = join(long_name);
+    chat_target& control_channel = join(control_name);
+    say(long_name, "hello");
+    say(control_name, "hello");
+    for (chat_target* target : {&long_channel, &control_channel}) {
+        const HTREEITEM item = explorer().FindItem(*target);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(reinterpret_cast<chat_target*>(explorer().tree.GetItemData(item)), target);
+    }
+    serve(":Ann!a@h PART " + long_name);
+    EXPECT_EQ(s->find_target(long_name), nullptr);
+    EXPECT_EQ(target_order(explorer(), *s).size(), 2u) << "the server and the other channel";
+}
+
+}  // namespace

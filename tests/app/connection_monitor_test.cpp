@@ -1,0 +1,314 @@
+// The connection monitor's message list: which messages the selected node
+// shows, how new ones join it, its columns, the double press that shows a
+// message in its window, and the splitter beside the tree.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/connection_bars_fixture.h"
+#include "irc/irc_message.h"
+#include "irc/message_format.h"
+#include "irc/session_manager.h"
+#include "res/app_ids.h"
+
+namespace {
+
+using namespace app_test;
+
+class ConnectionMonitor : public ConnectionBars {
+protected:
+    CListCtrl& rows() const { return monitor().list; }
+    std::wstring cell(int row, int column) const { return std::wstring(rows().GetItemText(row, column)); }
+    std::vector<std::wstring> contents() const
+    {
+        std::vector<std::wstring> texts;
+        for (int row = 0; row < rows().GetItemCount(); ++row) texts.push_back(cell(row, 3));
+        return texts;
+    }
+    // Every message of every target at `base`, so that tests set the times they compare.
+    void set_times(std::time_t base)
+    {
+        std::vector<chat_target*> all;
+        s->collect_targets(all);
+        for (chat_target* target : all)
+            for (const irc_message& message : target->history()) const_cast<irc_message&>(message).time = base;
+    }
+    static void set_time(const chat_target& target, const std::string& text, std::time_t time)
+    {
+        for (const irc_message& message : target.history())
+            if (message.text == text) const_cast<irc_message&>(message).time = time;
+    }
+    void select(HTREEITEM item) const { monitor().tree.SelectItem(item); }
+};
+
+TEST_F(ConnectionMonitor, TheSelectedNodeChoosesTheMessagesInTimeOrderWithTiesInCollectionOrder)
+{
+    chat_target& a = join("#a");
+    chat_target& b = join("#b");
+    say("#a", "a1");
+    say("#a", "a2");
+    say("#b", "b1");
+    set_times(500);
+    set_time(a, "a1", 1000);
+    set_time(b, "b1", 1000);  // the same second as a1: #a was collected first
+    set_time(a, "a2", 1001);
+
+    struct refill_case {
+        const char* name;
+        HTREEITEM item;
+        std::vector<std::wstring> last;
+    } cases[] = {
+        {"root", monitor().tree.GetRootItem(), {L"a1", L"b1", L"a2"}},
+        {"session", monitor().FindItem(*s), {L"a1", L"b1", L"a2"}},
+        {"target", monitor().FindItem(b), {L"b1"}},
+        {"none", nullptr, {L"a1", L"b1", L"a2"}},
+    };
+    for (const refill_case& c : cases) {
+        select(monitor().FindItem(a));  // a change of selection each time
+        select(c.item);
+        const std::vector<std::wstring> shown = contents();
+        ASSERT_GE(shown.size(), c.last.size()) << c.name;
+        EXPECT_EQ(std::vector<std::wstring>(shown.end() - static_cast<std::ptrdiff_t>(c.last.size()), shown.end()),
+                  c.last)
+            << c.name;
+        const int last = rows().GetItemCount() - 1;
+        std::string expected_time;
+        format_local_time("%H:%M:%S", 1001, expected_time);
+        if (c.last.size() == 3) {
+            EXPECT_EQ(cell(last, 0), std::wstring(expected_time.begin(), expected_time.end())) << c.name;
+            EXPECT_EQ(cell(last, 1), L"Bob") << c.name;
+            EXPECT_EQ(cell(last, 2), L"#a") << c.name;
+        }
+    }
+
+    // A live message joins only the node that covers it.
+    select(monitor().FindItem(b));
+    const int before = rows().GetItemCount();
+    say("#a", "a3");
+    EXPECT_EQ(rows().GetItemCount(), before);
+    say("#b", "b2");
+    EXPECT_EQ(rows().GetItemCount(), before + 1);
+    EXPECT_EQ(cell(before, 3), L"b2");
+}
+
+TEST_F(ConnectionMonitor, TheListKeepsTheNewestMessagesUpToTheBufferSize)
+{
+    app.core().set_option_value(300);
+    chat_target& a = join("#a");
+    for (int i = 0; i < 150; ++i) say("#a", "line " + std::to_string(i));
+    set_times(500);
+    for (int i = 0; i < 150; ++i) set_time(a, "line " + std::to_string(i), 1000 + i);
+
+    struct limit_case {
+        std::int32_t limit;
+        std::size_t rows;
+        const wchar_t* first;
+    } cases[] = {{100, 100, L"line 50"}, {0, 1, L"line 149"}, {-5, 1, L"line 149"}, {1000, 0, nullptr}};
+    for (const limit_case& c : cases) {
+        app.settings.FormatBufferSize = c.limit;
+        select(monitor().tree.GetRootItem());
+        select(monitor().FindItem(a));
+        if (c.first) {
+            EXPECT_EQ(static_cast<std::size_t>(rows().GetItemCount()), c.rows) << c.limit;
+            EXPECT_EQ(cell(0, 3), c.first) << c.limit;
+        } else {
+            EXPECT_GE(rows().GetItemCount(), 150) << "everything the history holds";
+        }
+        EXPECT_EQ(cell(rows().GetItemCount() - 1, 3), L"line 149") << c.limit;
+    }
+
+    app.settings.FormatBufferSize = 100;
+    select(monitor().tree.GetRootItem());
+    select(monitor().FindItem(a));
+    say("#a", "line 150");
+    EXPECT_EQ(rows().GetItemCount(), 100);
+    EXPECT_EQ(cell(0, 3), L"line 51");
+    EXPECT_EQ(cell(99, 3), L"line 150");
+}
+
+TEST_F(ConnectionMonitor, ActionsAreFormattedAndTextIsReadAsTheWindowsEncodingSays)
+{
+    join("#a");
+    select(monitor().FindItem(*s->find_target("#a")));
+    say("#a", "\x01" "ACTION waves\x01");
+    const std::wstring action = cell(rows().GetItemCount() - 1, 3);
+    EXPECT_NE(action.find(L"waves"), std::wstring::npos);
+    EXPECT_NE(action.find(L"Bob"), std::wstring::npos);
+    EXPECT_EQ(action.find(L'\x01'), std::wstring::npos);
+
+    app.settings.FormatEncoding = 1;
+    say("#a", "caf\xC3\xA9");
+    EXPECT_EQ(cell(rows().GetItemCount() - 1, 3), L"caf\u00E9");
+
+    app.settings.FormatEncoding = 0;
+    const std::string ansi = "caf\xE9 \x80";
+    say("#a", ansi);
+    wchar_t expected[16] = {};
+    MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, expected, 16);
+    EXPECT_EQ(cell(rows().GetItemCount() - 1, 3), expected) << "the bytes unchanged, in the ANSI code page";
+}
+
+// Records what the target asks its views to show.
+class shown_messages final : public chat_target_observer {
+public:
+    explicit shown_messages(chat_target& target) : target_(target) { target.add_observer(this); }
+    ~shown_messages() { target_.remove_observer(this); }
+    void show_message(chat_target&, irc_message& message) override { ids.push_back(message.id); }
+    std::vector<std::uint32_t> ids;
+
+private:
+    chat_target& target_;
+};
+
+TEST_F(ConnectionMonitor, ADoublePressShowsTheMessageInItsWindowAndAGoneMessageNothing)
+{
+    chat_target& a = join("#a");
+    say("#a", "look here");
+    chat_target& b = join("#b");
+    pump();
+    ASSERT_EQ(main_frame().MDIGetActive(), frame_of(b));
+    select(monitor().FindItem(a));
+    const int row = rows().GetItemCount() - 1;
+    ASSERT_EQ(cell(row, 3), L"look here");
+    shown_messages shown(a);
+
+    NMITEMACTIVATE press{};
+    press.hdr.hwndFrom = rows().GetSafeHwnd();
+    press.hdr.idFrom = CConnectionExplorer::list_id;
+    press.hdr.code = NM_DBLCLK;
+    press.iItem = -1;
+    monitor().SendMessage(WM_NOTIFY, CConnectionExplorer::list_id, reinterpret_cast<LPARAM>(&press));
+    pump();
+    EXPECT_TRUE(shown.ids.empty()) << "no row was hit";
+
+    press.iItem = row;
+    monitor().SendMessage(WM_NOTIFY, CConnectionExplorer::list_id, reinterpret_cast<LPARAM>(&press));
+    EXPECT_TRUE(pump_until(app, [&] { return !shown.ids.empty(); }));
+    EXPECT_EQ(shown.ids, std::vector<std::uint32_t>{a.history().back().id});
+    EXPECT_EQ(main_frame().MDIGetActive(), frame_of(a));
+
+    main_frame().MDIActivate(frame_of(b)->GetSafeHwnd());
+    pump();
+    monitor().PostMessage(CConnectionExplorer::show_message_message, 0xFFFFFFF0u);
+    pump();
+    EXPECT_EQ(shown.ids.size(), 1u);
+    EXPECT_EQ(main_frame().MDIGetActive(), frame_of(b));
+}
+
+TEST_F(ConnectionMonitor, TheSplitterSetsTheTreeWidthBetween64And256)
+{
+    frame().SendMessage(WM_COMMAND, ID_CONNECTION_MONITOR);
+    ASSERT_TRUE(monitor().IsWindowVisible());
+    struct drag {
+        int x;
+        int width;
+    } drags[] = {{10, 64}, {-40, 64}, {100, 100}, {1000, 256}, {256, 256}, {64, 64}};
+    for (const drag& d : drags) {
+        monitor().SetCapture();
+        monitor().SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(static_cast<short>(d.x)), 5));
+        EXPECT_EQ(monitor().width, d.width) << d.x;
+        RECT tree;
+        monitor().tree.GetWindowRect(&tree);
+        EXPECT_EQ(tree.right - tree.left, d.width) << d.x;
+        RECT list;
+        monitor().list.GetWindowRect(&list);
+        EXPECT_EQ(list.left, tree.right) << d.x;
+    }
+    monitor().SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(30, 5));
+    EXPECT_EQ(GetCapture(), nullptr) << "a move without the button lets go";
+    EXPECT_EQ(monitor().width, 64);
+}
+
+TEST_F(ConnectionMonitor, AFloodIntoABackgroundChannelIsOneBatchOfAtMostTheLimit)
+{
+    app.settings.FormatBufferSize = 100;
+    chat_target& a = join("#a");
+    chat_target& b = join("#b");
+    read_all();
+    b.activate();
+    select(monitor().tree.GetRootItem());
+    const int batches = monitor().row_batches();
+
+    app.output_batch.begin_pass();
+    for (int i = 0; i < 1000; ++i) say("#a", "line " + std::to_string(i));
+    EXPECT_LE(monitor().waiting_rows(), 100u) << "never more than the list keeps waits";
+    app.output_batch.end_pass(GetTickCount64());
+    pump();
+
+    EXPECT_EQ(rows().GetItemCount(), 100);
+    EXPECT_EQ(cell(99, 3), L"line 999");
+    EXPECT_EQ(cell(0, 3), L"line 900");
+    EXPECT_EQ(monitor().row_batches() - batches, 1);
+    EXPECT_EQ(text_of(monitor(), monitor().FindItem(a)), L"#a (1000)");
+    EXPECT_TRUE(bold(monitor(), monitor().FindItem(a)));
+}
+
+TEST_F(ConnectionMonitor, RowsArrivingSoonAfterABatchWaitForTheIntervalOrAQuietPass)
+{
+    join("#a");
+    chat_target& b = join("#b");
+    b.activate();
+    select(monitor().tree.GetRootItem());
+    app.output_batch.begin_pass();
+    say("#a", "first");
+    app.output_batch.end_pass(GetTickCount64());
+    app.output_batch.begin_pass();
+    app.output_batch.end_pass(GetTickCount64());
+    ASSERT_EQ(monitor().waiting_rows(), 0u);
+    const int batches = monitor().row_batches();
+
+    app.output_batch.begin_pass();
+    say("#a", "second");
+    app.output_batch.end_pass(GetTickCount64() + output_batch::flush_interval_ms);
+    EXPECT_EQ(monitor().waiting_rows(), 1u) << "inside the row interval while messages keep coming";
+    EXPECT_EQ(monitor().row_batches(), batches);
+
+    app.output_batch.begin_pass();
+    app.output_batch.end_pass(GetTickCount64() + 2 * output_batch::flush_interval_ms);
+    EXPECT_EQ(monitor().waiting_rows(), 0u) << "a pass that brings nothing shows the rest";
+    EXPECT_EQ(monitor().row_batches(), batches + 1);
+    EXPECT_EQ(cell(rows().GetItemCount() - 1, 3), L"second");
+}
+
+struct widths_case {
+    const char* stored;
+    int widths[4];
+    const char* written;
+};
+
+class MonitorColumns : public ConnectionBars, public testing::WithParamInterface<widths_case> {};
+
+TEST_P(MonitorColumns, StoredWidthsAreReadFieldByFieldAndWrittenBackAsFour)
+{
+    const widths_case& c = GetParam();
+    app.settings.MonitorColumnWidths = c.stored;
+    {
+        CConnectionExplorer bar(app.core(), *app.theme_manager, false);
+        ASSERT_TRUE(bar.Create(&frame(), WS_CHILD | CBRS_BOTTOM, AFX_IDW_CONTROLBAR_LAST));
+        for (int column = 0; column < 4; ++column) EXPECT_EQ(bar.list.GetColumnWidth(column), c.widths[column]) << column;
+        LVCOLUMNW info{};
+        wchar_t text[64] = {};
+        info.mask = LVCF_TEXT;
+        info.pszText = text;
+        info.cchTextMax = 64;
+        bar.list.SendMessage(LVM_GETCOLUMNW, 3, reinterpret_cast<LPARAM>(&info));
+        EXPECT_STRNE(text, L"") << "the titles come from the string table";
+        bar.DestroyWindow();
+    }
+    EXPECT_EQ(app.settings.MonitorColumnWidths, c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, MonitorColumns,
+                         testing::Values(widths_case{"100,100,100,800", {100, 100, 100, 800}, "100,100,100,800"},
+                                         widths_case{"50,,60", {50, 60, 0, 0}, "50,60,0,0"},
+                                         widths_case{"50,60", {50, 60, 0, 0}, "50,60,0,0"},
+                                         widths_case{"abc,-5,99999999999,,", {0, 0, 0, 0}, "0,0,0,0"},
+                                         widths_case{"1,2,3,4,5,6,7,8,9", {1, 2, 3, 4}, "1,2,3,4"},
+                                         widths_case{"", {0, 0, 0, 0}, "0,0,0,0"}));
+
+}  // namespace
