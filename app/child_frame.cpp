@@ -2,9 +2,16 @@
 
 #include "app/quillmere_app.h"
 #include "app/window_observer.h"
+#include "app/window_menu.h"
 #include "framework/document.h"
+#include "irc/chat_target.h"
+#include "services/favourites_menu.h"
 
 constinit const fw::message_entry CChildFrame::message_entries[] = {
+    fw::on_message<&CChildFrame::OnCreate>(WM_CREATE),
+    fw::on_message<&CChildFrame::OnDestroy>(WM_DESTROY),
+    fw::on_message<&CChildFrame::OnSysCommand>(WM_SYSCOMMAND),
+    fw::on_message<&CChildFrame::OnInitMenuPopup>(WM_INITMENUPOPUP),
     fw::on_message<&CChildFrame::OnEraseBackground>(WM_ERASEBKGND),
     fw::on_message<&CChildFrame::OnPaint>(WM_PAINT),
     fw::on_message<&CChildFrame::OnMDIActivate>(WM_MDIACTIVATE),
@@ -108,4 +115,44 @@ LRESULT CChildFrame::OnWindowPosChanged(WPARAM, LPARAM)
     if (IsWindowVisible()) SavePlacement();
     state_.position_changed(*this, false);
     return result;
+}
+
+LRESULT CChildFrame::OnCreate(WPARAM wparam, LPARAM lparam)
+{
+    if (CMDIChildWnd::OnCreate(wparam, lparam) == -1) return -1;
+    if (const chat_target* target = state_.live_target()) build_window_menu(*this, window_menu, target->type(), false);
+    return 0;
+}
+
+LRESULT CChildFrame::OnDestroy(WPARAM wparam, LPARAM lparam)
+{
+    remove_window_menu(*this, window_menu);
+    return CFrameWnd::OnDestroy(wparam, lparam);
+}
+
+LRESULT CChildFrame::OnSysCommand(WPARAM wparam, LPARAM lparam)
+{
+    return window_menu_system_command(*this, wparam, lparam);
+}
+
+LRESULT CChildFrame::OnInitMenuPopup(WPARAM wparam, LPARAM lparam)
+{
+    if (const auto handled = window_menu_popup_opening(*this, window_menu, wparam, lparam)) return *handled;
+    return CFrameWnd::OnInitMenuPopup(wparam, lparam);
+}
+
+BOOL CChildFrame::OnCmdMsg(UINT id, int code, void* extra, fw::handler_info* info)
+{
+    // The items of the system menu's option popups may come as commands.
+    if (const auto routed = route_window_command(this, id, code, info != nullptr)) return *routed;
+    return CMDIChildWnd::OnCmdMsg(id, code, extra, info);
+}
+
+void CChildFrame::OnUpdateFrameMenu(BOOL active, CWnd* activated, HMENU alternative)
+{
+    CMDIChildWnd::OnUpdateFrameMenu(active, activated, alternative);
+    // A maximised child's system menu stands in front of the shared menu's eight popups.
+    const HMENU shared = alternative ? alternative : m_hMenuShared;
+    if (shared)
+        get_app()->favourites_menu().attach_favourites_submenu(shared, GetMenuItemCount(shared) == 8 ? 4 : 5);
 }

@@ -9,6 +9,7 @@
 
 #include "app/chat_frame.h"
 #include "framework/mdi.h"
+#include "framework/menu.h"
 
 class CChildFrame : public CMDIChildWnd {
 public:
@@ -22,11 +23,22 @@ public:
     BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
     void ActivateFrame(int show = -1) override;
     void OnUpdateFrameTitle(BOOL add_to_title) override;
+    // The shared menu's Favourites popup shows the favourites.
+    void OnUpdateFrameMenu(BOOL active, CWnd* activated, HMENU alternative) override;
+    using CMDIChildWnd::OnUpdateFrameMenu;
+    BOOL OnCmdMsg(UINT id, int code, void* extra, fw::handler_info* info) override;
+
+    // Menu 214, whose popups the system menu shows.
+    CMenu window_menu;
 
     // Posted to a deactivated frame: its caption is drawn again.
     static constexpr UINT redraw_frame_message = WM_USER + 1;
 
 protected:
+    LRESULT OnCreate(WPARAM, LPARAM);
+    LRESULT OnDestroy(WPARAM, LPARAM);
+    LRESULT OnSysCommand(WPARAM, LPARAM);
+    LRESULT OnInitMenuPopup(WPARAM, LPARAM);
     LRESULT OnEraseBackground(WPARAM, LPARAM);
     LRESULT OnPaint(WPARAM, LPARAM);
     LRESULT OnMDIActivate(WPARAM, LPARAM);

@@ -3,10 +3,14 @@
 #include <vector>
 
 #include "app/child_frame.h"
+#include "app/favourites_menu_drawing.h"
 #include "app/frame_bars.h"
 #include "app/quillmere_app.h"
+#include "app/window_menu.h"
 #include "framework/document.h"
 #include "framework/view.h"
+#include "irc/chat_target.h"
+#include "services/favourites_submenu.h"
 
 constinit const fw::message_entry CDesktopFrame::message_entries[] = {
     fw::on_message<&CDesktopFrame::OnCreate>(WM_CREATE),
@@ -17,8 +21,16 @@ constinit const fw::message_entry CDesktopFrame::message_entries[] = {
     fw::on_message<&CDesktopFrame::OnMove>(WM_MOVE),
     fw::on_message<&CDesktopFrame::OnWindowPosChanged>(WM_WINDOWPOSCHANGED),
     fw::on_message<&CDesktopFrame::OnClose>(WM_CLOSE),
+    fw::on_message<&CDesktopFrame::OnDestroy>(WM_DESTROY),
+    fw::on_message<&CDesktopFrame::OnSysCommand>(WM_SYSCOMMAND),
+    fw::on_message<&CDesktopFrame::OnInitMenuPopup>(WM_INITMENUPOPUP),
+    fw::on_message<&CDesktopFrame::OnMeasureItem>(WM_MEASUREITEM),
+    fw::on_message<&CDesktopFrame::OnDrawItem>(WM_DRAWITEM),
 };
 constinit const fw::message_map CDesktopFrame::messages{&CFrameWnd::messages, CDesktopFrame::message_entries};
+
+CDesktopFrame::CDesktopFrame() = default;
+CDesktopFrame::~CDesktopFrame() = default;
 
 BOOL CDesktopFrame::PreCreateWindow(CREATESTRUCTW& cs)
 {
@@ -50,8 +62,8 @@ LRESULT CDesktopFrame::OnCreate(WPARAM wparam, LPARAM lparam)
     const auto shown = [](const option<bool>& o) { return !o.empty() && o.front(); };
     ShowControlBar(&status_bar, record && shown(record->display_statusbar), FALSE);
     ShowControlBar(&tool_bar, record && shown(record->display_toolbar), FALSE);
-    // The system menu's commands and the Favourites popup (position 4) join here
-    // once they exist.
+    if (target) build_window_menu(*this, window_menu, target->type(), true);
+    favourites_submenu_ = std::make_unique<favourites_submenu>(get_app()->favourites_menu(), ::GetMenu(m_hWnd), 4);
     return 0;
 }
 
@@ -134,4 +146,38 @@ LRESULT CDesktopFrame::OnClose(WPARAM wparam, LPARAM lparam)
         record.display_statusbar = option<bool>((status_bar.GetStyle() & WS_VISIBLE) != 0);
     }
     return CFrameWnd::OnClose(wparam, lparam);
+}
+
+LRESULT CDesktopFrame::OnDestroy(WPARAM wparam, LPARAM lparam)
+{
+    remove_window_menu(*this, window_menu);
+    return CFrameWnd::OnDestroy(wparam, lparam);
+}
+
+LRESULT CDesktopFrame::OnSysCommand(WPARAM wparam, LPARAM lparam)
+{
+    return window_menu_system_command(*this, wparam, lparam);
+}
+
+LRESULT CDesktopFrame::OnInitMenuPopup(WPARAM wparam, LPARAM lparam)
+{
+    if (const auto handled = window_menu_popup_opening(*this, window_menu, wparam, lparam)) return *handled;
+    return CFrameWnd::OnInitMenuPopup(wparam, lparam);
+}
+
+BOOL CDesktopFrame::OnCmdMsg(UINT id, int code, void* extra, fw::handler_info* info)
+{
+    // The items of the system menu's option popups may come as commands.
+    if (const auto routed = route_window_command(this, id, code, info != nullptr)) return *routed;
+    return CFrameWnd::OnCmdMsg(id, code, extra, info);
+}
+
+LRESULT CDesktopFrame::OnMeasureItem(WPARAM wparam, LPARAM lparam)
+{
+    return measure_favourites_menu_item(wparam, *reinterpret_cast<MEASUREITEMSTRUCT*>(lparam)) ? TRUE : Default();
+}
+
+LRESULT CDesktopFrame::OnDrawItem(WPARAM wparam, LPARAM lparam)
+{
+    return draw_favourites_menu_item(wparam, *reinterpret_cast<const DRAWITEMSTRUCT*>(lparam)) ? TRUE : Default();
 }

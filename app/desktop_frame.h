@@ -8,14 +8,20 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "app/chat_frame.h"
 #include "framework/frame_wnd.h"
+#include "framework/menu.h"
 #include "framework/status_bar.h"
 #include "framework/tool_bar.h"
 
+class favourites_submenu;
+
 class CDesktopFrame : public CFrameWnd {
 public:
-    CDesktopFrame() = default;
+    CDesktopFrame();
+    ~CDesktopFrame() override;
 
     chat_target* target() const { return state_.target(); }
     void SavePlacement() { state_.save_placement(*this, true); }
@@ -24,9 +30,12 @@ public:
     // The active view's document, or the one the frame activated last.
     CDocument* GetActiveDocument() override;
     void ActivateFrame(int show = -1) override;
+    BOOL OnCmdMsg(UINT id, int code, void* extra, fw::handler_info* info) override;
 
     CStatusBar status_bar;
     CToolBar tool_bar;
+    // Menu 214, whose popups the system menu shows.
+    CMenu window_menu;
 
 protected:
     LRESULT OnCreate(WPARAM, LPARAM);
@@ -37,6 +46,11 @@ protected:
     LRESULT OnMove(WPARAM, LPARAM);
     LRESULT OnWindowPosChanged(WPARAM, LPARAM);
     LRESULT OnClose(WPARAM, LPARAM);
+    LRESULT OnDestroy(WPARAM, LPARAM);
+    LRESULT OnSysCommand(WPARAM, LPARAM);
+    LRESULT OnInitMenuPopup(WPARAM, LPARAM);
+    LRESULT OnMeasureItem(WPARAM, LPARAM);
+    LRESULT OnDrawItem(WPARAM, LPARAM);
 
     static const fw::message_entry message_entries[];
 
@@ -47,4 +61,6 @@ public:
 private:
     chat_frame_state state_;
     CDocument* active_document_ = nullptr;
+    // The favourites in the Favourites popup (4) of the frame's own menu.
+    std::unique_ptr<favourites_submenu> favourites_submenu_;
 };

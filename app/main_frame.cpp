@@ -4,14 +4,17 @@
 #include <memory>
 #include <string>
 
+#include "app/favourites_menu_drawing.h"
 #include "app/frame_bars.h"
 #include "app/quillmere_app.h"
 #include "app/quillmere_doc.h"
+#include "app/window_menu.h"
 #include "foundation/desktop.h"
 #include "framework/standard_ids.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
 #include "res/app_ids.h"
+#include "services/favourites_submenu.h"
 
 SIZE CMainFrame::last_normal_size{0, 0};
 
@@ -46,6 +49,9 @@ constinit const fw::message_entry CMainFrame::message_entries[] = {
     fw::on_message<&CMainFrame::OnMove>(WM_MOVE),
     fw::on_message<&CMainFrame::OnWindowPosChanged>(WM_WINDOWPOSCHANGED),
     fw::on_message<&CMainFrame::OnEndSession>(WM_ENDSESSION),
+    fw::on_message<&CMainFrame::OnInitMenuPopup>(WM_INITMENUPOPUP),
+    fw::on_message<&CMainFrame::OnMeasureItem>(WM_MEASUREITEM),
+    fw::on_message<&CMainFrame::OnDrawItem>(WM_DRAWITEM),
     fw::on_command<&CMainFrame::OnNewWindow>(ID_WINDOW_NEW),
     fw::on_command<&CMainFrame::OnTabs>(ID_TABS),
     fw::on_update<&CMainFrame::OnUpdateTabs>(ID_TABS),
@@ -96,7 +102,8 @@ LRESULT CMainFrame::OnCreate(WPARAM wparam, LPARAM lparam)
     const settings& options = get_app()->settings;
     ShowControlBar(&tool_bar, options.DisplayToolBar, FALSE);
     ShowControlBar(&status_bar, options.DisplayStatusBar, FALSE);
-    // The Favourites popup (position 2) gets its favourites here once they exist.
+    if (const HMENU menu = GetMenu())
+        favourites_submenu = std::make_unique<::favourites_submenu>(get_app()->favourites_menu(), menu, 2);
 
     creating_ = false;
     RecalcLayout(TRUE);
@@ -175,6 +182,18 @@ LRESULT CMainFrame::OnEndSession(WPARAM wparam, LPARAM lparam)
 {
     if (wparam) get_app()->windows_ending = true;
     return CMDIFrameWnd::OnEndSession(wparam, lparam);
+}
+
+LRESULT CMainFrame::OnMeasureItem(WPARAM wparam, LPARAM lparam)
+{
+    if (measure_favourites_menu_item(wparam, *reinterpret_cast<MEASUREITEMSTRUCT*>(lparam))) return TRUE;
+    return Default();
+}
+
+LRESULT CMainFrame::OnDrawItem(WPARAM wparam, LPARAM lparam)
+{
+    if (draw_favourites_menu_item(wparam, *reinterpret_cast<const DRAWITEMSTRUCT*>(lparam))) return TRUE;
+    return Default();
 }
 
 void CMainFrame::OnNewWindow()
@@ -275,4 +294,24 @@ void CMainFrame::session_removed(session& s)
     // Closed from the message loop: closing here would delete the frame inside
     // the session manager's notification.
     if (get_app()->quitting) PostMessage(WM_CLOSE);
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, fw::handler_info* info)
+{
+    if (id >= first_window_command && id <= last_window_command) {
+        BOOL maximised = FALSE;
+        CMDIChildWnd* child = MDIGetActive(&maximised);
+        if (const auto routed = route_window_command(maximised ? child : nullptr, id, code, info != nullptr))
+            return *routed;
+    }
+    return CMDIFrameWnd::OnCmdMsg(id, code, extra, info);
+}
+
+LRESULT CMainFrame::OnInitMenuPopup(WPARAM wparam, LPARAM lparam)
+{
+    const LRESULT result = CFrameWnd::OnInitMenuPopup(wparam, lparam);
+    BOOL maximised = FALSE;
+    CMDIChildWnd* child = MDIGetActive(&maximised);
+    if (LOWORD(lparam) == 0 && child && maximised) update_window_menu_checks(*child, reinterpret_cast<HMENU>(wparam));
+    return result;
 }

@@ -9,11 +9,15 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "app/tab_bar.h"
 #include "framework/mdi.h"
 #include "framework/status_bar.h"
 #include "framework/tool_bar.h"
 #include "irc/session_manager_observer.h"
+
+class favourites_submenu;
 
 class CMainFrame : public CMDIFrameWnd, public session_manager_observer {
 public:
@@ -43,6 +47,12 @@ public:
     CToolBar tool_bar;
     CTabBar tab_bar;
 
+    // The maximised chat window's system-menu commands, which then stand in
+    // the menu bar, go to that window.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, fw::handler_info* info) override;
+    // The favourites in the frame's own Favourites popup (position 2).
+    std::unique_ptr<::favourites_submenu> favourites_submenu;
+
 protected:
     BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
 
@@ -55,6 +65,11 @@ protected:
     LRESULT OnMove(WPARAM, LPARAM);
     LRESULT OnWindowPosChanged(WPARAM, LPARAM);
     LRESULT OnEndSession(WPARAM, LPARAM);
+    // The maximised chat window's system menu (popup 0) gets its check marks.
+    LRESULT OnInitMenuPopup(WPARAM, LPARAM);
+    // The Favourites items draw their own icons.
+    LRESULT OnMeasureItem(WPARAM, LPARAM);
+    LRESULT OnDrawItem(WPARAM, LPARAM);
     // Another window of the active chat window's document.
     void OnNewWindow();
     // Tabs: maximises the active chat window, or restores a maximised one.

@@ -93,8 +93,7 @@ void add_keyword_runs(const std::basic_string<Char>& lowered_text, const keyword
 
 bool is_url_character(wchar_t c)
 {
-    if ((c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9')) return true;
-    return std::wstring_view(L"-._~:/?#[]@!$&'()*+,;=%").find(c) != std::wstring_view::npos;
+    return std::wstring_view(url_characters).find(c) != std::wstring_view::npos;
 }
 
 void overlay_style_runs(style_runs& base, const style_runs& overlay)

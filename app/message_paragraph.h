@@ -44,4 +44,8 @@ styled_paragraph<Char> build_paragraph(std::basic_string<Char> text, text_catego
                                        formatting_mode formatting, const keyword_list* keywords);
 
 // Characters a link runs on over.
+inline constexpr wchar_t url_characters[] =
+    L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~:/?#[]@!$&'()*+,;=%";
+inline constexpr char url_characters_a[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~:/?#[]@!$&'()*+,;=%";
 bool is_url_character(wchar_t c);

@@ -1,6 +1,7 @@
 #include "app/quillmere_app.h"
 
 #include "app/main_frame.h"
+#include "app/recent_server_list.h"
 #include "app/settings_store.h"
 #include "app/version_texts.h"
 #include "appearance/appearances_file.h"
@@ -67,6 +68,8 @@ constinit const fw::message_entry CQuillmereApp::message_entries[] = {
     fw::on_command<&CQuillmereApp::OnJoinChannel>(ID_JOIN_CHANNEL),
     fw::on_update<&CQuillmereApp::OnUpdateJoinChannel>(ID_JOIN_CHANNEL),
     fw::on_update<&CQuillmereApp::OnUpdateAddToFavourites>(ID_ADD_TO_FAVOURITES),
+    fw::on_command<&CQuillmereApp::OnAddToFavourites>(ID_ADD_TO_FAVOURITES),
+    fw::on_command<&CQuillmereApp::OnAppAbout>(ID_APP_ABOUT),
     fw::on_command<&CQuillmereApp::OnManageIdentities>(ID_MANAGE_IDENTITIES),
     fw::on_command<&CQuillmereApp::OnManageServers>(ID_MANAGE_SERVERS),
     fw::on_command<&CQuillmereApp::OnIgnoreList>(ID_IGNORE_LIST),
@@ -136,7 +139,7 @@ BOOL CQuillmereApp::InitInstance()
         return FALSE;
     }
 
-    // The recent-server list (4 entries) is set up here once it exists.
+    install_recent_server_list(*this, 4);
     add_chat_templates();
 
     auto* frame = new CMainFrame;

@@ -30,6 +30,7 @@
 #include "irc/flood_timer.h"
 #include "model/client_core.h"
 #include "model/client_core_observer.h"
+#include "model/notify_monitor.h"
 #include "services/favourite_list.h"
 #include "services/favourite_opener.h"
 #include "services/favourites_menu.h"
@@ -39,6 +40,7 @@
 class CDocTemplate;
 class CDocument;
 class CFrameWnd;
+class CWnd;
 class CQuillmereApp;
 class CQuillmereDoc;
 class CCmdUI;
@@ -82,6 +84,23 @@ public:
     void is_utf8(chat_target& target, bool& answer) override;
     // A prompt for the offer, unless too many are open already (then the offer is dropped).
     void dcc_offer_received(dcc_offer& offer) override;
+    // The password prompt; its answer becomes the session's password.
+    void password_needed(session& s) override;
+    // The nickname prompt, modeless: it sends the new nick or gives up itself.
+    void nickname_rejected(session& s, std::string& new_nick, bool& give_up, bool& deferred) override;
+    // A channel list window per LIST sent.
+    void channel_list_started(session& s) override;
+    // By the entry's action: a notice in the window activated last, the popup
+    // (whose handle the monitor keeps), or the entry's sound.
+    void notify_matched(notify_match_record& record) override;
+    void macro_error(const macro_entry& macro, int line, int code) override;
+
+    // A recent-server entry: connects its identity to its server, or brings the
+    // connection's server window forward. Null (after a warning) when it names
+    // no identity or server, or the connection cannot start.
+    CDocument* OpenDocumentFile(const wchar_t* path) override;
+    // The Favourites menu's ids: always enabled; a favourite's id opens it.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, fw::handler_info* info) override;
 
     // The network error's text (string 156 filled) in a warning box.
     void ShowNetworkError(int code, const std::string& text);
@@ -123,6 +142,9 @@ public:
     // Shows the frame's document in a new frame of the other kind and closes
     // the old one; later windows of the target open the same way.
     void MoveDocumentFrame(CFrameWnd* frame, bool to_desktop);
+    // A window's own look in the appearance editor, modal over parent; false
+    // when the user cancels. Tests answer it without a window.
+    virtual bool edit_window_appearance(CWnd* parent, appearance& look);
 
     // Made by InitInstance, before any window.
     std::unique_ptr<::theme_manager> theme_manager;
@@ -173,6 +195,10 @@ protected:
     void OnJoinChannel();
     void OnUpdateJoinChannel(CCmdUI* ui);
     void OnUpdateAddToFavourites(CCmdUI* ui);
+    // The channel activated last becomes a favourite, in a folder the user picks
+    // when there are folders.
+    void OnAddToFavourites();
+    void OnAppAbout();
     // The managers of the stored lists, each modal over the main window.
     void OnManageIdentities();
     void OnManageServers();
@@ -193,6 +219,8 @@ protected:
     virtual bool choose_connection(const server_id& preselect, const identity*& chosen_identity,
                                    const server*& chosen_server);
     virtual bool ask_channel_to_join(session& s, std::string& channel);
+    // Opens the notify popup on the request; false when it could not be made.
+    virtual bool open_notify_popup(const counted_ptr<notify_listener_handle>& request);
 
     static const fw::message_entry message_entries[];
 

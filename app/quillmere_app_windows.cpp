@@ -12,7 +12,9 @@
 #include "app/quillmere_app.h"
 #include "app/quillmere_doc.h"
 #include "app/quillmere_view.h"
+#include "app/recent_server_list.h"
 #include "dialogs/dcc_dialogs.h"
+#include "dialogs/edit_appearance_dialog.h"
 #include "foundation/text_conversion.h"
 #include "framework/cstring_text.h"
 #include "framework/doc_template.h"
@@ -92,7 +94,12 @@ void CQuillmereApp::show_target(chat_target& target)
     // The windows live in the main window: without it (before it is made, or
     // once it has gone) nothing opens.
     if (!m_pMainWnd || !m_pMainWnd->GetSafeHwnd()) return;
-    // The recent-server list takes a server window's entry here once it exists.
+    if (target.type() == target_type::server) {
+        const session& s = target.session();
+        const std::string entry =
+            recent_server_entry({s.identity().nick, s.server().server_group, s.server().server_name});
+        AddToRecentFileList(to_cstring(entry));
+    }
 
     CDocTemplate* chosen =
         ChatTemplate(opens_on_desktop(target.type(), settings, GetWindowSettings(target), open_on_desktop), target.type());
@@ -163,4 +170,14 @@ void CQuillmereApp::MoveDocumentFrame(CFrameWnd* frame, bool to_desktop)
         if (main) main->ShowWindow(SW_MINIMIZE);
     }
     GetWindowSettings(*target).on_desktop = option<bool>(to_desktop);
+}
+
+bool CQuillmereApp::edit_window_appearance(CWnd* parent, appearance& look)
+{
+    theme edited;
+    static_cast<appearance&>(edited) = look;
+    CEditAppearanceDialog dialog(CEditAppearanceDialog::edit_appearance, true, edited, parent);
+    if (dialog.DoModal() != IDOK) return false;
+    look = dialog.m_theme;
+    return true;
 }

@@ -38,6 +38,32 @@ constinit const fw::message_entry CQuillmereView::message_entries[] = {
     fw::on_message<&CQuillmereView::OnMouseMove>(WM_MOUSEMOVE),
     fw::on_message<&CQuillmereView::OnMouseWheel>(WM_MOUSEWHEEL),
     fw::on_command<&CQuillmereView::OnOK>(IDOK),
+    fw::on_message<&CQuillmereView::OnContextMenu>(WM_CONTEXTMENU),
+    fw::on_notify<&CQuillmereView::OnOutputClick>(NM_CLICK, IDC_OUTPUT),
+    fw::on_notify<&CQuillmereView::OnOutputDoubleClick>(NM_DBLCLK, IDC_OUTPUT),
+    fw::on_notify<&CQuillmereView::OnMemberDoubleClick>(NM_DBLCLK, IDC_MEMBER_LIST),
+    fw::on_notify<&CQuillmereView::OnMemberItemChanged>(LVN_ITEMCHANGED, IDC_MEMBER_LIST),
+    fw::on_command_range<&CQuillmereView::OnMemberMode>(ID_DEOP, ID_DEVOICE),
+    fw::on_command_range<&CQuillmereView::OnMemberMode>(ID_OP, ID_BAN),
+    fw::on_command_range<&CQuillmereView::OnKick>(ID_KICK, ID_BAN_AND_KICK_WITH_REASON),
+    fw::on_command_range<&CQuillmereView::OnIgnore>(ID_IGNORE, ID_UNIGNORE),
+    fw::on_command<&CQuillmereView::OnWhois>(ID_WHOIS),
+    fw::on_command_range<&CQuillmereView::OnCtcp>(ID_CTCP_VERSION, ID_CTCP_SOURCE),
+    fw::on_command<&CQuillmereView::OnPrivateChat>(ID_PRIVATE_CHAT),
+    fw::on_command<&CQuillmereView::OnSendFile>(ID_SEND_FILE),
+    fw::on_command<&CQuillmereView::OnChannelModes>(ID_CHANNEL_MODES),
+    fw::on_command_range<&CQuillmereView::OnEditCommand>(ID_EDIT_COPY, ID_EDIT_COPY),
+    fw::on_update<&CQuillmereView::OnUpdateEditCommand>(ID_EDIT_COPY),
+    fw::on_command_range<&CQuillmereView::OnEditCommand>(ID_EDIT_SELECT_ALL, ID_EDIT_SELECT_ALL),
+    fw::on_update<&CQuillmereView::OnUpdateEditCommand>(ID_EDIT_SELECT_ALL),
+    fw::on_command_range<&CQuillmereView::OnEditCommand>(ID_EDIT_CUT, ID_EDIT_CUT),
+    fw::on_update<&CQuillmereView::OnUpdateEditCommand>(ID_EDIT_CUT),
+    fw::on_command_range<&CQuillmereView::OnEditCommand>(ID_EDIT_PASTE, ID_EDIT_PASTE),
+    fw::on_update<&CQuillmereView::OnUpdateEditCommand>(ID_EDIT_PASTE),
+    fw::on_command_range<&CQuillmereView::OnEditCommand>(ID_EDIT_UNDO, ID_EDIT_UNDO),
+    fw::on_update<&CQuillmereView::OnUpdateEditCommand>(ID_EDIT_UNDO),
+    fw::on_command_range<&CQuillmereView::OnEditCommand>(ID_EDIT_DELETE, ID_EDIT_DELETE),
+    fw::on_update<&CQuillmereView::OnUpdateEditCommand>(ID_EDIT_DELETE),
 };
 constinit const fw::message_map CQuillmereView::messages{&CFormView::messages, CQuillmereView::message_entries};
 
@@ -48,6 +74,7 @@ CQuillmereView::CQuillmereView(int kind)
       member_list_width_(default_member_list_width)
 {
     if (target_) target_->add_observer(this);
+    if (auto* room = dynamic_cast<channel*>(target_)) room->member_subject().add_observer(this);
 }
 
 CQuillmereView::~CQuillmereView()
@@ -56,6 +83,8 @@ CQuillmereView::~CQuillmereView()
     // The frame goes too: its icons need no restoring.
     if (icon_flash_) icon_flash_->owner_gone();
     icon_flash_.reset();
+    if (auto* room = dynamic_cast<channel*>(target_); room && !room->closing())
+        room->member_subject().remove_observer(this);
     if (target_) target_->remove_observer(this);
     if (active_view == this) active_view = nullptr;
     if (!background_image_path_.empty()) background_images().release(background_image_path_);
@@ -104,7 +133,7 @@ void CQuillmereView::OnInitialUpdate()
             member_list.SendMessage(LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(lists->small_icons()));
         member_list.SetColumnWidth(0, 0);
         member_list.SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
-        // The channel's members become the list's rows here once the member list is filled.
+        fill_member_list();
     }
     if (output.SubclassDlgItem(IDC_OUTPUT, this)) enable_output();
     input.SubclassDlgItem(IDC_INPUT, this);

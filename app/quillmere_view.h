@@ -14,7 +14,10 @@
 // Each message of the target becomes one styled paragraph of the output
 // (quillmere_view_output.cpp); what arrives inside an idle pass is shown when
 // the pass ends (output_batch). What is typed goes to the target's input
-// interpreter, and Tab completes member nicks (quillmere_view_input.cpp).
+// interpreter, and Tab completes member nicks (quillmere_view_input.cpp). A
+// channel's member list follows the channel (quillmere_view_members.cpp); the
+// member and user commands, the clipboard commands and the links of the output
+// are in quillmere_view_commands.cpp.
 
 #include <windows.h>
 #include <commctrl.h>
@@ -36,7 +39,11 @@
 #include "framework/gdi_objects.h"
 #include "framework/list_ctrl.h"
 #include "framework/view.h"
+#include "irc/channel.h"
 #include "irc/chat_target.h"
+
+class CCmdUI;
+class hostmask;
 
 struct brush_deleter {
     void operator()(HBRUSH brush) const { DeleteObject(brush); }
@@ -46,7 +53,8 @@ using unique_brush = std::unique_ptr<std::remove_pointer_t<HBRUSH>, brush_delete
 class CQuillmereView : public CFormView,
                        public chat_target_observer,
                        public batched_output,
-                       public input_line_owner {
+                       public input_line_owner,
+                       public channel_member_observer {
 public:
     explicit CQuillmereView(int kind);
     ~CQuillmereView() override;
@@ -67,8 +75,9 @@ public:
     void LayoutControls();
     // The member list's one column spans the list, or is 0 wide while it is empty.
     void FitMemberColumn();
-    // Sets the cursor over the splitter (and takes the mouse for it); false
-    // when the cursor is the controls' business.
+    // Sets the cursor over the splitter (and takes the mouse for it), or the
+    // hand over a link or a member's nick in the active output; false when the
+    // cursor is the controls' business.
     bool UpdateCursor();
     // Scrolls the active view's output to a message of the history, after
     // showing what waits.
@@ -94,6 +103,38 @@ public:
     void end_completion() override;
     // Alt+Enter: the line as text even when it begins with "/"; nothing in a server window.
     void send_literal() override;
+
+    // channel_member_observer: the list keeps the channel's order, its
+    // selection and the member shown at its top.
+    void member_added(channel& room, member_position member) override;
+    void member_changed(channel& room, member_position previous, member_position current) override;
+    void member_removed(channel& room, member_position member) override;
+
+    // The highest selected index of the member list; -1 when none is.
+    int GetSelectedMember() const;
+    // Scrolls the member list so that index becomes its top item, unless the
+    // list is scrolled to its top.
+    void KeepTopItem(int index);
+    // The member or private-chat user the commands act on; null when none is.
+    const hostmask* GetCommandUser() const;
+    // The member whose nick the word holds: the longest such nick, or the one
+    // that is the whole word.
+    const channel_member* FindMemberInWord(const std::string& word) const;
+    // The output's word under a point of its client area; with url_set, only
+    // the characters a link is made of. A wide word keeps the units below 256
+    // as bytes and ends before the first one above.
+    std::string GetWordAtPoint(POINT point, bool url_set) const;
+
+    void SendMemberMode(const char* mode);
+    void KickSelectedMember(const std::string& reason);
+    void IgnoreUser(bool ignore);
+    void SendCtcpRequest(UINT id);
+    void OpenPrivateChat();
+    // Offers the file to the member or user; the name never holds a space.
+    void SendFile(const std::wstring& path);
+    // The path (with "/" for "\\") and the offered name of a file in the ANSI
+    // code page; false when the file has no such form.
+    static bool OfferedFile(const std::wstring& path, std::string& narrow_path, std::string& name);
 
     // FlashWindowEx; tests put their own here.
     static BOOL(WINAPI* flash_window)(PFLASHWINFO);
@@ -133,6 +174,22 @@ protected:
     // holds more than three line feeds.
     void OnOK();
 
+    LRESULT OnContextMenu(WPARAM, LPARAM);
+    void OnOutputClick(NMHDR* header, LRESULT* result);
+    void OnOutputDoubleClick(NMHDR* header, LRESULT* result);
+    void OnMemberDoubleClick(NMHDR* header, LRESULT* result);
+    void OnMemberItemChanged(NMHDR* header, LRESULT* result);
+    void OnMemberMode(UINT id);
+    void OnKick(UINT id);
+    void OnIgnore(UINT id);
+    void OnWhois();
+    void OnCtcp(UINT id);
+    void OnPrivateChat();
+    void OnSendFile();
+    void OnChannelModes();
+    void OnEditCommand(UINT id);
+    void OnUpdateEditCommand(CCmdUI* ui);
+
     static const fw::message_entry message_entries[];
 
 public:
@@ -171,6 +228,22 @@ private:
     // The output and the member list from left to right.
     bool splitter_controls(RECT& left, RECT& right) const;
     void enable_output();
+    // The member list shows nothing while it changes; inside an idle pass it
+    // shows the pass's changes together.
+    void freeze_member_list();
+    void member_list_changed();
+    void thaw_member_list();
+    void fill_member_list();
+    void insert_member(int index, const channel_member& member);
+    // The output when a menu command was chosen on it or it has the focus,
+    // else the input line when it has the focus; null otherwise.
+    HWND edit_command_window(UINT id) const;
+    // The link of the output's word under a point, from its first "http://";
+    // empty when the word holds none.
+    std::string LinkAtPoint(POINT point, const std::string& word) const;
+    // As OpenPrivateChat, with that nick.
+    void OpenPrivateChatWith(const std::string& nick);
+    bool UpdateLinkCursor(POINT screen_point);
 
     int kind_;
     chat_target* target_;
@@ -188,6 +261,10 @@ private:
     std::string completion_prefix_;
     std::size_t completion_index_ = 0;
     std::string last_completion_;
+    bool member_list_frozen_ = false;
+    // The top index the list keeps while frozen, and the one it had before; -1 when unknown.
+    int kept_top_ = -1;
+    int frozen_top_ = -1;
 };
 
 class CQuillmereServerView final : public CQuillmereView {

@@ -119,7 +119,10 @@ std::wstring CQuillmereView::GetInputTextW() const
 
 void CQuillmereView::OnOK()
 {
-    // Opening a private chat with the member list's selection joins this once the member list is filled.
+    if (member_list.m_hWnd && ::GetFocus() == member_list.m_hWnd) {
+        OpenPrivateChat();
+        return;
+    }
     SendInput(false);
 }
 

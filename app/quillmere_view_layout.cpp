@@ -52,16 +52,20 @@ bool CQuillmereView::splitter_controls(RECT& left, RECT& right) const
 
 bool CQuillmereView::UpdateCursor()
 {
+    POINT screen{};
+    if (!GetCursorPos(&screen)) return false;
+    const HWND under = WindowFromPoint(screen);
+    if (under != m_hWnd && !::IsChild(m_hWnd, under)) return false;
     RECT left{};
     RECT right{};
-    if (!splitter_controls(left, right)) return false;
-    POINT cursor{};
-    GetCursorPos(&cursor);
+    POINT cursor = screen;
     ScreenToClient(&cursor);
-    if (!in_splitter_zone(cursor, left, right)) return false;
-    if (!GetCapture()) SetCapture();
-    SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
-    return true;
+    if (splitter_controls(left, right) && in_splitter_zone(cursor, left, right)) {
+        if (!GetCapture()) SetCapture();
+        SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
+        return true;
+    }
+    return UpdateLinkCursor(screen);
 }
 
 LRESULT CQuillmereView::OnSetCursor(WPARAM, LPARAM)

@@ -124,6 +124,7 @@ void CQuillmereView::append(const waiting_paragraph& paragraph)
 
 void CQuillmereView::flush_output()
 {
+    thaw_member_list();
     if (waiting_.empty()) return;
     get_app()->output_batch.forget(*this);
     if (!output.m_hWnd) {

@@ -66,6 +66,8 @@ std::string to_code_page_path(const std::wstring& path, unsigned code_page)
 
 std::string to_ansi_path(const std::wstring& path) { return to_code_page_path(path, GetACP()); }
 
+std::optional<std::string> to_ansi_text(const std::wstring& text) { return convert_exactly(text, GetACP()); }
+
 std::wstring from_ansi_path(const std::string& path)
 {
     if (path.empty() || path.size() > static_cast<std::size_t>(INT_MAX)) return {};

@@ -1,6 +1,7 @@
 #pragma once
 // Wide file-system paths for the narrow file functions.
 
+#include <optional>
 #include <string>
 
 // The path in the system's ANSI code page. A path with a character that code page
@@ -10,6 +11,9 @@ std::string to_ansi_path(const std::wstring& path);
 
 // The same conversion for a given code page (to_ansi_path passes the ANSI code page).
 std::string to_code_page_path(const std::wstring& path, unsigned code_page);
+
+// Text in the system's ANSI code page, or nothing when a character has no exact form there.
+std::optional<std::string> to_ansi_text(const std::wstring& text);
 
 // A narrow path (or text) in the system's ANSI code page, for the wide file functions.
 std::wstring from_ansi_path(const std::string& path);

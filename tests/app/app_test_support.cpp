@@ -162,6 +162,11 @@ int test_app::ExitInstance()
     return CQuillmereApp::ExitInstance();
 }
 
+bool test_app::edit_window_appearance(CWnd*, appearance& look)
+{
+    return window_appearance && window_appearance(look);
+}
+
 bool test_app::choose_language(std::wstring& chosen)
 {
     ++language_questions;

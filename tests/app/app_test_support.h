@@ -89,9 +89,13 @@ public:
     std::vector<shown_box> boxes;
     std::function<int(const shown_box&)> answer_box;
     int exits = 0;
+    // Answers the editor of a window's own look in place of its dialog: edits
+    // the look and returns true for OK; unset, the editor is cancelled.
+    std::function<bool(appearance& look)> window_appearance;
 
 protected:
     bool choose_language(std::wstring& chosen) override;
+    bool edit_window_appearance(CWnd* parent, appearance& look) override;
 
 private:
     fw::scoped_ui_hooks hooks_;

@@ -1,0 +1,103 @@
+// The recent-server list's side of the application: choosing an entry connects
+// its identity to its server, or brings the connection's window forward.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/quillmere_app.h"
+#include "app/quillmere_doc.h"
+#include "app/recent_server_list.h"
+#include "foundation/ci_string.h"
+#include "foundation/net/socket_manager.h"
+#include "framework/cstring_text.h"
+#include "framework/frame_wnd.h"
+#include "framework/module_state.h"
+#include "framework/view.h"
+#include "irc/chat_target.h"
+#include "irc/session.h"
+#include "irc/session_manager.h"
+#include "model/session_performer.h"
+#include "res/app_ids.h"
+
+namespace {
+
+bool same_ascii_nick(const std::string& a, const std::string& b)
+{
+    return ci_string(a.begin(), a.end()) == ci_string(b.begin(), b.end());
+}
+
+bool names_server(const session& s, const server& entry, const std::string& nick)
+{
+    const ::server& own = s.server();
+    return own.server_group == entry.server_group &&
+           (own.server_name == entry.server_name || own.server_name == "*" || entry.server_name == "*") &&
+           s.identity().nick == nick;
+}
+
+}  // namespace
+
+CDocument* CQuillmereApp::OpenDocumentFile(const wchar_t* path)
+{
+    const recent_server named = parse_recent_server_entry(to_utf8(CString(path ? path : L"")), recent_server_separator());
+
+    identity_list& identities = core_.identities();
+    const auto& known = identities.entries();
+    const auto chosen_identity = std::find_if(known.begin(), known.end(),
+                                              [&](const identity& id) { return same_ascii_nick(id.nick, named.nick); });
+    if (chosen_identity == known.end()) {
+        AfxMessageBox(IDS_IDENTITY_NOT_FOUND, MB_ICONWARNING);
+        return nullptr;
+    }
+    const server_list& servers = core_.servers();
+    const auto chosen_server = std::find_if(servers.begin(), servers.end(), [&](const server& s) {
+        return s.server_group == named.server_group && s.server_name == named.server_name;
+    });
+    if (chosen_server == servers.end()) {
+        AfxMessageBox(IDS_SERVER_NOT_FOUND, MB_ICONWARNING);
+        return nullptr;
+    }
+
+    CDocument* result = nullptr;
+    creating_document = nullptr;
+    // Copies: remembering the server re-sorts the identities, and a connection
+    // may change the server list.
+    identity used = *chosen_identity;
+    const server target = *chosen_server;
+    used.last_server_used = target.id();
+    identities.modify(*chosen_identity, used);
+
+    std::vector<session*> matching;
+    for (const auto& s : core_.sessions().sessions())
+        if (!session_has_ended(*s) && names_server(*s, target, used.nick)) matching.push_back(s.get());
+    for (session* s : matching) {
+        if (!s->server_connection()) s->connect();
+        ::server_target* const server_window = s->get_server_target(false);
+        CQuillmereDoc* const document = server_window ? FindDocument(*server_window) : nullptr;
+        CView* const view = document ? document->GetFirstView() : nullptr;
+        if (CFrameWnd* const frame = view ? view->GetParentFrame() : nullptr) {
+            if (frame->GetParent()) {
+                if (auto* const main = dynamic_cast<CFrameWnd*>(m_pMainWnd)) main->ActivateFrame(SW_RESTORE);
+                frame->ActivateFrame(settings.DisplayTabs ? SW_SHOWMAXIMIZED : SW_RESTORE);
+            } else {
+                frame->ActivateFrame(SW_RESTORE);
+            }
+            result = document;
+        } else if (::server_target* const created = s->get_server_target(true)) {
+            core_.show_target_window(*created);
+            result = creating_document;
+        }
+    }
+
+    if (matching.empty()) {
+        if (core_.sessions().connect(target, used, std::string())) {
+            result = creating_document;
+        } else {
+            socket_manager& sockets = core_.sockets();
+            if (sockets.last_error_code() == 0) sockets.set_last_error();
+            ShowNetworkError(sockets.last_error_code(), sockets.last_error_text());
+        }
+    }
+    creating_document = nullptr;
+    return result;
+}

@@ -1,0 +1,520 @@
+// A channel window's member list, its context menus, the links and nicks of
+// the output, the clipboard commands and the file offer, against a scripted
+// server.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/chat_window_fixture.h"
+#include "foundation/text_conversion.h"
+#include "framework/cmd_target.h"
+#include "framework/cstring_text.h"
+#include "framework/standard_ids.h"
+#include "framework/ui_hooks.h"
+#include "irc/channel.h"
+#include "res/app_ids.h"
+#include "services/dcc_manager.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using namespace app_test;
+
+// Whose pop-up of the context menus a menu is, by its first item.
+int popup_index(HMENU menu)
+{
+    switch (GetMenuItemID(menu, 0)) {
+    case ID_PRIVATE_CHAT: return 0;
+    case ID_EDIT_COPY: return 1;
+    case ID_CHANNEL_MODES: return 2;
+    case ID_SEND_FILE: return 3;
+    default: return -1;
+    }
+}
+
+std::wstring item_text(HWND list, int index)
+{
+    wchar_t text[64] = {};
+    LVITEMW item{};
+    item.iSubItem = 0;
+    item.pszText = text;
+    item.cchTextMax = 64;
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+int item_image(HWND list, int index)
+{
+    LVITEMW item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = index;
+    SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    return item.iImage;
+}
+
+std::wstring clipboard_text()
+{
+    std::wstring text;
+    if (!OpenClipboard(nullptr)) return text;
+    if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = chars;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+class ChatMembers : public ChatWindows {
+protected:
+    // Ann and members m00 to m59 on the channel; m00 is on row 1.
+    chat_target& crowded_channel(const std::string& name)
+    {
+        chat_target& room = join(name);
+        std::string names = "Ann";
+        for (int i = 0; i < 60; ++i) names += (i < 10 ? " m0" : " m") + std::to_string(i);
+        serve(":irc.test 353 Ann = " + name + " :" + names);
+        serve(":irc.test 366 Ann " + name + " :End of NAMES list");
+        return room;
+    }
+
+    HWND list_of(const chat_target& target) const { return view_of(target)->member_list.GetSafeHwnd(); }
+
+    int row_of(const chat_target& target, const std::wstring& text) const
+    {
+        const HWND list = list_of(target);
+        const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i)
+            if (item_text(list, i) == text) return i;
+        return -1;
+    }
+
+    void scroll_to(const chat_target& target, int top)
+    {
+        const HWND list = list_of(target);
+        RECT row{};
+        row.left = LVIR_BOUNDS;
+        SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+        SendMessageW(list, LVM_SCROLL, 0, (row.bottom - row.top) * top);
+    }
+
+    int top_of(const chat_target& target) const
+    {
+        return static_cast<int>(SendMessageW(list_of(target), LVM_GETTOPINDEX, 0, 0));
+    }
+
+    // Where the word of the output lies, in the output's client coordinates.
+    std::optional<POINT> point_of(const CQuillmereView& view, const std::string& word) const
+    {
+        RECT client{};
+        GetClientRect(view.output.GetSafeHwnd(), &client);
+        for (int y = 1; y < client.bottom; y += 2)
+            for (int x = 1; x < client.right; x += 2)
+                if (view.GetWordAtPoint(POINT{x, y}, false) == word) return POINT{x, y};
+        return std::nullopt;
+    }
+
+    void click(const CQuillmereView& view, POINT point)
+    {
+        const HWND output = view.output.GetSafeHwnd();
+        SendMessageW(output, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+        SendMessageW(output, WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+    }
+
+    // The pop-up the view opens for a right click at the output's point, and
+    // what the menu chose.
+    int context_menu_at(const CQuillmereView& view, POINT point, UINT choose = 0)
+    {
+        int shown = -1;
+        fw::ui_hooks hooks;
+        hooks.popup_menu = [&](HMENU menu, UINT, POINT, HWND) {
+            shown = popup_index(menu);
+            return choose;
+        };
+        fw::scoped_ui_hooks scope(std::move(hooks));
+        POINT screen = point;
+        ClientToScreen(view.output.GetSafeHwnd(), &screen);
+        SetCursorPos(screen.x, screen.y);
+        SendMessageW(view.GetSafeHwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(view.output.GetSafeHwnd()),
+                     MAKELPARAM(screen.x, screen.y));
+        return shown;
+    }
+
+    // The enabled state the view's update handler gives the command.
+    bool enabled(CQuillmereView& view, UINT id)
+    {
+        struct probe final : CCmdUI {
+            bool on = false;
+            void Enable(BOOL state) override
+            {
+                on = state != FALSE;
+                m_bEnableChanged = TRUE;
+            }
+        } ui;
+        ui.m_nID = id;
+        ui.DoUpdate(&view, TRUE);
+        return ui.on;
+    }
+};
+
+TEST_F(ChatMembers, TheListFollowsTheChannelAndKeepsItsTopMember)
+{
+    struct change_case {
+        const char* what;
+        std::vector<std::string> lines;
+        const wchar_t* top_after;  // the member shown at the top afterwards
+    };
+    // The list is scrolled to m04 (row 5) each time.
+    const change_case cases[] = {
+        {"join before the top", {":m02x!u@h JOIN #chat"}, L"m04"},
+        {"join at the top", {":m03x!u@h JOIN #chat"}, L"m04"},
+        {"join after the top", {":m10x!u@h JOIN #chat"}, L"m04"},
+        {"op before the top", {":irc.test MODE #chat +o m01"}, L"m04"},
+        {"op of the top member", {":irc.test MODE #chat +o m04"}, L"m05"},
+        {"op after the top", {":irc.test MODE #chat +o m10"}, L"m04"},
+        {"part before the top", {":m01!u@h PART #chat"}, L"m04"},
+        {"part of the top member", {":m04!u@h PART #chat"}, L"m05"},
+        {"part after the top", {":m10!u@h PART #chat"}, L"m04"},
+        {"changes in one idle pass",
+         {":m02x!u@h JOIN #chat", ":irc.test MODE #chat +v m00", ":m01!u@h PART #chat", ":m20!u@h PART #chat"},
+         L"m04"},
+    };
+    int channels = 0;
+    for (const change_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "#c" + std::to_string(channels++);
+        chat_target& room = crowded_channel(name);
+        const HWND list = list_of(room);
+        ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 61);
+        scroll_to(room, 5);
+        ASSERT_EQ(item_text(list, top_of(room)), L"m04");
+
+        const bool batched = c.lines.size() > 1;
+        if (batched) app.output_batch.begin_pass();
+        for (std::string line : c.lines) serve(line.replace(line.find("#chat"), 5, name));
+        if (batched) app.output_batch.end_pass(GetTickCount64());
+
+        EXPECT_EQ(item_text(list, top_of(room)), c.top_after) << top_of(room);
+        // Row by row the channel's order.
+        const auto& members = dynamic_cast<channel&>(room).members();
+        ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), static_cast<LRESULT>(members.size()));
+        int row = 0;
+        for (const channel_member& member : members) EXPECT_EQ(item_text(list, row++), utf8_to_utf16(member.display_nick()));
+    }
+}
+
+TEST_F(ChatMembers, AMemberWhoGainsStatusMovesWithItsSelectionImageAndPrefix)
+{
+    chat_target& room = crowded_channel("#chat");
+    CQuillmereView& view = *view_of(room);
+    const HWND list = list_of(room);
+    EXPECT_EQ(item_image(list, row_of(room, L"m07")), 3);
+    view.member_list.SetItemState(row_of(room, L"m07"), LVIS_SELECTED, LVIS_SELECTED);
+
+    serve(":irc.test MODE #chat +o m07");
+    EXPECT_EQ(row_of(room, L"m07"), -1);
+    EXPECT_EQ(row_of(room, L"@m07"), 0) << "the operators come first";
+    EXPECT_EQ(item_image(list, 0), 12);
+    EXPECT_EQ(view.GetSelectedMember(), 0);
+
+    serve(":irc.test MODE #chat +v m30");
+    EXPECT_EQ(row_of(room, L"+m30"), 1);
+    EXPECT_EQ(item_image(list, 1), 13);
+    EXPECT_EQ(view.GetSelectedMember(), 0) << "another member's change keeps the selection";
+
+    serve(":irc.test MODE #chat -o m07");
+    EXPECT_EQ(row_of(room, L"m07"), 9) << "after +m30, Ann and m00 to m06";
+    EXPECT_EQ(item_image(list, 9), 3);
+    EXPECT_EQ(view.GetSelectedMember(), 9);
+}
+
+TEST_F(ChatMembers, ContextMenusChooseByWindowAndByTheNickUnderThePointer)
+{
+    chat_target& room = join("#chat");
+    serve(":irc.test 353 Ann = #chat :Ann Al Alan Bob");
+    serve(":irc.test 366 Ann #chat :End");
+    serve(":Bob!b@h PRIVMSG #chat :Alan, Al plain");
+    CQuillmereView& view = *view_of(room);
+
+    struct word_case {
+        const char* word;
+        int popup;
+        const wchar_t* selected;  // null: the selection is not asked about
+    };
+    const word_case cases[] = {
+        {"Alan,", 0, L"Alan"},  // the longest nick the word holds
+        {"Al", 0, L"Al"},       // a nick that is the whole word
+        {"<Bob>", 0, L"Bob"},
+        {"plain", 2, nullptr},
+    };
+    for (const word_case& c : cases) {
+        SCOPED_TRACE(c.word);
+        const std::optional<POINT> point = point_of(view, c.word);
+        ASSERT_TRUE(point);
+        EXPECT_EQ(context_menu_at(view, *point), c.popup);
+        if (c.selected) {
+            EXPECT_EQ(item_text(list_of(room), view.GetSelectedMember()), c.selected);
+        }
+    }
+
+    // The member list: the row under the pointer becomes the selection.
+    const HWND list = list_of(room);
+    RECT row{};
+    row.left = LVIR_BOUNDS;
+    SendMessageW(list, LVM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&row));
+    POINT screen{row.left + 2, (row.top + row.bottom) / 2};
+    ClientToScreen(list, &screen);
+    int shown = -1;
+    {
+        fw::ui_hooks hooks;
+        hooks.popup_menu = [&](HMENU menu, UINT, POINT, HWND) {
+            shown = popup_index(menu);
+            return 0u;
+        };
+        fw::scoped_ui_hooks scope(std::move(hooks));
+        SendMessageW(view.GetSafeHwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), MAKELPARAM(screen.x, screen.y));
+    }
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(view.GetSelectedMember(), 2);
+    EXPECT_EQ(GetFocus(), view.input.GetSafeHwnd());
+
+    // The server's and a private chat's output have their own menus.
+    chat_target* server = s->get_server_target(false);
+    chat_target* query = s->get_target("Bob", true, false);
+    EXPECT_EQ(context_menu_at(*view_of(*server), POINT{5, 5}), 1);
+    EXPECT_EQ(context_menu_at(*view_of(*query), POINT{5, 5}), 3);
+}
+
+TEST_F(ChatMembers, ClicksOpenLinksThroughTheShellAndNicksAsPrivateChats)
+{
+    chat_target& room = join("#chat");
+    serve(":irc.test 353 Ann = #chat :Ann Al Alan Bob");
+    serve(":irc.test 366 Ann #chat :End");
+    serve(":Bob!b@h PRIVMSG #chat :Alan, Al see:http://q.org/z?a=1 ftp://q.org/y plain");
+    CQuillmereView& view = *view_of(room);
+    std::vector<std::wstring> opened;
+    fw::ui_hooks hooks;
+    hooks.shell_execute = [&](HWND, const wchar_t* verb, const wchar_t* file, const wchar_t*, const wchar_t*, int) {
+        opened.push_back(std::wstring(verb) + L" " + file);
+        return reinterpret_cast<HINSTANCE>(33);
+    };
+    fw::scoped_ui_hooks scope(std::move(hooks));
+
+    struct click_case {
+        const char* word;
+        const wchar_t* opened;   // what reaches the shell, or null
+        const char* query;       // the private chat opened, or null
+        bool output_focused;
+    };
+    const click_case cases[] = {
+        {"see:http://q.org/z?a=1", L"open http://q.org/z?a=1", nullptr, false},
+        {"Alan,", nullptr, "Alan", false},
+        {"Al", nullptr, "Al", false},
+        {"ftp://q.org/y", nullptr, nullptr, true},
+        {"plain", nullptr, nullptr, true},
+    };
+    for (const click_case& c : cases) {
+        SCOPED_TRACE(c.word);
+        opened.clear();
+        main_frame().MDIActivate(frame_of(room)->GetSafeHwnd());
+        view.input.SetFocus();
+        const std::optional<POINT> point = point_of(view, c.word);
+        ASSERT_TRUE(point);
+        click(view, *point);
+        pump();
+        EXPECT_EQ(opened.empty() ? std::wstring() : opened.front(), c.opened ? c.opened : L"");
+        if (c.query) {
+            chat_target* chat = s->find_target(c.query);
+            ASSERT_NE(chat, nullptr);
+            EXPECT_NE(document_of(*chat), nullptr);
+            EXPECT_EQ(chat->type(), target_type::query);
+        }
+        if (c.output_focused) {
+            EXPECT_EQ(GetFocus(), view.output.GetSafeHwnd());
+        }
+        if (c.opened) {
+            EXPECT_EQ(GetFocus(), view.input.GetSafeHwnd()) << "a link leaves the focus";
+        }
+    }
+}
+
+TEST_F(ChatMembers, AWideOutputGivesUnitsBelow256AsBytesAndEndsTheWordBeforeOthers)
+{
+    chat_target& room = join("#chat");
+    app.GetWindowSettings(room).encoding = option<encoding_mode>(1);
+    document_of(room)->UpdateAllViews(nullptr, 0, update_hint::options_changed);
+    serve(":Bob!b@h PRIVMSG #chat :caf\xC3\xA9\xE2\x82\xACzz tail");
+    CQuillmereView& view = *view_of(room);
+    ASSERT_TRUE(IsWindowUnicode(view.output.GetSafeHwnd()));
+    EXPECT_TRUE(point_of(view, "caf\xE9")) << "é as its one byte, and nothing from the euro sign on";
+    EXPECT_TRUE(point_of(view, "tail"));
+}
+
+TEST_F(ChatMembers, CopyFromTheOutputsMenuCopiesTheOutputAndTheNextCopyTheInput)
+{
+    chat_target& room = join("#chat");
+    serve(":Bob!b@h PRIVMSG #chat :plain words");
+    CQuillmereView& view = *view_of(room);
+    const HWND output = view.output.GetSafeHwnd();
+    const HWND input = view.input.GetSafeHwnd();
+    SendMessageW(output, EM_SETSEL, 0, -1);
+    SetWindowTextW(input, L"typed");
+    SendMessageW(input, EM_SETSEL, 0, -1);
+    view.input.SetFocus();
+    pump();
+
+    const std::optional<POINT> point = point_of(view, "plain");
+    ASSERT_TRUE(point);
+    EXPECT_EQ(context_menu_at(view, *point, ID_EDIT_COPY), 2);
+    EXPECT_EQ(app.menu_command_flag, 1);
+    // The posted command, as the message loop runs it.
+    MSG waiting{};
+    while (app.menu_command_flag == 1 && PeekMessageW(&waiting, nullptr, 0, 0, PM_NOREMOVE)) app.PumpMessage();
+    EXPECT_NE(clipboard_text().find(L"plain words"), std::wstring::npos) << to_utf8(CString(clipboard_text().c_str()));
+    EXPECT_EQ(app.menu_command_flag, 0);
+    EXPECT_EQ(GetFocus(), input);
+
+    SendMessageW(view.GetSafeHwnd(), WM_COMMAND, ID_EDIT_COPY, 0);
+    EXPECT_EQ(clipboard_text(), L"typed");
+}
+
+TEST_F(ChatMembers, TheClipboardCommandsAreEnabledByTheirWindowsState)
+{
+    chat_target& room = join("#chat");
+    serve(":Bob!b@h PRIVMSG #chat :words");
+    CQuillmereView& view = *view_of(room);
+    const HWND output = view.output.GetSafeHwnd();
+    const HWND input = view.input.GetSafeHwnd();
+
+    struct enable_case {
+        const char* what;
+        HWND focus;
+        int flag;
+        bool output_selected;
+        const wchar_t* input_text;
+        bool input_selected;
+        // copy, select all, cut, delete, undo
+        bool copy, select_all, cut, erase, undo;
+    };
+    const enable_case cases[] = {
+        {"input, empty", input, 0, true, L"", false, false, false, false, false, false},
+        {"input, text", input, 0, true, L"abc", false, false, true, false, false, false},
+        {"input, selected", input, 0, false, L"abc", true, true, true, true, true, false},
+        {"output, selected", output, 0, true, L"abc", true, true, true, false, false, false},
+        {"output, nothing selected", output, 0, false, L"abc", true, false, true, false, false, false},
+        {"menu on the output", input, 1, true, L"", false, true, true, false, false, false},
+        {"neither", nullptr, 0, true, L"abc", true, false, false, false, false, false},
+    };
+    for (const enable_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SendMessageW(output, EM_SETSEL, 0, c.output_selected ? -1 : 0);
+        SetWindowTextW(input, c.input_text);
+        SendMessageW(input, EM_SETSEL, 0, c.input_selected ? -1 : 0);
+        SendMessageW(input, EM_EMPTYUNDOBUFFER, 0, 0);
+        SetFocus(c.focus);
+        app.menu_command_flag = c.flag;
+        EXPECT_EQ(enabled(view, ID_EDIT_COPY), c.copy);
+        EXPECT_EQ(enabled(view, ID_EDIT_SELECT_ALL), c.select_all);
+        EXPECT_EQ(enabled(view, ID_EDIT_CUT), c.cut);
+        EXPECT_EQ(enabled(view, ID_EDIT_DELETE), c.erase);
+        EXPECT_EQ(enabled(view, ID_EDIT_UNDO), c.undo);
+    }
+    app.menu_command_flag = 0;
+
+    // Undo once the line was changed by the user's edit; paste by the clipboard.
+    SetFocus(input);
+    SetWindowTextW(input, L"abc");
+    SendMessageW(input, EM_SETSEL, 0, -1);
+    SendMessageW(view.GetSafeHwnd(), WM_COMMAND, ID_EDIT_DELETE, 0);
+    EXPECT_EQ(GetWindowTextLengthW(input), 0) << "delete removes the selection";
+    EXPECT_TRUE(enabled(view, ID_EDIT_UNDO));
+    SendMessageW(view.GetSafeHwnd(), WM_COMMAND, ID_EDIT_UNDO, 0);
+    EXPECT_EQ(GetWindowTextLengthW(input), 3);
+    SendMessageW(input, EM_SETSEL, 0, -1);
+    SendMessageW(view.GetSafeHwnd(), WM_COMMAND, ID_EDIT_COPY, 0);
+    EXPECT_TRUE(enabled(view, ID_EDIT_PASTE));
+}
+
+TEST_F(ChatMembers, EnterOrADoubleClickOnTheListOpensAPrivateChatWithTheSelectedMember)
+{
+    chat_target& room = join("#chat");
+    serve(":irc.test 353 Ann = #chat :Ann Bob Carl");
+    serve(":irc.test 366 Ann #chat :End");
+    CQuillmereView& view = *view_of(room);
+    SetWindowTextW(view.input.GetSafeHwnd(), L"not sent");
+
+    view.member_list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    view.member_list.SetFocus();
+    SendMessageW(view.GetSafeHwnd(), WM_COMMAND, IDOK, 0);
+    EXPECT_NE(s->find_target("Bob"), nullptr);
+    EXPECT_EQ(GetWindowTextLengthW(view.input.GetSafeHwnd()), 8) << "nothing was sent";
+
+    view.member_list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+    NMITEMACTIVATE activate{};
+    activate.hdr = {view.member_list.GetSafeHwnd(), IDC_MEMBER_LIST, static_cast<UINT>(NM_DBLCLK)};
+    activate.iItem = 2;
+    SendMessageW(view.GetSafeHwnd(), WM_NOTIFY, IDC_MEMBER_LIST, reinterpret_cast<LPARAM>(&activate));
+    EXPECT_NE(s->find_target("Carl"), nullptr);
+}
+
+TEST_F(ChatMembers, SendFileOffersAShortNameWithoutSpacesAndAPathWithSlashes)
+{
+    chat_target& room = join("#chat");
+    serve(":irc.test 353 Ann = #chat :Ann Bob");
+    serve(":irc.test 366 Ann #chat :End");
+    CQuillmereView& view = *view_of(room);
+    temp_folder folder;
+    const std::wstring files[] = {L"plain.txt", L"my long file.txt", L"\x0444\x0430\x0439\x043B.txt"};
+    for (const std::wstring& name : files) write_file(folder.path() + name, "data");
+
+    std::vector<std::wstring> chosen(std::begin(files), std::end(files));
+    std::size_t next = 0;
+    fw::ui_hooks hooks;
+    hooks.file_dialog = [&](OPENFILENAMEW& request, fw::file_dialog_kind) {
+        const std::wstring path = folder.path() + chosen[next++];
+        wcsncpy(request.lpstrFile, path.c_str(), request.nMaxFile - 1);
+        return TRUE;
+    };
+    fw::scoped_ui_hooks scope(std::move(hooks));
+
+    // Nothing without a selection.
+    SendMessageW(view.GetSafeHwnd(), WM_COMMAND, ID_SEND_FILE, 0);
+    EXPECT_EQ(next, 0u);
+    EXPECT_TRUE(app.core().dcc().transfers().empty());
+
+    view.member_list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    for (std::size_t i = 0; i < std::size(files); ++i) {
+        SCOPED_TRACE(to_utf8(CString(files[i].c_str())));
+        SendMessageW(view.GetSafeHwnd(), WM_COMMAND, ID_SEND_FILE, 0);
+        ASSERT_EQ(app.core().dcc().transfers().size(), i + 1);
+        std::string path;
+        std::string offered;
+        ASSERT_TRUE(CQuillmereView::OfferedFile(folder.path() + files[i], path, offered));
+        EXPECT_EQ(path.find('\\'), std::string::npos) << path;
+        EXPECT_NE(path.find('/'), std::string::npos) << path;
+        const std::string offer = "PRIVMSG Bob :\x01" "DCC SEND ";
+        std::string name;
+        EXPECT_TRUE(pump_until(app, [&] {
+            std::size_t offers = 0;
+            for (const std::string& line : peer.received_lines())
+                if (line.rfind(offer, 0) == 0 && ++offers == i + 1)
+                    name = line.substr(offer.size(), line.find(' ', offer.size()) - offer.size());
+            return offers == i + 1;
+        }));
+        EXPECT_EQ(name, offered);
+        // The name is one word of the offer; the short (8.3) form stands in for the others.
+        if (i == 0)
+            EXPECT_EQ(name, "plain.txt");
+        else
+            EXPECT_NE(name.find('~'), std::string::npos) << name;
+    }
+}
+
+}  // namespace
