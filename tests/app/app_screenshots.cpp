@@ -124,13 +124,6 @@ bool wait_for(const std::function<bool()>& condition)
     return condition();
 }
 
-// Until the member list follows the channel, it gets sample members.
-void fill_member_list(CQuillmereView& channel)
-{
-    if (channel.member_list.GetItemCount() == 0)
-        test_support::show_members(channel, {{L"@carol", 12}, {L"+dave", 13}, {L"Ann", 3}, {L"frank", 3}, {L"grace", 3}});
-}
-
 HWND find_thread_window(const std::function<bool(HWND)>& wanted)
 {
     struct search {
@@ -298,7 +291,6 @@ bool save_desktop_system_menu(const scene& at, CQuillmereView& channel)
     at.app.MoveDocumentFrame(channel.GetParentFrame(), true);
     CQuillmereView* const detached = view_of(at.app, target);
     if (!detached) return false;
-    fill_member_list(*detached);
     CFrameWnd* const desk = detached->GetParentFrame();
     desk->SetWindowPos(nullptr, 120, 90, 660, 460, SWP_NOZORDER);
     desk->SetForegroundWindow();
@@ -378,7 +370,6 @@ int main(int argc, char** argv)
     }
     CQuillmereView& channel = *window("#quillmere");
     CQuillmereView& user = *window("bob");
-    fill_member_list(channel);
 
     save_notify_popup(at);
     bob_watched.reset();

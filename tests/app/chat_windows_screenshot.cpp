@@ -1,9 +1,7 @@
 // The chat windows as Wine's X11 driver draws them, saved as PNG files: the
 // argument is the main window with a server, a channel and a private-chat
 // window inside it; "-desktop.png" beside it is the channel window detached
-// onto the desktop with its bars. The messages come from a scripted server;
-// until the member list follows the channel, this program puts a few sample
-// members into it.
+// onto the desktop with its bars. The messages come from a scripted server.
 // Run on a real display driver (tests/framework/screenshot.sh).
 
 #include <windows.h>
@@ -20,7 +18,6 @@
 #include "screenshot_start.h"
 #include "support/screen_capture.h"
 
-using test_support::show_members;
 using test_support::view_of;
 
 int main(int argc, char** argv)
@@ -49,6 +46,8 @@ int main(int argc, char** argv)
              ":Ann MODE Ann :+i",
              ":Ann!ann@home JOIN #quillmere",
              ":irc.quillmere.test 332 Ann #quillmere :Welcome to the Quillmere channel",
+             ":irc.quillmere.test 353 Ann = #quillmere :@carol dave Ann frank",
+             ":irc.quillmere.test 366 Ann #quillmere :End of NAMES list",
              ":carol!carol@example.net PRIVMSG #quillmere :morning all",
              ":dave!dave@example.net PRIVMSG #quillmere :\x01" "ACTION waves\x01",
              ":carol!carol@example.net PRIVMSG #quillmere :has anyone tried the new build? http://example.net/build",
@@ -66,7 +65,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the windows did not open\n");
         return 1;
     }
-    show_members(*channel, {{L"@carol", 12}, {L"+dave", 13}, {L"Ann", 3}, {L"frank", 3}});
 
     RECT client{};
     GetClientRect(frame->m_hWndMDIClient, &client);
@@ -104,7 +102,6 @@ int main(int argc, char** argv)
     CFrameWnd* desk = detached ? detached->GetParentFrame() : nullptr;
     if (desk) {
         test_support::serve(s, ":carol!carol@example.net PRIVMSG #quillmere :the window is on the desktop now");
-        show_members(*detached, {{L"@carol", 12}, {L"+dave", 13}, {L"Ann", 3}});
         desk->SetWindowPos(nullptr, 60, 60, 640, 420, SWP_NOZORDER);
         desk->SetForegroundWindow();
         test_support::pump_for(400);

@@ -1,13 +1,10 @@
 #pragma once
 // What the screenshot programs of the chat windows share: a session with a
-// scripted server on 127.0.0.1, the views of its windows, sample members, and
-// a window painted in full before its picture is taken.
+// scripted server on 127.0.0.1 and the views of its windows.
 
 #include <windows.h>
 
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "app/quillmere_app.h"
 #include "app/quillmere_doc.h"
@@ -49,13 +46,6 @@ inline CQuillmereView* view_of(CQuillmereApp& app, chat_target* target)
 {
     CQuillmereDoc* document = target ? app.FindDocument(*target) : nullptr;
     return document ? dynamic_cast<CQuillmereView*>(document->GetFirstView()) : nullptr;
-}
-
-inline void show_members(CQuillmereView& view, const std::vector<std::pair<const wchar_t*, int>>& members)
-{
-    int index = 0;
-    for (const auto& [name, image] : members) view.member_list.InsertItem(index++, name, image);
-    view.FitMemberColumn();
 }
 
 }  // namespace test_support
