@@ -1,9 +1,7 @@
 // The chat windows as Wine's X11 driver draws them, saved as PNG files: the
 // argument is the main window with a server, a channel and a private-chat
 // window inside it; "-desktop.png" beside it is the channel window detached
-// onto the desktop with its bars. The messages come from a scripted server;
-// until the member list follows the channel, this program puts a few sample
-// members into it.
+// onto the desktop with its bars. The messages come from a scripted server.
 // Run on a real display driver (tests/framework/screenshot.sh).
 
 #include <windows.h>
@@ -15,32 +13,12 @@
 
 #include "app/main_frame.h"
 #include "app/quillmere_app.h"
-#include "app/quillmere_doc.h"
-#include "app/quillmere_view.h"
-#include "foundation/net/buffer.h"
 #include "framework/mdi.h"
-#include "irc/session.h"
-#include "irc/session_manager.h"
-#include "support/scripted_peer.h"
+#include "screenshot_scene.h"
 #include "screenshot_start.h"
 #include "support/screen_capture.h"
 
-namespace {
-
-void show_members(CQuillmereView& view, const std::vector<std::pair<const wchar_t*, int>>& members)
-{
-    int index = 0;
-    for (const auto& [name, image] : members) view.member_list.InsertItem(index++, name, image);
-    view.FitMemberColumn();
-}
-
-CQuillmereView* view_of(CQuillmereApp& app, chat_target* target)
-{
-    CQuillmereDoc* document = target ? app.FindDocument(*target) : nullptr;
-    return document ? dynamic_cast<CQuillmereView*>(document->GetFirstView()) : nullptr;
-}
-
-}  // namespace
+using test_support::view_of;
 
 int main(int argc, char** argv)
 {
@@ -60,26 +38,16 @@ int main(int argc, char** argv)
 
     test_support::scripted_peer peer;
     peer.expect("USER").send_line(":irc.quillmere.test 001 Ann :Welcome").send_line("PING :x").expect("PONG");
-    peer.start();
-    server entry;
-    entry.server_group = "Quillmere";
-    entry.server_name = "irc.quillmere.test";
-    entry.host = "127.0.0.1";
-    entry.port_ranges = {{peer.port(), peer.port()}};
-    identity ann;
-    ann.nick = "Ann";
-    if (!app.core().sessions().connect(entry, ann, "")) return 1;
-    session& s = *app.core().sessions().sessions().back();
-    for (int tries = 0; tries < 500 && !peer.done(); ++tries) test_support::pump_for(10);
-    const auto serve = [&](const std::string& line) {
-        buffer bytes(line + "\r\n");
-        s.received(s.server_connection(), &bytes);
-    };
+    session* const connected = test_support::connect_to(app, peer);
+    if (!connected) return 1;
+    session& s = *connected;
     for (const char* line : {
              ":irc.quillmere.test NOTICE Ann :Welcome to the Quillmere test network",
              ":Ann MODE Ann :+i",
              ":Ann!ann@home JOIN #quillmere",
              ":irc.quillmere.test 332 Ann #quillmere :Welcome to the Quillmere channel",
+             ":irc.quillmere.test 353 Ann = #quillmere :@carol dave Ann frank",
+             ":irc.quillmere.test 366 Ann #quillmere :End of NAMES list",
              ":carol!carol@example.net PRIVMSG #quillmere :morning all",
              ":dave!dave@example.net PRIVMSG #quillmere :\x01" "ACTION waves\x01",
              ":carol!carol@example.net PRIVMSG #quillmere :has anyone tried the new build? http://example.net/build",
@@ -88,7 +56,7 @@ int main(int argc, char** argv)
              ":carol!carol@example.net MODE #quillmere +v dave",
              ":bob!bob@example.net PRIVMSG Ann :hello Ann, got a minute?",
          })
-        serve(line);
+        test_support::serve(s, line);
 
     CQuillmereView* server = view_of(app, s.get_server_target(false));
     CQuillmereView* channel = view_of(app, s.find_target("#quillmere"));
@@ -97,7 +65,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the windows did not open\n");
         return 1;
     }
-    show_members(*channel, {{L"@carol", 12}, {L"+dave", 13}, {L"Ann", 3}, {L"frank", 3}});
 
     RECT client{};
     GetClientRect(frame->m_hWndMDIClient, &client);
@@ -108,8 +75,7 @@ int main(int argc, char** argv)
                                          client.bottom - client.bottom / 2, SWP_NOZORDER);
     frame->MDIActivate(channel->GetParentFrame()->GetSafeHwnd());
     test_support::pump_for(400);
-    frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    test_support::pump_for(500);
+    test_support::repaint(frame->GetSafeHwnd());
     const std::string base = std::string(argv[1]).substr(0, std::string(argv[1]).rfind(".png"));
     bool saved = test_support::save_window_picture(frame->GetSafeHwnd(), argv[1]);
 
@@ -117,7 +83,7 @@ int main(int argc, char** argv)
     // chat's tab highlighted by a new message: "-tabs.png".
     auto* main_frame = dynamic_cast<CMainFrame*>(frame);
     frame->MDIMaximize(channel->GetParentFrame()->GetSafeHwnd());
-    serve(":bob!bob@example.net PRIVMSG Ann :are you there?");
+    test_support::serve(s, ":bob!bob@example.net PRIVMSG Ann :are you there?");
     main_frame->UpdateLayout();
     test_support::pump_for(200);
     main_frame->UpdateLayout();
@@ -135,13 +101,11 @@ int main(int argc, char** argv)
     CQuillmereView* detached = view_of(app, channel_target);
     CFrameWnd* desk = detached ? detached->GetParentFrame() : nullptr;
     if (desk) {
-        serve(":carol!carol@example.net PRIVMSG #quillmere :the window is on the desktop now");
-        show_members(*detached, {{L"@carol", 12}, {L"+dave", 13}, {L"Ann", 3}});
+        test_support::serve(s, ":carol!carol@example.net PRIVMSG #quillmere :the window is on the desktop now");
         desk->SetWindowPos(nullptr, 60, 60, 640, 420, SWP_NOZORDER);
         desk->SetForegroundWindow();
         test_support::pump_for(400);
-        desk->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        test_support::pump_for(500);
+        test_support::repaint(desk->GetSafeHwnd());
         saved = test_support::save_window_picture(desk->GetSafeHwnd(), (base + "-desktop.png").c_str()) && saved;
         desk->DestroyWindow();
     } else {

@@ -52,8 +52,7 @@ int main(int argc, char** argv)
     frame->SetForegroundWindow();
     app.OnIdle(0);  // the toolbar buttons and indicators take their states
     test_support::pump_for(300);
-    frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    test_support::pump_for(500);
+    test_support::repaint(frame->GetSafeHwnd());
 
     const std::string base = std::string(argv[1]).substr(0, std::string(argv[1]).rfind(".png"));
     bool saved = test_support::save_window_picture(frame->GetSafeHwnd(), argv[1]);

@@ -37,6 +37,12 @@ void pump_for(DWORD milliseconds)
     }
 }
 
+void repaint(HWND window)
+{
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    pump_for(500);
+}
+
 std::vector<unsigned char> capture(const RECT& area)
 {
     const int width = area.right - area.left;

@@ -12,6 +12,9 @@ namespace test_support {
 // Pumps the thread's messages for that long, so windows paint.
 void pump_for(DWORD milliseconds);
 
+// The window and everything in it painted again, with time for the paint.
+void repaint(HWND window);
+
 // The pixels of a screen rectangle, top row first, three bytes (red, green,
 // blue) each.
 std::vector<unsigned char> capture(const RECT& area);
