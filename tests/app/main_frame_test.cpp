@@ -331,7 +331,9 @@ TEST_F(MainFrame, TheConnectionBarsShowWhileATargetExistsAsTheirOptionsSay)
     const RECT monitor = client_rect(frame->monitor);
     const RECT explorer = client_rect(frame->explorer);
     const RECT status = client_rect(frame->status_bar);
-    const RECT tools = client_rect(frame->tool_bar);
+    // In tab mode the tab bar lies between the toolbar and the explorer.
+    const RECT above = client_rect(frame->tab_bar.IsWindowVisible() ? static_cast<const CWnd&>(frame->tab_bar)
+                                                                    : static_cast<const CWnd&>(frame->tool_bar));
     RECT client;
     frame->GetClientRect(&client);
     EXPECT_EQ(monitor.left, 0);
@@ -339,7 +341,7 @@ TEST_F(MainFrame, TheConnectionBarsShowWhileATargetExistsAsTheirOptionsSay)
     EXPECT_EQ(monitor.bottom, status.top);
     EXPECT_EQ(monitor.bottom - monitor.top, frame->monitor.height);
     EXPECT_EQ(explorer.left, 0);
-    EXPECT_EQ(explorer.top, tools.bottom);
+    EXPECT_EQ(explorer.top, above.bottom);
     EXPECT_EQ(explorer.bottom, monitor.top);
     EXPECT_EQ(explorer.right - explorer.left, frame->explorer.width);
 }
