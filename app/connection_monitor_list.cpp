@@ -15,6 +15,7 @@
 
 #include "app/quillmere_app.h"
 #include "appearance/image_lists.h"
+#include "appearance/irc_control_codes.h"
 #include "foundation/text_conversion.h"
 #include "framework/cstring_text.h"
 #include "irc/hostmask.h"
@@ -24,6 +25,7 @@
 #include "irc/session_manager.h"
 #include "model/client_core.h"
 #include "res/app_ids.h"
+#include "vellix/vellix.h"
 
 namespace {
 
@@ -129,6 +131,10 @@ CConnectionExplorer::monitor_row CConnectionExplorer::make_row(chat_target& targ
     row.from = utf8_to_utf16(std::string(hostmask_nick(message.prefix)));
     row.to = utf8_to_utf16(target.name());
     std::string text = is_plain_text(message) ? message.text : message.format(target, "", false, false);
+    // One line of a list shows neither the chat line's end nor its formatting codes.
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    std::vector<text_style_run> no_runs;
+    process_irc_control_codes(formatting_strip, text, no_runs);
     row.ansi = !core_.is_utf8_target(target);
     if (row.ansi)
         row.narrow_text = std::move(text);

@@ -140,6 +140,9 @@ TEST_F(ConnectionMonitor, ActionsAreFormattedAndTextIsReadAsTheWindowsEncodingSa
     EXPECT_NE(action.find(L"waves"), std::wstring::npos);
     EXPECT_NE(action.find(L"Bob"), std::wstring::npos);
     EXPECT_EQ(action.find(L'\x01'), std::wstring::npos);
+    EXPECT_EQ(action.find_first_of(L"\r\n"), std::wstring::npos) << "a list row ends with the text";
+    say("#a", "\x02" "bold\x0F and \x03" "4red");
+    EXPECT_EQ(cell(rows().GetItemCount() - 1, 3), L"bold and red");
 
     app.settings.FormatEncoding = 1;
     say("#a", "caf\xC3\xA9");
