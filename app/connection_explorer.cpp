@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "app/quillmere_app.h"
-#include "appearance/appearance_font.h"
 #include "appearance/image_lists.h"
 #include "appearance/theme_manager.h"
 #include "framework/cstring_text.h"
@@ -25,9 +24,6 @@ constinit const fw::message_entry CConnectionExplorer::message_entries[] = {
     fw::on_message<&CConnectionExplorer::OnSize>(WM_SIZE),
     fw::on_message<&CConnectionExplorer::OnSetCursor>(WM_SETCURSOR),
     fw::on_message<&CConnectionExplorer::OnMouseMove>(WM_MOUSEMOVE),
-    fw::on_message<&CConnectionExplorer::OnNcHitTest>(WM_NCHITTEST),
-    fw::on_message<&CConnectionExplorer::OnNcCalcSizeInside>(WM_NCCALCSIZE),
-    fw::on_message<&CConnectionExplorer::OnBarWindowPosChanging>(WM_WINDOWPOSCHANGING),
     fw::on_message<&CConnectionExplorer::OnShowSelected>(CConnectionExplorer::show_selected_message),
     fw::on_message<&CConnectionExplorer::OnShowMessage>(CConnectionExplorer::show_message_message),
     fw::on_notify<&CConnectionExplorer::OnTreeSelChanged>(TVN_SELCHANGEDW, CConnectionExplorer::tree_id),
@@ -46,8 +42,6 @@ namespace {
 constexpr int connections_image = icon_search;
 constexpr int session_image = icon_globe;
 // The tree's font is never taller than this character height.
-constexpr LONG tallest_font = -13;
-
 char fold_ascii(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -113,7 +107,6 @@ CConnectionExplorer::CConnectionExplorer(client_core& core, theme_manager& theme
     const settings& options = get_app()->settings;
     width = explorer ? options.ExplorerWidth : options.MonitorTreeWidth;
     height = options.MonitorHeight;
-    SetBorders(0, 0, 0, 0);
     sessions_.add_observer(this);
 }
 
@@ -131,11 +124,6 @@ CConnectionExplorer::~CConnectionExplorer()
     for (target_state& state : states) state.target->remove_observer(this);
     for (const observed_session& held : std::exchange(observed_sessions_, {})) held.s->remove_observer(this);
     sessions_.remove_observer(this);
-}
-
-BOOL CConnectionExplorer::Create(CWnd* parent, DWORD style, UINT id)
-{
-    return CreateBar(nullptr, style, parent, id);
 }
 
 SIZE CConnectionExplorer::CalcFixedLayout(BOOL, BOOL)
@@ -178,21 +166,6 @@ LRESULT CConnectionExplorer::OnSize(WPARAM, LPARAM)
     RECT client;
     GetClientRect(&client);
     layout_children(client.right, client.bottom);
-    return result;
-}
-
-LRESULT CConnectionExplorer::OnNcHitTest(WPARAM, LPARAM)
-{
-    return HTCLIENT;
-}
-
-LRESULT CConnectionExplorer::OnBarWindowPosChanging(WPARAM wparam, LPARAM lparam)
-{
-    // The bar has no edges of its own: the tree and the list draw theirs.
-    const DWORD style = m_dwStyle;
-    m_dwStyle &= ~CBRS_BORDER_ANY;
-    const LRESULT result = CControlBar::OnWindowPosChanging(wparam, lparam);
-    m_dwStyle = style;
     return result;
 }
 
@@ -438,8 +411,7 @@ void CConnectionExplorer::theme_changed(const theme& t)
 
 void CConnectionExplorer::current_theme_changed(const theme& t)
 {
-    LOGFONTW request = appearance_font(t, 0);
-    request.lfHeight = std::max(request.lfHeight, tallest_font);
+    const LOGFONTW request = program_bar_font(t);
     CFont font;
     font.CreateFontIndirect(&request);
     COLORREF text = t.category_styles[category_normal].text_colour;

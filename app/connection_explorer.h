@@ -24,7 +24,7 @@
 
 #include "app/output_batch.h"
 #include "appearance/theme.h"
-#include "framework/control_bar.h"
+#include "app/program_bar.h"
 #include "framework/gdi_objects.h"
 #include "framework/list_ctrl.h"
 #include "framework/tree_ctrl.h"
@@ -47,7 +47,7 @@ using explorer_item = std::variant<std::monostate, explorer_root, session*, chat
 // prefix comes first. Negative, 0 or positive.
 int compare_explorer_names(const std::string& a, const std::string& b);
 
-class CConnectionExplorer : public CControlBar,
+class CConnectionExplorer : public CProgramBar,
                             public session_manager_observer,
                             public session_observer,
                             public chat_target_observer,
@@ -69,8 +69,6 @@ public:
     CConnectionExplorer(const CConnectionExplorer&) = delete;
     CConnectionExplorer& operator=(const CConnectionExplorer&) = delete;
 
-    // Made as the status bar is made.
-    BOOL Create(CWnd* parent, DWORD style, UINT id);
     SIZE CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
 
     bool is_explorer() const { return explorer_; }
@@ -121,8 +119,6 @@ protected:
     LRESULT OnSize(WPARAM, LPARAM);
     LRESULT OnSetCursor(WPARAM, LPARAM);
     LRESULT OnMouseMove(WPARAM, LPARAM);
-    LRESULT OnNcHitTest(WPARAM, LPARAM);
-    LRESULT OnBarWindowPosChanging(WPARAM, LPARAM);
     LRESULT OnShowSelected(WPARAM, LPARAM);
     LRESULT OnShowMessage(WPARAM, LPARAM);
     void OnTreeSelChanged(NMHDR*, LRESULT* result);

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "app/quillmere_app.h"
-#include "appearance/appearance_font.h"
 #include "appearance/image_lists.h"
 #include "appearance/theme_manager.h"
 #include "framework/cstring_text.h"
@@ -72,30 +71,18 @@ constinit const fw::message_entry CTabBar::message_entries[] = {
     fw::on_message<&CTabBar::OnCreate>(WM_CREATE),
     fw::on_message<&CTabBar::OnDestroy>(WM_DESTROY),
     fw::on_message<&CTabBar::OnSize>(WM_SIZE),
-    fw::on_message<&CTabBar::OnNcHitTest>(WM_NCHITTEST),
-    fw::on_message<&CTabBar::OnNcCalcSizeInside>(WM_NCCALCSIZE),
-    fw::on_message<&CTabBar::OnWindowPosChanging>(WM_WINDOWPOSCHANGING),
     fw::on_message<&CTabBar::OnClearSelected>(clear_selected_message),
     fw::on_notify<&CTabBar::OnSelChange>(TCN_SELCHANGE, tab_control_id),
     fw::on_notify<&CTabBar::OnClick>(NM_CLICK, tab_control_id),
 };
-constinit const fw::message_map CTabBar::messages{&CControlBar::messages, CTabBar::message_entries};
+constinit const fw::message_map CTabBar::messages{&CProgramBar::messages, CTabBar::message_entries};
 
-CTabBar::CTabBar(theme_manager* themes) : themes_(themes)
-{
-    SetBorders(0, 0, 0, 0);
-}
+CTabBar::CTabBar(theme_manager* themes) : themes_(themes) {}
 
 CTabBar::~CTabBar()
 {
     if (observing_themes_) themes_->remove_observer(this);
     if (CQuillmereApp* app = get_app()) app->output_batch.forget(*this);
-}
-
-BOOL CTabBar::Create(CWnd* parent, DWORD style, UINT id)
-{
-    fw::init_common_controls();
-    return CreateBar(nullptr, style, parent, id);
 }
 
 LRESULT CTabBar::OnCreate(WPARAM wparam, LPARAM lparam)
@@ -123,21 +110,6 @@ LRESULT CTabBar::OnSize(WPARAM, LPARAM lparam)
 {
     const LRESULT result = Default();
     if (tabs_.GetSafeHwnd()) tabs_.MoveWindow(0, 0, LOWORD(lparam), HIWORD(lparam));
-    return result;
-}
-
-LRESULT CTabBar::OnNcHitTest(WPARAM, LPARAM)
-{
-    return HTCLIENT;
-}
-
-LRESULT CTabBar::OnWindowPosChanging(WPARAM wparam, LPARAM lparam)
-{
-    // The tab control draws the bar's edges: a new size needs no new frame.
-    const DWORD style = m_dwStyle;
-    m_dwStyle &= ~CBRS_BORDER_ANY;
-    const LRESULT result = CControlBar::OnWindowPosChanging(wparam, lparam);
-    m_dwStyle = style;
     return result;
 }
 
@@ -318,8 +290,7 @@ void CTabBar::theme_changed(const theme& t)
 
 void CTabBar::current_theme_changed(const theme& t)
 {
-    LOGFONTW look = appearance_font(t, 0);
-    look.lfHeight = std::max(look.lfHeight, tallest_font_height);
+    const LOGFONTW look = program_bar_font(t);
     fw::unique_gdi<HFONT> made(CreateFontIndirectW(&look));
     if (tabs_.GetSafeHwnd()) {
         tabs_.SetFont(made.get(), TRUE);

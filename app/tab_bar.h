@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "app/output_batch.h"
+#include "app/program_bar.h"
 #include "app/window_observer.h"
 #include "appearance/theme.h"
 #include "foundation/timer.h"
-#include "framework/control_bar.h"
 #include "framework/gdi_objects.h"
 #include "framework/tab_ctrl.h"
 
@@ -88,7 +88,7 @@ private:
     int step_ = 0;
 };
 
-class CTabBar final : public CControlBar,
+class CTabBar final : public CProgramBar,
                       public window_observer,
                       public tab_close_handler,
                       public theme_observer,
@@ -97,8 +97,6 @@ public:
     static constexpr UINT tab_control_id = 4242;
     // Posted after a press on a tab: the selected tab stops drawing attention.
     static constexpr UINT clear_selected_message = WM_USER + 1;
-    // The tab font is never taller than this character height (a LOGFONT height).
-    static constexpr LONG tallest_font_height = -13;
 
     // themes: not owned; null makes a bar that keeps the system font.
     explicit CTabBar(theme_manager* themes);
@@ -106,8 +104,6 @@ public:
     CTabBar& operator=(const CTabBar&) = delete;
     ~CTabBar() override;
 
-    // Created as a status bar is; style holds the CBRS_* bits.
-    BOOL Create(CWnd* parent, DWORD style, UINT id);
 
     // The main frame's active window shows target: its tab is selected, without
     // a notification, and loses its highlight.
@@ -151,9 +147,7 @@ protected:
     LRESULT OnCreate(WPARAM, LPARAM);
     LRESULT OnDestroy(WPARAM, LPARAM);
     LRESULT OnSize(WPARAM, LPARAM);
-    LRESULT OnNcHitTest(WPARAM, LPARAM);
     LRESULT OnNcCalcSize(WPARAM, LPARAM);
-    LRESULT OnWindowPosChanging(WPARAM, LPARAM);
     LRESULT OnClearSelected(WPARAM, LPARAM);
     void OnSelChange(NMHDR*, LRESULT* result);
     void OnClick(NMHDR*, LRESULT* result);
