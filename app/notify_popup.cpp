@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/quillmere_app.h"
+#include "dialogs/resource_text.h"
 #include "foundation/template_text.h"
 #include "framework/cstring_text.h"
 #include "framework/data_exchange.h"
@@ -50,9 +51,7 @@ std::string notify_event_text(const std::string& nick, message_kind kind)
     case message_kinds::join: id = IDS_NOTIFY_ARRIVED; break;
     default: return {};
     }
-    CString text;
-    text.LoadString(id);
-    return fill_template(to_utf8(text), {{"%N%", nick}});
+    return fill_template(resource_utf8(id), {{"%N%", nick}});
 }
 
 std::optional<POINT> parse_popup_position(const std::string& text)

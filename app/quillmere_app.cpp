@@ -9,6 +9,7 @@
 #include "dialogs/connection_prompts.h"
 #include "dialogs/language_list.h"
 #include "dialogs/options_sheet.h"
+#include "dialogs/resource_text.h"
 #include "dialogs/server_order.h"
 #include "foundation/ansi_path.h"
 #include "foundation/desktop.h"
@@ -38,13 +39,6 @@
 #include "services/macro_file.h"
 
 namespace {
-
-std::string load_utf8_string(UINT id)
-{
-    CString text;
-    text.LoadString(id);
-    return to_utf8(text);
-}
 
 }  // namespace
 
@@ -118,7 +112,7 @@ BOOL CQuillmereApp::InitInstance()
         settings.Language = utf16_to_utf8(language);
     }
 
-    theme_manager::built_in_theme_name = [] { return load_utf8_string(IDS_BUILT_IN_THEME); };
+    theme_manager::built_in_theme_name = [] { return resource_utf8(IDS_BUILT_IN_THEME); };
     theme_manager = std::make_unique<::theme_manager>();
     image_lists = std::make_unique<::image_lists>(*theme_manager);
     load_start_up_texts();
@@ -215,22 +209,22 @@ bool CQuillmereApp::load_language_library(const std::wstring& language)
 
 void CQuillmereApp::load_start_up_texts()
 {
-    connecting_template = load_utf8_string(IDS_CONNECTING);
-    connected_template = load_utf8_string(IDS_CONNECTED);
-    reconnected_template = load_utf8_string(IDS_RECONNECTING);
-    disconnected_template = load_utf8_string(IDS_DISCONNECTED);
-    client_core::network_error_template = load_utf8_string(IDS_NETWORK_ERROR);
+    connecting_template = resource_utf8(IDS_CONNECTING);
+    connected_template = resource_utf8(IDS_CONNECTED);
+    reconnected_template = resource_utf8(IDS_RECONNECTING);
+    disconnected_template = resource_utf8(IDS_DISCONNECTED);
+    client_core::network_error_template = resource_utf8(IDS_NETWORK_ERROR);
     get_version_texts(client_name, client_version, client_environment);
-    ignore_added_template = load_utf8_string(IDS_IGNORE_ADDED);
-    ignore_removed_template = load_utf8_string(IDS_IGNORE_REMOVED);
-    invalid_port_text = load_utf8_string(IDS_INVALID_PORT);
-    output_overflow_text = load_utf8_string(IDS_OUTPUT_OVERFLOW);
-    reconnect_pause_text = load_utf8_string(IDS_RECONNECT_PAUSE);
+    ignore_added_template = resource_utf8(IDS_IGNORE_ADDED);
+    ignore_removed_template = resource_utf8(IDS_IGNORE_REMOVED);
+    invalid_port_text = resource_utf8(IDS_INVALID_PORT);
+    output_overflow_text = resource_utf8(IDS_OUTPUT_OVERFLOW);
+    reconnect_pause_text = resource_utf8(IDS_RECONNECT_PAUSE);
 }
 
 void CQuillmereApp::save_failed(const std::string& file_name)
 {
-    std::string text = load_utf8_string(IDS_SAVE_FAILED);
+    std::string text = resource_utf8(IDS_SAVE_FAILED);
     replace_all(text, "%F%", file_name);
     QueueWarning(text, AFX_IDS_APP_TITLE);
 }

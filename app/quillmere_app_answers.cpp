@@ -15,6 +15,7 @@
 #include "dialogs/channel_list_dialog.h"
 #include "dialogs/connection_prompts.h"
 #include "dialogs/favourite_dialogs.h"
+#include "dialogs/resource_text.h"
 #include "dialogs/server_password_dialog.h"
 #include "foundation/template_text.h"
 #include "foundation/text_conversion.h"
@@ -101,9 +102,7 @@ void CQuillmereApp::macro_error(const macro_entry& macro, int line, int code)
     case 3: id = IDS_MACRO_PARAMETER_NOT_FOUND; break;
     default: break;
     }
-    CString text;
-    text.LoadString(id);
-    const std::string filled = fill_template(to_utf8(text), {{"%M%", macro.name}, {"%L%", std::to_string(line)}});
+    const std::string filled = fill_template(resource_utf8(id), {{"%M%", macro.name}, {"%L%", std::to_string(line)}});
     AfxMessageBox(to_cstring(filled), MB_ICONWARNING);
 }
 

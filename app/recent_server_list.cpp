@@ -2,19 +2,13 @@
 
 #include <memory>
 
+#include "dialogs/resource_text.h"
 #include "foundation/template_text.h"
 #include "framework/cstring_text.h"
 #include "framework/win_app.h"
 #include "res/app_ids.h"
 
 namespace {
-
-std::string load_utf8(UINT id)
-{
-    CString text;
-    text.LoadString(id);
-    return to_utf8(text);
-}
 
 }  // namespace
 
@@ -40,12 +34,12 @@ void install_recent_server_list(CWinApp& app, int size)
 
 std::string recent_server_separator()
 {
-    return load_utf8(IDS_RECENT_SERVER_ON);
+    return resource_utf8(IDS_RECENT_SERVER_ON);
 }
 
 std::string recent_server_entry(const recent_server& server)
 {
-    return fill_template(load_utf8(IDS_RECENT_SERVER), {{"%N%", server.nick},
+    return fill_template(resource_utf8(IDS_RECENT_SERVER), {{"%N%", server.nick},
                                                         {"%MS%", recent_server_separator()},
                                                         {"%SG%", server.server_group},
                                                         {"%S%", server.server_name}});
