@@ -233,6 +233,10 @@ bool run_window_command(CFrameWnd& frame, UINT command, LPARAM)
     if (!found) return false;
     if (found->action == window_action::edit) {
         if (!edit_look(frame, record)) return true;
+        // The network runs while the dialog is open: the window may have
+        // closed meanwhile, and its document with it.
+        document = frame.GetSafeHwnd() ? chat_document(frame) : nullptr;
+        if (!document) return true;
     } else {
         apply(record, *found);
     }

@@ -237,6 +237,19 @@ TEST_F(ChatWindows, TheCustomLookStartsFromTheThemeOrTheWindowsOwnAndCancelChang
     EXPECT_EQ(offered[2].background_colour, RGB(1, 2, 3)) << "the window's own look is edited";
 }
 
+TEST_F(ChatWindows, AWindowThatClosesWhileItsLookIsEditedIsLeftAlone)
+{
+    chat_target& channel = join("#brief");
+    const HWND frame = frame_of(channel)->GetSafeHwnd();
+    app.window_appearance = [&](appearance& look) {
+        look.background_colour = RGB(4, 5, 6);
+        SendMessageW(frame, WM_CLOSE, 0, 0);
+        return true;
+    };
+    SendMessageW(frame, WM_SYSCOMMAND, ID_WINDOW_APPEARANCE_CUSTOM, 0);
+    EXPECT_FALSE(IsWindow(frame));
+}
+
 // The system menu of a window as its own WM_DESTROY handling leaves it: which
 // of the given popups it still holds.
 class destroy_watch {
