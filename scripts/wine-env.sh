@@ -13,17 +13,27 @@ export WINEDEBUG=${WINEDEBUG:--all}
 # end at once with a failure, not wait in winedbg until its time-out.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
 
+# Wine draws the caption buttons and menu arrows with the symbol font Marlett,
+# which this Wine ships but does not register in a new prefix: without it they
+# show as letters and digits. Prefixes that draw get it in their Fonts folder.
+qm_wine_symbol_font() {
+  local font=/usr/share/wine/fonts/marlett.ttf fonts="$WINEPREFIX/drive_c/windows/Fonts"
+  [ -f "$font" ] && [ -d "$fonts" ] && cp -n "$font" "$fonts/" || true
+}
+
 # Creates the prefix once; later calls find its stamp and return at once.
 qm_wine_prefix() {
   local stamp="$WINEPREFIX/.quillmere-ready"
-  [ -f "$stamp" ] && return 0
-  mkdir -p "$WINEPREFIX"
-  wineboot -i >/dev/null 2>&1 || true
-  if [ "$QM_WINE_KIND" = test ]; then
-    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+  if [ ! -f "$stamp" ]; then
+    mkdir -p "$WINEPREFIX"
+    wineboot -i >/dev/null 2>&1 || true
+    if [ "$QM_WINE_KIND" = test ]; then
+      wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+    fi
+    wineserver -w
+    touch "$stamp"
   fi
-  wineserver -w
-  touch "$stamp"
+  [ "$QM_WINE_KIND" = test ] || qm_wine_symbol_font
 }
 
 # A wineserver that outlives single test processes, so each test starts fast.
