@@ -277,7 +277,6 @@ void CConnectionExplorer::target_added(chat_target& target)
 
 void CConnectionExplorer::target_removed(chat_target& target)
 {
-    std::erase_if(waiting_rows_, [&target](const waiting_row& waiting) { return waiting.target == &target; });
     const auto found = std::find_if(target_states_.begin(), target_states_.end(),
                                     [&target](const target_state& state) { return state.target == &target; });
     if (found == target_states_.end()) return;

@@ -23,13 +23,12 @@
 #include <vector>
 
 #include "app/output_batch.h"
-#include "app/program_bar.h"
 #include "appearance/theme.h"
+#include "app/program_bar.h"
 #include "framework/gdi_objects.h"
 #include "framework/list_ctrl.h"
 #include "framework/tree_ctrl.h"
 #include "irc/chat_target.h"
-#include "irc/irc_message.h"
 #include "irc/session_manager_observer.h"
 #include "irc/session_observer.h"
 
@@ -148,14 +147,7 @@ private:
         session* s;
         HTREEITEM item = nullptr;
     };
-    // A message waiting for the list: it becomes a row only if it is still
-    // among the newest when the rows go in, so a flood formats no more rows
-    // than the list keeps.
-    struct waiting_row {
-        chat_target* target;
-        irc_message message;
-    };
-    // One row of the monitor's list.
+    // One row of the monitor's list, made when its message arrived.
     struct monitor_row {
         std::uint32_t id;
         int image;
@@ -203,7 +195,7 @@ private:
     std::list<observed_session> observed_sessions_;
     std::list<target_state> target_states_;
     bool tree_waiting_ = false;
-    std::deque<waiting_row> waiting_rows_;
+    std::deque<monitor_row> waiting_rows_;
     bool rows_shown_ = false;
     std::uint64_t last_rows_ = 0;
     int row_batches_ = 0;

@@ -145,7 +145,7 @@ CConnectionExplorer::monitor_row CConnectionExplorer::make_row(chat_target& targ
 
 void CConnectionExplorer::row_arrived(chat_target& target, const irc_message& message)
 {
-    waiting_rows_.push_back(waiting_row{&target, message});
+    waiting_rows_.push_back(make_row(target, message));
     // More than the list keeps would only be deleted again.
     if (waiting_rows_.size() > row_limit()) waiting_rows_.pop_front();
     CQuillmereApp& app = *get_app();
@@ -164,8 +164,7 @@ bool CConnectionExplorer::rows_due() const
 void CConnectionExplorer::flush_rows()
 {
     std::deque<monitor_row> rows;
-    for (const waiting_row& waiting : waiting_rows_) rows.push_back(make_row(*waiting.target, waiting.message));
-    waiting_rows_.clear();
+    rows.swap(waiting_rows_);
     rows_shown_ = true;
     last_rows_ = GetTickCount64();
     insert_rows(rows, false);

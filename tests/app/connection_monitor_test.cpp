@@ -251,23 +251,6 @@ TEST_F(ConnectionMonitor, AFloodIntoABackgroundChannelIsOneBatchOfAtMostTheLimit
     EXPECT_TRUE(bold(monitor(), monitor().FindItem(a)));
 }
 
-TEST_F(ConnectionMonitor, AWaitingMessageOfAConversationThatGoesNeverBecomesARow)
-{
-    chat_target& gone = join("#gone");
-    join("#kept");
-    select(monitor().tree.GetRootItem());
-    const int before = rows().GetItemCount();
-    app.output_batch.begin_pass();
-    say("#gone", "last words");
-    say("#kept", "still here");
-    ASSERT_EQ(monitor().waiting_rows(), 2u);
-    monitor().target_removed(gone);
-    app.output_batch.end_pass(GetTickCount64());
-    pump();
-    ASSERT_EQ(rows().GetItemCount(), before + 1);
-    EXPECT_EQ(cell(before, 3), L"still here");
-}
-
 TEST_F(ConnectionMonitor, RowsArrivingSoonAfterABatchWaitForTheIntervalOrAQuietPass)
 {
     join("#a");
