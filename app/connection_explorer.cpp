@@ -22,6 +22,7 @@ constinit const fw::message_entry CConnectionExplorer::message_entries[] = {
     fw::on_message<&CConnectionExplorer::OnCreate>(WM_CREATE),
     fw::on_message<&CConnectionExplorer::OnDestroy>(WM_DESTROY),
     fw::on_message<&CConnectionExplorer::OnSize>(WM_SIZE),
+    fw::on_message<&CConnectionExplorer::OnWindowPosChanged>(WM_WINDOWPOSCHANGED),
     fw::on_message<&CConnectionExplorer::OnSetCursor>(WM_SETCURSOR),
     fw::on_message<&CConnectionExplorer::OnMouseMove>(WM_MOUSEMOVE),
     fw::on_message<&CConnectionExplorer::OnShowSelected>(CConnectionExplorer::show_selected_message),
@@ -158,6 +159,15 @@ LRESULT CConnectionExplorer::OnDestroy(WPARAM wparam, LPARAM lparam)
     themes_.remove_observer(this);
     if (!explorer_) store_column_widths();
     return CControlBar::OnDestroy(wparam, lparam);
+}
+
+LRESULT CConnectionExplorer::OnWindowPosChanged(WPARAM, LPARAM lparam)
+{
+    const LRESULT result = Default();
+    // A hidden monitor keeps no rows: shown, it takes the newest messages afresh.
+    const auto* position = reinterpret_cast<const WINDOWPOS*>(lparam);
+    if (!explorer_ && position && (position->flags & SWP_SHOWWINDOW)) refill();
+    return result;
 }
 
 LRESULT CConnectionExplorer::OnSize(WPARAM, LPARAM)
@@ -308,7 +318,7 @@ void CConnectionExplorer::message_added(chat_target& target, irc_message& messag
             }
         }
     }
-    if (!explorer_ && covers(target)) row_arrived(target, message);
+    if (!explorer_ && (GetStyle() & WS_VISIBLE) && covers(target)) row_arrived(target, message);
 }
 
 void CConnectionExplorer::activated(chat_target& target)

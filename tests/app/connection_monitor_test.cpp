@@ -22,6 +22,13 @@ using namespace app_test;
 
 class ConnectionMonitor : public ConnectionBars {
 protected:
+    // Shown, as the user sees it: a hidden monitor keeps no rows.
+    void SetUp() override
+    {
+        ConnectionBars::SetUp();
+        app.settings.DisplayMonitor = true;
+        frame().ShowControlBar(&monitor(), TRUE, FALSE);
+    }
     CListCtrl& rows() const { return monitor().list; }
     std::wstring cell(int row, int column) const { return std::wstring(rows().GetItemText(row, column)); }
     std::vector<std::wstring> contents() const
@@ -205,7 +212,6 @@ TEST_F(ConnectionMonitor, ADoublePressShowsTheMessageInItsWindowAndAGoneMessageN
 
 TEST_F(ConnectionMonitor, TheSplitterSetsTheTreeWidthBetween64And256)
 {
-    frame().SendMessage(WM_COMMAND, ID_CONNECTION_MONITOR);
     ASSERT_TRUE(monitor().IsWindowVisible());
     struct drag {
         int x;
@@ -225,6 +231,21 @@ TEST_F(ConnectionMonitor, TheSplitterSetsTheTreeWidthBetween64And256)
     monitor().SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(30, 5));
     EXPECT_EQ(GetCapture(), nullptr) << "a move without the button lets go";
     EXPECT_EQ(monitor().width, 64);
+}
+
+TEST_F(ConnectionMonitor, AHiddenMonitorKeepsNoRowsAndShownTakesTheNewestMessages)
+{
+    join("#a");
+    select(monitor().tree.GetRootItem());
+    frame().ShowControlBar(&monitor(), FALSE, FALSE);
+    app.output_batch.begin_pass();
+    say("#a", "while hidden");
+    EXPECT_EQ(monitor().waiting_rows(), 0u);
+    app.output_batch.end_pass(GetTickCount64());
+
+    frame().ShowControlBar(&monitor(), TRUE, FALSE);
+    ASSERT_GT(rows().GetItemCount(), 0);
+    EXPECT_EQ(cell(rows().GetItemCount() - 1, 3), L"while hidden");
 }
 
 TEST_F(ConnectionMonitor, AFloodIntoABackgroundChannelIsOneBatchOfAtMostTheLimit)
