@@ -17,37 +17,63 @@ for dir in tests/fuzz/corpus/*/; do targets+=("$(basename "$dir")"); done
 bin=build/native/tests/fuzz
 artifacts=build/native/fuzz-artifacts
 
-status=0
-for target in "${targets[@]}"; do
-  exe="$bin/$target"
+# One target; its outcome goes to the file named by $2, its report to stdout/stderr.
+fuzz_one() {
+  local target=$1 outcome=$2
+  local exe="$bin/$target"
   if [ ! -x "$exe" ]; then
     echo "fuzz: $exe is missing (scripts/build.sh native builds it)" >&2
-    status=1
-    continue
+    echo 1 >"$outcome"
+    return
   fi
 
+  local work
   work=$(mktemp -d)
   cp -R "tests/fuzz/corpus/$target/." "$work/"
   mkdir -p "$artifacts/$target"
-  log="$artifacts/$target/last-run.log"
+  local log="$artifacts/$target/last-run.log"
 
-  extra=(-max_len=4096)
+  local extra=(-max_len=4096)
   [ -f "tests/fuzz/$target.dict" ] && extra+=(-dict="tests/fuzz/$target.dict")
   [ -f "tests/fuzz/$target.options" ] && mapfile -t -O "${#extra[@]}" extra < "tests/fuzz/$target.options"
 
   if "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "${extra[@]}" \
        -artifact_prefix="$root/$artifacts/$target/" "$work" >"$log" 2>&1; then
     grep -E '^Done [0-9]+ runs' "$log" | tail -1 | sed "s/^/fuzz: $target: /"
+    echo 0 >"$outcome"
   else
-    status=1
-    echo "fuzz: $target FAILED; log: $log" >&2
-    grep -E 'ERROR|SUMMARY|==[0-9]+==|Test unit written to' "$log" | head -20 >&2
-    saved=$(grep -o 'Test unit written to .*' "$log" | tail -1 | sed 's/Test unit written to //')
-    if [ -n "$saved" ]; then
-      echo "fuzz: the crashing input is $saved; copy it into tests/fuzz/corpus/$target/ as a regression case" >&2
-    fi
+    echo 1 >"$outcome"
+    {
+      echo "fuzz: $target FAILED; log: $log"
+      grep -E 'ERROR|SUMMARY|==[0-9]+==|Test unit written to' "$log" | head -20
+      local saved
+      saved=$(grep -o 'Test unit written to .*' "$log" | tail -1 | sed 's/Test unit written to //')
+      if [ -n "$saved" ]; then
+        echo "fuzz: the crashing input is $saved; copy it into tests/fuzz/corpus/$target/ as a regression case"
+      fi
+    } >&2
   fi
   rm -rf "$work"
-done
+}
 
+# The targets run side by side, as many at a time as there are processors
+# (QM_FUZZ_JOBS), each for its own time.
+jobs=${QM_FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
+outcomes=$(mktemp -d)
+running=0
+for target in "${targets[@]}"; do
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n
+    running=$((running - 1))
+  fi
+  fuzz_one "$target" "$outcomes/$target" &
+  running=$((running + 1))
+done
+wait
+
+status=0
+for target in "${targets[@]}"; do
+  [ "$(cat "$outcomes/$target" 2>/dev/null)" = 0 ] || status=1
+done
+rm -rf "$outcomes"
 exit $status
