@@ -36,6 +36,22 @@ TEST_F(channels, NamesArriveInEachOfTheirShapes)
     EXPECT_EQ(s.get_server_target(false)->history().size(), shown + 2);
 }
 
+TEST_F(channels, ASendersAddressFillsInAMembersUserAndHostButNeverItsNick)
+{
+    session& s = open_registered();
+    channel& c = joined(s, "#chan", "@Bob Carol");
+    // "1\xB3Bob" reaches Bob as a member, but is no spelling of his nick.
+    receive(s, ":31\xB3" "Bob!b@h PRIVMSG #chan :hi\r\n");
+    ASSERT_NE(c.find_member("Bob"), c.members().end());
+    EXPECT_EQ(c.find_member("Bob")->nick, "Bob");
+    EXPECT_EQ(c.find_member("Bob")->user, "b");
+    EXPECT_EQ(c.find_member("Bob")->host, "h");
+    EXPECT_EQ(member_nicks(c), (std::vector<std::string>{"@Bob", "Carol"}));
+    receive(s, ":Bob!b@h PART #chan\r\n");
+    EXPECT_EQ(member_nicks(c), (std::vector<std::string>{"Carol"}));
+    EXPECT_EQ(c.find_member_address("Bob"), nullptr);
+}
+
 TEST_F(channels, StatusFollowsTheDefaultPrefix)
 {
     session& s = open_registered();
