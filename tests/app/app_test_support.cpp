@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "framework/cmd_target.h"
 #include "framework/module_state.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
@@ -208,6 +209,19 @@ session* connect_to(test_app& app, std::uint16_t port)
     id.nick = "Ann";
     if (!app.core().sessions().connect(entry, id, "")) return nullptr;
     return app.core().sessions().sessions().back().get();
+}
+
+command_state command_update(CCmdTarget& target, UINT id, BOOL disable_if_no_handler, command_state before)
+{
+    struct probe : CCmdUI {
+        void Enable(BOOL on) override { state.enabled = on != FALSE; }
+        void SetCheck(int check) override { state.checked = check; }
+        command_state state;
+    } ui;
+    ui.state = before;
+    ui.m_nID = id;
+    ui.DoUpdate(&target, disable_if_no_handler);
+    return ui.state;
 }
 
 std::wstring copied_text(HWND text_view)

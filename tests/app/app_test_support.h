@@ -18,6 +18,7 @@
 #include "framework/ui_hooks.h"
 #include "support/temp_folder.h"
 
+class CCmdTarget;
 class session;
 
 namespace app_test {
@@ -110,6 +111,16 @@ bool pump_until(test_app& app, const std::function<bool()>& condition,
 // A new session of the application's core to 127.0.0.1:port, as "Ann" of the
 // server group "Test"; null when no connection started.
 session* connect_to(test_app& app, std::uint16_t port);
+
+struct command_state {
+    bool enabled = false;
+    int checked = 0;
+};
+
+// What the update handler of a command says, as a menu item would show it: an
+// item that no handler touches keeps what it had before.
+command_state command_update(CCmdTarget& target, UINT id, BOOL disable_if_no_handler = FALSE,
+                             command_state before = {});
 
 // A text view control's whole text, read as the user would: select all and copy.
 std::wstring copied_text(HWND text_view);

@@ -68,16 +68,7 @@ protected:
     }
     void command(UINT id) { app.m_pMainWnd->SendMessage(WM_COMMAND, id); }
     std::size_t sessions() { return app.core().sessions().sessions().size(); }
-    bool enabled(UINT id)
-    {
-        struct probe : CCmdUI {
-            void Enable(BOOL on) override { enabled = on; }
-            BOOL enabled = FALSE;
-        } ui;
-        ui.m_nID = id;
-        ui.DoUpdate(&app, FALSE);
-        return ui.enabled;
-    }
+    bool enabled(UINT id) { return command_update(app, id).enabled; }
 
     scoped_profile profile;
     test_support::scripted_peer peer;

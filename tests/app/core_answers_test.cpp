@@ -355,15 +355,7 @@ TEST_F(CoreAnswers, RejectedNickAndChannelListOpenTheirWindows)
 
 TEST_F(CoreAnswers, FavouritesIdsStayEnabledAndAKnownOneOpens)
 {
-    const auto enabled = [&](UINT id) {
-        struct probe : CCmdUI {
-            void Enable(BOOL on) override { enabled = on; }
-            BOOL enabled = TRUE;
-        } ui;
-        ui.m_nID = id;
-        ui.DoUpdate(&app, TRUE);
-        return ui.enabled;
-    };
+    const auto enabled = [&](UINT id) { return command_update(app, id, TRUE, command_state{true, 0}).enabled; };
     EXPECT_TRUE(enabled(10000));
     EXPECT_TRUE(enabled(20000));
     EXPECT_FALSE(app.OnCmdMsg(19999, CN_COMMAND, nullptr, nullptr)) << "an id the menu does not know";

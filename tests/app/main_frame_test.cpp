@@ -22,24 +22,6 @@ namespace {
 using namespace app_test;
 using test_support::scripted_peer;
 
-struct command_state {
-    bool enabled = false;
-    int checked = 0;
-};
-
-// What the update handler of a command says, as a menu item would show it.
-command_state command_update(CCmdTarget& target, UINT id)
-{
-    struct probe : CCmdUI {
-        void Enable(BOOL on) override { state.enabled = on != FALSE; }
-        void SetCheck(int check) override { state.checked = check; }
-        command_state state;
-    } ui;
-    ui.m_nID = id;
-    ui.DoUpdate(&target, FALSE);
-    return ui.state;
-}
-
 struct placement_case {
     const char* name;
     const wchar_t* stored;
