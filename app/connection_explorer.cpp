@@ -15,7 +15,7 @@
 #include "irc/irc_message.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 #include "res/app_ids.h"
 
 constinit const fw::message_entry CConnectionExplorer::message_entries[] = {

@@ -23,7 +23,7 @@
 #include "irc/message_format.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 #include "res/app_ids.h"
 #include "vellix/vellix.h"
 

@@ -13,7 +13,7 @@
 #include "framework/frame_wnd.h"
 #include "framework/ui_hooks.h"
 #include "irc/message_kind.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 #include "services/keyword_words.h"
 #include "vellix/vellix.h"
 

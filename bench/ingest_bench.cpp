@@ -35,8 +35,8 @@
 #include "irc/channel.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
-#include "model/client_core.h"
-#include "model/stand_ins.h"
+#include "client/client_core.h"
+#include "client/stand_ins.h"
 #include "services/logger.h"
 #include "support/loopback.h"
 

@@ -7,7 +7,7 @@
 #include "dialogs/dialog_shell.h"
 #include "framework/cstring_text.h"
 #include "framework/data_exchange.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 #include "model/settings.h"
 #include "res/dialogs_ids.h"
 

@@ -4,7 +4,7 @@
 #include "dialogs/resource_text.h"
 #include "framework/cstring_text.h"
 #include "framework/data_exchange.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 #include "res/dialogs_ids.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "framework/module_state.h"
 #include "framework/ui_hooks.h"
 #include "irc/session.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 #include "model/ignore_list.h"
 #include "res/app_ids.h"
 #include "res/dialogs_ids.h"

@@ -9,7 +9,7 @@
 #include "framework/cstring_text.h"
 #include "framework/data_exchange.h"
 #include "framework/module_state.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 #include "res/dialogs_ids.h"
 
 namespace {

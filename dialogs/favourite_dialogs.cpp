@@ -7,7 +7,7 @@
 #include "framework/data_exchange.h"
 #include "framework/desktop_controls.h"
 #include "framework/message_map.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 #include "res/dialogs_ids.h"
 
 namespace {

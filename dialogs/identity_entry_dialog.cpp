@@ -6,7 +6,7 @@
 #include "framework/cstring_text.h"
 #include "framework/data_exchange.h"
 #include "framework/desktop_controls.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 #include "res/dialogs_ids.h"
 
 constinit const fw::message_entry CIdentityEntryDialog::message_entries[] = {

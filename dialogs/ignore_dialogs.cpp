@@ -2,7 +2,7 @@
 
 #include "dialogs/dialog_shell.h"
 #include "framework/cstring_text.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 #include "res/dialogs_ids.h"
 
 CEditIgnoreDialog::CEditIgnoreDialog(ignore_list& list, const ignore_entry* edited, CWnd* parent)

@@ -13,7 +13,7 @@
 #include "irc/irc_message.h"
 #include "irc/message_kind.h"
 #include "irc/session_manager.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 #include "res/dialogs_ids.h"
 
 CEditMacroDialog::CEditMacroDialog(const macro_list& list, const macro_entry* edited, CWnd* parent)

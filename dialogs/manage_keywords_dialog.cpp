@@ -5,7 +5,7 @@
 #include "dialogs/dialog_shell.h"
 #include "dialogs/edit_keyword_dialog.h"
 #include "dialogs/resource_text.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 #include "res/dialogs_ids.h"
 #include "services/keyword_file.h"
 #include "services/keyword_words.h"

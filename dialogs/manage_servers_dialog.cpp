@@ -16,7 +16,7 @@
 #include "framework/data_exchange.h"
 #include "framework/module_state.h"
 #include "irc/server_list_file.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 #include "res/dialogs_ids.h"
 
 namespace {

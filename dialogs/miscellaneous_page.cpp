@@ -17,7 +17,7 @@
 #include "irc/irc_message.h"
 #include "irc/message_format.h"
 #include "irc/session_manager.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 #include "model/engine_settings.h"
 #include "model/settings.h"
 #include "res/dialogs_ids.h"

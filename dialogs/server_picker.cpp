@@ -10,7 +10,7 @@
 #include "irc/chat_target.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 #include "res/dialogs_ids.h"
 
 entry_start new_entry_start(client_core& core)

@@ -6,7 +6,7 @@
 #include "dialogs/dialog_shell.h"
 #include "dialogs/ignore_dialogs.h"
 #include "dialogs/notify_dialogs.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 
 void show_ignore_list(CWnd* parent)
 {

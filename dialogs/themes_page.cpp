@@ -8,7 +8,7 @@
 #include "dialogs/edit_appearance_dialog.h"
 #include "framework/cstring_text.h"
 #include "framework/data_exchange.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 #include "model/settings.h"
 #include "res/appearance_ids.h"
 #include "vellix/vellix.h"

@@ -4,7 +4,7 @@
 #include "appearance/window_settings_table.h"
 #include "dialogs/dialog_shell.h"
 #include "framework/data_exchange.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 #include "model/settings.h"
 #include "res/dialogs_ids.h"
 

@@ -20,7 +20,7 @@
 #include "framework/ui_hooks.h"
 #include "irc/session.h"
 #include "loopback_dcc_peer.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 #include "model/dcc_offer.h"
 #include "model/ignore_list.h"
 #include "modal_script.h"

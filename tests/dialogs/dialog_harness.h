@@ -25,7 +25,7 @@
 #include "framework/ui_hooks.h"
 #include "framework/win_app.h"
 #include "irc/server_list.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 #include "model/settings.h"
 #include "services/favourite_list.h"
 #include "services/keyword_list.h"

@@ -7,7 +7,7 @@
 #include "dialogs/edit_server_dialog.h"
 #include "dialogs/manage_identities_dialog.h"
 #include "dialogs/manage_servers_dialog.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 #include "res/dialogs_ids.h"
 
 namespace dialog_gallery {

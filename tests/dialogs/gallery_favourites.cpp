@@ -9,7 +9,7 @@
 #include "dialogs/manage_favourites_dialog.h"
 #include "irc/channel.h"
 #include "irc/session.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 #include "res/dialogs_ids.h"
 
 namespace dialog_gallery {

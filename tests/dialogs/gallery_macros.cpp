@@ -6,7 +6,7 @@
 
 #include "dialog_gallery.h"
 #include "dialogs/macro_dialogs.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 #include "res/dialogs_ids.h"
 
 namespace dialog_gallery {

@@ -10,7 +10,7 @@
 #include "dialogs/connection_script_dialogs.h"
 #include "dialogs/ignore_dialogs.h"
 #include "dialogs/notify_dialogs.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 #include "res/dialogs_ids.h"
 
 namespace dialog_gallery {

@@ -14,7 +14,7 @@
 #include "irc/chat_target.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 #include "res/dialogs_ids.h"
 #include "stored_list_fixture.h"
 #include "support/scripted_peer.h"

@@ -11,7 +11,7 @@
 #include "appearance/image_lists.h"
 #include "dialogs/macro_dialogs.h"
 #include "irc/session_manager.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 #include "res/dialogs_ids.h"
 #include "stored_list_fixture.h"
 

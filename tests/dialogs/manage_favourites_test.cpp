@@ -9,7 +9,7 @@
 
 #include "dialogs/manage_favourites_dialog.h"
 #include "foundation/text_conversion.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 #include "res/dialogs_ids.h"
 #include "stored_list_fixture.h"
 #include "support/temp_folder.h"

@@ -13,7 +13,7 @@
 #include "dialogs/manage_keywords_dialog.h"
 #include "foundation/ansi_path.h"
 #include "foundation/stored_file.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 #include "res/dialogs_ids.h"
 #include "services/keyword_file.h"
 #include "stored_list_fixture.h"

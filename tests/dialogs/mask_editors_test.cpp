@@ -15,7 +15,7 @@
 #include "irc/chat_target.h"
 #include "irc/irc_message.h"
 #include "irc/session.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 #include "res/dialogs_ids.h"
 #include "stored_list_fixture.h"
 #include "support/poll_until.h"

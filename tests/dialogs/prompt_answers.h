@@ -18,8 +18,8 @@
 #include "foundation/net/socket_manager.h"
 #include "irc/server_target.h"
 #include "irc/session.h"
-#include "model/client_core.h"
-#include "model/client_core_observer.h"
+#include "client/client_core.h"
+#include "client/client_core_observer.h"
 #include "res/dialogs_ids.h"
 #include "scripted_dialog.h"
 

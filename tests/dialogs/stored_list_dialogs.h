@@ -19,7 +19,7 @@
 #include "framework/dialog.h"
 #include "framework/ui_hooks.h"
 #include "irc/server_list.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 #include "support/temp_folder.h"
 
 namespace dialog_test {

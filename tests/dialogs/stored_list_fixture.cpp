@@ -4,7 +4,7 @@
 
 #include "foundation/text_conversion.h"
 #include "framework/wnd.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 
 namespace dialog_test {
 

@@ -16,7 +16,7 @@
 #include "irc/session_manager.h"
 #include "model/auto_join_list_file.h"
 #include "model/auto_mode_list_file.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 #include "model/connection_script_file.h"
 #include "model/ignore_list_file.h"
 #include "model/notify_list_file.h"

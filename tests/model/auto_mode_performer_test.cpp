@@ -9,7 +9,7 @@
 
 #include "irc/session.h"
 #include "irc/session_manager.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 #include "support/poll_until.h"
 #include "support/scripted_peer.h"
 

@@ -11,7 +11,7 @@
 #include "foundation/text_conversion.h"
 #include "model/auto_join_list_file.h"
 #include "model/auto_mode_list_file.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 #include "model/connection_script_file.h"
 #include "model/identity_file.h"
 #include "model/ignore_list_file.h"

@@ -18,7 +18,7 @@
 #include "irc/session.h"
 #include "irc/session_manager.h"
 #include "model/auto_join_list_file.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 #include "model/connection_script_file.h"
 #include "model/dcc_offer.h"
 #include "model/identity_file.h"

@@ -14,7 +14,7 @@
 #include "model/auto_join_list.h"
 #include "model/auto_join_performer.h"
 #include "model/auto_mode_list.h"
-#include "model/client_core_observer.h"
+#include "client/client_core_observer.h"
 #include "model/connection_script_list.h"
 #include "model/identity_list.h"
 #include "model/ignore_list.h"

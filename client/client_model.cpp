@@ -1,10 +1,10 @@
-#include "model/client_model.h"
+#include "client/client_model.h"
 
 #include "foundation/net/connection.h"
 #include "irc/session.h"
 #include "model/auto_join_list_file.h"
 #include "model/auto_mode_list_file.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 #include "model/connection_script_file.h"
 #include "model/dcc_offer.h"
 #include "model/identity_file.h"

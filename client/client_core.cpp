@@ -1,8 +1,8 @@
-#include "model/client_core.h"
+#include "client/client_core.h"
 
 #include "irc/chat_target.h"
 #include "irc/session.h"
-#include "model/client_model.h"
+#include "client/client_model.h"
 #include "model/dcc_offer.h"
 #include "services/macro_list.h"
 

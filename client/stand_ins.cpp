@@ -1,9 +1,9 @@
-#include "model/stand_ins.h"
+#include "client/stand_ins.h"
 
 #include "irc/irc_message.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
-#include "model/client_core.h"
+#include "client/client_core.h"
 #include "model/engine_settings.h"
 
 stand_in_shell::stand_in_shell(client_core& core, const settings& options)
