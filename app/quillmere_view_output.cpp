@@ -124,7 +124,7 @@ void CQuillmereView::append(const waiting_paragraph& paragraph)
 
 void CQuillmereView::flush_output()
 {
-    thaw_member_list();
+    show_member_changes();
     if (waiting_.empty()) return;
     get_app()->output_batch.forget(*this);
     if (!output.m_hWnd) {
@@ -158,7 +158,9 @@ void CQuillmereView::TrimOutput()
 
 void CQuillmereView::Rebuild(LPARAM hint_object)
 {
-    // The history holds what waits, and shows it again.
+    // The history holds what waits, and shows it again; the member list's
+    // changes are not in it, and the view is no longer waiting to show them.
+    show_member_changes();
     drop_waiting_output();
     if (!target_) return;
     replaying_ = true;
