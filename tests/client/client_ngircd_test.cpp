@@ -106,12 +106,12 @@ protected:
     }
 
     // Runs the idle pass until the condition holds.
-    bool idle(const std::function<bool()>& condition)
+    bool idle(const std::function<bool()>& condition, std::chrono::milliseconds bound = 20s)
     {
         return test_support::poll_until(core.sockets(), [&] {
             core.timers().poll();
             return condition();
-        }, 20s);
+        }, bound);
     }
 
     // Registers the second client under the nick and makes it an operator.
@@ -343,13 +343,14 @@ TEST_F(client_against_ngircd, OneClientSendsAnotherAFile)
     ASSERT_TRUE(other.sessions().connect(entry, id, ""));
     session& to_ann = *core.sessions().sessions().back();
     session& to_bob = *other.sessions().sessions().back();
-    // Both clients' idle passes, in turn.
+    // Both clients' idle passes, in turn, until the condition holds. The bound is
+    // for a machine loaded far beyond its processors: the test ends on the event.
     const auto serve_both = [&](const std::function<bool()>& condition) {
         return idle([&] {
             other.sockets().poll(10);
             other.timers().poll();
             return condition();
-        });
+        }, 120s);
     };
     ASSERT_TRUE(serve_both([&] { return to_ann.registered() && to_bob.registered(); })) << ngircd.log();
 
