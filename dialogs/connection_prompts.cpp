@@ -1,5 +1,7 @@
 #include "dialogs/connection_prompts.h"
 
+#include <utility>
+
 #include "dialogs/language_list.h"
 #include "dialogs/nickname_rules.h"
 #include "framework/cstring_text.h"

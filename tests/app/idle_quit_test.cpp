@@ -208,7 +208,7 @@ TEST_P(Quit, ClosingHidesTheProgramAndItEndsWhenTheSessionsHaveGone)
     EXPECT_TRUE(app.core().sessions().sessions().empty()) << "none is left for the end of the process";
     EXPECT_EQ(settings_values().size(), 76u) << "a finished start-up saves at the end";
     if (c.quit_sent) {
-        EXPECT_TRUE(peer.wait_done(2s)) << peer.failure();
+        EXPECT_TRUE(peer.wait_done()) << peer.failure();
     }
     Sleep(50);
     EXPECT_EQ(sent_quit(peer), c.quit_sent);

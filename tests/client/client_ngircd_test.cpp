@@ -26,6 +26,7 @@
 #include "services/dcc_manager.h"
 #include "support/loopback.h"
 #include "support/ngircd_server.h"
+#include "support/patience.h"
 #include "support/poll_until.h"
 #include "support/temp_folder.h"
 
@@ -69,7 +70,7 @@ public:
     bool wait_for(const std::string& part)
     {
         std::string line;
-        while (test_support::read_line(socket_.get(), pending_, line, 10s))
+        while (test_support::read_line(socket_.get(), pending_, line, test_support::patience))
             if (line.find(part) != std::string::npos) return true;
         return false;
     }
@@ -106,7 +107,8 @@ protected:
     }
 
     // Runs the idle pass until the condition holds.
-    bool idle(const std::function<bool()>& condition, std::chrono::milliseconds bound = 20s)
+    bool idle(const std::function<bool()>& condition,
+              std::chrono::milliseconds bound = test_support::patience)
     {
         return test_support::poll_until(core.sockets(), [&] {
             core.timers().poll();
@@ -229,7 +231,7 @@ protected:
 
     bool serve_until(const std::function<bool()>& condition)
     {
-        return test_support::poll_until(core.sockets(), condition, 15s);
+        return test_support::poll_until(core.sockets(), condition);
     }
 
     // Another user, registered.
