@@ -1,6 +1,7 @@
 #include "app/chat_frame.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/main_frame.h"
 #include "app/quillmere_app.h"
@@ -91,6 +92,12 @@ chat_frame_state::chat_frame_state()
     : document_(dynamic_cast<CQuillmereDoc*>(get_app()->creating_document)),
       target_(document_ ? document_->target() : nullptr)
 {
+}
+
+chat_target* chat_frame_state::release_target()
+{
+    document_ = nullptr;
+    return std::exchange(target_, nullptr);
 }
 
 chat_target* chat_frame_state::live_target() const
