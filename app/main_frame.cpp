@@ -148,8 +148,10 @@ LRESULT CMainFrame::OnDestroy(WPARAM wparam, LPARAM lparam)
 LRESULT CMainFrame::OnClose(WPARAM wparam, LPARAM lparam)
 {
     CQuillmereApp& app = *get_app();
-    app.settings.DisplayToolBar = tool_bar.IsWindowVisible();
-    app.settings.DisplayStatusBar = status_bar.IsWindowVisible();
+    // The bars' own state: on the final close the frame is hidden already, and
+    // with it every bar's window.
+    app.settings.DisplayToolBar = tool_bar.IsVisible() != FALSE;
+    app.settings.DisplayStatusBar = status_bar.IsVisible() != FALSE;
     if (app.quitting) return CMDIFrameWnd::OnClose(wparam, lparam);
     // The first close only hides the program: the quit message makes every
     // online session say goodbye, and the last one to go closes the frame.
