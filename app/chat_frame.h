@@ -63,7 +63,8 @@ public:
     chat_target* release_target();
     bool first_activation() const { return first_activation_; }
 
-    void pre_create(CREATESTRUCTW& cs) const;
+    // A desktop frame's remembered place is brought onto the nearest monitor.
+    void pre_create(CREATESTRUCTW& cs, bool desktop) const;
     // The show command of this activation.
     int show_command(bool desktop, int show) const;
     // Placements are recorded from the end of the first activation on.

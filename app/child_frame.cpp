@@ -53,7 +53,7 @@ void CChildFrame::report_removed()
 BOOL CChildFrame::PreCreateWindow(CREATESTRUCTW& cs)
 {
     if (!CMDIChildWnd::PreCreateWindow(cs)) return FALSE;
-    state_.pre_create(cs);
+    state_.pre_create(cs, false);
     return TRUE;
 }
 
