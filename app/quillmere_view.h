@@ -205,7 +205,10 @@ private:
 
     // One message of the history as a paragraph of the output.
     void DisplayMessage(const irc_message& message);
+    // Whether the line concerns the own nick as the session knows it now.
     bool IsOwnNickMessage(const irc_message& message) const;
+    // The same, as it was when the line was first shown.
+    bool IsOwnLine(const irc_message& message) const;
     void append(const waiting_paragraph& paragraph);
     void drop_waiting_output();
     // The oldest paragraphs beyond the scroll-back limit go.
