@@ -152,6 +152,9 @@ void CQuillmereView::flush_output()
 void CQuillmereView::drop_waiting_output()
 {
     waiting_.clear();
+    // Forgotten by the batch, the view would never be flushed: a member list
+    // frozen in this pass draws again now.
+    thaw_member_list();
     if (CQuillmereApp* app = get_app()) app->output_batch.forget(*this);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <string>
@@ -186,6 +187,29 @@ TEST_F(ChatOutput, ARebuiltOutputShowsEachLineAsItWasShownLive)
         if (view != view_of(channel)) second = view;
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(copied_text(dynamic_cast<CQuillmereView&>(*second).output.GetSafeHwnd()), live);
+}
+
+TEST_F(ChatOutput, AMemberChangeAndARebuildInOneIdlePassLeaveTheMemberListDrawing)
+{
+    chat_target& channel = join("#t");
+    const HWND list = view_of(channel)->member_list.GetSafeHwnd();
+    const message_counter redraw(list, WM_SETREDRAW);
+
+    // Joins hidden: the rebuild shows no line, so nothing it shows ends the freeze.
+    app.settings.ShowJoinMessage = false;
+    app.output_batch.begin_pass();
+    serve(":bob!b@h JOIN #t");
+    ASSERT_EQ(redraw.count(), 1);
+    ASSERT_EQ(redraw.last_wparam(), WPARAM{FALSE}) << "frozen while the pass lasts";
+    document_of(channel)->UpdateAllViews(nullptr, 0, update_hint::options_changed);
+    app.output_batch.end_pass(GetTickCount64());
+    EXPECT_EQ(redraw.last_wparam(), WPARAM{TRUE}) << "drawing again";
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1);
+
+    // And the next change is drawn at once.
+    serve(":carol!c@h JOIN #t");
+    EXPECT_EQ(redraw.last_wparam(), WPARAM{TRUE});
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2);
 }
 
 TEST_F(ChatOutput, OnlyAWindowOutOfSightDrawsAttention)
