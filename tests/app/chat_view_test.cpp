@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/background_image_cache.h"
+#include "appearance/background_image_cache.h"
 #include "app/chat_view_layout.h"
 #include "app/chat_window_fixture.h"
 #include "framework/cstring_text.h"
