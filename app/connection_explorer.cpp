@@ -122,6 +122,7 @@ CConnectionExplorer::~CConnectionExplorer()
     // A target may go while the bar lets go of it; it is announced to the bar then.
     std::list<target_state> states;
     states.swap(target_states_);
+    state_index_.clear();
     for (target_state& state : states) state.target->remove_observer(this);
     for (const observed_session& held : std::exchange(observed_sessions_, {})) held.s->remove_observer(this);
     sessions_.remove_observer(this);
@@ -190,9 +191,8 @@ explorer_item CConnectionExplorer::ItemOf(HTREEITEM item) const
 
 CConnectionExplorer::target_state* CConnectionExplorer::state_of(const chat_target& target)
 {
-    const auto found = std::find_if(target_states_.begin(), target_states_.end(),
-                                    [&target](const target_state& state) { return state.target == &target; });
-    return found == target_states_.end() ? nullptr : &*found;
+    const auto found = state_index_.find(&target);
+    return found == state_index_.end() ? nullptr : &*found->second;
 }
 
 CConnectionExplorer::observed_session* CConnectionExplorer::observed(const session& s)
@@ -204,9 +204,8 @@ CConnectionExplorer::observed_session* CConnectionExplorer::observed(const sessi
 
 HTREEITEM CConnectionExplorer::FindItem(const chat_target& target) const
 {
-    for (const target_state& state : target_states_)
-        if (state.target == &target) return state.item;
-    return nullptr;
+    const auto found = state_index_.find(&target);
+    return found == state_index_.end() ? nullptr : found->second->item;
 }
 
 HTREEITEM CConnectionExplorer::FindItem(const session& s) const
@@ -258,14 +257,15 @@ void CConnectionExplorer::session_removed(session& s)
                                     [&s](const observed_session& held) { return held.s == &s; });
     if (found == observed_sessions_.end()) return;
     const HTREEITEM item = found->item;
-    observed_sessions_.erase(found);
-    if (!item) return;
     // The children go with the item; the targets are announced as removed later.
     for (target_state& state : target_states_) {
-        if (&state.target->session() != &s) continue;
-        if (state.item == context_item_) context_item_ = nullptr;
+        if (state.owner != &*found) continue;
+        if (state.item && state.item == context_item_) context_item_ = nullptr;
         state.item = nullptr;
+        state.owner = nullptr;
     }
+    observed_sessions_.erase(found);
+    if (!item) return;
     if (item == context_item_) context_item_ = nullptr;
     tree.DeleteItem(item);
     selected_ = ItemOf(tree.GetSelectedItem());
@@ -274,7 +274,8 @@ void CConnectionExplorer::session_removed(session& s)
 void CConnectionExplorer::target_added(chat_target& target)
 {
     target.add_observer(this);
-    target_states_.push_back({&target});
+    target_states_.push_back({&target, observed(target.session())});
+    state_index_[&target] = std::prev(target_states_.end());
     const HTREEITEM parent = FindItem(target.session());
     if (!parent) return;
     const int image = target_icon_index(target, false);
@@ -287,29 +288,32 @@ void CConnectionExplorer::target_added(chat_target& target)
 
 void CConnectionExplorer::target_removed(chat_target& target)
 {
-    const auto found = std::find_if(target_states_.begin(), target_states_.end(),
-                                    [&target](const target_state& state) { return state.target == &target; });
-    if (found == target_states_.end()) return;
+    const auto indexed = state_index_.find(&target);
+    if (indexed == state_index_.end()) return;
+    const auto found = indexed->second;
     const HTREEITEM item = found->item;
     const bool counted = found->unread;
+    observed_session* const owner = found->owner;
+    set_unread(*found, false, 0);
+    state_index_.erase(indexed);
     target_states_.erase(found);
     if (!item) return;
     if (item == context_item_) context_item_ = nullptr;
     tree.DeleteItem(item);
     selected_ = ItemOf(tree.GetSelectedItem());
     // The session's count no longer holds the target's.
-    if (counted) refresh_session(target.session());
+    if (counted && owner) refresh_session(*owner);
 }
 
 void CConnectionExplorer::message_added(chat_target& target, irc_message& message, void*)
 {
     if (sessions_.last_activated() != &target) {
         if (target_state* state = state_of(target)) {
-            state->unread = true;
-            if (message.kind == message_kinds::privmsg || message.kind == message_kinds::notice)
-                ++state->unread_count;
+            const bool counted = message.kind == message_kinds::privmsg || message.kind == message_kinds::notice;
+            set_unread(*state, true, state->unread_count + (counted ? 1 : 0));
             CQuillmereApp& app = *get_app();
             if (app.output_batch.in_pass()) {
+                if (!state->dirty) dirty_targets_.push_back(&target);
                 state->dirty = true;
                 tree_waiting_ = true;
                 app.output_batch.waiting(*this);
@@ -325,8 +329,7 @@ void CConnectionExplorer::activated(chat_target& target)
 {
     target_state* state = state_of(target);
     if (!state) return;
-    state->unread = false;
-    state->unread_count = 0;
+    set_unread(*state, false, 0);
     refresh(*state);
     if (explorer_ && state->item) tree.SelectItem(state->item);
 }
@@ -348,10 +351,20 @@ void CConnectionExplorer::online_changed(chat_target& target)
     if (target_state* state = state_of(target)) refresh(*state);
 }
 
+void CConnectionExplorer::set_unread(target_state& state, bool unread, int count)
+{
+    if (observed_session* held = state.owner) {
+        held->unread_count += count - state.unread_count;
+        held->unread_targets += (unread ? 1 : 0) - (state.unread ? 1 : 0);
+    }
+    state.unread = unread;
+    state.unread_count = count;
+}
+
 void CConnectionExplorer::refresh(target_state& state)
 {
     set_item(state);
-    refresh_session(state.target->session());
+    if (state.owner) refresh_session(*state.owner);
 }
 
 void CConnectionExplorer::set_item(target_state& state)
@@ -371,23 +384,15 @@ void CConnectionExplorer::set_item(target_state& state)
     tree.SetItem(&item);
 }
 
-void CConnectionExplorer::refresh_session(const session& s)
+void CConnectionExplorer::refresh_session(const observed_session& held)
 {
-    const HTREEITEM session_item = FindItem(s);
-    if (!session_item) return;
-    int count = 0;
-    bool unread = false;
-    for (const target_state& state : target_states_) {
-        if (&state.target->session() != &s) continue;
-        count += state.unread_count;
-        unread = unread || state.unread;
-    }
-    const std::wstring text = with_count(s.server().server_name, count);
+    if (!held.item) return;
+    const std::wstring text = with_count(held.s->server().server_name, held.unread_count);
     TVITEMW item{};
     item.mask = TVIF_TEXT | TVIF_STATE;
-    item.hItem = session_item;
+    item.hItem = held.item;
     item.pszText = const_cast<wchar_t*>(text.c_str());
-    item.state = unread ? TVIS_BOLD : 0;
+    item.state = held.unread_targets > 0 ? TVIS_BOLD : 0;
     item.stateMask = TVIS_BOLD;
     tree.SetItem(&item);
 }
@@ -398,14 +403,15 @@ void CConnectionExplorer::flush_output()
     if (tree_waiting_) {
         tree_waiting_ = false;
         // Each item once; each session once, after its targets.
-        std::vector<const session*> touched;
-        for (target_state& state : target_states_) {
-            if (!state.dirty) continue;
-            set_item(state);
-            const session* owner = &state.target->session();
-            if (std::find(touched.begin(), touched.end(), owner) == touched.end()) touched.push_back(owner);
+        std::vector<const observed_session*> touched;
+        for (const chat_target* target : std::exchange(dirty_targets_, {})) {
+            target_state* state = state_of(*target);
+            if (!state || !state->dirty) continue;
+            set_item(*state);
+            const observed_session* owner = state->owner;
+            if (owner && std::find(touched.begin(), touched.end(), owner) == touched.end()) touched.push_back(owner);
         }
-        for (const session* s : touched) refresh_session(*s);
+        for (const observed_session* held : touched) refresh_session(*held);
     }
     if (waiting_rows_.empty()) return;
     if (rows_due())

@@ -19,6 +19,7 @@
 #include <deque>
 #include <list>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -137,16 +138,20 @@ public:
     const fw::message_map* GetMessageMap() const override { return &messages; }
 
 private:
+    struct observed_session {
+        session* s;
+        HTREEITEM item = nullptr;
+        // The sums over its targets' states, kept as they change.
+        int unread_count = 0;
+        int unread_targets = 0;
+    };
     struct target_state {
         chat_target* target;
+        observed_session* owner;  // null once the session has gone
         bool unread = false;
         int unread_count = 0;
         HTREEITEM item = nullptr;
         bool dirty = false;  // its item waits for the end of the pass
-    };
-    struct observed_session {
-        session* s;
-        HTREEITEM item = nullptr;
     };
     // One row of the monitor's list, made when its message arrived.
     struct monitor_row {
@@ -163,10 +168,12 @@ private:
     std::int32_t& sort_order() const;
     target_state* state_of(const chat_target& target);
     observed_session* observed(const session& s);
+    // The state's unread mark and count, and its session's sums with them.
+    void set_unread(target_state& state, bool unread, int count);
     void refresh(target_state& state);
     // The target's item from its state, without its session's.
     void set_item(target_state& state);
-    void refresh_session(const session& s);
+    void refresh_session(const observed_session& held);
     void item_added(HTREEITEM item);
     void close_item(const explorer_item& item);
 
@@ -195,6 +202,10 @@ private:
     explorer_item selected_;
     std::list<observed_session> observed_sessions_;
     std::list<target_state> target_states_;
+    // A message finds its target's state without a walk through all of them.
+    std::unordered_map<const chat_target*, std::list<target_state>::iterator> state_index_;
+    // The targets whose items wait for the end of the pass.
+    std::vector<const chat_target*> dirty_targets_;
     bool tree_waiting_ = false;
     std::deque<monitor_row> waiting_rows_;
     bool rows_shown_ = false;

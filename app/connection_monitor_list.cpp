@@ -176,8 +176,13 @@ void CConnectionExplorer::insert_rows(const std::deque<monitor_row>& rows, bool 
     ++row_batches_;
     // A visible list redraws its scroll bars on every insert and delete.
     list.SendMessage(WM_SETREDRAW, FALSE);
-    if (replace) list.DeleteAllItems();
-    int count = list.GetItemCount();
+    const int limit = static_cast<int>(std::min<std::size_t>(row_limit(), INT_MAX));
+    int count = replace ? 0 : list.GetItemCount();
+    // When the new rows fill the list, the old ones go in one call, not one each.
+    if (replace || (count > 0 && rows.size() >= static_cast<std::size_t>(limit))) {
+        list.DeleteAllItems();
+        count = 0;
+    }
     for (const monitor_row& row : rows) {
         LVITEMW item{};
         item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
@@ -199,7 +204,7 @@ void CConnectionExplorer::insert_rows(const std::deque<monitor_row>& rows, bool 
             list.SetItemText(index, 3, row.wide_text.c_str());
         }
     }
-    const int excess = count - static_cast<int>(std::min<std::size_t>(row_limit(), INT_MAX));
+    const int excess = count - limit;
     for (int i = 0; i < excess; ++i) list.DeleteItem(0);
     count -= std::max(0, excess);
     if (count > 0 && ::GetFocus() != list.m_hWnd) list.EnsureVisible(count - 1, FALSE);

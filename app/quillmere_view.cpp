@@ -42,6 +42,8 @@ constinit const fw::message_entry CQuillmereView::message_entries[] = {
     fw::on_notify<&CQuillmereView::OnOutputDoubleClick>(NM_DBLCLK, IDC_OUTPUT),
     fw::on_notify<&CQuillmereView::OnMemberDoubleClick>(NM_DBLCLK, IDC_MEMBER_LIST),
     fw::on_notify<&CQuillmereView::OnMemberItemChanged>(LVN_ITEMCHANGED, IDC_MEMBER_LIST),
+    fw::on_notify<&CQuillmereView::OnMemberDisplayInfo>(LVN_GETDISPINFOW, IDC_MEMBER_LIST),
+    fw::on_notify<&CQuillmereView::OnMemberFind>(LVN_ODFINDITEMW, IDC_MEMBER_LIST),
     fw::on_command_range<&CQuillmereView::OnMemberMode>(ID_DEOP, ID_DEVOICE),
     fw::on_command_range<&CQuillmereView::OnMemberMode>(ID_OP, ID_BAN),
     fw::on_command_range<&CQuillmereView::OnKick>(ID_KICK, ID_BAN_AND_KICK_WITH_REASON),

@@ -22,6 +22,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -30,6 +31,7 @@
 #include "app/chat_input_edit.h"
 #include "app/chat_view_layout.h"
 #include "app/icon_flash_timer.h"
+#include "app/member_rows.h"
 #include "app/message_paragraph.h"
 #include "app/output_batch.h"
 #include "app/view_options.h"
@@ -111,8 +113,11 @@ public:
     void member_changed(channel& room, member_position previous, member_position current) override;
     void member_removed(channel& room, member_position member) override;
 
-    // The highest selected index of the member list; -1 when none is.
+    // The selected row of the member list; -1 when none is.
     int GetSelectedMember() const;
+    // The nodes the member list's row lookups have passed through: what
+    // following the channel costs the list, counted rather than timed.
+    std::uint64_t member_row_steps() const { return member_rows_.steps(); }
     // Scrolls the member list so that index becomes its top item, unless the
     // list is scrolled to its top.
     void KeepTopItem(int index);
@@ -155,7 +160,7 @@ public:
 
     // chat_target_observer
     void show_message(chat_target&, irc_message& message) override { ShowMessage(message); }
-    void destroying(chat_target&) override { target_ = nullptr; }
+    void destroying(chat_target&) override;
     bool can_release(chat_target&) override { return false; }
     void renamed(chat_target& t, const std::string& old_name) override;
 
@@ -180,6 +185,8 @@ protected:
     void OnOutputDoubleClick(NMHDR* header, LRESULT* result);
     void OnMemberDoubleClick(NMHDR* header, LRESULT* result);
     void OnMemberItemChanged(NMHDR* header, LRESULT* result);
+    void OnMemberDisplayInfo(NMHDR* header, LRESULT* result);
+    void OnMemberFind(NMHDR* header, LRESULT* result);
     void OnMemberMode(UINT id);
     void OnKick(UINT id);
     void OnIgnore(UINT id);
@@ -232,13 +239,15 @@ private:
     // The output and the member list from left to right.
     bool splitter_controls(RECT& left, RECT& right) const;
     void enable_output();
-    // The member list shows nothing while it changes; inside an idle pass it
-    // shows the pass's changes together.
-    void freeze_member_list();
+    // The member list is a virtual list of the rows: a change of the channel
+    // changes the rows at once, and the list (its count, selection and top row)
+    // takes them when the idle pass ends, or at once outside a pass.
+    void member_change_begins();
     void member_list_changed();
-    void thaw_member_list();
+    void show_member_changes();
     void fill_member_list();
-    void insert_member(int index, const channel_member& member);
+    // The channel of a channel window, while it is there.
+    const channel* member_channel() const;
     // The output when a menu command was chosen on it or it has the focus,
     // else the input line when it has the focus; null otherwise.
     HWND edit_command_window(UINT id) const;
@@ -264,10 +273,18 @@ private:
     std::string completion_prefix_;
     std::size_t completion_index_ = 0;
     std::string last_completion_;
-    bool member_list_frozen_ = false;
-    // The top index the list keeps while frozen, and the one it had before; -1 when unknown.
+    member_rows member_rows_;
+    // The member the user selected, and the row the list shows selected; the
+    // rows move under the list's indexes, the member does not.
+    const channel_member* selected_member_ = nullptr;
+    int shown_selection_ = -1;
+    bool selecting_ = false;  // the view moves the selection: it is no user's choice
+    bool member_changes_waiting_ = false;
+    // The top row the list had when the waiting changes began, and the one it
+    // keeps through them; -1 when unknown.
+    int shown_top_ = -1;
     int kept_top_ = -1;
-    int frozen_top_ = -1;
+    std::wstring member_text_;
 };
 
 class CQuillmereServerView final : public CQuillmereView {

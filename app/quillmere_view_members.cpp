@@ -1,8 +1,15 @@
 // A channel view's member list: it follows the channel's members in their
 // order, keeps the selection of a changed member and the member shown at its
 // top; and the context menus of the list and the output.
+//
+// The list is a virtual list (LVS_OWNERDATA): it holds a count, a selection and
+// a top row, and asks for the text and image of the rows it draws. Its rows are
+// member_rows, so a change costs a few steps in the rows and, per batch, a few
+// calls of the list, however many members the channel has.
 
-#include <iterator>
+#include <algorithm>
+#include <cwchar>
+#include <cwctype>
 
 #include "app/quillmere_app.h"
 #include "app/quillmere_view.h"
@@ -24,43 +31,46 @@ constexpr int member_image = 3;
 
 enum context_menu : int { member_menu = 0, server_menu = 1, channel_menu = 2, user_menu = 3 };
 
-int index_of(const channel& room, member_position member)
-{
-    return static_cast<int>(std::distance(room.members().begin(), member));
-}
-
 int image_of(const channel_member& member)
 {
     if (member.is_op()) return operator_image;
     return member.is_voice() ? voice_image : member_image;
 }
 
+// Whether text begins with (partial) or is (whole) what, letter case aside, as
+// the list compares what is typed into it.
+bool text_matches(const std::wstring& text, const wchar_t* what, bool partial)
+{
+    const std::size_t length = std::wcslen(what);
+    if (partial ? text.size() < length : text.size() != length) return false;
+    for (std::size_t i = 0; i < length; ++i)
+        if (std::towlower(text[i]) != std::towlower(what[i])) return false;
+    return true;
+}
+
 }  // namespace
 
-void CQuillmereView::insert_member(int index, const channel_member& member)
+const channel* CQuillmereView::member_channel() const
 {
-    const CString text = to_cstring(member.display_nick());
-    member_list.InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, index, text, 0, 0, image_of(member),
-                           reinterpret_cast<LPARAM>(&member));
+    return kind_ == target_type::channel ? static_cast<const channel*>(target_) : nullptr;
 }
 
 void CQuillmereView::fill_member_list()
 {
-    const auto* room = dynamic_cast<const channel*>(target_);
+    const channel* room = member_channel();
     if (!room || !member_list.m_hWnd) return;
-    freeze_member_list();
-    int index = 0;
-    for (const channel_member& member : room->members()) insert_member(index++, member);
+    member_rows_.fill(*room);
+    selected_member_ = nullptr;
+    member_changes_waiting_ = true;
+    shown_top_ = kept_top_ = -1;
     member_list_changed();
 }
 
-void CQuillmereView::freeze_member_list()
+void CQuillmereView::member_change_begins()
 {
-    if (member_list_frozen_) return;
-    member_list_frozen_ = true;
-    // Nothing is drawn while items move; a list filled on a join is drawn once.
-    member_list.SendMessage(WM_SETREDRAW, FALSE);
-    frozen_top_ = kept_top_ = member_list.GetTopIndex();
+    if (member_changes_waiting_) return;
+    member_changes_waiting_ = true;
+    shown_top_ = kept_top_ = member_list.GetTopIndex();
 }
 
 void CQuillmereView::member_list_changed()
@@ -69,26 +79,38 @@ void CQuillmereView::member_list_changed()
     if (app.output_batch.in_pass())
         app.output_batch.waiting(*this);
     else
-        thaw_member_list();
+        show_member_changes();
 }
 
-void CQuillmereView::thaw_member_list()
+void CQuillmereView::show_member_changes()
 {
-    if (!member_list_frozen_) return;
-    member_list_frozen_ = false;
+    if (!member_changes_waiting_) return;
+    member_changes_waiting_ = false;
     if (!member_list.m_hWnd) return;
-    member_list.SendMessage(WM_SETREDRAW, TRUE);
+    const int count = member_rows_.size();
+    // The list keeps its scroll position; the row kept at the top is set below.
+    member_list.SendMessage(LVM_SETITEMCOUNT, static_cast<WPARAM>(count), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+    const int selection = selected_member_ ? member_rows_.row_of(*selected_member_) : -1;
+    if (selection != shown_selection_) {
+        selecting_ = true;
+        if (shown_selection_ >= 0 && shown_selection_ < count)
+            member_list.SetItemState(shown_selection_, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        if (selection >= 0)
+            member_list.SetItemState(selection, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        shown_selection_ = selection;
+        selecting_ = false;
+    }
+    // A scroll bar may have come or gone with the count.
     FitMemberColumn();
-    if (frozen_top_ > 0 && kept_top_ >= 0) KeepTopItem(kept_top_);
+    if (shown_top_ > 0 && kept_top_ >= 0 && kept_top_ != shown_top_) KeepTopItem(kept_top_);
     member_list.RedrawWindow(nullptr, nullptr, RDW_FRAME | RDW_ERASE | RDW_INVALIDATE);
 }
 
 void CQuillmereView::member_added(channel& room, member_position member)
 {
     if (!member_list.m_hWnd) return;
-    freeze_member_list();
-    const int index = index_of(room, member);
-    insert_member(index, *member);
+    member_change_begins();
+    const int index = member_rows_.add(room, member);
     if (kept_top_ >= 0 && kept_top_ >= index) ++kept_top_;
     member_list_changed();
 }
@@ -96,15 +118,13 @@ void CQuillmereView::member_added(channel& room, member_position member)
 void CQuillmereView::member_changed(channel& room, member_position previous, member_position current)
 {
     if (!member_list.m_hWnd) return;
-    freeze_member_list();
-    const int o = index_of(room, previous);
-    const int n = index_of(room, current);
-    const int old_index = n < o ? o - 1 : o;
-    const int new_index = o < n ? n - 1 : n;
-    const bool selected = GetSelectedMember() == old_index;
-    member_list.DeleteItem(old_index);
-    insert_member(new_index, *current);
-    if (selected) member_list.SetItemState(new_index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    member_change_begins();
+    // The list before the change has the old entry, the list after it the new one.
+    const int old_index = member_rows_.row_of(*previous);
+    member_rows_.add(room, current);
+    member_rows_.remove(previous);
+    const int new_index = member_rows_.row_of(*current);
+    if (selected_member_ == &*previous) selected_member_ = &*current;
     if (kept_top_ >= 0) {
         if (old_index < kept_top_) --kept_top_;
         if (kept_top_ >= new_index) ++kept_top_;
@@ -113,24 +133,32 @@ void CQuillmereView::member_changed(channel& room, member_position previous, mem
     member_list_changed();
 }
 
-void CQuillmereView::member_removed(channel& room, member_position member)
+void CQuillmereView::member_removed(channel&, member_position member)
 {
     if (!member_list.m_hWnd) return;
-    freeze_member_list();
-    const int index = index_of(room, member);
-    member_list.DeleteItem(index);
+    member_change_begins();
+    const int index = member_rows_.remove(member);
+    if (selected_member_ == &*member) selected_member_ = nullptr;
     if (kept_top_ >= 0 && index < kept_top_) --kept_top_;
     member_list_changed();
 }
 
+void CQuillmereView::destroying(chat_target&)
+{
+    // The rows lead into the channel, which goes now; the list forgets them.
+    target_ = nullptr;
+    member_rows_.clear();
+    selected_member_ = nullptr;
+    if (member_list.m_hWnd && kind_ == target_type::channel) {
+        member_changes_waiting_ = true;
+        shown_top_ = kept_top_ = -1;
+        show_member_changes();
+    }
+}
+
 int CQuillmereView::GetSelectedMember() const
 {
-    if (!member_list.m_hWnd) return -1;
-    int selected = -1;
-    for (int next = member_list.GetNextItem(-1, LVNI_SELECTED); next >= 0;
-         next = member_list.GetNextItem(next, LVNI_SELECTED))
-        selected = next;
-    return selected;
+    return selected_member_ ? member_rows_.row_of(*selected_member_) : -1;
 }
 
 void CQuillmereView::KeepTopItem(int index)
@@ -143,6 +171,65 @@ void CQuillmereView::KeepTopItem(int index)
         !member_list.SendMessage(LVM_GETITEMPOSITION, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&to)))
         return;
     member_list.Scroll(SIZE{0, to.y - from.y});
+}
+
+void CQuillmereView::OnMemberItemChanged(NMHDR* header, LRESULT* result)
+{
+    *result = 0;
+    const auto* change = reinterpret_cast<const NMLISTVIEW*>(header);
+    if (!(change->uChanged & LVIF_STATE)) return;
+    const bool was = change->uOldState & LVIS_SELECTED;
+    const bool is = change->uNewState & LVIS_SELECTED;
+    if (is && !was) {
+        shown_selection_ = change->iItem;
+        if (selecting_) return;
+        const channel* room = member_channel();
+        const member_position member = room ? member_rows_.at(change->iItem, *room) : member_position();
+        selected_member_ = room && member != room->members().end() ? &*member : nullptr;
+    } else if (was && !is && (change->iItem < 0 || change->iItem == shown_selection_)) {
+        shown_selection_ = -1;
+        if (!selecting_) selected_member_ = nullptr;
+    }
+}
+
+void CQuillmereView::OnMemberDisplayInfo(NMHDR* header, LRESULT* result)
+{
+    *result = 0;
+    LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(header)->item;
+    const channel* room = member_channel();
+    const member_position member = room ? member_rows_.at(item.iItem, *room) : member_position();
+    const bool known = room && member != room->members().end();
+    if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
+        member_text_ = known ? utf8_to_utf16(member->display_nick()) : std::wstring();
+        const std::size_t length = std::min(member_text_.size(), static_cast<std::size_t>(item.cchTextMax - 1));
+        std::wmemcpy(item.pszText, member_text_.c_str(), length);
+        item.pszText[length] = L'\0';
+    }
+    if (item.mask & LVIF_IMAGE) item.iImage = known ? image_of(*member) : member_image;
+}
+
+void CQuillmereView::OnMemberFind(NMHDR* header, LRESULT* result)
+{
+    // What is typed into the list, and FindItem: the first row from the start
+    // row whose text begins with (or is) the text.
+    *result = -1;
+    const auto& find = *reinterpret_cast<const NMLVFINDITEMW*>(header);
+    const channel* room = member_channel();
+    if (!room || member_rows_.size() == 0) return;
+    const LVFINDINFOW& what = find.lvfi;
+    if (!(what.flags & (LVFI_STRING | LVFI_PARTIAL)) || !what.psz) return;
+    const bool partial = (what.flags & LVFI_PARTIAL) != 0;
+    const int count = member_rows_.size();
+    const int start = find.iStart >= 0 && find.iStart < count ? find.iStart : 0;
+    const int rows = (what.flags & LVFI_WRAP) ? count : count - start;
+    member_position member = member_rows_.at(start, *room);
+    for (int step = 0; step < rows; ++step) {
+        if (step > 0 && ++member == room->members().end()) member = room->members().begin();
+        if (text_matches(utf8_to_utf16(member->display_nick()), what.psz, partial)) {
+            *result = (start + step) % count;
+            return;
+        }
+    }
 }
 
 const channel_member* CQuillmereView::FindMemberInWord(const std::string& word) const
@@ -163,12 +250,7 @@ const channel_member* CQuillmereView::FindMemberInWord(const std::string& word) 
 const hostmask* CQuillmereView::GetCommandUser() const
 {
     if (!target_) return nullptr;
-    if (dynamic_cast<const channel*>(target_)) {
-        const int selected = GetSelectedMember();
-        if (selected < 0) return nullptr;
-        // An item lives exactly as long as its member.
-        return reinterpret_cast<const channel_member*>(member_list.GetItemData(selected));
-    }
+    if (dynamic_cast<const channel*>(target_)) return selected_member_;
     if (const auto* peer = dynamic_cast<const query*>(target_)) return &peer->partner();
     return nullptr;
 }
@@ -199,10 +281,9 @@ LRESULT CQuillmereView::OnContextMenu(WPARAM wparam, LPARAM lparam)
         GetCursorPos(&cursor);
         output.ScreenToClient(&cursor);
         if (const channel_member* member = FindMemberInWord(GetWordAtPoint(cursor, false))) {
-            LVFINDINFOW find{};
-            find.flags = LVFI_PARAM;
-            find.lParam = reinterpret_cast<LPARAM>(member);
-            const int item = member_list.FindItem(&find);
+            // The list may not show the latest changes yet: it takes them first.
+            show_member_changes();
+            const int item = member_rows_.row_of(*member);
             if (item >= 0) member_list.SetItemState(item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
             chosen_menu = member_menu;
         }
@@ -221,10 +302,5 @@ LRESULT CQuillmereView::OnContextMenu(WPARAM wparam, LPARAM lparam)
 void CQuillmereView::OnMemberDoubleClick(NMHDR*, LRESULT* result)
 {
     OpenPrivateChat();
-    *result = 0;
-}
-
-void CQuillmereView::OnMemberItemChanged(NMHDR*, LRESULT* result)
-{
     *result = 0;
 }

@@ -136,7 +136,7 @@ void CQuillmereView::append(const waiting_paragraph& paragraph)
 
 void CQuillmereView::flush_output()
 {
-    thaw_member_list();
+    show_member_changes();
     if (waiting_.empty()) return;
     get_app()->output_batch.forget(*this);
     if (!output.m_hWnd) {
@@ -152,9 +152,9 @@ void CQuillmereView::flush_output()
 void CQuillmereView::drop_waiting_output()
 {
     waiting_.clear();
-    // Forgotten by the batch, the view would never be flushed: a member list
-    // frozen in this pass draws again now.
-    thaw_member_list();
+    // Forgotten by the batch, the view would never be flushed: the member
+    // list's waiting changes are shown now.
+    show_member_changes();
     if (CQuillmereApp* app = get_app()) app->output_batch.forget(*this);
 }
 
@@ -173,7 +173,8 @@ void CQuillmereView::TrimOutput()
 
 void CQuillmereView::Rebuild(LPARAM hint_object)
 {
-    // The history holds what waits, and shows it again.
+    // The history holds what waits, and shows it again; the member list's
+    // changes are not in it, and are shown as the waiting output is dropped.
     drop_waiting_output();
     if (!target_) return;
     replaying_ = true;

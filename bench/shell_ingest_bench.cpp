@@ -22,6 +22,7 @@
 
 #include "app/app_test_support.h"
 #include "foundation/net/socket_handle.h"
+#include "program_process.h"
 #include "support/loopback.h"
 
 namespace {
@@ -41,71 +42,9 @@ double mib(std::size_t bytes)
     return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
-struct child_process {
-    PROCESS_INFORMATION info{};
-    ~child_process()
-    {
-        if (info.hThread) CloseHandle(info.hThread);
-        if (info.hProcess) CloseHandle(info.hProcess);
-    }
-};
-
-bool start(const std::wstring& program, const std::wstring& arguments, int show, child_process& child,
-           HANDLE output = nullptr)
-{
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = static_cast<WORD>(show);
-    if (output) {
-        startup.dwFlags |= STARTF_USESTDHANDLES;
-        startup.hStdOutput = output;
-        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    }
-    std::wstring command = L"\"" + program + L"\" " + arguments;
-    const std::wstring folder = std::filesystem::path(program).parent_path().wstring();
-    return CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, output != nullptr, 0, nullptr,
-                          folder.c_str(), &startup, &child.info) != FALSE;
-}
-
-struct window_search {
-    DWORD process;
-    HWND found = nullptr;
-};
-
-// The program's main window: its visible top-level window with a menu.
-HWND main_window_of(DWORD process)
-{
-    window_search search{process};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            auto& s = *reinterpret_cast<window_search*>(data);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner != s.process || !IsWindowVisible(window) || !GetMenu(window)) return TRUE;
-            s.found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 void prepare_profile(const app_test::scoped_profile& profile, std::uint16_t port, const bench_run& run)
 {
-    const std::wstring data = profile.data_folder();
-    std::filesystem::create_directories(std::filesystem::path(data));
-    app_test::write_file(data + L"identities.xml",
-                         "<identities><identity><nick value=\"Bench\" /></identity><default value=\"Bench\" />"
-                         "</identities>");
-    app_test::write_file(data + L"servers.dat", "{Bench}{Loopback}{127.0.0.1:" + std::to_string(port) + "}\r\n");
-    app_test::write_file(data + L"auto_join_list.xml",
-                         "<auto_join_list><entry><server_group value=\"Bench\" /><server_name value=\"*\" />"
-                         "<nick_name value=\"Bench\" /><channel value=\"" + std::string(channel_name) +
-                             "\" /></entry></auto_join_list>");
-    // A stored language: a first run would ask for one and connect nowhere.
-    app_test::write_setting(L"Language", L"English (U.K.)");
-    app_test::write_setting(L"AutoJoinStartupConnect", DWORD{1});
-    app_test::write_setting(L"DisplayTabs", DWORD{1});
+    prepare_auto_join_profile(profile, port, channel_name);
     app_test::write_setting(L"DisplayMonitor", DWORD{run.bars ? 1u : 0u});
     app_test::write_setting(L"DisplayExplorer", DWORD{run.bars ? 1u : 0u});
 }
@@ -119,7 +58,7 @@ public:
         HANDLE write_end = nullptr;
         if (!CreatePipe(&read_end_, &write_end, &inherit, 0)) return;
         SetHandleInformation(read_end_, HANDLE_FLAG_INHERIT, 0);
-        started_ = start(app_test::program_folder() + L"ingest_bench.exe", arguments, SW_HIDE, child_, write_end);
+        started_ = child_.start(app_test::program_folder() + L"ingest_bench.exe", arguments, SW_HIDE, write_end);
         CloseHandle(write_end);
     }
     ~ingest_process()
@@ -134,13 +73,13 @@ public:
         char buffer[4096];
         DWORD read = 0;
         while (started_ && ReadFile(read_end_, buffer, sizeof buffer, &read, nullptr) && read > 0) text.append(buffer, read);
-        if (started_) WaitForSingleObject(child_.info.hProcess, INFINITE);
+        if (started_) WaitForSingleObject(child_.process(), INFINITE);
         return text;
     }
 
 private:
     HANDLE read_end_ = nullptr;
-    child_process child_;
+    program_process child_;
     bool started_ = false;
 };
 
@@ -174,8 +113,8 @@ bool measure(const bench_run& run, int line_count)
     ingest_process peer(serve_arguments);
     // Time for it to listen before the program connects at start-up.
     Sleep(1000);
-    child_process program;
-    if (!peer.started() || !start(app_test::program_folder() + L"..\\app\\Quillmere.exe", L"", SW_SHOWMAXIMIZED, program)) {
+    program_process program;
+    if (!peer.started() || !program.start(app_test::program_folder() + L"..\\app\\Quillmere.exe", L"", SW_SHOWMAXIMIZED)) {
         std::fprintf(stderr, "ingest_bench.exe or Quillmere.exe did not start\n");
         return false;
     }
@@ -183,14 +122,11 @@ bool measure(const bench_run& run, int line_count)
     const std::string served = peer.output();
     PROCESS_MEMORY_COUNTERS memory{};
     memory.cb = sizeof memory;
-    GetProcessMemoryInfo(program.info.hProcess, &memory, sizeof memory);
+    GetProcessMemoryInfo(program.process(), &memory, sizeof memory);
 
-    const HWND main = main_window_of(program.info.dwProcessId);
     const auto closing = steady::now();
-    if (main) PostMessageW(main, WM_CLOSE, 0, 0);
-    const bool ended = WaitForSingleObject(program.info.hProcess, 60000) == WAIT_OBJECT_0;
+    const bool ended = program.close(60000);
     const double quit_seconds = std::chrono::duration<double>(steady::now() - closing).count();
-    if (!ended) TerminateProcess(program.info.hProcess, 1);
 
     std::printf("%s\n", run.name);
     std::printf("lines:              %d into %s, window maximised%s\n", line_count, channel_name,

@@ -14,6 +14,8 @@
 
 namespace {
 
+std::uint64_t lookup_count = 0;
+
 std::string new_nick_of(const irc_message& message)
 {
     return message.params.empty() ? message.text : message.params.front();
@@ -41,8 +43,16 @@ void channel::member_events::notify_observer(channel_member_observer* o, int eve
 }
 
 channel::channel(client_core_services& core, ::session& owner, const std::string& name)
-    : chat_target(core, target_type::channel, owner, name), member_subject_(*this)
+    : chat_target(core, target_type::channel, owner, name),
+      member_subject_(*this),
+      members_(&owner.member_memory()),
+      by_nick_(&owner.member_memory())
 {
+}
+
+channel::~channel()
+{
+    leave_session_index();
 }
 
 const std::string& channel::name() const
@@ -89,8 +99,20 @@ std::string channel::member_key(std::string_view nick) const
 
 member_position channel::find_member(const std::string& text) const
 {
+    ++lookup_count;
     const auto found = by_nick_.find(member_key(hostmask_nick(text)));
     return found == by_nick_.end() ? members_.end() : found->second;
+}
+
+bool channel::has_member_key(const std::string& key) const
+{
+    ++lookup_count;
+    return by_nick_.contains(key);
+}
+
+std::uint64_t channel::member_lookups()
+{
+    return lookup_count;
 }
 
 hostmask* channel::find_member_address(const std::string& nick)
@@ -146,7 +168,8 @@ bool channel::is_own_nick(const std::string& nick) const
 
 void channel::index_member(member_position position)
 {
-    by_nick_.emplace(member_key(position->nick), position);
+    const auto entry = by_nick_.emplace(member_key(position->nick), position);
+    if (in_session_index_) session().member_indexed(entry->first, *this);
 }
 
 void channel::unindex_member(member_position position)
@@ -154,9 +177,24 @@ void channel::unindex_member(member_position position)
     auto [first, last] = by_nick_.equal_range(member_key(position->nick));
     for (; first != last; ++first) {
         if (first->second != position) continue;
+        if (in_session_index_) session().member_unindexed(first->first, *this);
         by_nick_.erase(first);
         return;
     }
+}
+
+void channel::leave_session_index()
+{
+    if (!in_session_index_) return;
+    in_session_index_ = false;
+    for (const auto& [key, position] : by_nick_) session().member_unindexed(key, *this);
+}
+
+void channel::forget_index()
+{
+    if (in_session_index_)
+        for (const auto& [key, position] : by_nick_) session().member_unindexed(key, *this);
+    by_nick_.clear();
 }
 
 void channel::add_member(const channel_member& member)
@@ -188,9 +226,10 @@ void channel::reorder_members()
     const auto scope = busy();
     // The set's order no longer holds, so nothing is looked up in it: every member
     // leaves by position and comes back under the session's mapping and prefixes.
+    // The keys may have been folded under another mapping: they go as they were filed.
     std::vector<channel_member> kept(members_.begin(), members_.end());
+    forget_index();
     while (!members_.empty()) remove_member(members_.begin());
-    by_nick_.clear();
     for (channel_member& member : kept) {
         member.casemapping = casemapping();
         add_member(member);

@@ -5,6 +5,7 @@
 // from them. Member changes are told through a subject of their own.
 
 #include <cstdint>
+#include <memory_resource>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -16,8 +17,9 @@
 class channel;
 
 // Ordered by status first; lookups by nick go through an index beside it. A
-// position stays valid until its element is erased.
-using member_set = std::multiset<channel_member>;
+// position stays valid until its element is erased. The elements come from the
+// session's pool of member memory.
+using member_set = std::pmr::multiset<channel_member>;
 using member_position = member_set::const_iterator;
 
 class channel_member_observer {
@@ -37,6 +39,7 @@ protected:
 class channel final : public chat_target {
 public:
     channel(client_core_services& core, ::session& owner, const std::string& name);
+    ~channel() override;
 
     // The caption: the title once a topic or the modes are known, else the name.
     const std::string& name() const override;
@@ -56,13 +59,18 @@ public:
     // the end position when there is none.
     member_position find_member(const std::string& text) const;
     // The member whose nick folds to key (fold_name under the session's mapping):
-    // one fold serves a line that looks in every channel.
-    bool has_member_key(const std::string& key) const { return by_nick_.contains(key); }
+    // one fold serves a line that looks in several channels.
+    bool has_member_key(const std::string& key) const;
+    // How many times any channel was asked for a member by nick in this process:
+    // what routing a line costs, counted rather than timed.
+    static std::uint64_t member_lookups();
     bool own_is_op() const;
     void update_title();
     // The session's case mapping or status prefixes changed: the members are
     // ordered and found anew, each told removed and added again.
     void reorder_members();
+    // The channel leaves its session: the session no longer finds it by its members.
+    void leave_session_index();
 
     // Observers subscribe here in addition to the target. When the target is
     // closing, the member subject is gone with it: leave it alone then.
@@ -92,6 +100,8 @@ private:
     std::string member_key(std::string_view nick) const;
     void index_member(member_position position);
     void unindex_member(member_position position);
+    // Every member out of the indexes, by the keys it was filed under.
+    void forget_index();
     void add_member(const channel_member& member);
     void remove_member(member_position position);
     // Inserts the changed copy, tells, then erases the old element.
@@ -107,8 +117,10 @@ private:
     std::string modes_;
     std::int32_t creation_time_ = 0;
     member_set members_;
-    // The members by their nick folded under the session's case mapping.
-    std::unordered_multimap<std::string, member_position> by_nick_;
+    // The members by their nick folded under the session's case mapping; the
+    // session keeps the same keys for the channels of each nick.
+    std::pmr::unordered_multimap<std::string, member_position> by_nick_;
+    bool in_session_index_ = true;
     bool names_complete_ = true;
     bool modes_requested_ = false;
 };

@@ -4,6 +4,12 @@
 #include "irc/channel.h"
 #include "irc/session.h"
 
+namespace {
+
+std::uint64_t comparison_count = 0;
+
+}  // namespace
+
 channel_member::channel_member(const channel& owner, const std::string& text, int mapping)
     : hostmask(text, mapping), session_(&owner.session())
 {
@@ -41,6 +47,7 @@ std::string channel_member::display_nick() const
 
 bool channel_member::operator<(const channel_member& other) const
 {
+    ++comparison_count;
     const std::uint32_t mine = rank();
     const std::uint32_t theirs = other.rank();
     if (mine != theirs) return mine < theirs;
@@ -50,4 +57,9 @@ bool channel_member::operator<(const channel_member& other) const
 bool channel_member::name_less(const channel_member& other) const
 {
     return ::name_less(casemapping, nick, other.nick);
+}
+
+std::uint64_t channel_member::comparisons()
+{
+    return comparison_count;
 }

@@ -35,6 +35,9 @@ public:
     // By rank first, then by nick under this member's case mapping.
     bool operator<(const channel_member& other) const;
     bool name_less(const channel_member& other) const;
+    // How many times operator< has run in this process: what keeping members in
+    // order costs, counted rather than timed.
+    static std::uint64_t comparisons();
 
     ::session& session() const { return *session_; }
 

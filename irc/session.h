@@ -13,7 +13,9 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/irc_string.h"
@@ -128,6 +130,9 @@ public:
     void remove_target(chat_target& target);
     void collect_targets(std::vector<chat_target*>& targets) const;
     bool is_on_any_channel(const hostmask& user) const;
+    // The channels that hold who (a nick or nick!user@host), in the order of the
+    // session's channels; found by the nick, however many channels there are.
+    std::vector<channel*> channels_with(const std::string& who) const;
     void deliver_to_all(irc_message& message);
     bool has_open_targets() const;
     bool find_message(std::uint32_t id, chat_target*& target, irc_message*& message);
@@ -190,6 +195,8 @@ public:
 
 private:
     friend class session_manager;
+    // Keeps its members in the session's pool and files them in its index of who is where.
+    friend class channel;
 
     template <typename Target>
     using target_map = std::map<irc_string, std::unique_ptr<Target>>;
@@ -237,6 +244,10 @@ private:
     bool is_own_nick(const std::string& text) const;
     // The key channels find the nick of who (a nick or an address) under.
     std::string member_key(const std::string& who) const;
+    std::vector<channel*> channels_with_key(const std::string& key) const;
+    std::pmr::memory_resource& member_memory() { return member_pool_; }
+    void member_indexed(const std::string& key, channel& c);
+    void member_unindexed(const std::string& key, channel& c);
     void deliver_to_channels_with(irc_message& message, const std::string& who);
     void deliver_to_query_of(irc_message& message, const std::string& who);
     void on_privmsg(irc_message& message);
@@ -284,6 +295,14 @@ private:
     std::string receive_buffer_;
     std::unique_ptr<::server_target> server_target_;
     ::casemapping casemapping_ = casemapping_rfc1459;
+    // The channels' members, their indexes and the index below come from one pool
+    // of the session's: a channel of many members that goes hands its blocks back
+    // to the pool for the next ones, not one at a time to the heap, which takes
+    // seconds for a few hundred thousand. The pool lets go with the session.
+    std::pmr::unsynchronized_pool_resource member_pool_;
+    // Which channels hold each member, by the member's folded nick, one entry a
+    // member. Before channels_: channels leave it as they go.
+    std::pmr::unordered_multimap<std::string, channel*> channels_by_member_{&member_pool_};
     target_map<channel> channels_;
     target_map<query> queries_;
     std::deque<irc_message> send_queue_;

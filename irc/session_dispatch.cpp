@@ -442,6 +442,7 @@ void session::discard(std::unique_ptr<chat_target> target)
 {
     const auto scope = busy();
     if (target->type() != target_type::server) purge_queued_text(target->bare_name());
+    if (target->type() == target_type::channel) static_cast<channel&>(*target).leave_session_index();
     target->begin_closing();
     announce(target_removed_event, observer_word(target.get()));
     if (destroying_)
@@ -493,8 +494,7 @@ void session::collect_targets(std::vector<chat_target*>& targets) const
 
 bool session::is_on_any_channel(const hostmask& user) const
 {
-    return std::any_of(channels_.begin(), channels_.end(),
-                       [&user](const auto& held) { return held.second->has_member(user.nick); });
+    return channels_by_member_.contains(member_key(user.nick));
 }
 
 void session::deliver_to_all(irc_message& message)

@@ -29,15 +29,45 @@ bool session::is_own_nick(const std::string& text) const
 void session::deliver_to_channels_with(irc_message& message, const std::string& who)
 {
     const std::string key = member_key(who);
-    for (chat_target* target : snapshot(false, true, false)) {
+    for (channel* target : channels_with_key(key)) {
         if (retired_) return;
-        if (holds(target) && static_cast<channel*>(target)->has_member_key(key)) target->deliver(message);
+        if (holds(target) && target->has_member_key(key)) target->deliver(message);
     }
 }
 
 std::string session::member_key(const std::string& who) const
 {
     return fold_name(casemapping_, hostmask_nick(who));
+}
+
+std::vector<channel*> session::channels_with(const std::string& who) const
+{
+    return channels_with_key(member_key(who));
+}
+
+std::vector<channel*> session::channels_with_key(const std::string& key) const
+{
+    std::vector<channel*> found;
+    const auto [first, last] = channels_by_member_.equal_range(key);
+    for (auto entry = first; entry != last; ++entry) found.push_back(entry->second);
+    // The order of the channel map; a channel with two members of one nick once.
+    std::sort(found.begin(), found.end(), [this](const channel* a, const channel* b) {
+        return name_less(casemapping_, a->bare_name(), b->bare_name());
+    });
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+void session::member_indexed(const std::string& key, channel& c)
+{
+    channels_by_member_.emplace(key, &c);
+}
+
+void session::member_unindexed(const std::string& key, channel& c)
+{
+    const auto [first, last] = channels_by_member_.equal_range(key);
+    const auto entry = std::find_if(first, last, [&c](const auto& held) { return held.second == &c; });
+    if (entry != last) channels_by_member_.erase(entry);
 }
 
 void session::deliver_to_query_of(irc_message& message, const std::string& who)
@@ -108,15 +138,16 @@ void session::on_notice(irc_message& message)
 {
     bool delivered = false;
     bool reached_active = false;
-    const chat_target* sender_query = find_target(message.prefix);
     const std::string sender_key = member_key(message.prefix);
-    for (chat_target* target : snapshot(false, true, true)) {
+    std::vector<chat_target*> concerned;
+    for (channel* c : channels_with_key(sender_key)) concerned.push_back(c);
+    chat_target* sender_query = find_target(message.prefix);
+    if (sender_query && sender_query->type() == target_type::query) concerned.push_back(sender_query);
+    for (chat_target* target : concerned) {
         if (retired_) return;
         if (!holds(target)) continue;
-        const bool concerned = target->type() == target_type::channel
-                                   ? static_cast<channel*>(target)->has_member_key(sender_key)
-                                   : target == sender_query;
-        if (!concerned) continue;
+        if (target->type() == target_type::channel && !static_cast<channel*>(target)->has_member_key(sender_key))
+            continue;
         reached_active = reached_active || target == manager_->last_activated();
         target->deliver(message);
         delivered = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "irc/channel.h"
 #include "irc/hostmask.h"
 #include "irc/irc_message.h"
 #include "irc/session.h"
@@ -79,9 +80,11 @@ void notify_monitor::message_received(session& s, irc_message& message)
     if (message.kind != message_kinds::quit || list_.empty()) return;
     const std::string nick = hostmask(message.prefix, s.casemapping()).nick;
     quit_ = {&s, message.id, {}};
-    for (const chat_target* target : targets_) {
-        if (&target->session() == &s && target->has_member(nick)) quit_.targets.push_back(target);
-    }
+    // Asked of the session by the nick: a QUIT costs what the user was in, not
+    // what the session holds.
+    for (const channel* c : s.channels_with(nick)) quit_.targets.push_back(c);
+    const chat_target* chat = s.find_target(nick);
+    if (chat && chat->type() == target_type::query && chat->has_member(nick)) quit_.targets.push_back(chat);
 }
 
 void notify_monitor::message_added(chat_target& target, irc_message& message, void*)

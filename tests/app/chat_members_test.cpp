@@ -7,7 +7,10 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -72,6 +75,26 @@ std::wstring clipboard_text()
     return text;
 }
 
+// Counts the list-view messages a window gets while it lives.
+class list_view_calls {
+public:
+    explicit list_view_calls(HWND list) : list_(list) { SetWindowSubclass(list_, &count, 1, reinterpret_cast<DWORD_PTR>(this)); }
+    ~list_view_calls() { RemoveWindowSubclass(list_, &count, 1); }
+    list_view_calls(const list_view_calls&) = delete;
+    list_view_calls& operator=(const list_view_calls&) = delete;
+
+    int calls = 0;
+
+private:
+    static LRESULT CALLBACK count(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR self)
+    {
+        if (message >= LVM_FIRST && message < LVM_FIRST + 0x100) ++reinterpret_cast<list_view_calls*>(self)->calls;
+        return DefSubclassProc(window, message, wparam, lparam);
+    }
+
+    HWND list_;
+};
+
 class ChatMembers : public ChatWindows {
 protected:
     // Ann and members m00 to m59 on the channel; m00 is on row 1.
@@ -108,6 +131,34 @@ protected:
     int top_of(const chat_target& target) const
     {
         return static_cast<int>(SendMessageW(list_of(target), LVM_GETTOPINDEX, 0, 0));
+    }
+
+    // The lines in one idle pass, and a pass that brings nothing, which shows
+    // whatever the first held back.
+    void serve_in_one_pass(const std::vector<std::string>& lines)
+    {
+        app.output_batch.begin_pass();
+        for (const std::string& line : lines) serve(line);
+        app.output_batch.end_pass(GetTickCount64());
+        app.output_batch.begin_pass();
+        app.output_batch.end_pass(GetTickCount64());
+    }
+
+    // Row by row the channel's order: each member's name and image (every
+    // stride-th row).
+    void expect_list_is_channel(const chat_target& target, int stride = 1)
+    {
+        const HWND list = list_of(target);
+        const auto& members = dynamic_cast<const channel&>(target).members();
+        ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), static_cast<LRESULT>(members.size()));
+        int row = 0;
+        for (const channel_member& member : members) {
+            if (row % stride == 0) {
+                ASSERT_EQ(item_text(list, row), utf8_to_utf16(member.display_nick())) << row;
+                ASSERT_EQ(item_image(list, row), member.is_op() ? 12 : member.is_voice() ? 13 : 3) << row;
+            }
+            ++row;
+        }
     }
 
     // Where the word of the output lies, in the output's client coordinates.
@@ -233,6 +284,109 @@ TEST_F(ChatMembers, AMemberWhoGainsStatusMovesWithItsSelectionImageAndPrefix)
     EXPECT_EQ(row_of(room, L"m07"), 9) << "after +m30, Ann and m00 to m06";
     EXPECT_EQ(item_image(list, 9), 3);
     EXPECT_EQ(view.GetSelectedMember(), 9);
+}
+
+TEST_F(ChatMembers, AChannelOfTenThousandCostsTheListAFewCallsAPassAndTheRowsAFewStepsAChange)
+{
+    constexpr int member_count = 10'000;
+    chat_target& room = join("#big");
+    CQuillmereView& view = *view_of(room);
+    const HWND list = list_of(room);
+    const double depth = std::log2(member_count);
+
+    std::mt19937 random(49);
+    std::vector<int> order(member_count);
+    for (int i = 0; i < member_count; ++i) order[static_cast<std::size_t>(i)] = i;
+    std::shuffle(order.begin(), order.end(), random);
+    const auto nick = [](char kind, int i) { return kind + std::to_string(i); };
+
+    struct phase {
+        const char* what;
+        std::vector<std::string> lines;
+        int changes;
+    };
+    std::vector<phase> phases;
+    phase names{"NAMES", {}, member_count};
+    std::string line;
+    for (const int i : order) {
+        if (line.size() > 400) names.lines.push_back(std::exchange(line, {}));
+        line += (line.empty() ? ":irc.test 353 Ann = #big :" : " ") + std::string(i % 50 == 0 ? "@" : i % 20 == 0 ? "+" : "") +
+                nick('m', i);
+    }
+    names.lines.push_back(line);
+    names.lines.push_back(":irc.test 366 Ann #big :End");
+    phases.push_back(names);
+    phase joins{"joins", {}, 300}, parts{"parts", {}, 300}, nicks{"nicks", {}, 300}, modes{"modes", {}, 600};
+    for (int i = 0; i < 300; ++i) {
+        const int member = order[static_cast<std::size_t>(i)];
+        joins.lines.push_back(":" + nick('j', i * 31) + "!u@h JOIN #big");
+        parts.lines.push_back(":" + nick('j', i * 31) + "!u@h PART #big :bye");
+        nicks.lines.push_back(":" + nick('m', member) + "!u@h NICK :" + nick('r', member_count - member));
+        modes.lines.push_back(":irc.test MODE #big +o " + nick('r', member_count - member));
+    }
+    for (int i = 0; i < 300; ++i)
+        modes.lines.push_back(":irc.test MODE #big -ov " + nick('r', member_count - order[static_cast<std::size_t>(i)]) +
+                              " " + nick('r', member_count - order[static_cast<std::size_t>(i)]));
+    phases.insert(phases.end(), {joins, parts, nicks, modes});
+
+    // A member of the middle selected and one further down at the top: both stay
+    // through every phase, however the rows move around them.
+    const std::string keep_selected = nick('m', order[5000]);
+    const std::string keep_on_top = nick('m', order[6000]);
+    for (const phase& p : phases) {
+        SCOPED_TRACE(p.what);
+        const list_view_calls counted(list);
+        const std::uint64_t comparisons = channel_member::comparisons();
+        const std::uint64_t steps = view.member_row_steps();
+        serve_in_one_pass(p.lines);
+        EXPECT_LE(counted.calls, 16) << "the list's calls for the whole pass";
+        EXPECT_LE(static_cast<double>(channel_member::comparisons() - comparisons) / p.changes, 3 * depth + 8);
+        EXPECT_LE(static_cast<double>(view.member_row_steps() - steps) / p.changes, 20 * depth);
+        expect_list_is_channel(room, 7);
+        if (&p == &phases.front()) {
+            view.member_list.SetItemState(row_of(room, utf8_to_utf16(keep_selected)), LVIS_SELECTED, LVIS_SELECTED);
+            scroll_to(room, row_of(room, utf8_to_utf16(keep_on_top)));
+        }
+        EXPECT_EQ(view.GetSelectedMember(), row_of(room, utf8_to_utf16(keep_selected)));
+        EXPECT_EQ(item_text(list, top_of(room)), utf8_to_utf16(keep_on_top));
+    }
+
+    // Outside an idle pass each change reaches the list at once, for a few calls.
+    const list_view_calls counted(list);
+    for (int i = 0; i < 50; ++i) serve(":" + nick('k', i) + "!u@h JOIN #big");
+    EXPECT_LE(counted.calls, 50 * 12);
+    expect_list_is_channel(room);
+    EXPECT_EQ(item_text(list, top_of(room)), utf8_to_utf16(keep_on_top));
+}
+
+TEST_F(ChatMembers, TypingOrFindingANameReachesItsRow)
+{
+    chat_target& room = join("#chat");
+    serve(":irc.test 353 Ann = #chat :Ann @Op Bob Bobby Carl");
+    serve(":irc.test 366 Ann #chat :End");
+    CQuillmereView& view = *view_of(room);
+    struct find_case {
+        UINT flags;
+        const wchar_t* text;
+        int start;
+        int row;
+    };
+    const find_case cases[] = {
+        {LVFI_STRING, L"bobby", -1, 3},                 // the whole text, any letter case
+        {LVFI_STRING, L"Bo", -1, -1},
+        {LVFI_PARTIAL | LVFI_STRING, L"bo", -1, 2},     // the first that begins so
+        {LVFI_PARTIAL | LVFI_STRING, L"bo", 3, 3},      // from the row after the start
+        {LVFI_PARTIAL | LVFI_STRING, L"an", 3, -1},
+        {LVFI_PARTIAL | LVFI_STRING | LVFI_WRAP, L"an", 3, 1},
+        {LVFI_STRING, L"@op", -1, 0},
+    };
+    for (const find_case& c : cases) {
+        SCOPED_TRACE(to_utf8(CString(c.text)));
+        LVFINDINFOW find{};
+        find.flags = c.flags;
+        find.psz = c.text;
+        EXPECT_EQ(view.member_list.FindItem(&find, c.start), c.row);
+    }
 }
 
 TEST_F(ChatMembers, ContextMenusChooseByWindowAndByTheNickUnderThePointer)

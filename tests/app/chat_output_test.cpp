@@ -189,27 +189,26 @@ TEST_F(ChatOutput, ARebuiltOutputShowsEachLineAsItWasShownLive)
     EXPECT_EQ(copied_text(dynamic_cast<CQuillmereView&>(*second).output.GetSafeHwnd()), live);
 }
 
-TEST_F(ChatOutput, AMemberChangeAndARebuildInOneIdlePassLeaveTheMemberListDrawing)
+TEST_F(ChatOutput, AMemberChangeAndARebuildInOneIdlePassLeaveTheMemberListShowingTheChange)
 {
     chat_target& channel = join("#t");
     const HWND list = view_of(channel)->member_list.GetSafeHwnd();
     const message_counter redraw(list, WM_SETREDRAW);
 
-    // Joins hidden: the rebuild shows no line, so nothing it shows ends the freeze.
+    // Joins hidden: the rebuild shows no line, so nothing it shows would flush the view.
     app.settings.ShowJoinMessage = false;
     app.output_batch.begin_pass();
     serve(":bob!b@h JOIN #t");
-    ASSERT_EQ(redraw.count(), 1);
-    ASSERT_EQ(redraw.last_wparam(), WPARAM{FALSE}) << "frozen while the pass lasts";
+    ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0) << "the change waits for the pass's end";
     document_of(channel)->UpdateAllViews(nullptr, 0, update_hint::options_changed);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1) << "the view left the batch and shows it";
     app.output_batch.end_pass(GetTickCount64());
-    EXPECT_EQ(redraw.last_wparam(), WPARAM{TRUE}) << "drawing again";
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1);
 
-    // And the next change is drawn at once.
+    // And the next change is shown at once; the list's drawing was never stopped.
     serve(":carol!c@h JOIN #t");
-    EXPECT_EQ(redraw.last_wparam(), WPARAM{TRUE});
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2);
+    EXPECT_EQ(redraw.count(), 0);
 }
 
 TEST_F(ChatOutput, OnlyAWindowOutOfSightDrawsAttention)

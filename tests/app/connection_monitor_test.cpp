@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "app/connection_bars_fixture.h"
+#include "app/message_counter.h"
 #include "irc/irc_message.h"
 #include "irc/message_format.h"
 #include "irc/session_manager.h"
@@ -270,6 +272,18 @@ TEST_F(ConnectionMonitor, AFloodIntoABackgroundChannelIsOneBatchOfAtMostTheLimit
     EXPECT_EQ(monitor().row_batches() - batches, 1);
     EXPECT_EQ(text_of(monitor(), monitor().FindItem(a)), L"#a (1000)");
     EXPECT_TRUE(bold(monitor(), monitor().FindItem(a)));
+
+    // The next flood pushes every row out: they go in one call, not one each.
+    const message_counter deletes(rows().GetSafeHwnd(), LVM_DELETEITEM);
+    app.output_batch.begin_pass();
+    for (int i = 1000; i < 1200; ++i) say("#a", "line " + std::to_string(i));
+    app.output_batch.end_pass(GetTickCount64());
+    app.output_batch.begin_pass();
+    app.output_batch.end_pass(GetTickCount64());
+    EXPECT_EQ(rows().GetItemCount(), 100);
+    EXPECT_EQ(cell(0, 3), L"line 1100");
+    EXPECT_EQ(cell(99, 3), L"line 1199");
+    EXPECT_EQ(deletes.count(), 0);
 }
 
 TEST_F(ConnectionMonitor, RowsArrivingSoonAfterABatchWaitForTheIntervalOrAQuietPass)

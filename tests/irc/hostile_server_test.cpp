@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <string>
 
 #include "session_fixture.h"
@@ -18,6 +21,35 @@
 #define HAS_ALLOCATOR_INTERFACE 1
 #endif
 #endif
+
+namespace {
+
+// Every block this program hands back to the heap, counted.
+std::atomic<std::uint64_t> heap_frees{0};
+
+void release(void* block)
+{
+    if (block) ++heap_frees;
+    std::free(block);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    if (void* block = std::malloc(size ? size : 1)) return block;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept
+{
+    release(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept
+{
+    release(block);
+}
 
 namespace engine_test {
 namespace {
@@ -157,6 +189,48 @@ TEST_F(hostile_server, FloodsTakeBoundedTimeAndMemory)
         s.quit(false);
         core.fake.peer_reads = true;
     }
+}
+
+TEST_F(hostile_server, LinesFromStrangersAskNoChannelHoweverManyAreHeld)
+{
+    // Counted, not timed: what a line costs is the channels it asks for a member.
+    session& s = open_registered();
+    join_channels(s, 10'000, "Bob");
+    const std::string storm = repeated(1'000, [](int i) {
+        const std::string who = "x" + std::to_string(i) + "!u@h";
+        return ":" + who + " QUIT :bye\r\n:" + who + " NICK y" + std::to_string(i) + "\r\n:" + who +
+               " NOTICE Ann :hi\r\n";
+    });
+    const std::uint64_t before = channel::member_lookups();
+    flood(core, s, storm);
+    EXPECT_LE(channel::member_lookups() - before, 3'000u * 2) << "a few lookups a line";
+
+    // A user in every channel costs what the user is in, and leaves them all.
+    const std::uint64_t quit_before = channel::member_lookups();
+    receive(s, ":Bob!b@h QUIT :gone\r\n");
+    EXPECT_LE(channel::member_lookups() - quit_before, 10'000u * 3);
+    EXPECT_TRUE(s.channels_with("Bob").empty());
+    EXPECT_EQ(history_texts(*s.find_target("#c4242")).back(), "gone");
+}
+
+TEST_F(hostile_server, LeavingAChannelOfManyHandsItsMembersBackInBulk)
+{
+    // One block at a time, the heap took seconds for a few hundred thousand.
+    session& s = open_registered();
+    receive(s, ":Ann!ann@home JOIN #big\r\n");
+    const std::uint64_t joining = heap_frees;
+    flood(core, s, repeated(40, [](int block) {
+              std::string names = ":irc.test 353 Ann = #big :";
+              for (int i = 0; i < 500; ++i) names += "n" + std::to_string(block * 500 + i) + " ";
+              return names + "\r\n";
+          }));
+    receive(s, ":irc.test 366 Ann #big :End\r\n");
+    const std::uint64_t before = heap_frees;
+    ASSERT_GT(before, joining) << "the count sees the heap";
+    receive(s, ":Ann!ann@home PART #big\r\n");
+    EXPECT_EQ(s.find_target("#big"), nullptr);
+    EXPECT_FALSE(s.is_on_any_channel(hostmask("n4242", s.casemapping())));
+    EXPECT_LT(heap_frees - before, 1'000u);
 }
 
 TEST_F(hostile_server, TheRestOfAnOverlongLineIsDiscarded)

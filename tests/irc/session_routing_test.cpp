@@ -322,5 +322,53 @@ TEST_F(routing, UserModesGoWhereTheUserIs)
     EXPECT_EQ(query->history().size(), 1u);
 }
 
+TEST_F(routing, TheSessionKnowsWhichChannelsHoldANickAsMembersComeAndGo)
+{
+    session& s = open_registered();
+    // Joined out of the map's order: the answer comes in the map's order.
+    joined(s, "#c", "Ann Zed[");
+    joined(s, "#a", "Ann Bob Carl");
+    joined(s, "#b", "Ann @Bob");
+    const auto names = [&](const std::string& who) {
+        std::vector<std::string> found;
+        for (const channel* c : s.channels_with(who)) found.push_back(c->bare_name());
+        return found;
+    };
+    using names_list = std::vector<std::string>;
+    struct step {
+        const char* lines;
+        const char* who;
+        names_list expected;
+    };
+    const step steps[] = {
+        {"", "bob!b@elsewhere", {"#a", "#b"}},
+        {"", "BOB", {"#a", "#b"}},
+        {"", "zed{", {"#c"}},  // one name under rfc1459
+        {":Dave!d@h JOIN #c\r\n", "dave", {"#c"}},
+        {":Dave!d@h JOIN #b\r\n:Dave!d@h JOIN #b\r\n", "dave", {"#b", "#c"}},  // twice in #b, once in the answer
+        {":Dave!d@h PART #b\r\n", "dave", {"#b", "#c"}},
+        {":Dave!d@h PART #b\r\n", "dave", {"#c"}},
+        {":Bob!b@h PART #a :bye\r\n", "bob", {"#b"}},
+        {":irc.test KICK #b Bob :out\r\n", "bob", {}},
+        {":Carl!c@h NICK :Karl\r\n", "carl", {}},
+        {"", "karl", {"#a"}},
+        {":Dave!d@h QUIT :bye\r\n", "dave", {}},
+        {":Ann!ann@home PART #c\r\n", "ann", {"#a", "#b"}},
+        {"", "zed[", {}},  // a channel that goes takes its members along
+        {":irc.test KICK #b Ann :out\r\n", "ann", {"#a"}},
+        {":irc.test 353 Ann = #a :Ann Ned\r\n:irc.test 366 Ann #a :End\r\n", "karl", {}},  // a new list replaces the old
+        {"", "ned", {"#a"}},
+        {":Ann!ann@home JOIN #d\r\n:irc.test 353 Ann = #d :Ann Zed[\r\n:irc.test 366 Ann #d :End\r\n", "ZED{", {"#d"}},
+        {":irc.test 005 Ann CASEMAPPING=ascii :are supported\r\n", "zed{", {}},
+        {"", "ZED[", {"#d"}},
+    };
+    for (const step& st : steps) {
+        SCOPED_TRACE(std::string(st.lines) + " / " + st.who);
+        if (*st.lines) receive(s, st.lines);
+        EXPECT_EQ(names(st.who), st.expected);
+        EXPECT_EQ(s.is_on_any_channel(hostmask(st.who, s.casemapping())), !st.expected.empty());
+    }
+}
+
 }  // namespace
 }  // namespace engine_test
