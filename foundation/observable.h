@@ -4,8 +4,8 @@
 // unsubscribe (themselves or others, even destroying themselves) and notify again.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <list>
 #include <vector>
 
@@ -27,7 +27,9 @@ public:
     virtual void remove_observer(Observer* o)
     {
         std::erase(observers_, o);
-        for (auto& snapshot : snapshots_) std::erase(snapshot, o);
+        // A snapshot's entries keep their places while it is walked; a removed one is skipped.
+        for (auto& snapshot : snapshots_)
+            std::replace(snapshot.begin(), snapshot.end(), o, static_cast<Observer*>(nullptr));
     }
 
     // Calls the operation of `o` that belongs to `event`; the two arguments mean what the
@@ -36,8 +38,8 @@ public:
 
     void notify_observers(int event, std::uintptr_t first = 0, std::uintptr_t second = 0)
     {
-        // A snapshot that served an earlier notification is used again: most
-        // notifications then allocate nothing.
+        // A snapshot that served an earlier notification is used again with its
+        // capacity: most notifications then allocate nothing.
         if (spare_.empty())
             snapshots_.emplace_front();
         else
@@ -45,11 +47,8 @@ public:
         const snapshot_guard guard{snapshots_, spare_, snapshots_.begin()};
         auto& pending = *guard.node;
         pending.assign(observers_.begin(), observers_.end());
-        while (!pending.empty()) {
-            Observer* o = pending.front();
-            pending.pop_front();
-            notify_observer(o, event, first, second);
-        }
+        for (std::size_t i = 0; i < pending.size(); ++i)
+            if (Observer* o = pending[i]) notify_observer(o, event, first, second);
     }
 
     const std::vector<Observer*>& observers() const { return observers_; }
@@ -59,7 +58,7 @@ protected:
     ~observable() = default;
 
 private:
-    using snapshot = std::deque<Observer*>;
+    using snapshot = std::vector<Observer*>;
 
     struct snapshot_guard {
         std::list<snapshot>& list;

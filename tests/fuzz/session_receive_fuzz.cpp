@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <sanitizer/asan_interface.h>
+
 #include "engine_harness.h"
 #include "irc/message_format.h"
 
@@ -62,12 +64,25 @@ private:
 
 }  // namespace
 
+// Every input builds and drops a whole client core. Under the default quarantine
+// (256 MiB of freed blocks) each allocation then lands on a cold page, and filling
+// it faults in fresh ones for minutes; a freed block is still held for hundreds of
+// inputs, so a use after free inside one is caught as before.
+extern "C" const char* __asan_default_options()
+{
+    return "quarantine_size_mb=16";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0) return 0;
     const std::size_t format_length = std::min<std::size_t>(data[0] % (max_format_length + 1), size - 1);
     const std::string timestamp_format(reinterpret_cast<const char*>(data + 1), format_length);
     const std::string bytes(reinterpret_cast<const char*>(data + 1 + format_length), size - 1 - format_length);
+
+    // The windows show what arrives as it arrives, and what they hold again under
+    // the input's format; the previous input's settings are not carried over.
+    message_display.display_timestamps = false;
 
     test_core core;
     core.manager.set_flood_prevention(true);
