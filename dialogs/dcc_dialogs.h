@@ -56,6 +56,8 @@ public:
     const fw::message_map* GetMessageMap() const override { return &messages; }
 
 private:
+    // Shown on top, but the window the user types in keeps the keyboard.
+    void show_without_focus();
     // Widens the window for the text, up to the monitor's work area, and makes it
     // taller for what still does not fit. Once.
     void fit_text(HDC dc, const std::wstring& text);
