@@ -57,8 +57,8 @@ bool usable_names(session& s, const std::string& channel, const hostmask& user, 
 
 }  // namespace
 
-auto_mode_performer::auto_mode_performer(session_manager& manager)
-    : session_performer(manager), list_(manager.auto_mode_list())
+auto_mode_performer::auto_mode_performer(session_manager& manager, auto_mode_list& list)
+    : session_performer(manager), list_(list)
 {
 }
 
