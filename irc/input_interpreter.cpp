@@ -20,16 +20,6 @@ namespace {
 // A protocol line, CR LF included.
 constexpr std::size_t max_line_length = 512;
 
-// Whether what is typed into the window can go out under the window's own name.
-bool own_name_usable(const chat_target& target)
-{
-    switch (target.type()) {
-    case target_type::channel: return is_usable_channel(target.bare_name());
-    case target_type::query: return is_usable_nick(target.bare_name());
-    default: return true;
-    }
-}
-
 bool is_utf8_continuation(char c)
 {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -186,7 +176,7 @@ bool interpreter::run_input_command(irc_message& message, const std::string& lin
     }
     case input_commands::me:
         if (n == 1) break;
-        if (!own_name_usable(target_)) {
+        if (!has_usable_name(target_)) {
             show_unusable_name(target_, target_.bare_name());
             break;
         }
@@ -246,7 +236,7 @@ bool interpreter::run_input_command(irc_message& message, const std::string& lin
 
 void interpreter::text_line(const std::string& line)
 {
-    if (!own_name_usable(target_)) {
+    if (!has_usable_name(target_)) {
         show_unusable_name(target_, target_.bare_name());
         return;
     }

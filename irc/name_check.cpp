@@ -34,6 +34,15 @@ bool is_usable_channel(std::string_view channel)
     return !breaks_parameter(channel) && is_channel_name(std::string(channel));
 }
 
+bool has_usable_name(const chat_target& conversation)
+{
+    switch (conversation.type()) {
+    case target_type::channel: return is_usable_channel(conversation.bare_name());
+    case target_type::query: return is_usable_nick(conversation.bare_name());
+    default: return true;
+    }
+}
+
 std::string unusable_name_line(std::string_view name)
 {
     std::string line = unusable_name_text;

@@ -20,6 +20,9 @@ bool is_usable_nick(std::string_view nick);
 // A channel a command can name: one parameter, and a channel name ("0" as a
 // JOIN parameter parts every channel).
 bool is_usable_channel(std::string_view channel);
+// Whether a command can carry the conversation's own name: a channel's as a
+// channel, a private chat's as a nick; the server window has none to carry.
+bool has_usable_name(const chat_target& conversation);
 
 // The window's line when a command is not sent for a name; "%N%" is the name
 // with its control and format characters made visible. Set by the application.

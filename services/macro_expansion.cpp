@@ -114,16 +114,6 @@ int append_addresses(const chat_target& target, const std::vector<std::string_vi
     return macro_errors::none;
 }
 
-// The window's own name, when a command can carry it.
-bool usable_window_name(const chat_target& target)
-{
-    switch (target.type()) {
-    case target_type::channel: return is_usable_channel(target.bare_name());
-    case target_type::query: return is_usable_nick(target.bare_name());
-    default: return true;
-    }
-}
-
 int expand_placeholder(std::string_view body, const chat_target& target, std::string_view command,
                        const std::vector<word_span>& words, std::string& result)
 {
@@ -148,7 +138,7 @@ int expand_placeholder(std::string_view body, const chat_target& target, std::st
     if (!modifier.empty()) return macro_errors::syntax;
 
     if (!s.target_text.empty()) {
-        if (!usable_window_name(target)) return macro_errors::unusable_name;
+        if (!has_usable_name(target)) return macro_errors::unusable_name;
         result += s.target_text;
     } else {
         result += command.substr(words[s.first].first, words[s.last].last - words[s.first].first);
