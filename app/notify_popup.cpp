@@ -71,6 +71,7 @@ std::optional<POINT> parse_popup_position(const std::string& text)
 }
 
 std::optional<POINT> CNotifyPopupDialog::remembered_position;
+int CNotifyPopupDialog::open_count_ = 0;
 
 constinit const fw::message_entry CNotifyPopupDialog::message_entries[] = {
     fw::on_message<&CNotifyPopupDialog::OnMove>(WM_MOVE),
@@ -94,11 +95,13 @@ CNotifyPopupDialog::CNotifyPopupDialog(counted_ptr<notify_listener_handle> match
       match_(std::move(match)),
       close_timer_(get_app()->core().timers(), *this)
 {
+    ++open_count_;
     if (match_) text_ = to_cstring(notify_event_text(match_->nick, match_->kind));
 }
 
 CNotifyPopupDialog::~CNotifyPopupDialog()
 {
+    --open_count_;
     if (match_) match_->unsubscribe();
 }
 

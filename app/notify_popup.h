@@ -28,6 +28,11 @@ std::optional<POINT> parse_popup_position(const std::string& text);
 class CNotifyPopupDialog final : public CDialogBase {
 public:
     static constexpr std::uint32_t lifetime_ms = 5000;
+    // Popups open at once; while this many are, a match opens none (a burst of
+    // watched users would otherwise cover the screen and hold the window thread).
+    static constexpr int most_open = 5;
+
+    static int open_count() { return open_count_; }
 
     // The popup holds the handle for its life and lets the monitor go of it at the end.
     CNotifyPopupDialog(counted_ptr<notify_listener_handle> match, CWnd* parent);
@@ -61,6 +66,8 @@ private:
     };
 
     void widen_to_text();
+
+    static int open_count_;
 
     counted_ptr<notify_listener_handle> match_;
     CString text_;

@@ -21,6 +21,7 @@
 #include "irc/chat_target.h"
 #include "irc/ctcp.h"
 #include "irc/irc_message.h"
+#include "irc/name_check.h"
 #include "irc/server_list_file.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
@@ -223,6 +224,7 @@ void CQuillmereApp::load_start_up_texts()
     invalid_port_text = resource_utf8(IDS_INVALID_PORT);
     output_overflow_text = resource_utf8(IDS_OUTPUT_OVERFLOW);
     reconnect_pause_text = resource_utf8(IDS_RECONNECT_PAUSE);
+    unusable_name_text = resource_utf8(IDS_UNUSABLE_NAME);
 }
 
 void CQuillmereApp::save_failed(const std::string& file_name)

@@ -25,6 +25,7 @@
 #include "framework/ui_hooks.h"
 #include "irc/chat_target.h"
 #include "irc/irc_message.h"
+#include "irc/name_check.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
 #include "model/notify_list.h"
@@ -45,8 +46,8 @@ void CQuillmereApp::nickname_rejected(session& s, std::string&, bool&, bool& def
     // left to the core, which closes it.
     ::server_target* const server_window = s.get_server_target(true);
     if (!server_window) return;
-    auto* const prompt = new CNickInUseDialog(*server_window, m_pMainWnd);
-    if (prompt->CreateModeless(IDD_NICK_IN_USE, m_pMainWnd)) deferred = true;
+    // A burst of refusals while the prompt is open waits for that one answer.
+    deferred = CNickInUseDialog::ask(*server_window, m_pMainWnd);
 }
 
 void CQuillmereApp::channel_list_started(session& s)
@@ -89,6 +90,7 @@ void CQuillmereApp::notify_matched(notify_match_record& record)
 
 bool CQuillmereApp::open_notify_popup(const counted_ptr<notify_listener_handle>& request)
 {
+    if (CNotifyPopupDialog::open_count() >= CNotifyPopupDialog::most_open) return false;
     auto* const popup = new CNotifyPopupDialog(request, nullptr);
     return popup->CreateModeless(IDD_NOTIFY_POPUP, nullptr);
 }
@@ -97,13 +99,17 @@ void CQuillmereApp::macro_error(const macro_entry& macro, int line, int code)
 {
     UINT id = IDS_MACRO_TOO_DEEP;
     switch (code) {
-    case 1: id = IDS_MACRO_SYNTAX_ERROR; break;
-    case 2: id = IDS_MACRO_TOO_FEW_ARGUMENTS; break;
-    case 3: id = IDS_MACRO_PARAMETER_NOT_FOUND; break;
+    case macro_errors::syntax: id = IDS_MACRO_SYNTAX_ERROR; break;
+    case macro_errors::too_few_parameters: id = IDS_MACRO_TOO_FEW_ARGUMENTS; break;
+    case macro_errors::nickname_not_found: id = IDS_MACRO_PARAMETER_NOT_FOUND; break;
+    case macro_errors::unusable_name: id = IDS_MACRO_UNUSABLE_NAME; break;
+    case macro_errors::too_large: id = IDS_MACRO_TOO_LARGE; break;
     default: break;
     }
     const std::string filled = fill_template(resource_utf8(id), {{"%M%", macro.name}, {"%L%", std::to_string(line)}});
-    AfxMessageBox(to_cstring(filled), MB_ICONWARNING);
+    // A macro may run inside the network's poll (a connection script's line): a
+    // box there would hold every connection until it closes. It shows after the poll.
+    QueueWarning(filled, AFX_IDS_APP_TITLE);
 }
 
 BOOL CQuillmereApp::OnCmdMsg(UINT id, int code, void* extra, fw::handler_info* info)
@@ -122,6 +128,8 @@ void CQuillmereApp::OnAddToFavourites()
 {
     chat_target* const target = core_.sessions().last_activated();
     if (!target || target->type() != target_type::channel) return;
+    // Opening the favourite sends JOIN with the name: "#a,0" would part every channel.
+    if (!check_channel(*target, target->bare_name())) return;
     favourite_folder* folder = &favourites_.root();
     const auto& children = folder->children();
     if (std::any_of(children.begin(), children.end(), [](const auto& node) { return node->is_folder(); })) {

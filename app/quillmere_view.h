@@ -123,6 +123,9 @@ public:
     void KeepTopItem(int index);
     // The member or private-chat user the commands act on; null when none is.
     const hostmask* GetCommandUser() const;
+    // The same, when a command may name the user (and the channel): otherwise
+    // the window says why, and the result is null.
+    const hostmask* GetAddressableUser();
     // The member whose nick the word holds: the longest such nick, or the one
     // that is the whole word.
     const channel_member* FindMemberInWord(const std::string& word) const;
@@ -131,7 +134,8 @@ public:
     // as bytes and ends before the first one above.
     std::string GetWordAtPoint(POINT point, bool url_set) const;
 
-    void SendMemberMode(const char* mode);
+    // False when the mode did not go out.
+    bool SendMemberMode(const char* mode);
     void KickSelectedMember(const std::string& reason);
     void IgnoreUser(bool ignore);
     void SendCtcpRequest(UINT id);
@@ -254,8 +258,8 @@ private:
     // The link of the output's word under a point, from its first "http://";
     // empty when the word holds none.
     std::string LinkAtPoint(POINT point, const std::string& word) const;
-    // As OpenPrivateChat, with that nick.
-    void OpenPrivateChatWith(const std::string& nick);
+    // As OpenPrivateChat, with that user.
+    void OpenPrivateChatWith(const hostmask& user);
     bool UpdateLinkCursor(POINT screen_point);
 
     int kind_;

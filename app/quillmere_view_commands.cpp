@@ -21,7 +21,9 @@
 #include "framework/module_state.h"
 #include "framework/standard_ids.h"
 #include "framework/ui_hooks.h"
+#include "irc/ctcp.h"
 #include "irc/hostmask.h"
+#include "irc/name_check.h"
 #include "irc/session.h"
 #include "irc/whois_tracker.h"
 #include "res/app_ids.h"
@@ -146,7 +148,7 @@ void CQuillmereView::OnOutputClick(NMHDR* header, LRESULT* result)
         return;
     }
     if (const channel_member* member = FindMemberInWord(word)) {
-        OpenPrivateChatWith(member->nick);
+        OpenPrivateChatWith(*member);
         return;
     }
     // Copying from the keyboard then works on the output.
@@ -159,21 +161,34 @@ void CQuillmereView::OnOutputDoubleClick(NMHDR*, LRESULT* result)
     if (input.m_hWnd) input.SetFocus();
 }
 
-void CQuillmereView::SendMemberMode(const char* mode)
+const hostmask* CQuillmereView::GetAddressableUser()
 {
     const hostmask* user = GetCommandUser();
-    if (!user || kind_ != target_type::channel) return;
+    if (!user) return nullptr;
+    if (kind_ == target_type::channel && !check_channel(*target_, target_->bare_name())) return nullptr;
+    return check_nick(*target_, user->nick) ? user : nullptr;
+}
+
+bool CQuillmereView::SendMemberMode(const char* mode)
+{
+    if (kind_ != target_type::channel) return false;
+    const hostmask* user = GetAddressableUser();
+    if (!user) return false;
+    const bool ban = std::string_view(mode) == "+b";
+    const std::string subject = ban ? user->ban_mask() : user->nick;
+    if (!check_parameter(*target_, subject)) return false;
     irc_message message(static_cast<std::uint32_t>(target_->next_message_id()), message_origin::local);
     message.kind = message_kinds::mode;
-    const bool ban = std::string_view(mode) == "+b";
-    message.params = {target_->bare_name(), mode, ban ? user->ban_mask() : user->nick};
+    message.params = {target_->bare_name(), mode, subject};
     target_->deliver(message);
+    return true;
 }
 
 void CQuillmereView::KickSelectedMember(const std::string& reason)
 {
-    const hostmask* user = GetCommandUser();
-    if (!user || kind_ != target_type::channel) return;
+    if (kind_ != target_type::channel) return;
+    const hostmask* user = GetAddressableUser();
+    if (!user) return;
     irc_message message(static_cast<std::uint32_t>(target_->next_message_id()), message_origin::local);
     message.kind = message_kinds::kick;
     message.params = {target_->bare_name(), user->nick};
@@ -183,45 +198,62 @@ void CQuillmereView::KickSelectedMember(const std::string& reason)
 
 void CQuillmereView::IgnoreUser(bool ignore)
 {
-    const hostmask* user = GetCommandUser();
+    const hostmask* user = GetAddressableUser();
     if (!user) return;
-    target_->process_input((ignore ? "/IGNORE " : "/UNIGNORE ") + user->to_string(), false);
+    // The entry is the one "/IGNORE" with the user's address makes, without a
+    // line for the typed-input interpreter to read.
+    const std::string address = user->to_string();
+    if (!check_parameter(*target_, address)) return;
+    const hostmask entry(address, target_->casemapping());
+    const server_id server = target_->session().server().id();
+    if (ignore)
+        target_->core().ignore_user(server, entry);
+    else
+        target_->core().unignore_user(server, entry);
 }
 
 void CQuillmereView::SendCtcpRequest(UINT id)
 {
     static constexpr std::pair<UINT, const char*> commands[] = {
-        {ID_CTCP_VERSION, "/VERSION "}, {ID_CTCP_PING, "/PING "},         {ID_CTCP_TIME, "/TIME "},
-        {ID_CTCP_FINGER, "/FINGER "},   {ID_CTCP_USERINFO, "/USERINFO "}, {ID_CTCP_SOURCE, "/SOURCE "},
+        {ID_CTCP_VERSION, "VERSION"}, {ID_CTCP_PING, "PING"},         {ID_CTCP_TIME, "TIME"},
+        {ID_CTCP_FINGER, "FINGER"},   {ID_CTCP_USERINFO, "USERINFO"}, {ID_CTCP_SOURCE, "SOURCE"},
     };
-    const hostmask* user = GetCommandUser();
     const auto* command = std::find_if(std::begin(commands), std::end(commands),
                                        [id](const auto& entry) { return entry.first == id; });
-    if (!user || command == std::end(commands)) return;
-    target_->process_input(command->second + user->nick, false);
+    if (command == std::end(commands)) return;
+    const hostmask* user = GetAddressableUser();
+    if (!user) return;
+    irc_message request(static_cast<std::uint32_t>(target_->next_message_id()), message_origin::local);
+    request.kind = message_kinds::privmsg;
+    request.params = {user->nick};
+    request.text = ctcp_request_text(command->second);
+    target_->deliver(request);
 }
 
 void CQuillmereView::OpenPrivateChat()
 {
     if (kind_ != target_type::channel) return;
-    if (const hostmask* user = GetCommandUser()) OpenPrivateChatWith(user->nick);
+    if (const hostmask* user = GetCommandUser()) OpenPrivateChatWith(*user);
 }
 
-void CQuillmereView::OpenPrivateChatWith(const std::string& nick)
+void CQuillmereView::OpenPrivateChatWith(const hostmask& user)
 {
     if (!target_) return;
+    // A query under a name that would not stay one parameter would send what is
+    // typed there to someone else; one that looks like a channel is still a query.
+    if (!check_parameter(*target_, user.nick)) return;
     CQuillmereApp& app = *get_app();
     const option<bool>& on_desktop = GetWindowSettings().on_desktop;
     app.open_on_desktop = !on_desktop.empty() && on_desktop.front();
     // The member's record may go while the window opens.
-    const std::string copied = nick;
-    if (chat_target* chat = target_->session().get_target(copied, true, false)) chat->activate();
+    const hostmask partner = user;
+    if (chat_target* chat = target_->session().get_query(partner, false)) chat->activate();
     app.open_on_desktop = false;
 }
 
 void CQuillmereView::SendFile(const std::wstring& path)
 {
-    const hostmask* user = GetCommandUser();
+    const hostmask* user = GetAddressableUser();
     std::string narrow_path;
     std::string name;
     if (!user || !target_ || !OfferedFile(path, narrow_path, name)) return;
@@ -261,8 +293,9 @@ void CQuillmereView::OnMemberMode(UINT id)
 
 void CQuillmereView::OnKick(UINT id)
 {
-    if (kind_ != target_type::channel || !GetCommandUser()) return;
-    if (id == ID_BAN_AND_KICK || id == ID_BAN_AND_KICK_WITH_REASON) SendMemberMode("+b");
+    if (kind_ != target_type::channel || !GetAddressableUser()) return;
+    // No kick without the ban it comes with.
+    if ((id == ID_BAN_AND_KICK || id == ID_BAN_AND_KICK_WITH_REASON) && !SendMemberMode("+b")) return;
     if (id == ID_KICK || id == ID_BAN_AND_KICK) {
         KickSelectedMember({});
         return;
@@ -278,7 +311,7 @@ void CQuillmereView::OnIgnore(UINT id)
 
 void CQuillmereView::OnWhois()
 {
-    if (const hostmask* user = GetCommandUser()) target_->session().whois().request(user->nick, *target_);
+    if (const hostmask* user = GetAddressableUser()) target_->session().whois().request(user->nick, *target_);
 }
 
 void CQuillmereView::OnCtcp(UINT id)
@@ -293,7 +326,7 @@ void CQuillmereView::OnPrivateChat()
 
 void CQuillmereView::OnSendFile()
 {
-    if (!GetCommandUser()) return;
+    if (!GetAddressableUser()) return;
     CString filter;
     filter.LoadString(IDS_ALL_FILES_FILTER);
     CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, this);
@@ -306,7 +339,7 @@ void CQuillmereView::OnSendFile()
 void CQuillmereView::OnChannelModes()
 {
     auto* room = dynamic_cast<channel*>(target_);
-    if (!room) return;
+    if (!room || !check_channel(*room, room->bare_name())) return;
     CChannelModesDialog dialog(*room, GetParentFrame());
     dialog.DoModal();
 }

@@ -9,6 +9,7 @@
 #include "foundation/text_conversion.h"
 #include "framework/module_state.h"
 #include "irc/channel.h"
+#include "irc/name_check.h"
 #include "res/app_ids.h"
 
 namespace {
@@ -166,6 +167,9 @@ void CQuillmereView::next_completion()
     const ::casemapping cm = room->casemapping();
     std::vector<irc_string> candidates;
     for (const channel_member& member : room->members()) {
+        // What Tab puts in goes out as typed: a nick that would not stay one
+        // word of a command line is never put in.
+        if (!is_usable_nick(member.nick)) continue;
         const irc_string nick(member.nick, cm);
         if (member.nick.size() >= completion_prefix_.size() &&
             nick.compare_range(0, completion_prefix_.size(), completion_prefix_.data(), completion_prefix_.size()) == 0)

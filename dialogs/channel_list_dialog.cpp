@@ -6,13 +6,16 @@
 #include "appearance/appearance_font.h"
 #include "appearance/theme_manager.h"
 #include "dialogs/dialog_shell.h"
+#include "dialogs/resource_text.h"
 #include "dialogs/title_list.h"
 #include "foundation/irc_string.h"
 #include "foundation/lib/tokenizer.h"
 #include "foundation/text_conversion.h"
 #include "framework/cstring_text.h"
 #include "framework/data_exchange.h"
+#include "framework/module_state.h"
 #include "irc/irc_message.h"
+#include "irc/name_check.h"
 #include "irc/server_target.h"
 #include "irc/session.h"
 #include "res/dialogs_ids.h"
@@ -24,6 +27,9 @@ namespace {
 // network reads.
 constexpr UINT_PTR show_timer = 1;
 constexpr UINT show_interval_ms = 100;
+// Between two passes over entries that are there already (a list being
+// filtered again): input, painting and the network come in between.
+constexpr UINT next_pass_ms = 10;
 // The search field stays one line high whatever the theme's size.
 constexpr LONG tallest_search_font = -13;
 constexpr int users_column_width = 50;
@@ -136,11 +142,26 @@ BOOL CChannelListDialog::OnInitDialog()
 void CChannelListDialog::RefillTable()
 {
     if (!table_.m_hWnd) return;
-    const drawing_held held(table_);
     rows_.clear();
     offered_ = 0;
+    const drawing_held held(table_);
     add_arrived();
-    show_rows({});
+    show_rows(no_entry);
+    if (!caught_up()) schedule(next_pass_ms);
+    show_status();
+}
+
+bool CChannelListDialog::caught_up() const
+{
+    return !list_ || offered_ >= list_->entries().size();
+}
+
+const std::string& CChannelListDialog::key_of(std::size_t entry)
+{
+    if (keys_.size() <= entry) keys_.resize(entry + 1);
+    std::string& key = keys_[entry];
+    if (key.empty()) key = sort_key(utf8_to_utf16(list_->entries()[entry].channel));
+    return key;
 }
 
 bool CChannelListDialog::add_arrived()
@@ -148,31 +169,59 @@ bool CChannelListDialog::add_arrived()
     if (!list_) return false;
     const std::deque<channel_list_entry>& entries = list_->entries();
     const std::size_t before = rows_.size();
+    const std::size_t last = std::min(entries.size(), offered_ + entries_per_pass);
     const casemapping_scope mapping(subject().casemapping());
-    for (; offered_ < entries.size(); ++offered_) {
-        const channel_list_entry& entry = entries[offered_];
-        if (!passes_filter(entry)) continue;
-        std::wstring name = utf8_to_utf16(entry.channel);
-        std::string key = sort_key(name);
-        rows_.push_back({std::move(name), std::move(key), offered_});
+    for (; offered_ < last; ++offered_) {
+        ++examined_;
+        if (!passes_filter(entries[offered_])) continue;
+        key_of(offered_);
+        rows_.push_back(offered_);
     }
     if (rows_.size() == before) return false;
     // The rows of one pass are sorted among themselves, then merged: a long
     // list costs one pass over the table per showing, not one per row.
-    const auto by_name = [](const row& a, const row& b) { return a.key < b.key; };
+    const auto by_name = [this](std::size_t a, std::size_t b) { return keys_[a] < keys_[b]; };
     const auto first_new = rows_.begin() + static_cast<std::ptrdiff_t>(before);
     std::stable_sort(first_new, rows_.end(), by_name);
     std::inplace_merge(rows_.begin(), first_new, rows_.end(), by_name);
     return true;
 }
 
-void CChannelListDialog::show_rows(const std::wstring& selected)
+void CChannelListDialog::schedule(unsigned delay_ms)
+{
+    if (!m_hWnd) return;
+    pass_pending_ = ::SetTimer(m_hWnd, show_timer, delay_ms, nullptr) != 0;
+}
+
+void CChannelListDialog::offer_next()
+{
+    const std::size_t selected = selected_entry();
+    if (add_arrived()) show_rows(selected);
+    if (!caught_up()) schedule(next_pass_ms);
+    show_status();
+}
+
+void CChannelListDialog::show_status()
+{
+    std::wstring text;
+    if (list_ && list_->full()) {
+        std::string line = resource_utf8(IDS_CHANNEL_LIST_FULL);
+        if (const std::size_t at = line.find("%N%"); at != std::string::npos)
+            line.replace(at, 3, std::to_string(channel_list::max_entries));
+        text = utf8_to_utf16(line);
+    }
+    if (text == status_) return;
+    status_ = text;
+    ::SetDlgItemTextW(m_hWnd, IDC_CHANNEL_LIST_STATUS, status_.c_str());
+}
+
+void CChannelListDialog::show_rows(std::size_t selected)
 {
     ListView_SetItemCountEx(table_, static_cast<int>(rows_.size()), LVSICF_NOSCROLL);
     // The table keeps its selection by position: it follows its channel.
     ListView_SetItemState(table_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    if (!selected.empty()) {
-        const auto found = std::find_if(rows_.begin(), rows_.end(), [&](const row& r) { return r.name == selected; });
+    if (selected != no_entry) {
+        const auto found = std::find(rows_.begin(), rows_.end(), selected);
         if (found != rows_.end()) {
             const int index = static_cast<int>(found - rows_.begin());
             ListView_SetItemState(table_, index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
@@ -182,11 +231,11 @@ void CChannelListDialog::show_rows(const std::wstring& selected)
     UpdateJoinButton();
 }
 
-std::wstring CChannelListDialog::selected_name() const
+std::size_t CChannelListDialog::selected_entry() const
 {
     const int index = table_.GetNextItem(-1, LVNI_SELECTED);
-    return index >= 0 && static_cast<std::size_t>(index) < rows_.size() ? rows_[static_cast<std::size_t>(index)].name
-                                                                         : std::wstring();
+    return index >= 0 && static_cast<std::size_t>(index) < rows_.size() ? rows_[static_cast<std::size_t>(index)]
+                                                                         : no_entry;
 }
 
 bool CChannelListDialog::passes_filter(const channel_list_entry& entry) const
@@ -203,10 +252,9 @@ void CChannelListDialog::OnGetDisplayInfo(NMHDR* header, LRESULT*)
     if ((item.mask & LVIF_TEXT) == 0 || !item.pszText || item.cchTextMax <= 0) return;
     item.pszText[0] = L'\0';
     if (!list_ || item.iItem < 0 || static_cast<std::size_t>(item.iItem) >= rows_.size()) return;
-    const row& shown = rows_[static_cast<std::size_t>(item.iItem)];
-    const channel_list_entry& entry = list_->entries()[shown.entry];
+    const channel_list_entry& entry = list_->entries()[rows_[static_cast<std::size_t>(item.iItem)]];
     switch (item.iSubItem) {
-    case 0: cell_ = shown.name; break;
+    case 0: cell_ = utf8_to_utf16(entry.channel); break;
     case 1: cell_ = std::to_wstring(entry.users); break;
     case 2: cell_ = utf8_to_utf16(entry.topic); break;
     default: return;
@@ -216,17 +264,16 @@ void CChannelListDialog::OnGetDisplayInfo(NMHDR* header, LRESULT*)
 
 void CChannelListDialog::entry_added(channel_list&, const channel_list_entry&)
 {
-    if (!m_hWnd || show_pending_) return;
-    show_pending_ = ::SetTimer(m_hWnd, show_timer, show_interval_ms, nullptr) != 0;
+    if (!m_hWnd || pass_pending_) return;
+    schedule(show_interval_ms);
 }
 
 LRESULT CChannelListDialog::OnTimer(WPARAM timer, LPARAM)
 {
     if (timer != show_timer) return Default();
     ::KillTimer(m_hWnd, show_timer);
-    show_pending_ = false;
-    const std::wstring selected = selected_name();
-    if (add_arrived()) show_rows(selected);
+    pass_pending_ = false;
+    offer_next();
     return 0;
 }
 
@@ -234,7 +281,10 @@ void CChannelListDialog::cleared(channel_list&)
 {
     offered_ = 0;
     rows_.clear();
-    if (table_.m_hWnd) show_rows({});
+    keys_.clear();
+    if (!table_.m_hWnd) return;
+    show_rows(no_entry);
+    show_status();
 }
 
 void CChannelListDialog::OnSearchChanged()
@@ -258,16 +308,19 @@ void CChannelListDialog::OnTableItemChanged(NMHDR*, LRESULT*)
 
 void CChannelListDialog::OnJoin()
 {
-    if (gone()) return;
+    if (gone() || !list_) return;
     chat_target& server_window = subject();
     // The names first: sending may end the dialog.
     std::vector<std::string> channels;
     for (int row = table_.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = table_.GetNextItem(row, LVNI_SELECTED)) {
         if (static_cast<std::size_t>(row) >= rows_.size()) break;
-        std::wstring name = rows_[static_cast<std::size_t>(row)].name.substr(0, max_channel_length);
-        // A cut between the two halves of a character would send half of it.
-        if (!name.empty() && name.back() >= 0xD800 && name.back() <= 0xDBFF) name.pop_back();
-        channels.push_back(utf16_to_utf8(name));
+        const std::string& channel = list_->entries()[rows_[static_cast<std::size_t>(row)]].channel;
+        // The server lists what it likes: "0" or "#help,0" would part every channel.
+        if (!is_usable_channel(channel)) {
+            AfxMessageBox(to_cstring(unusable_name_line(channel)), MB_ICONEXCLAMATION);
+            return;
+        }
+        channels.push_back(channel);
     }
     for (auto channel = channels.rbegin(); channel != channels.rend(); ++channel) {
         irc_message join(static_cast<std::uint32_t>(server_window.next_message_id()), message_origin::local);

@@ -1,6 +1,8 @@
 #include "dialogs/connection_prompts.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "dialogs/language_list.h"
 #include "dialogs/nickname_rules.h"
@@ -13,14 +15,41 @@
 #include "res/app_ids.h"
 #include "res/dialogs_ids.h"
 
+namespace {
+
+// The nickname prompts alive now. Everything runs on the GUI thread.
+std::vector<const CNickInUseDialog*>& nick_prompts()
+{
+    static std::vector<const CNickInUseDialog*> prompts;
+    return prompts;
+}
+
+}  // namespace
+
+bool CNickInUseDialog::ask(server_target& server_window, CWnd* parent)
+{
+    if (is_open_for(server_window.session())) return true;
+    auto* const prompt = new CNickInUseDialog(server_window, parent);
+    return prompt->CreateModeless(IDD_NICK_IN_USE, parent);
+}
+
+bool CNickInUseDialog::is_open_for(const session& s)
+{
+    const auto& prompts = nick_prompts();
+    return std::any_of(prompts.begin(), prompts.end(),
+                       [&](const CNickInUseDialog* prompt) { return prompt->session_ == &s && !prompt->gone(); });
+}
+
 CNickInUseDialog::CNickInUseDialog(server_target& server_window, CWnd* parent)
     : CTargetBoundDialog(server_window, IDD_NICK_IN_USE, parent), session_(&server_window.session())
 {
     session_->add_observer(this);
+    nick_prompts().push_back(this);
 }
 
 CNickInUseDialog::~CNickInUseDialog()
 {
+    std::erase(nick_prompts(), this);
     leave_session();
 }
 

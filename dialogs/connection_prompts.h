@@ -19,9 +19,16 @@ class session;
 
 // Modeless, on the heap. OK sends the new nickname itself (NICK, kept as the
 // session's nick); the dialog goes with its connection or its server window.
+// A session has one at a time: the server may refuse nick after nick while
+// it is open.
 class CNickInUseDialog : public CTargetBoundDialog, public session_observer {
 public:
     static constexpr int max_nick_length = 32;
+
+    // Opens the prompt for the server window's session unless one is open for
+    // it; true when the session has its prompt, the new one or the open one.
+    static bool ask(server_target& server_window, CWnd* parent);
+    static bool is_open_for(const session& s);
 
     CNickInUseDialog(server_target& server_window, CWnd* parent);
     ~CNickInUseDialog() override;

@@ -178,8 +178,8 @@ CDownloadPromptDialog::CDownloadPromptDialog(const dcc_offer& offer, CWnd* paren
     : CSessionBoundDialog(*offer.session, IDD_DOWNLOAD_PROMPT, parent), offer_(offer)
 {
     prompt_ = resource_utf8(IDS_DOWNLOAD_PROMPT);
-    replace_first(prompt_, "%N%", offer_.sender.nick);
-    replace_first(prompt_, "%F%", offer_.file_name);
+    replace_first(prompt_, "%N%", shown_sender(offer_));
+    replace_first(prompt_, "%F%", shown_file_name(offer_));
     open_prompts().push_back(this);
     open_prompt_keys().push_back(key_of(offer_));
 }
@@ -197,7 +197,16 @@ BOOL CDownloadPromptDialog::OnInitDialog()
 {
     CSessionBoundDialog::OnInitDialog();
     ::SetWindowLongPtrW(m_hWnd, GWLP_HWNDPARENT, 0);
-    return TRUE;
+    show_without_focus();
+    // No control takes the focus: the prompt must not take the keyboard.
+    return FALSE;
+}
+
+void CDownloadPromptDialog::show_without_focus()
+{
+    // An offer arrives while the user types elsewhere: "yes" and Enter meant
+    // for the chat would otherwise accept it.
+    ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 RECT CDownloadPromptDialog::text_box() const

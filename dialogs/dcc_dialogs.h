@@ -61,6 +61,8 @@ public:
     const fw::message_map* GetMessageMap() const override { return &messages; }
 
 private:
+    // Shown on top, but the window the user types in keeps the keyboard.
+    void show_without_focus();
     // The save dialog, proposing `proposed` (a name, or a path whose folder it
     // opens in); the chosen path in UTF-8 with "/", or nothing when cancelled.
     std::optional<std::string> ask_save_path(const std::wstring& proposed);

@@ -226,3 +226,12 @@ std::uint32_t read_decimal_uint32(const std::string& text)
     const auto result = static_cast<std::uint32_t>(value);
     return negative ? 0u - result : result;
 }
+
+std::string_view utf8_prefix(std::string_view text, std::size_t limit)
+{
+    if (text.size() <= limit) return text;
+    // A sequence is at most four bytes long: at most three of them follow the cut.
+    std::size_t length = limit;
+    while (length > 0 && limit - length < 3 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+    return text.substr(0, length);
+}

@@ -38,6 +38,10 @@ std::string utf16_to_utf8(const std::wstring& text);
 std::wstring utf8_to_utf16(const std::string& text);
 inline std::wstring to_wstring(const std::string& text) { return utf8_to_utf16(text); }
 
+// The longest prefix of at most `limit` bytes that does not end inside a UTF-8
+// sequence (a byte that cannot be part of one counts as a character of its own).
+std::string_view utf8_prefix(std::string_view text, std::size_t limit);
+
 // For text converted piece by piece: the length of the longest prefix whose
 // conversion no text appended later can change. What follows it (a sequence or
 // surrogate pair still open, or a unit the narrow form may still rewrite) is at

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "foundation/text_conversion.h"
 #include "irc/irc_message.h"
 #include "irc/session.h"
 
@@ -34,15 +35,20 @@ void channel_list::message_received(session&, irc_message& message)
 
     if (list_ended_) {
         list_ended_ = false;
+        full_ = false;
         entries_.clear();
         notify_observers(cleared_event);
     }
-    if (message.params.size() < 2) return;
+    if (message.params.size() < 2 || message.params[0].size() > max_channel_bytes) return;
+    if (entries_.size() >= max_entries) {
+        full_ = true;
+        return;
+    }
 
     channel_list_entry& entry = entries_.emplace_back();
     entry.channel = message.params[0];
     const long users = string_to_long(message.params[1], 10);
     entry.users = users > INT32_MAX ? INT32_MAX : users < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(users);
-    entry.topic = message.text;
+    entry.topic = utf8_prefix(message.text, max_topic_bytes);
     notify_observers(entry_added_event, reinterpret_cast<std::uintptr_t>(&entry));
 }

@@ -72,6 +72,13 @@ std::string ctcp_answer_text(ctcp_request request, const std::string& request_te
     }
 }
 
+std::string ctcp_request_text(const std::string& word)
+{
+    if (to_upper(word) == "PING")
+        return "\x01PING " + std::to_string(static_cast<long long>(std::time(nullptr))) + "\x01";
+    return "\x01" + word + "\x01";
+}
+
 bool ctcp_reply_limiter::admit(const std::string& sender_key, std::uint32_t now, std::size_t queued_answers)
 {
     if (queued_answers >= max_queued) return false;

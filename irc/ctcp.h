@@ -30,6 +30,10 @@ ctcp_request classify_ctcp_request(const std::string& text);
 // no CR, LF or NUL and ends with its closing byte 1.
 std::string ctcp_answer_text(ctcp_request request, const std::string& request_text);
 
+// A request the user sends: "\x01PING <seconds since 1970>\x01" for the word
+// PING in any letter case, "\x01<word>\x01" for any other word.
+std::string ctcp_request_text(const std::string& word);
+
 // Automatic answers are rationed, so that a flood of requests makes the client
 // neither flood its own server nor grow its send queue without bound: one answer
 // per sender within sender_interval, no more than max_per_window answers to

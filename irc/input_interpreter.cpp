@@ -2,7 +2,6 @@
 // protocol messages, CTCP requests and local notices of that window's target.
 
 #include <algorithm>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -10,7 +9,9 @@
 #include "foundation/mersenne_twister.h"
 #include "foundation/text_conversion.h"
 #include "irc/chat_target.h"
+#include "irc/ctcp.h"
 #include "irc/input_command.h"
+#include "irc/name_check.h"
 #include "irc/session.h"
 #include "irc/whois_tracker.h"
 
@@ -18,11 +19,6 @@ namespace {
 
 // A protocol line, CR LF included.
 constexpr std::size_t max_line_length = 512;
-
-std::string ctcp_ping_text()
-{
-    return "\x01PING " + std::to_string(static_cast<long long>(std::time(nullptr))) + "\x01";
-}
 
 bool is_utf8_continuation(char c)
 {
@@ -119,7 +115,7 @@ bool interpreter::command_line(const std::string& typed)
     case message_kinds::ping:
         if (message.params.empty()) break;
         message.kind = message_kinds::privmsg;
-        message.text = ctcp_ping_text();
+        message.text = ctcp_request_text("PING");
         named_or_own(message.params.front()).deliver(message);
         break;
     case message_kinds::whois:
@@ -180,6 +176,10 @@ bool interpreter::run_input_command(irc_message& message, const std::string& lin
     }
     case input_commands::me:
         if (n == 1) break;
+        if (!has_usable_name(target_)) {
+            show_unusable_name(target_, target_.bare_name());
+            break;
+        }
         message.kind = message_kinds::privmsg;
         message.params = {target_.bare_name()};
         message.text = "\x01" "ACTION " + words.rest(2) + "\x01";
@@ -200,17 +200,17 @@ bool interpreter::run_input_command(irc_message& message, const std::string& lin
     case input_commands::finger:
     case input_commands::source:
     case input_commands::userinfo:
-        if (n >= 2) send_ctcp(message, words.word(2), "\x01" + table_word + "\x01");
+        if (n >= 2) send_ctcp(message, words.word(2), ctcp_request_text(table_word));
         break;
     case input_commands::server:
         session_.change_server(message.params.size() == 1 ? message.params.front() : std::string());
         break;
     case input_commands::ctcp:
         if (n < 3) break;
-        if (to_upper(words.word(3)) == "PING")
-            send_ctcp(message, words.word(2), ctcp_ping_text());
+        if (to_upper(words.word(3)) == "PING" || n == 3)
+            send_ctcp(message, words.word(2), ctcp_request_text(words.word(3)));
         else
-            send_ctcp(message, words.word(2), "\x01" + words.word(3) + (n == 4 ? " " + words.rest(4) : "") + "\x01");
+            send_ctcp(message, words.word(2), "\x01" + words.word(3) + " " + words.rest(4) + "\x01");
         break;
     case input_commands::showpings:
         session_.set_show_pings(true);
@@ -236,6 +236,10 @@ bool interpreter::run_input_command(irc_message& message, const std::string& lin
 
 void interpreter::text_line(const std::string& line)
 {
+    if (!has_usable_name(target_)) {
+        show_unusable_name(target_, target_.bare_name());
+        return;
+    }
     irc_message message = local_message();
     message.kind = message_kinds::privmsg;
     message.params = {target_.bare_name()};

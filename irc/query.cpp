@@ -2,11 +2,10 @@
 
 #include "irc/session.h"
 
-query::query(client_core_services& core, ::session& owner, const std::string& partner_text, bool incoming)
-    : chat_target(core, target_type::query, owner, hostmask(partner_text, owner.casemapping()).nick),
-      incoming_(incoming),
-      partner_(partner_text, owner.casemapping())
+query::query(client_core_services& core, ::session& owner, const hostmask& partner, bool incoming)
+    : chat_target(core, target_type::query, owner, partner.nick), incoming_(incoming), partner_(partner)
 {
+    partner_.casemapping = owner.casemapping();
 }
 
 bool query::is_partner(const std::string& nick) const

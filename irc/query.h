@@ -9,9 +9,10 @@
 
 class query final : public chat_target {
 public:
-    // partner_text is a bare nick or a full nick!user@host; incoming when the session
-    // opened the query for a private message that arrived.
-    query(client_core_services& core, ::session& owner, const std::string& partner_text, bool incoming);
+    // With the partner's address as it stands (a nick alone, or nick, user and
+    // host); incoming when the session opened the query for a private message that
+    // arrived.
+    query(client_core_services& core, ::session& owner, const hostmask& partner, bool incoming);
 
     bool incoming() const { return incoming_; }
     const hostmask& partner() const { return partner_; }

@@ -126,6 +126,12 @@ public:
     // or query. Null when the new target is already gone again, and for a user
     // name without a nick.
     chat_target* get_target(const std::string& name, bool create, bool incoming);
+    // The private chat with the user a nick or an address names.
+    chat_target* find_query(const std::string& who);
+    // The private chat with that user, made when there is none: always a query,
+    // under the nick as it stands, whatever it looks like. Null for a mask
+    // without a nick and when the new query is already gone again.
+    chat_target* get_query(const hostmask& partner, bool incoming);
     ::server_target* get_server_target(bool create);
     void remove_target(chat_target& target);
     void collect_targets(std::vector<chat_target*>& targets) const;
@@ -269,6 +275,9 @@ private:
     void reorder_channel_members();
     template <typename Target>
     void rekey(target_map<Target>& targets, ::casemapping cm);
+
+    // The query kept under the mask's nick, as it stands.
+    chat_target* find_query_of(const hostmask& partner);
 
     // Targets. holds takes a target that is still alive: held now, or retired
     // during the engine call in progress.

@@ -382,29 +382,44 @@ chat_target* session::find_target(const std::string& name)
         const auto found = channels_.find(make_irc_string(name));
         return found != channels_.end() ? found->second.get() : nullptr;
     }
-    const auto found = queries_.find(make_irc_string(hostmask(name, casemapping_).nick));
+    return find_query(name);
+}
+
+chat_target* session::find_query(const std::string& who)
+{
+    return find_query_of(hostmask(who, casemapping_));
+}
+
+chat_target* session::find_query_of(const hostmask& partner)
+{
+    if (partner.nick.empty()) return nullptr;
+    const auto found = queries_.find(make_irc_string(partner.nick));
     return found != queries_.end() ? found->second.get() : nullptr;
+}
+
+chat_target* session::get_query(const hostmask& partner, bool incoming)
+{
+    if (chat_target* found = find_query_of(partner)) return found;
+    if (partner.nick.empty() || retired_ || destroying_) return nullptr;
+    const auto scope = busy();
+    auto made = std::make_unique<query>(*core_, *this, partner, incoming);
+    chat_target* created = made.get();
+    queries_.emplace(make_irc_string(partner.nick), std::move(made));
+    announce(target_added_event, observer_word(created));
+    return holds(created) ? created : nullptr;
 }
 
 chat_target* session::get_target(const std::string& name, bool create, bool incoming)
 {
     if (chat_target* found = find_target(name)) return found;
     if (!create) return get_server_target(false);
+    if (!is_channel_name(name)) return get_query(hostmask(name, casemapping_), incoming);
     if (retired_ || destroying_) return nullptr;
 
     const auto scope = busy();
-    chat_target* created = nullptr;
-    if (is_channel_name(name)) {
-        auto made = std::make_unique<channel>(*core_, *this, name);
-        created = made.get();
-        channels_.emplace(make_irc_string(name), std::move(made));
-    } else {
-        // Every nameless sender would map to one key that find_target never looks up.
-        if (hostmask(name, casemapping_).nick.empty()) return nullptr;
-        auto made = std::make_unique<query>(*core_, *this, name, incoming);
-        created = made.get();
-        queries_.emplace(make_irc_string(made->bare_name()), std::move(made));
-    }
+    auto made = std::make_unique<channel>(*core_, *this, name);
+    chat_target* created = made.get();
+    channels_.emplace(make_irc_string(name), std::move(made));
     announce(target_added_event, observer_word(created));
     return holds(created) ? created : nullptr;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "irc/name_check.h"
 #include "irc/session_manager.h"
 
 namespace {
@@ -72,8 +73,8 @@ void session::member_unindexed(const std::string& key, channel& c)
 
 void session::deliver_to_query_of(irc_message& message, const std::string& who)
 {
-    if (retired_ || is_channel_name(who)) return;
-    if (chat_target* query = find_target(who)) query->deliver(message);
+    if (retired_) return;
+    if (chat_target* query = find_query(who)) query->deliver(message);
 }
 
 // PRIVMSG.
@@ -88,13 +89,16 @@ void session::on_privmsg(irc_message& message)
         return;
     }
 
-    if (hostmask(message.prefix, casemapping_).nick.empty()) {
+    // A sender no command could address gets no private chat, where the user's
+    // answers would go to someone else.
+    const hostmask sender(message.prefix, casemapping_);
+    if (breaks_parameter(sender.nick)) {
         deliver_to_server_target(message);
         return;
     }
     // A private message opens its query without taking the user's window away.
     chat_target* active = manager_->last_activated();
-    chat_target* partner = get_target(message.prefix, true, true);
+    chat_target* partner = get_query(sender, true);
     if (active) active->activate();
     if (partner && !retired_) partner->deliver(message);
 }
@@ -109,8 +113,10 @@ bool session::answer_ctcp(irc_message& message)
     const std::string answer = ctcp_answer_text(request, message.text);
     if (answer.empty()) return true;
 
+    // The answer goes to the sender alone: a nick that would not stay one
+    // parameter would send it to others.
     const std::string sender = hostmask(message.prefix, casemapping_).nick;
-    if (sender.empty()) return true;
+    if (!is_usable_nick(sender)) return true;
     if (!ctcp_limiter_.admit(fold_name(casemapping_, sender), list().now(), queued_ctcp_answers())) return true;
 
     message.kind = message_kinds::notice;
@@ -141,8 +147,7 @@ void session::on_notice(irc_message& message)
     const std::string sender_key = member_key(message.prefix);
     std::vector<chat_target*> concerned;
     for (channel* c : channels_with_key(sender_key)) concerned.push_back(c);
-    chat_target* sender_query = find_target(message.prefix);
-    if (sender_query && sender_query->type() == target_type::query) concerned.push_back(sender_query);
+    if (chat_target* sender_query = find_query(message.prefix)) concerned.push_back(sender_query);
     for (chat_target* target : concerned) {
         if (retired_) return;
         if (!holds(target)) continue;
@@ -216,6 +221,14 @@ void session::on_join(irc_message& message)
     }
 
     if (!target) {
+        // A window for a channel no command could name would send what is typed
+        // there, and its member commands, to another channel.
+        if (breaks_parameter(name)) {
+            deliver_to_server_target(message);
+            if (::server_target* server_window = retired_ ? nullptr : get_server_target(true))
+                show_unusable_name(*server_window, name);
+            return;
+        }
         target = get_target(name, true, false);
         if (!target) return;
         target->activate();

@@ -6,6 +6,7 @@
 
 #include "irc/hostmask.h"
 #include "irc/irc_message.h"
+#include "irc/name_check.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
 #include "model/auto_mode_list.h"
@@ -36,6 +37,24 @@ irc_message local_message(session& s, message_kind kind, const std::string& chan
     return message;
 }
 
+// The names the entry's commands would carry, each one parameter of one line;
+// otherwise nothing is sent and the channel's window (or the server window) says why.
+bool usable_names(session& s, const std::string& channel, const hostmask& user, std::int32_t type)
+{
+    const std::string* refused = nullptr;
+    if (!is_usable_channel(channel))
+        refused = &channel;
+    else if (!is_usable_nick(user.nick))
+        refused = &user.nick;
+    else if (type == auto_mode_type::ban_kick && breaks_parameter(user.ban_mask()))
+        refused = &user.host;
+    if (!refused) return true;
+    chat_target* window = s.find_target(channel);
+    if (!window) window = s.get_server_target(true);
+    if (window) show_unusable_name(*window, *refused);
+    return false;
+}
+
 }  // namespace
 
 auto_mode_performer::auto_mode_performer(session_manager& manager, auto_mode_list& list)
@@ -60,6 +79,7 @@ void auto_mode_performer::message_received(session& s, irc_message& message)
         if (auto_mode_list::entry_matches(cm, entry, server, user, channel)) acting.push_back(entry);
     }
     for (const auto_mode_entry& entry : acting) {
+        if (!usable_names(s, channel, user, entry.type)) return;
         irc_message mode = local_message(s, message_kinds::mode, channel);
         switch (entry.type) {
         case auto_mode_type::op: mode.params.insert(mode.params.end(), {"+o", user.nick}); break;

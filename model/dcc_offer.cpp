@@ -5,6 +5,7 @@
 #include "foundation/ci_string.h"
 #include "foundation/lib/tokenizer.h"
 #include "foundation/text_conversion.h"
+#include "foundation/visible_text.h"
 #include "foundation/windows_file_name.h"
 
 namespace {
@@ -22,16 +23,21 @@ bool is_low_surrogate(wchar_t c)
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-// Reserved characters and unpaired surrogates become "_".
+// Reserved, control and format characters and unpaired surrogates become "_".
 void replace_unsafe_characters(std::wstring& name)
 {
     for (std::size_t i = 0; i < name.size(); ++i) {
         const wchar_t c = name[i];
         if (is_high_surrogate(c) && i + 1 < name.size() && is_low_surrogate(name[i + 1])) {
-            ++i;
+            const char32_t pair = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
+                                  (static_cast<char32_t>(name[i + 1]) - 0xDC00);
+            if (is_format_character(pair)) name.replace(i, 2, 1, L'_');
+            else ++i;
             continue;
         }
-        if (is_reserved_in_file_name(c) || is_high_surrogate(c) || is_low_surrogate(c)) name[i] = L'_';
+        if (is_reserved_in_file_name(c) || is_control_character(c) || is_format_character(c) ||
+            is_high_surrogate(c) || is_low_surrogate(c))
+            name[i] = L'_';
     }
 }
 
@@ -108,4 +114,14 @@ std::wstring proposed_file_name(std::wstring_view offered)
 std::string proposed_file_name(const dcc_offer& offer)
 {
     return utf16_to_utf8(proposed_file_name(utf8_to_utf16(offer.file_name)));
+}
+
+std::string shown_file_name(const dcc_offer& offer)
+{
+    return visible_text(offer.file_name);
+}
+
+std::string shown_sender(const dcc_offer& offer)
+{
+    return visible_text(offer.sender.nick);
 }

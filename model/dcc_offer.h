@@ -38,8 +38,15 @@ bool is_reachable_offer(const dcc_offer& offer, bool server_on_loopback);
 constexpr std::size_t longest_proposed_name = 200;
 
 // The name to save an offered file under: the offered text after its last "/" or
-// "\", every character no file name may hold as "_", no dots or blanks at the
-// end, "_" before a device name, "download" for nothing, at most 200 characters
-// with the extension kept. Proposing a proposed name gives it back unchanged.
+// "\", every character no file name may hold as "_", and every control and
+// format character too (a right-to-left override would show "cv<RLO>fdp.exe"
+// as "cvexe.pdf"), no dots or blanks at the end, "_" before a device name,
+// "download" for nothing, at most 200 characters with the extension kept.
+// Proposing a proposed name gives it back unchanged.
 std::string proposed_file_name(const dcc_offer& offer);
 std::wstring proposed_file_name(std::wstring_view offered);
+
+// The offered name and the sender's nick as the prompt shows them: control and
+// format characters visible as "<U+XXXX>".
+std::string shown_file_name(const dcc_offer& offer);
+std::string shown_sender(const dcc_offer& offer);

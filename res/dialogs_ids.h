@@ -195,9 +195,12 @@
 #define IDC_CHANNEL_JOIN 1070
 #define IDC_CHANNEL_TABLE 1081
 #define IDC_CHANNEL_SEARCH 1092
+#define IDC_CHANNEL_LIST_STATUS 1193
 
 // Column titles: channel, users, topic.
 #define IDS_CHANNEL_LIST_COLUMNS 217
+// The status line when the list holds as many channels as it keeps; %N% the number.
+#define IDS_CHANNEL_LIST_FULL 4643
 
 // The channel modes.
 #define IDD_CHANNEL_MODES 169

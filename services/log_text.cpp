@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "foundation/ci_string.h"
+#include "foundation/text_conversion.h"
 #include "foundation/windows_file_name.h"
 #include "irc/message_format.h"
 
@@ -17,6 +18,23 @@ std::string file_name_part(std::string_view text)
     for (char& c : part)
         if (is_reserved_in_file_name(c)) c = ' ';
     return part;
+}
+
+// The part of a shortened name the server group keeps, in bytes.
+constexpr std::size_t longest_group_part = 40;
+
+// FNV-1a over both names, ASCII letters folded to lower case.
+std::uint32_t name_hash(std::string_view conversation, std::string_view server_group)
+{
+    std::uint32_t hash = 2166136261u;
+    const auto add = [&hash](unsigned char byte) {
+        hash ^= byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte;
+        hash *= 16777619u;
+    };
+    for (const char c : conversation) add(static_cast<unsigned char>(c));
+    add(0);
+    for (const char c : server_group) add(static_cast<unsigned char>(c));
+    return hash;
 }
 
 ci_string_view folded(std::string_view text)
@@ -34,7 +52,13 @@ std::string log_file_name(std::string_view conversation, std::string_view server
 {
     std::string name = file_name_part(conversation);
     while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
-    std::string file = name + " (" + file_name_part(server_group) + ").txt";
+    std::string group = file_name_part(server_group);
+    if (name.size() + group.size() + 7 > longest_log_file_name) {
+        const std::string tag = "~" + to_string(name_hash(conversation, server_group), 16, 8, '0');
+        group = utf8_prefix(group, longest_group_part);
+        name = std::string(utf8_prefix(name, longest_log_file_name - group.size() - 7 - tag.size())) + tag;
+    }
+    std::string file = name + " (" + group + ").txt";
     if (is_device_name(file)) file.insert(0, "_");
     return file;
 }

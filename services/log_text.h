@@ -1,16 +1,26 @@
 #pragma once
 // What a chat log is called and what goes into it, apart from the files.
 
+#include <cstddef>
 #include <ctime>
 #include <string>
 #include <string_view>
+
+// The longest log file name, in bytes of UTF-8 (never fewer than its UTF-16
+// units): with the log folder and the ".tmp" of a conversion it stays within
+// what file systems take for a name and a path.
+inline constexpr std::size_t longest_log_file_name = 150;
 
 // "<name> (<group>).txt" for a conversation on a server group. Names come from
 // the network and from servers.dat, so nothing in them may leave the log folder,
 // name a stream or a device, or make a name Windows refuses: every character
 // Windows forbids in a file name (and every control byte) becomes a space, dots
 // and spaces at the end of the conversation's name are dropped, and a name that
-// would open a device ("nul.x (G).txt") begins with "_".
+// would open a device ("nul.x (G).txt") begins with "_". A name longer than
+// longest_log_file_name is shortened to "<start of name>~<hash> (<group>).txt",
+// the hash (eight hexadecimal digits) taken over the whole name and group
+// without regard to ASCII letter case, as Windows compares file names; so each
+// conversation keeps a file of its own.
 std::string log_file_name(std::string_view conversation, std::string_view server_group);
 
 // The text of a message the user sends to a nick: a password given to a

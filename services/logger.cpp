@@ -149,7 +149,7 @@ void logger::write(const std::wstring& path, const log_text& text)
 
     if (job_) {
         queue_.push_back({path, text});
-    } else if (conversions_off_) {
+    } else if (conversions_off_ || conversion_failed(path)) {
         files_.append(path, found.utf16, file_bytes(in_encoding(text, found.utf16)));
     } else {
         queue_.push_back({path, text});
@@ -168,9 +168,10 @@ void logger::start_job(const std::wstring& path, bool to_utf16)
 void logger::flush_queue()
 {
     if (job_ && job_->ended()) {
-        // A conversion that failed would fail again: lines now go into each
-        // file's current encoding.
-        if (job_->result() != log_reencode_job::converted) conversions_off_ = true;
+        // A conversion that failed would fail again: lines for that file now go
+        // into its current encoding.
+        if (job_->result() != log_reencode_job::converted && !conversion_failed(job_->path()))
+            failed_conversions_.push_back(job_->path());
         job_.reset();
     }
     while (!job_ && !queue_.empty()) {
@@ -185,6 +186,12 @@ void logger::flush_queue()
         queue_.pop_front();
     }
     files_.close_all();
+}
+
+bool logger::conversion_failed(const std::wstring& path) const
+{
+    return std::any_of(failed_conversions_.begin(), failed_conversions_.end(),
+                       [&](const std::wstring& failed) { return same_log_path(failed, path); });
 }
 
 void logger::job_ended()

@@ -71,6 +71,9 @@ public:
     // What is going on, for the application's idle pass and for tests.
     bool converting() const { return static_cast<bool>(job_); }
     bool conversions_off() const { return conversions_off_; }
+    // A conversion of that log failed: its lines go into its current encoding
+    // from then on. Other logs are converted as ever.
+    bool conversion_failed(const std::wstring& path) const;
     const std::deque<log_record>& queue() const { return queue_; }
 
     // session_observer
@@ -93,6 +96,7 @@ private:
     std::vector<chat_target*> targets_;
     std::unique_ptr<log_reencode_job> job_;
     bool conversions_off_ = false;
+    std::vector<std::wstring> failed_conversions_;
     std::deque<log_record> queue_;
     std::string log_root_;
     open_logs files_;

@@ -9,6 +9,7 @@
 #include "foundation/lib/tokenizer.h"
 #include "foundation/text_conversion.h"
 #include "irc/chat_target.h"
+#include "irc/name_check.h"
 #include "services/macro_list.h"
 
 namespace {
@@ -94,21 +95,23 @@ bool read_body(std::string_view body, const chat_target& target, std::size_t wor
     return true;
 }
 
-// The address of each named member, joined by single spaces; false when one is
-// not a member of the window.
+// The address of each named member, joined by single spaces; the error of the
+// first that is not a member of the window or whose address breaks a line.
 template <typename Address>
-bool append_addresses(const chat_target& target, const std::vector<std::string_view>& nicks, Address address,
+int append_addresses(const chat_target& target, const std::vector<std::string_view>& nicks, Address address,
                       std::string& result)
 {
     bool first = true;
     for (const std::string_view name : nicks) {
         const std::string nick(name);
-        if (!target.has_member(nick)) return false;
+        if (!target.has_member(nick)) return macro_errors::nickname_not_found;
+        const std::string text = address(target.member(nick));
+        if (breaks_parameter(text)) return macro_errors::unusable_name;
         if (!first) result += ' ';
         first = false;
-        result += address(target.member(nick));
+        result += text;
     }
-    return true;
+    return macro_errors::none;
 }
 
 int expand_placeholder(std::string_view body, const chat_target& target, std::string_view command,
@@ -130,15 +133,16 @@ int expand_placeholder(std::string_view body, const chat_target& target, std::st
         }
         const bool ban = modifier == "banmask";
         const auto address = [ban](const hostmask& m) { return ban ? m.ban_mask() : m.to_string(); };
-        if (!append_addresses(target, nicks, address, result)) return macro_errors::nickname_not_found;
-        return macro_errors::none;
+        return append_addresses(target, nicks, address, result);
     }
     if (!modifier.empty()) return macro_errors::syntax;
 
-    if (!s.target_text.empty())
+    if (!s.target_text.empty()) {
+        if (!has_usable_name(target)) return macro_errors::unusable_name;
         result += s.target_text;
-    else
+    } else {
         result += command.substr(words[s.first].first, words[s.last].last - words[s.first].first);
+    }
     return macro_errors::none;
 }
 
@@ -150,6 +154,7 @@ int expand_macro_line(const chat_target& target, std::string_view command, std::
     if (line.empty()) return macro_errors::none;
     const std::vector<word_span> words = command_words(command);
 
+    const std::size_t limit = result.size() + max_expanded_line;
     std::size_t at = 0;
     while (at < line.size()) {
         const std::size_t open = line.find('%', at);
@@ -168,6 +173,7 @@ int expand_macro_line(const chat_target& target, std::string_view command, std::
         }
         const int code = expand_placeholder(body, target, command, words, result);
         if (code != macro_errors::none) return code;
+        if (result.size() > limit) return macro_errors::too_large;
     }
-    return macro_errors::none;
+    return result.size() > limit ? macro_errors::too_large : macro_errors::none;
 }

@@ -61,8 +61,7 @@ bool macro_list::execute(chat_target& target, const std::string& command)
     if (!found) return false;
     if (!found->enabled || abandoning_) return true;
     if (nesting_depth_ >= max_nesting) {
-        report_error(*found, 1, macro_errors::nesting_too_deep);
-        abandoning_ = true;
+        abandon(*found, 1, macro_errors::nesting_too_deep);
         return false;
     }
 
@@ -74,7 +73,10 @@ bool macro_list::execute(chat_target& target, const std::string& command)
     const disposal_queue::scope keep(target.session().manager().disposal());
     struct depth_scope {
         macro_list& list;
-        explicit depth_scope(macro_list& l) : list(l) { ++list.nesting_depth_; }
+        explicit depth_scope(macro_list& l) : list(l)
+        {
+            if (list.nesting_depth_++ == 0) list.lines_handed_on_ = 0;
+        }
         ~depth_scope()
         {
             if (--list.nesting_depth_ == 0) list.abandoning_ = false;
@@ -92,11 +94,24 @@ void macro_list::run_script(chat_target& target, const std::string& command, con
     const std::vector<std::string> lines = script_lines(macro.script);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (abandoning_ || target.closing() || target.session().retired()) return;
-        const int code = run_line(target, command, lines[i]);
-        if (code != macro_errors::none) {
-            report_error(macro, static_cast<int>(i + 1), code);
+        const int line_number = static_cast<int>(i + 1);
+        std::string expanded;
+        const int code = expand_macro_line(target, command, lines[i], expanded);
+        if (code == macro_errors::too_large) {
+            abandon(macro, line_number, code);
             return;
         }
+        if (code != macro_errors::none) {
+            report_error(macro, line_number, code);
+            return;
+        }
+        if (expanded.empty()) continue;
+        // Nested calls multiply the lines: the whole command has one budget.
+        if (++lines_handed_on_ > max_lines_per_command) {
+            abandon(macro, line_number, macro_errors::too_large);
+            return;
+        }
+        target.process_input(expanded, false);
     }
 }
 
@@ -106,6 +121,12 @@ int macro_list::run_line(chat_target& target, const std::string& command, const 
     const int code = expand_macro_line(target, command, line, expanded);
     if (code == macro_errors::none && !expanded.empty()) target.process_input(expanded, false);
     return code;
+}
+
+void macro_list::abandon(const macro_entry& macro, int line, int code)
+{
+    report_error(macro, line, code);
+    abandoning_ = true;
 }
 
 void macro_list::report_error(const macro_entry& macro, int line, int code)

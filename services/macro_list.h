@@ -38,6 +38,8 @@ inline constexpr int syntax = 1;              // unclosed "%", a bad range or mo
 inline constexpr int too_few_parameters = 2;  // a word beyond those typed
 inline constexpr int nickname_not_found = 3;  // "banmask" or "ip" of someone not in the window
 inline constexpr int nesting_too_deep = 4;    // a macro started inside ten running ones
+inline constexpr int unusable_name = 5;       // %C%, "banmask" or "ip" would not stay one parameter
+inline constexpr int too_large = 6;           // past the bounds of one typed command's expansion
 }  // namespace macro_errors
 
 // What the error event carries beside the macro.
@@ -52,6 +54,9 @@ public:
 
     // Executions that may be in progress at once; the next is refused.
     static constexpr std::uint32_t max_nesting = 10;
+    // Lines that the macros of one typed command may hand on, nested ones
+    // included; the next one stops them all.
+    static constexpr std::uint32_t max_lines_per_command = 100;
 
     macro_list() = default;
 
@@ -78,6 +83,8 @@ public:
     static int run_line(chat_target& target, const std::string& command, const std::string& line);
 
     std::uint32_t nesting_depth() const { return nesting_depth_; }
+    // Lines handed on under the typed command that is running.
+    std::uint32_t lines_handed_on() const { return lines_handed_on_; }
 
     void notify_observer(macro_list_observer* o, int event, std::uintptr_t first, std::uintptr_t second) override;
 
@@ -86,10 +93,14 @@ private:
     // the window closes or its session ends.
     void run_script(chat_target& target, const std::string& command, const macro_entry& macro);
     void report_error(const macro_entry& macro, int line, int code);
+    // Reports the error and stops every running execution.
+    void abandon(const macro_entry& macro, int line, int code);
 
     std::uint32_t nesting_depth_ = 0;
-    // Set by the first refused nesting under one typed command: every running
-    // execution then stops, and nothing more is reported, until the outermost ends.
+    std::uint32_t lines_handed_on_ = 0;
+    // Set by the first refused nesting or overrun bound under one typed command:
+    // every running execution then stops, and nothing more is reported, until
+    // the outermost ends.
     bool abandoning_ = false;
 };
 

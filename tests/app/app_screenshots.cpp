@@ -18,6 +18,7 @@
 #include "app/quillmere_app.h"
 #include "foundation/text_conversion.h"
 #include "framework/ui_hooks.h"
+#include "irc/channel_member.h"
 #include "irc/hostmask.h"
 #include "model/notify_list.h"
 #include "res/app_ids.h"
@@ -32,8 +33,8 @@ namespace {
 using test_support::pump_for;
 using test_support::view_of;
 
-const char* const picture_names[] = {"notify_popup",        "main_tabs", "channel_aligned_right", "view_effects",
-                                     "desktop_system_menu", "about"};
+const char* const picture_names[] = {"notify_popup", "main_tabs",           "channel_aligned_right", "view_effects",
+                                     "refused_command", "desktop_system_menu", "about"};
 
 struct scene {
     CQuillmereApp& app;
@@ -240,6 +241,26 @@ bool save_view_effects(const scene& at, CQuillmereView& user, const temp_folder&
     return test_support::save_window_picture(user.GetParentFrame()->GetSafeHwnd(), at.picture("view_effects").c_str());
 }
 
+// A member renamed to a nick holding a line break: CTCP VERSION on it is not
+// sent, and the window says why, the line break shown as what it is.
+bool save_refused_command(const scene& at, CQuillmereView& channel)
+{
+    at.app.GetWindowSettings(*channel.GetTarget()).alignment.clear();
+    channel.ApplyWindowSettings();
+    SetWindowTextW(channel.input.GetSafeHwnd(), L"");
+    test_support::serve(at.s, ":grace!grace@example.net NICK :grace\nJOIN #elsewhere");
+    const int rows = channel.member_list.GetItemCount();
+    for (int row = 0; row < rows; ++row) {
+        const auto* member = reinterpret_cast<const channel_member*>(channel.member_list.GetItemData(row));
+        const bool hostile = member->nick.find('\n') != std::string::npos;
+        channel.member_list.SetItemState(row, hostile ? LVIS_SELECTED : 0, LVIS_SELECTED);
+    }
+    channel.SendMessage(WM_COMMAND, ID_CTCP_VERSION);
+    place_child(at.frame, channel, client_part(at.frame, 0, 70, 60));
+    return test_support::save_window_picture(channel.GetParentFrame()->GetSafeHwnd(),
+                                             at.picture("refused_command").c_str());
+}
+
 // The picture is taken from inside the menu's own loop, which then ends.
 struct menu_picture {
     HWND frame = nullptr;
@@ -376,6 +397,7 @@ int main(int argc, char** argv)
     save_main_tabs(at, channel);
     save_channel_aligned_right(at, channel);
     save_view_effects(at, user, files);
+    save_refused_command(at, channel);
     save_desktop_system_menu(at, channel);
     save_about_box(at);
 

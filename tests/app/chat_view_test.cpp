@@ -413,7 +413,8 @@ TEST_F(ChatView, HostileLooksAndNamesStillOpenLayOutPaintAndClose)
     }
 
     const std::string long_name = "#" + std::string(10000, 'n');
-    const std::string coded_name = "#\x02\x03" "4,5c\x1F" "o\x16" "d\x0F" "es";
+    // No comma: a channel named with one is a list, and opens no window.
+    const std::string coded_name = "#\x02\x03" "04c\x1F" "o\x16" "d\x0F" "es";
     for (const std::string& name : {long_name, coded_name}) {
         SCOPED_TRACE(name.size());
         chat_target& channel = join(name);
@@ -424,7 +425,7 @@ TEST_F(ChatView, HostileLooksAndNamesStillOpenLayOutPaintAndClose)
         frame->SendMessage(WM_CLOSE);
         EXPECT_EQ(s->find_target(name), nullptr);
     }
-    EXPECT_EQ(document_of(*s->get_target("#\x02\x03" "4,5c\x1F" "o\x16" "d\x0F" "es", true, false))->GetTitle().str(),
+    EXPECT_EQ(document_of(*s->get_target("#\x02\x03" "04c\x1F" "o\x16" "d\x0F" "es", true, false))->GetTitle().str(),
               L"#codes");
 }
 

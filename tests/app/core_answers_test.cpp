@@ -18,6 +18,7 @@
 #include "app/chat_window_fixture.h"
 #include "app/notify_popup.h"
 #include "dialogs/channel_list_dialog.h"
+#include "dialogs/connection_prompts.h"
 #include "framework/cmd_target.h"
 #include "framework/cstring_text.h"
 #include "framework/ui_hooks.h"
@@ -27,11 +28,13 @@
 #include "res/app_ids.h"
 #include "res/dialogs_ids.h"
 #include "services/macro_list.h"
+#include "support/scripted_peer.h"
 
 namespace {
 
 using namespace app_test;
 using namespace std::chrono_literals;
+using test_support::scripted_peer;
 
 std::wstring window_text(HWND window)
 {
@@ -297,14 +300,106 @@ TEST_F(CoreAnswers, MacroErrorsFillNameAndLineOnce)
         {2, L"Too few arguments for macro /x%L%, line 7."},
         {3, L"Parameter not found in macro /x%L%, line 7."},
         {4, loaded(IDS_MACRO_TOO_DEEP)},
+        {5, L"A name in macro /x%L%, line 7, holds a line break, a blank, a comma or a NUL; the line was not sent."},
+        {6, L"Macro /x%L%, line 7, expands to more than one command may send; the macro was stopped."},
     };
     for (const auto& c : cases) {
         app.boxes.clear();
         app.macro_error(macro, 7, c.code);
+        EXPECT_TRUE(app.boxes.empty()) << "queued for the idle pass";
+        app.OnIdle(0);
         ASSERT_EQ(app.boxes.size(), 1u);
         EXPECT_EQ(app.boxes[0].text, c.expected);
         EXPECT_NE(app.boxes[0].type & MB_ICONWARNING, 0u);
     }
+}
+
+// A connection script's macro fails inside the network's poll: its box shows
+// after the poll, and the connections go on while it is open.
+TEST(CoreAnswersOnServer, AMacroErrorBoxWaitsForThePollAndThePingIsAnsweredWhileItIsOpen)
+{
+    scoped_profile profile;
+    test_app app;
+    ASSERT_TRUE(app.start());
+    app.core().macros().add("/broken", "", "say 100% sure", true);
+    app.core().connection_scripts().add(server_id{"Test", "*"}, "Ann", "/broken", true);
+    scripted_peer peer;
+    peer.expect("USER")
+        .send_line(":irc.test 001 Ann :Welcome")
+        .expect("BOX OPEN")
+        .send_line("PING :while-open")
+        .expect("PONG :while-open");
+    peer.start();
+    session* s = connect_to(app, peer.port());
+    ASSERT_NE(s, nullptr);
+
+    bool answered_while_open = false;
+    app.answer_box = [&](const shown_box&) {
+        irc_message open(static_cast<std::uint32_t>(s->next_message_id()), message_origin::local);
+        open.command = "BOX";
+        open.params = {"OPEN"};
+        s->send(open);
+        // The box's own message loop, as long as the network needs.
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!peer.done() && std::chrono::steady_clock::now() < deadline) {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+            Sleep(1);
+        }
+        answered_while_open = peer.done();
+        return IDOK;
+    };
+    ASSERT_TRUE(pump_until(app, [&] { return !app.boxes.empty(); })) << peer.failure();
+    EXPECT_TRUE(answered_while_open) << peer.failure();
+    EXPECT_EQ(app.boxes.front().text, L"Syntax error in macro /broken, line 1.");
+    app.end();
+}
+
+TEST(CoreAnswersOnServer, ABurstOfRefusedNicksOpensOnePrompt)
+{
+    scoped_profile profile;
+    test_app app;
+    ASSERT_TRUE(app.start());
+    scripted_peer peer;
+    peer.expect("USER");
+    for (int i = 0; i < 200; ++i) peer.send_line(":irc.test 433 * Ann :Nickname is already in use");
+    peer.send_line("PING :sync").expect("PONG :sync");
+    peer.start();
+    session* s = connect_to(app, peer.port());
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(pump_until(app, [&] { return peer.done(); })) << peer.failure();
+
+    std::vector<HWND> prompts;
+    for (HWND window = GetWindow(GetDesktopWindow(), GW_CHILD); window; window = GetWindow(window, GW_HWNDNEXT))
+        if (dynamic_cast<CNickInUseDialog*>(CWnd::FromHandlePermanent(window))) prompts.push_back(window);
+    EXPECT_EQ(prompts.size(), 1u);
+    EXPECT_TRUE(CNickInUseDialog::is_open_for(*s));
+    for (const HWND prompt : prompts) DestroyWindow(prompt);
+    EXPECT_FALSE(CNickInUseDialog::is_open_for(*s));
+    app.end();
+}
+
+TEST_F(CoreAnswers, AJoinBurstOfWatchedUsersOpensAtMostTheCapOfPopups)
+{
+    notify_entry watched;
+    watched.server = server_id{"Test", "*"};
+    watched.user = hostmask("*!*@*", casemapping_rfc1459);
+    watched.action = notify_action_popup;
+    watched.event = notify_event_join;
+    app.core().notify_list().add_entry(watched);
+    join("#watched");
+    join("#elsewhere");  // the window the user looks at
+    for (int i = 0; i < 100; ++i) serve(":u" + std::to_string(i) + "!u@h JOIN #watched");
+    EXPECT_EQ(windows_titled(L"User activity").size(), static_cast<std::size_t>(CNotifyPopupDialog::most_open));
+    EXPECT_EQ(CNotifyPopupDialog::open_count(), CNotifyPopupDialog::most_open);
+
+    // Once one goes, the next match opens one again.
+    DestroyWindow(windows_titled(L"User activity").front());
+    serve(":late!u@h JOIN #watched");
+    EXPECT_EQ(windows_titled(L"User activity").size(), static_cast<std::size_t>(CNotifyPopupDialog::most_open));
 }
 
 TEST_F(CoreAnswers, ThePasswordTypedBecomesTheSessions)

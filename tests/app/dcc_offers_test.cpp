@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/app_test_support.h"
+#include "app/quillmere_doc.h"
+#include "app/quillmere_view.h"
 #include "irc/session.h"
 #include "res/dialogs_ids.h"
 #include "support/scripted_peer.h"
@@ -56,6 +58,46 @@ TEST(DccOffers, EveryOfferOpensAPromptUpToOnePerSenderAndFiveInAll)
     const std::vector<HWND> prompts = open_prompts();
     EXPECT_EQ(prompts.size(), 5u);
     for (const HWND prompt : prompts) EXPECT_EQ(GetWindow(prompt, GW_OWNER), nullptr);
+    for (const HWND prompt : prompts) DestroyWindow(prompt);
+    app.end();
+}
+
+TEST(DccOffers, APromptLeavesTheKeyboardWithTheWindowTheUserTypesIn)
+{
+    scoped_profile profile;
+    test_app app;
+    ASSERT_TRUE(app.start());
+    scripted_peer peer;
+    peer.expect("USER")
+        .send_line(":irc.test 001 Ann :Welcome")
+        .send_line(":Ann!a@h JOIN #chat")
+        .expect("TYPING")
+        .send_line(offer_line("Eve!e@h"))
+        .send_line("PING :sync")
+        .expect("PONG :sync");
+    peer.start();
+    session* s = connect_to(app, peer.port());
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(pump_until(app, [&] { return s->find_target("#chat") != nullptr; })) << peer.failure();
+    CQuillmereDoc* document = app.FindDocument(*s->find_target("#chat"));
+    ASSERT_NE(document, nullptr);
+    auto* view = dynamic_cast<CQuillmereView*>(document->GetFirstView());
+    ASSERT_NE(view, nullptr);
+    const HWND input = view->input.GetSafeHwnd();
+    SetForegroundWindow(app.m_pMainWnd->GetSafeHwnd());
+    ::SetFocus(input);
+    ASSERT_EQ(GetFocus(), input);
+    const HWND active = GetActiveWindow();
+
+    irc_message typing(static_cast<std::uint32_t>(s->next_message_id()), message_origin::local);
+    typing.command = "TYPING";
+    s->send(typing);
+    ASSERT_TRUE(pump_until(app, [&] { return peer.done(); })) << peer.failure();
+    const std::vector<HWND> prompts = open_prompts();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(GetFocus(), input);
+    EXPECT_EQ(GetActiveWindow(), active);
+    EXPECT_NE(GetWindowLongW(prompts.front(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
     for (const HWND prompt : prompts) DestroyWindow(prompt);
     app.end();
 }

@@ -378,7 +378,8 @@ TEST_F(TabBar, TabsFollowNamesAndOnlineStatesAndARenamedQueryKeepsItsPlace)
 
 TEST_F(TabBar, HugeNamesAndNamesFullOfControlCodesMakeOrdinaryTabs)
 {
-    const std::string names[] = {"#" + std::string(10000, 'x'), "#\x03" "4,5\x02\x1f\x16\x0f\x01\x07\x1b[0m\x7f"};
+    // No comma: a channel named with one is a list, and opens no window.
+    const std::string names[] = {"#" + std::string(10000, 'x'), "#\x03" "04\x02\x1f\x16\x0f\x01\x07\x1b[0m\x7f"};
     for (const std::string& name : names) {
         chat_target& channel = join(name);
         ASSERT_GE(tab_of(channel), 0);

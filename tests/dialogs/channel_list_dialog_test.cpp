@@ -5,6 +5,8 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,9 @@
 #include "irc/session_manager.h"
 #include "prompt_answers.h"
 #include "res/dialogs_ids.h"
+#include "irc/name_check.h"
+#include "support/heap_usage.h"
+#include "support/hostile_names.h"
 #include "support/scripted_peer.h"
 
 namespace {
@@ -92,6 +97,22 @@ protected:
     prompt_answers answers{core, env.main()};
 
     ~ChannelList() override { close_sessions(core); }
+
+    // A session s in #tea whose LIST the peer has taken and not answered yet,
+    // and the channel list it opened.
+    void open_empty_list()
+    {
+        s = join_tea(core, peer, [](scripted_peer& p) { p.expect("LIST"); });
+        ASSERT_NE(s, nullptr) << peer.failure();
+        send_list(*s);
+        ASSERT_TRUE(serve_until(core, [&] { return answers.opened.size() == 1 && peer.done(); })) << peer.failure();
+        list = dynamic_cast<CChannelListDialog*>(CWnd::FromHandlePermanent(answers.opened[0]));
+        ASSERT_NE(list, nullptr);
+    }
+
+    scripted_peer peer;
+    session* s = nullptr;
+    CChannelListDialog* list = nullptr;
 };
 
 TEST_F(ChannelList, FillsWhileTheListArrivesInNameOrderFiltersAndJoins)
@@ -200,6 +221,96 @@ TEST_F(ChannelList, ANewListEmptiesAndRefillsEveryOpenDialogAndEachGoesItsOwnWay
     close_sessions(core);
     EXPECT_TRUE(serve_until(core, [&] { return answers.destructions == 2; }));
     EXPECT_FALSE(IsWindow(second));
+}
+
+TEST_F(ChannelList, AFloodOfEntriesStaysBoundedAndAKeystrokeFiltersABoundedPartAtATime)
+{
+    ASSERT_NO_FATAL_FAILURE(open_empty_list());
+    const HWND dialog = list->m_hWnd;
+
+    // 200,000 entries, each with the longest name kept and a topic longer than kept.
+    constexpr std::size_t sent = 200'000;
+    const std::string topic(3 * channel_list::max_topic_bytes / 2, 't');
+    const std::uint64_t heap_before = test_support::live_heap_bytes();
+    for (std::size_t first = 0; first < sent; first += 10'000) {
+        std::vector<std::string> lines;
+        for (std::size_t i = first; i < first + 10'000; ++i) {
+            std::string name = "#" + std::to_string(1'000'000 + i);
+            name.resize(channel_list::max_channel_bytes, 'n');
+            lines.push_back(":peer.test 322 Ann " + name + " 5 :" + topic);
+        }
+        lines.push_back(":peer.test 322 Ann #" + std::string(channel_list::max_channel_bytes, 'x') + " 1 :too long");
+        serve_lines(*s, lines);
+    }
+    serve_lines(*s, {":peer.test 323 Ann :End of LIST"});
+    ASSERT_TRUE(serve_until(core, [&] { return list->caught_up(); }, std::chrono::seconds(120)));
+    const std::uint64_t heap_after = test_support::live_heap_bytes();
+
+    const channel_list& entries = s->channel_list();
+    EXPECT_EQ(entries.entries().size(), channel_list::max_entries);
+    EXPECT_TRUE(entries.full());
+    EXPECT_EQ(entries.entries().back().topic.size(), channel_list::max_topic_bytes);
+    // Name, topic and sort key of every entry kept, with room for what holds them.
+    constexpr std::uint64_t bound_per_entry = 2 * 1024;
+    EXPECT_LT(heap_after - heap_before, channel_list::max_entries * bound_per_entry);
+    std::printf("channel list of %zu entries kept: %.1f MiB\n", channel_list::max_entries,
+                static_cast<double>(heap_after - heap_before) / (1024 * 1024));
+    EXPECT_EQ(ListView_GetItemCount(table_of(dialog)), static_cast<int>(channel_list::max_entries));
+    EXPECT_EQ(text_of(GetDlgItem(dialog, IDC_CHANNEL_LIST_STATUS)),
+              L"The list shows the first 50000 channels the server sent; ask for fewer to see the others.");
+
+    // A keystroke looks at a bounded part of the list; the rest follows on the timer.
+    const std::size_t before = list->entries_examined();
+    const auto typed_at = std::chrono::steady_clock::now();
+    type_text(dialog, IDC_CHANNEL_SEARCH, L"#10012");
+    std::printf("a keystroke's own pass: %lld ms\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - typed_at)
+                                           .count()));
+    EXPECT_LE(list->entries_examined() - before, CChannelListDialog::entries_per_pass);
+    EXPECT_FALSE(list->caught_up());
+    ASSERT_TRUE(serve_until(core, [&] { return list->caught_up(); }, std::chrono::seconds(60)));
+    std::printf("the whole filter, pass after pass: %lld ms\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - typed_at)
+                                           .count()));
+    EXPECT_EQ(list->entries_examined() - before, channel_list::max_entries) << "each entry once";
+    const std::vector<std::wstring> names = names_of(dialog);
+    ASSERT_EQ(names.size(), 100u);  // #1001200 to #1001299
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_EQ(names.front().substr(0, 8), L"#1001200");
+}
+
+TEST_F(ChannelList, JoinSendsNoNameNoCommandCouldCarry)
+{
+    ASSERT_NO_FATAL_FAILURE(open_empty_list());
+    const HWND dialog = list->m_hWnd;
+    // The names as a server may list them: a blank, a line break or a NUL ends
+    // a name there, but "0" and a list stay what they are.
+    std::vector<std::string> lines;
+    for (const auto& name : test_support::hostile_names()) {
+        const std::string listed = name.channel.substr(0, name.channel.find_first_of(std::string(" \r\n\0", 4)));
+        if (!is_usable_channel(listed)) lines.push_back(":peer.test 322 Ann " + listed + " 1 :x");
+    }
+    serve_lines(*s, lines);
+    ASSERT_TRUE(serve_until(core, [&] { return list->caught_up(); }));
+
+    const int rows = ListView_GetItemCount(table_of(dialog));
+    EXPECT_EQ(rows, 2) << "0 and #help,0";
+    EXPECT_EQ(rows, static_cast<int>(s->channel_list().entries().size()));
+    for (int row = 0; row < rows; ++row) {
+        SCOPED_TRACE(row);
+        env.boxes.clear();
+        ListView_SetItemState(table_of(dialog), -1, 0, LVIS_SELECTED);
+        ListView_SetItemState(table_of(dialog), row, LVIS_SELECTED, LVIS_SELECTED);
+        click(dialog, IDC_CHANNEL_JOIN);
+        ASSERT_TRUE(IsWindow(dialog)) << "open for another choice";
+        ASSERT_EQ(env.boxes.size(), 1u);
+        EXPECT_NE(env.boxes.front().text.find(L"Nothing was sent"), std::wstring::npos);
+    }
+    send_cue(*s, "PING :end");
+    serve_until(core, [] { return false; }, std::chrono::milliseconds(200));
+    for (const std::string& line : peer.received_lines()) EXPECT_FALSE(line.starts_with("JOIN")) << line;
 }
 
 }  // namespace

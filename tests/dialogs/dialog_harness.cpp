@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "foundation/net/buffer.h"
 #include "framework/registry_key.h"
 #include "framework/win_thread.h"
 #include "irc/chat_target.h"
@@ -106,6 +107,21 @@ void send_cue(session& s, const std::string& line)
     irc_message cue(0, message_origin::local);
     cue.parse_line(line);
     s.send(cue);
+}
+
+void serve_lines(session& s, const std::vector<std::string>& lines)
+{
+    std::string bytes;
+    const auto hand_over = [&] {
+        buffer read(bytes);
+        s.received(s.server_connection(), &read);
+        bytes.clear();
+    };
+    for (const std::string& line : lines) {
+        bytes += line + "\r\n";
+        if (bytes.size() >= 64 * 1024) hand_over();
+    }
+    if (!bytes.empty()) hand_over();
 }
 
 void add_server(client_core& core, const std::string& group, const std::string& name)

@@ -123,6 +123,9 @@ session* join_tea(client_core& core, test_support::scripted_peer& peer,
                   const std::function<void(test_support::scripted_peer&)>& more = {});
 // Sends the line (a PING the peer's script waits for) as the session's own message.
 void send_cue(session& s, const std::string& line);
+// The lines (without CR LF) as the server's next bytes, handed to the session in
+// reads of 64 KiB as the socket layer does.
+void serve_lines(session& s, const std::vector<std::string>& lines);
 // A server of the server list, at 127.0.0.1:6667.
 void add_server(client_core& core, const std::string& group, const std::string& name);
 // An identity of the list (its nick and last server); also the default when asked.

@@ -98,6 +98,8 @@ std::vector<entry> dcc_entries()
         {IDD_FILE_TRANSFER, "running", [](environment& env) { return download(env, L"holiday photos.zip", file_size * 2 / 5); }},
         {IDD_FILE_TRANSFER, "completed", [](environment& env) { return download(env, L"quillmere-notes.txt", file_size); }},
         {IDD_DOWNLOAD_PROMPT, "short", [](environment& env) { return prompt(env, "Bob!bob@example.test", "notes.txt"); }},
+        {IDD_DOWNLOAD_PROMPT, "format-characters",
+         [](environment& env) { return prompt(env, "Eve\xE2\x80\xAE!eve@example.test", "cv\xE2\x80\xAE" "fdp.exe"); }},
         {IDD_DOWNLOAD_PROMPT, "long",
          [](environment& env) {
              return prompt(env, "Tom&Jerry!tj@example.test",

@@ -7,12 +7,15 @@
 #include <commctrl.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "dialog_gallery.h"
 #include "dialogs/channel_list_dialog.h"
 #include "dialogs/channel_modes_dialog.h"
 #include "dialogs/connection_prompts.h"
 #include "dialogs/server_password_dialog.h"
+#include "irc/channel_list.h"
 #include "irc/channel.h"
 #include "irc/server_target.h"
 #include "irc/session.h"
@@ -65,7 +68,10 @@ session* gallery_session(dialog_test::environment& env)
     if (!joined) return nullptr;
     static channel_window window;
     joined->find_target("#tea")->add_observer(&window);
-    dialog_test::serve_until(env.shell.core(), [] { return joined->channel_list().list_ended(); });
+    // The list counts as ended before it begins: wait for its rows.
+    dialog_test::serve_until(env.shell.core(), [] {
+        return joined->channel_list().entries().size() == 4 && joined->channel_list().list_ended();
+    });
     return joined;
 }
 
@@ -98,6 +104,25 @@ shot open_modes(dialog_test::environment& env, int tab)
     }
     ListView_SetItemState(GetDlgItem(dialog, IDC_MODES_BANS + tab), 0, LVIS_SELECTED, LVIS_SELECTED);
     return opened;
+}
+
+// A session of its own whose server listed one channel more than the channel
+// list keeps.
+session* crowded_session(dialog_test::environment& env)
+{
+    static std::unique_ptr<test_support::scripted_peer> peer;
+    static session* joined = nullptr;
+    if (peer) return joined;
+    peer = std::make_unique<test_support::scripted_peer>();
+    joined = dialog_test::join_tea(env.shell.core(), *peer);
+    if (!joined) return nullptr;
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i <= channel_list::max_entries; ++i)
+        lines.push_back(":peer.test 322 Ann #channel" + std::to_string(100'000 + i) + " " + std::to_string(i % 97) +
+                        " :Topic number " + std::to_string(i));
+    lines.push_back(":peer.test 323 Ann :End of LIST");
+    dialog_test::serve_lines(*joined, lines);
+    return joined;
 }
 
 }  // namespace
@@ -146,6 +171,17 @@ std::vector<entry> prompt_entries()
              if (opened.window)
                  ListView_SetItemState(GetDlgItem(opened.window, IDC_CHANNEL_TABLE), 1, LVIS_SELECTED | LVIS_FOCUSED,
                                        LVIS_SELECTED | LVIS_FOCUSED);
+             return opened;
+         }},
+        {IDD_CHANNEL_LIST, "full",
+         [](environment& env) -> shot {
+             session* crowded = crowded_session(env);
+             server_target* target = crowded ? crowded->get_server_target(false) : nullptr;
+             if (!target) return {};
+             shot opened = open_modeless<CChannelListDialog>(IDD_CHANNEL_LIST, env, *target, &env.main());
+             auto* list = opened.window ? dynamic_cast<CChannelListDialog*>(CWnd::FromHandlePermanent(opened.window))
+                                        : nullptr;
+             if (list) dialog_test::serve_until(env.shell.core(), [&] { return list->caught_up(); });
              return opened;
          }},
         {IDD_CHANNEL_MODES, "bans", [](environment& env) { return open_modes(env, 0); }},

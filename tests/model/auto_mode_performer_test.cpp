@@ -10,6 +10,7 @@
 #include "irc/session.h"
 #include "irc/session_manager.h"
 #include "client/client_core.h"
+#include "support/hostile_names.h"
 #include "support/poll_until.h"
 #include "support/scripted_peer.h"
 
@@ -110,6 +111,26 @@ TEST(AutoModePerformer, JoinsGetWhatTheirEntriesSay)
         ASSERT_TRUE(wait(core, peer)) << peer.failure();
         EXPECT_EQ(modes_and_kicks(peer), c.sent);
     }
+}
+
+TEST(AutoModePerformer, NamesNoCommandCouldCarrySendNothing)
+{
+    using namespace auto_mode_type;
+    client_core core;
+    core.auto_mode_list().add_entry(auto_mode("Net", "*", "*", op));
+    core.auto_mode_list().add_entry(auto_mode("Net", "*!*@*,*", "*", ban_kick));
+    scripted_peer peer;
+    register_ann(peer);
+    // A channel's name comes whole in the text; a sender's nick ends at a blank,
+    // a line break or a NUL, but may hold a comma.
+    for (const auto& name : test_support::hostile_names()) peer.send_line(":bob!b@h JOIN :" + name.channel);
+    peer.send_line(":a,b!b@h JOIN #c");
+    // A host with a comma: its ban mask would be a list.
+    peer.send_line(":carl!c@h,x JOIN #c");
+    peer.send_line("PING :sync").expect("PONG :sync");
+    ASSERT_NE(connect_ann(core, peer), nullptr);
+    ASSERT_TRUE(wait(core, peer)) << peer.failure();
+    EXPECT_EQ(modes_and_kicks(peer), std::vector<std::string>{"MODE #c +o carl"});
 }
 
 TEST(AutoModePerformer, RepeatedJoinsWaitingInTheQueueDoNotPileUp)

@@ -99,6 +99,37 @@ TEST(DccOffer, ProposesANameThatStaysInTheChosenFolder)
     }
 }
 
+TEST(DccOffer, FormatAndControlCharactersAreReplacedInTheNameAndShownInThePrompt)
+{
+    const struct {
+        const char* offered;
+        const char* proposed;
+        const char* shown;
+    } rows[] = {
+        {"cv\xE2\x80\xAE" "fdp.exe", "cv_fdp.exe", "cv<U+202E>fdp.exe"},  // right-to-left override
+        {"a\xE2\x80\x8E" "b\xE2\x80\x8F" "c", "a_b_c", "a<U+200E>b<U+200F>c"},
+        {"\xE2\x80\xAA" "x\xE2\x80\xAC" ".txt", "_x_.txt", "<U+202A>x<U+202C>.txt"},
+        {"\xE2\x81\xA6" "x\xE2\x81\xA9" ".txt", "_x_.txt", "<U+2066>x<U+2069>.txt"},
+        {"x\xD8\x9C" ".txt", "x_.txt", "x<U+061C>.txt"},
+        {"zero\xE2\x80\x8B" "width\xEF\xBB\xBF" ".txt", "zero_width_.txt", "zero<U+200B>width<U+FEFF>.txt"},
+        {"soft\xC2\xAD" "hyphen", "soft_hyphen", "soft<U+00AD>hyphen"},
+        {"line\xE2\x80\xA8" "break", "line_break", "line<U+2028>break"},
+        {"tag\xF3\xA0\x81\x81" ".txt", "tag_.txt", "tag<U+E0041>.txt"},
+        {"next\xC2\x85" "line", "next_line", "next<U+0085>line"},
+        {"bell\x07", "bell_", "bell<U+0007>"},
+        {"r\xC3\xA9sum\xC3\xA9.pdf", "r\xE9sum\xE9.pdf", "r\xE9sum\xE9.pdf"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.offered);
+        dcc_offer offer;
+        offer.file_name = row.offered;
+        offer.sender = hostmask("bob\xE2\x80\xAE!b@h", casemapping_rfc1459);
+        EXPECT_EQ(proposed_file_name(offer), row.proposed);
+        EXPECT_EQ(shown_file_name(offer), row.shown);
+        EXPECT_EQ(shown_sender(offer), "bob<U+202E>");
+    }
+}
+
 TEST(DccOffer, ReachableOffersNameAUsablePeer)
 {
     const struct {

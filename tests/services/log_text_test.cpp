@@ -36,6 +36,40 @@ TEST(LogFileName, NamesFromTheNetworkStayPlainFileNames)
     for (const auto& c : cases) EXPECT_EQ(log_file_name(c.conversation, c.group), c.file) << c.conversation;
 }
 
+TEST(LogFileName, ALongNameIsShortenedAndStaysItsOwn)
+{
+    const std::string long_channel = "#" + std::string(299, 'c');
+    const std::string name = log_file_name(long_channel, "Net");
+    EXPECT_LE(name.size(), longest_log_file_name);
+    EXPECT_TRUE(name.starts_with("#ccc")) << name;
+    EXPECT_TRUE(name.ends_with(" (Net).txt")) << name;
+    EXPECT_TRUE(std::regex_search(name, std::regex("c~[0-9A-F]{8} \\(Net\\)\\.txt$"))) << name;
+
+    // One character apart past the cut, another server group: other files.
+    EXPECT_NE(log_file_name(long_channel + "d", "Net"), name);
+    EXPECT_NE(log_file_name(long_channel, "Other"), name);
+    // Windows compares file names without regard to case, and so does the hash.
+    std::string upper = long_channel;
+    for (char& c : upper) c = static_cast<char>(c == 'c' ? 'C' : c);
+    const std::string upper_name = log_file_name(upper, "NET");
+    EXPECT_EQ(upper_name.substr(upper_name.find('~')), name.substr(name.find('~'), 9) + " (NET).txt");
+
+    // A long group keeps its start, and the cut never splits a character.
+    const std::string group(100, 'g');
+    const std::string both = log_file_name("#" + std::string(100, 'c'), group);
+    EXPECT_LE(both.size(), longest_log_file_name);
+    EXPECT_TRUE(both.ends_with(" (" + std::string(40, 'g') + ").txt")) << both;
+    std::string accents;
+    while (accents.size() < 300) accents += "\xC3\xA9";
+    const std::string cut = log_file_name("#" + accents, "Net");
+    const std::size_t tilde = cut.find('~');
+    EXPECT_EQ((tilde - 1) % 2, 0u) << "whole two-byte characters before the tag";
+
+    // Names that fit stay as they were.
+    const std::string fits = "#" + std::string(longest_log_file_name - 11, 'f');
+    EXPECT_EQ(log_file_name(fits, "Net"), fits + " (Net).txt");
+}
+
 TEST(ServicePassword, IsHiddenOnlyWhenSentToAServiceAfterItsWord)
 {
     const struct {

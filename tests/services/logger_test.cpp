@@ -14,6 +14,7 @@
 #include "foundation/text_conversion.h"
 #include "log_files.h"
 #include "services/log_reencoder.h"
+#include "services/log_text.h"
 #include "session_fixture.h"
 #include "support/temp_folder.h"
 
@@ -173,7 +174,8 @@ TEST_F(logging, ALogHeldOpenByAnotherProgramIsNeitherConvertedNorDamaged)
     joined(s, "#h");
     say(s, "Bob", "#h", "lost while held");
     drain();
-    EXPECT_TRUE(log->conversions_off());
+    EXPECT_TRUE(log->conversion_failed(path));
+    EXPECT_FALSE(log->conversions_off());
     CloseHandle(held);
 
     say(s, "Bob", "#h", "after");
@@ -211,9 +213,36 @@ TEST_F(logging, AConversionThatCannotWriteItsCopyLeavesTheLogAsItWas)
     joined(s, "#f");
     say(s, "Bob", "#f", "waited");
     drain();
-    EXPECT_TRUE(log->conversions_off());
+    EXPECT_TRUE(log->conversion_failed(path));
     say(s, "Bob", "#f", "after");
     EXPECT_EQ(describe_log(path), L"bytes|kept\r\n-- date --\r\n<Bob> waited\r\n<Bob> after\r\n");
+
+    // Only that log keeps its encoding: a new one of a UTF-8 window still begins as UTF-16.
+    core.utf8_windows.insert("#new");
+    joined(s, "#new");
+    say(s, "Bob", "#new", "caf\xC3\xA9");
+    drain();
+    EXPECT_EQ(describe_log(channels + L"#new (Net).txt"), L"utf16|-- date --\r\n<Bob> caf\xE9\r\n");
+    EXPECT_FALSE(log->conversion_failed(channels + L"#new (Net).txt"));
+}
+
+TEST_F(logging, AChannelWithANameTooLongForAFileNameLogsUnderAShortenedOne)
+{
+    const std::string name = "#" + std::string(299, 'l');
+    session& s = open_registered();
+    joined(s, name);
+    say(s, "Bob", name, "long");
+    core.utf8_windows.insert(name + "2");
+    joined(s, name + "2");
+    say(s, "Bob", name + "2", "wide");
+    drain();
+
+    const std::wstring bytes_log = channels + utf8_to_utf16(log_file_name(name, "Net"));
+    const std::wstring wide_log = channels + utf8_to_utf16(log_file_name(name + "2", "Net"));
+    EXPECT_NE(bytes_log, wide_log);
+    EXPECT_EQ(describe_log(bytes_log), L"bytes|-- date --\r\n<Bob> long\r\n");
+    EXPECT_EQ(describe_log(wide_log), L"utf16|-- date --\r\n<Bob> wide\r\n");
+    EXPECT_EQ(log->log_path(*s.find_target(name)), bytes_log);
 }
 
 TEST_F(logging, DestroyedDuringAConversionItLeavesTheLogAsItWasWithItsLines)

@@ -10,6 +10,7 @@
 #include "list_events.h"
 #include "macro_fixture.h"
 #include "services/macro_list.h"
+#include "support/hostile_names.h"
 
 namespace engine_test {
 namespace {
@@ -179,6 +180,36 @@ TEST_F(expansion, AQueryKnowsItsPartner)
     EXPECT_EQ(code, 3);
 }
 
+TEST_F(expansion, NamesTheNetworkChoseGoInOnlyAsOneParameter)
+{
+    int partner = 0;
+    for (const auto& name : test_support::hostile_names()) {
+        SCOPED_TRACE(name.what);
+        const std::string old_nick = "eve" + std::to_string(partner++);
+        receive(*s, ":" + old_nick + "!e@eve.example PRIVMSG Ann :hi\r\n");
+        chat_target* query = s->find_target(old_nick);
+        ASSERT_NE(query, nullptr);
+        receive(*s, ":" + old_nick + "!e@eve.example NICK :" + name.nick + "\r\n");
+        target_log view(*query);
+        int code = -1;
+        const std::string expected = name.nick_usable ? "/notice " + name.nick + " hi" : "";
+        EXPECT_EQ(handed_on(*query, view, "x", "/notice %C% hi", code), expected);
+        EXPECT_EQ(code, name.nick_usable ? macro_errors::none : macro_errors::unusable_name);
+        if (!name.nick_usable) {
+            // Not found under the name (the address reader skips what cannot
+            // begin a nick), or found with an address that is no one parameter.
+            EXPECT_EQ(handed_on(*query, view, "x", "/mode #help +b %C:ip%", code), "");
+            EXPECT_NE(code, macro_errors::none);
+        }
+    }
+
+    // A host with a comma would ban a list.
+    receive(*s, ":dora!d@h,x JOIN #help\r\n");
+    int code = -1;
+    EXPECT_EQ(handed_on(*help, *window, "b dora", "/mode %C% +b %1:banmask%", code), "");
+    EXPECT_EQ(code, macro_errors::unusable_name);
+}
+
 using running = macro_fixture;
 
 TEST_F(running, AFailingLineStopsTheMacro)
@@ -253,6 +284,38 @@ TEST_F(running, ARefusedNestingStopsEveryEnclosingRun)
     macros.add("/hi", "", "hello", true);
     EXPECT_EQ(type(*help, "/hi"), lines{"PRIVMSG #help :hello"});
     EXPECT_TRUE(errors.reported.empty());
+}
+
+TEST_F(running, AnExpansionGrowingFromCallToCallStopsAtItsBound)
+{
+    // Each call hands the next ten copies of its whole command.
+    std::string line = "/a";
+    for (int copy = 0; copy < 10; ++copy) line += " %1..%";
+    macros.add("/a", "", line, true);
+    EXPECT_EQ(type(*help, "/a x"), lines{});
+    ASSERT_EQ(errors.reported.size(), 1u);
+    EXPECT_EQ(errors.reported.front(), error("/a", 1, macro_errors::too_large));
+    EXPECT_EQ(macros.nesting_depth(), 0u);
+
+    // The next typed command runs afresh.
+    errors.reported.clear();
+    macros.add("/hi", "", "hello", true);
+    EXPECT_EQ(type(*help, "/hi"), lines{"PRIVMSG #help :hello"});
+}
+
+TEST_F(running, OneTypedCommandHandsOnABoundedNumberOfLines)
+{
+    std::string twenty;
+    for (int i = 0; i < 20; ++i) twenty += "/ten %1%\r\n";
+    std::string ten;
+    for (int i = 0; i < 10; ++i) ten += "say %1%\r\n";
+    macros.add("/twenty", "", twenty, true);
+    macros.add("/ten", "", ten, true);
+    // Nine calls of /ten run whole, eleven lines each; the tenth call's own line
+    // is the hundredth, and its first line is one too many.
+    const lines sent = type(*help, "/twenty x");
+    EXPECT_EQ(sent.size(), 90u);
+    EXPECT_EQ(errors.reported, std::vector<error>{error("/ten", 1, macro_errors::too_large)});
 }
 
 TEST_F(running, NothingRunsAfterTheWindowOrSessionEnds)

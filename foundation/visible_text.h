@@ -1,0 +1,23 @@
+#pragma once
+// Text that came from outside, shown as what it is: a character that shows
+// nothing, or that changes how the text around it is shown (a right-to-left
+// override turns "cv<RLO>fdp.exe" into "cvexe.pdf"), appears as "<U+XXXX>".
+
+#include <string>
+#include <string_view>
+
+// The control characters: C0, DEL and C1.
+bool is_control_character(char32_t c);
+
+// The characters that format text instead of showing: the bidirectional
+// controls and marks (U+061C, U+200E, U+200F, U+202A-U+202E, U+2066-U+2069),
+// the invisible ones (soft hyphen, zero-width spaces and joiners, word joiner,
+// invisible operators, byte-order mark, tags) and the rest of Unicode's format
+// category, and the line and paragraph separators.
+bool is_format_character(char32_t c);
+
+// Every control and format character as "<U+XXXX>" (upper-case hexadecimal,
+// four digits or more); everything else as it is. Narrow text is the
+// program's UTF-8.
+std::wstring visible_text(std::wstring_view text);
+std::string visible_text(const std::string& text);

@@ -1,0 +1,74 @@
+#include "irc/name_check.h"
+
+#include "foundation/visible_text.h"
+#include "irc/chat_target.h"
+#include "irc/irc_message.h"
+
+std::string unusable_name_text =
+    "Nothing was sent: the name \"%N%\" holds a line break, a blank, a comma or a NUL, or it is no name for this "
+    "command.";
+
+namespace {
+
+bool checked(chat_target& window, std::string_view name, bool usable)
+{
+    if (!usable) show_unusable_name(window, name);
+    return usable;
+}
+
+}  // namespace
+
+bool breaks_parameter(std::string_view name)
+{
+    constexpr std::string_view splitting("\r\n\0 ,", 5);
+    return name.empty() || name.front() == ':' || name.find_first_of(splitting) != std::string_view::npos;
+}
+
+bool is_usable_nick(std::string_view nick)
+{
+    return !breaks_parameter(nick) && !is_channel_name(std::string(nick));
+}
+
+bool is_usable_channel(std::string_view channel)
+{
+    return !breaks_parameter(channel) && is_channel_name(std::string(channel));
+}
+
+bool has_usable_name(const chat_target& conversation)
+{
+    switch (conversation.type()) {
+    case target_type::channel: return is_usable_channel(conversation.bare_name());
+    case target_type::query: return is_usable_nick(conversation.bare_name());
+    default: return true;
+    }
+}
+
+std::string unusable_name_line(std::string_view name)
+{
+    std::string line = unusable_name_text;
+    if (const std::size_t at = line.find("%N%"); at != std::string::npos)
+        line.replace(at, 3, visible_text(std::string(name)));
+    return line;
+}
+
+void show_unusable_name(chat_target& window, std::string_view name)
+{
+    irc_message notice(static_cast<std::uint32_t>(window.next_message_id()), message_origin::received);
+    notice.text = unusable_name_line(name);
+    window.deliver(notice);
+}
+
+bool check_nick(chat_target& window, std::string_view nick)
+{
+    return checked(window, nick, is_usable_nick(nick));
+}
+
+bool check_channel(chat_target& window, std::string_view channel)
+{
+    return checked(window, channel, is_usable_channel(channel));
+}
+
+bool check_parameter(chat_target& window, std::string_view name)
+{
+    return checked(window, name, !breaks_parameter(name));
+}

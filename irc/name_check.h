@@ -1,0 +1,38 @@
+#pragma once
+// Names the network chose (nicks, channel names, addresses) go into a command
+// as one parameter of one protocol line. A name that would not stay one
+// parameter is not used at all: a line break would start a second command, a
+// blank would add parameters, a comma would make a list of targets, and a
+// leading ":" would swallow the rest of the line. The command is not sent and
+// the window says why.
+
+#include <string>
+#include <string_view>
+
+class chat_target;
+
+// Whether the name would not stay one parameter: empty, beginning with ":", or
+// holding CR, LF, NUL, a blank or a comma.
+bool breaks_parameter(std::string_view name);
+// A user a command can address: one parameter, and no channel name (a line to
+// "#x" reaches the channel).
+bool is_usable_nick(std::string_view nick);
+// A channel a command can name: one parameter, and a channel name ("0" as a
+// JOIN parameter parts every channel).
+bool is_usable_channel(std::string_view channel);
+// Whether a command can carry the conversation's own name: a channel's as a
+// channel, a private chat's as a nick; the server window has none to carry.
+bool has_usable_name(const chat_target& conversation);
+
+// The window's line when a command is not sent for a name; "%N%" is the name
+// with its control and format characters made visible. Set by the application.
+extern std::string unusable_name_text;
+// unusable_name_text with the name filled in.
+std::string unusable_name_line(std::string_view name);
+// Shows unusable_name_line in the window, like a line from the server.
+void show_unusable_name(chat_target& window, std::string_view name);
+
+// True when usable; otherwise the window says why.
+bool check_nick(chat_target& window, std::string_view nick);
+bool check_channel(chat_target& window, std::string_view channel);
+bool check_parameter(chat_target& window, std::string_view name);

@@ -1,0 +1,251 @@
+// Nicks and channel names the network chose, through every command of a chat
+// window that carries one: each command goes out as one line, or, for a name
+// that would not stay one parameter, not at all, with the window saying why.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/chat_window_fixture.h"
+#include "foundation/text_conversion.h"
+#include "framework/ui_hooks.h"
+#include "irc/channel.h"
+#include "irc/name_check.h"
+#include "irc/session_manager.h"
+#include "res/app_ids.h"
+#include "res/dialogs_ids.h"
+#include "services/dcc_manager.h"
+#include "services/favourite_list.h"
+#include "support/hostile_names.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using namespace app_test;
+using test_support::hostile_names;
+
+class NetworkNames : public ChatWindows {
+protected:
+    void SetUp() override
+    {
+        ChatWindows::SetUp();
+        app.core().sessions().set_flood_prevention(false);
+    }
+
+    // What the peer received since the last call, up to a line the session
+    // sends last, so that nothing on its way is missed.
+    std::vector<std::string> sent_since_last()
+    {
+        irc_message sync(static_cast<std::uint32_t>(s->next_message_id()), message_origin::local);
+        sync.command = "SYNC";
+        sync.params = {std::to_string(++syncs_)};
+        s->send(sync);
+        const std::string mark = "SYNC " + std::to_string(syncs_);
+        EXPECT_TRUE(pump_until(app, [&] { return peer_received(mark); }));
+        const std::vector<std::string> lines = peer.received_lines();
+        std::vector<std::string> since(lines.begin() + static_cast<std::ptrdiff_t>(seen_), lines.end() - 1);
+        seen_ = lines.size();
+        return since;
+    }
+
+    // Selects the member of that nick in the channel window's list.
+    bool select(const chat_target& room, const std::string& nick)
+    {
+        CQuillmereView& view = *view_of(room);
+        const int count = view.member_list.GetItemCount();
+        for (int i = 0; i < count; ++i) {
+            const auto* member = reinterpret_cast<const channel_member*>(view.member_list.GetItemData(i));
+            view.member_list.SetItemState(i, member->nick == nick ? LVIS_SELECTED : 0, LVIS_SELECTED);
+            if (member->nick == nick) return true;
+        }
+        return false;
+    }
+
+    chat_target* target_named(const std::string& name) const
+    {
+        std::vector<chat_target*> targets;
+        s->collect_targets(targets);
+        const auto found = std::find_if(targets.begin(), targets.end(),
+                                        [&](const chat_target* t) { return t->bare_name() == name; });
+        return found == targets.end() ? nullptr : *found;
+    }
+
+    bool shows(const chat_target& window, const std::string& text) const
+    {
+        return std::any_of(window.history().begin(), window.history().end(),
+                           [&](const irc_message& m) { return m.text == text; });
+    }
+
+    void command(const chat_target& window, UINT id) { SendMessageW(view_of(window)->GetSafeHwnd(), WM_COMMAND, id, 0); }
+
+private:
+    int syncs_ = 0;
+    std::size_t seen_ = 0;
+};
+
+TEST_F(NetworkNames, MemberCommandsAndCompletionCarryANickOnlyAsOneParameter)
+{
+    chat_target& room = join("#c");
+    serve(":irc.test 353 Ann = #c :Ann");
+    serve(":irc.test 366 Ann #c :End");
+    sent_since_last();
+
+    temp_folder folder;
+    write_file(folder.path() + L"notes.txt", "data");
+    int file_dialogs = 0;
+    int reason_dialogs = 0;
+    fw::ui_hooks hooks = fw::current_ui_hooks();
+    hooks.file_dialog = [&](OPENFILENAMEW& request, fw::file_dialog_kind) {
+        ++file_dialogs;
+        const std::wstring path = folder.path() + L"notes.txt";
+        wcsncpy(request.lpstrFile, path.c_str(), request.nMaxFile - 1);
+        return TRUE;
+    };
+    hooks.modal_dialog = [&](CWnd& dialog, UINT) -> INT_PTR {
+        ++reason_dialogs;
+        SetDlgItemTextW(dialog.GetSafeHwnd(), IDC_KICK_REASON, L"why");
+        dialog.SendMessage(WM_COMMAND, IDOK);
+        return IDOK;
+    };
+    const fw::scoped_ui_hooks answering(std::move(hooks));
+
+    struct command_case {
+        UINT id;
+        std::vector<std::string> lines;  // "%N%" the nick
+    };
+    const command_case commands[] = {
+        {ID_OP, {"MODE #c +o %N%"}},
+        {ID_DEOP, {"MODE #c -o %N%"}},
+        {ID_VOICE, {"MODE #c +v %N%"}},
+        {ID_DEVOICE, {"MODE #c -v %N%"}},
+        {ID_BAN, {"MODE #c +b *!*@host.example"}},
+        {ID_KICK, {"KICK #c %N%"}},
+        {ID_KICK_WITH_REASON, {"KICK #c %N% :why"}},
+        {ID_BAN_AND_KICK, {"MODE #c +b *!*@host.example", "KICK #c %N%"}},
+        {ID_WHOIS, {"WHOIS %N%"}},
+        {ID_CTCP_VERSION, {"PRIVMSG %N% :\x01VERSION\x01"}},
+        {ID_CTCP_TIME, {"PRIVMSG %N% :\x01TIME\x01"}},
+        {ID_CTCP_FINGER, {"PRIVMSG %N% :\x01" "FINGER\x01"}},
+        {ID_CTCP_USERINFO, {"PRIVMSG %N% :\x01USERINFO\x01"}},
+        {ID_CTCP_SOURCE, {"PRIVMSG %N% :\x01SOURCE\x01"}},
+        {ID_IGNORE, {}},
+        {ID_UNIGNORE, {}},
+    };
+    int member = 0;
+    for (const auto& name : hostile_names()) {
+        SCOPED_TRACE(name.what);
+        const std::string old_nick = "m" + std::to_string(member++);
+        serve(":" + old_nick + "!u@host.example JOIN #c");
+        serve(":" + old_nick + "!u@host.example NICK :" + name.nick);
+        const auto filled = [&](std::vector<std::string> lines) {
+            if (!name.nick_usable) return std::vector<std::string>{};
+            for (std::string& line : lines) replace_all(line, "%N%", name.nick);
+            return lines;
+        };
+
+        for (const command_case& c : commands) {
+            SCOPED_TRACE(c.id);
+            ASSERT_TRUE(select(room, name.nick));
+            command(room, c.id);
+            EXPECT_EQ(sent_since_last(), filled(c.lines));
+            if (c.id == ID_IGNORE) {
+                EXPECT_EQ(app.core().ignore_list().entries().size(), name.nick_usable ? 1u : 0u);
+            }
+        }
+        EXPECT_TRUE(app.core().ignore_list().entries().empty());
+
+        ASSERT_TRUE(select(room, name.nick));
+        command(room, ID_CTCP_PING);
+        const std::vector<std::string> ping = sent_since_last();
+        EXPECT_EQ(ping.size(), name.nick_usable ? 1u : 0u);
+        if (!ping.empty()) {
+            EXPECT_TRUE(ping.front().starts_with("PRIVMSG " + name.nick + " :\x01PING ")) << ping.front();
+        }
+
+        const std::size_t transfers = app.core().dcc().transfers().size();
+        const int dialogs_before = file_dialogs;
+        ASSERT_TRUE(select(room, name.nick));
+        command(room, ID_SEND_FILE);
+        EXPECT_EQ(file_dialogs - dialogs_before, name.nick_usable ? 1 : 0);
+        const std::vector<std::string> offer = sent_since_last();
+        EXPECT_EQ(offer.size(), name.nick_usable ? 1u : 0u);
+        if (!offer.empty()) {
+            EXPECT_TRUE(offer.front().starts_with("PRIVMSG " + name.nick + " :\x01" "DCC SEND notes.txt "));
+        }
+        EXPECT_EQ(app.core().dcc().transfers().size(), transfers + (name.nick_usable ? 1 : 0));
+
+        ASSERT_TRUE(select(room, name.nick));
+        command(room, ID_PRIVATE_CHAT);
+        EXPECT_EQ(target_named(name.nick) != nullptr, !breaks_parameter(name.nick));
+        EXPECT_EQ(sent_since_last(), std::vector<std::string>{});
+
+        if (!name.nick_usable) {
+            EXPECT_TRUE(shows(room, unusable_name_line(name.nick)));
+        }
+
+        // Tab never puts the nick into the input line.
+        const HWND input = view_of(room)->input.GetSafeHwnd();
+        SetWindowTextW(input, (L"/msg bob hi " + utf8_to_utf16(name.nick.substr(0, 1))).c_str());
+        SendMessageW(input, EM_SETSEL, GetWindowTextLengthW(input), GetWindowTextLengthW(input));
+        SendMessageW(input, WM_KEYDOWN, VK_TAB, 1);
+        SendMessageW(input, WM_KEYDOWN, VK_SHIFT, 1);
+        const std::string completed = view_of(room)->GetInputText();
+        EXPECT_EQ(completed.find(name.nick) != std::string::npos, name.nick_usable) << completed;
+        command(room, IDOK);
+        const std::vector<std::string> typed = sent_since_last();
+        ASSERT_EQ(typed.size(), 1u);
+        EXPECT_TRUE(typed.front().starts_with("PRIVMSG bob :hi ")) << typed.front();
+    }
+    EXPECT_EQ(reason_dialogs, 1) << "asked only for the usable nick";
+}
+
+TEST_F(NetworkNames, APrivateChatWithAChannelLikeNickIsAQuery)
+{
+    chat_target& room = join("#c");
+    serve(":irc.test 353 Ann = #c :Ann bob");
+    serve(":irc.test 366 Ann #c :End");
+    serve(":bob!b@host.example NICK :#x");
+    sent_since_last();
+    ASSERT_TRUE(select(room, "#x"));
+    command(room, ID_PRIVATE_CHAT);
+    chat_target* query = target_named("#x");
+    ASSERT_NE(query, nullptr);
+    EXPECT_EQ(query->type(), target_type::query);
+    EXPECT_NE(app.FindDocument(*query), nullptr) << "its window opened";
+
+    // What is typed there would reach the channel #x: it is not sent.
+    query->process_input("hello", false);
+    EXPECT_EQ(sent_since_last(), std::vector<std::string>{});
+    EXPECT_TRUE(shows(*query, unusable_name_line("#x")));
+}
+
+TEST_F(NetworkNames, AChannelNoCommandCouldNameTakesNoCommandAndNoFavourite)
+{
+    for (const auto& name : hostile_names()) {
+        if (!is_channel_name(name.channel)) continue;
+        SCOPED_TRACE(name.what);
+        // Never from the server: the engine opens no such window. Made here to
+        // show that the commands check the channel as well.
+        chat_target* room = s->get_target(name.channel, true, false);
+        ASSERT_NE(room, nullptr);
+        serve(":bob!b@host.example JOIN :" + name.channel);
+        room->activate();
+        sent_since_last();
+
+        ASSERT_TRUE(select(*room, "bob"));
+        for (const UINT id : {ID_OP, ID_BAN, ID_KICK, ID_CTCP_VERSION, ID_WHOIS, ID_CHANNEL_MODES})
+            command(*room, id);
+        app.m_pMainWnd->SendMessage(WM_COMMAND, ID_ADD_TO_FAVOURITES);
+        room->process_input("hello", false);
+        EXPECT_EQ(sent_since_last(), std::vector<std::string>{});
+        EXPECT_TRUE(app.favourites().root().children().empty());
+        EXPECT_TRUE(shows(*room, unusable_name_line(name.channel)));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// Names the network chose never become a command of their own: a nick or a
+// channel name that would not stay one parameter is not used, and the window
+// says why; a private chat is a query whatever its partner's nick looks like.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "irc/name_check.h"
+#include "session_fixture.h"
+#include "support/hostile_names.h"
+
+namespace engine_test {
+namespace {
+
+using test_support::hostile_names;
+
+bool shows(const chat_target& window, const std::string& text)
+{
+    const std::vector<std::string> texts = history_texts(window);
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+class network_names : public session_fixture {
+protected:
+    std::vector<std::string> sent_since(const session& s, std::size_t from)
+    {
+        const std::vector<std::string> lines = wire(s).sent_lines();
+        return {lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines.size())), lines.end()};
+    }
+};
+
+TEST_F(network_names, OnlyANameThatStaysOneParameterIsUsable)
+{
+    for (const auto& name : hostile_names()) {
+        SCOPED_TRACE(name.what);
+        EXPECT_EQ(is_usable_nick(name.nick), name.nick_usable);
+        EXPECT_FALSE(is_usable_channel(name.channel));
+    }
+    EXPECT_TRUE(is_usable_nick("bob[1]"));
+    EXPECT_FALSE(is_usable_nick("#x")) << "a line to it reaches the channel";
+    EXPECT_FALSE(is_usable_nick(""));
+    EXPECT_TRUE(is_usable_channel("#fine"));
+    EXPECT_TRUE(is_usable_channel("&local"));
+    EXPECT_EQ(unusable_name_line("a\x01\nb\xE2\x80\xAE"),
+              "Nothing was sent: the name \"a<U+0001><U+000A>b<U+202E>\" holds a line break, a blank, a comma or a "
+              "NUL, or it is no name for this command.");
+}
+
+TEST_F(network_names, APrivateMessageFromAChannelLikeSenderOpensAQueryNotAChannel)
+{
+    session& s = open_registered();
+    receive(s, ":#x!u@h PRIVMSG Ann :hi\r\n");
+    std::vector<chat_target*> targets;
+    s.collect_targets(targets);
+    EXPECT_TRUE(std::none_of(targets.begin(), targets.end(),
+                             [](const chat_target* t) { return t->type() == target_type::channel; }));
+    chat_target* partner = s.find_query("#x!u@h");
+    ASSERT_NE(partner, nullptr);
+    EXPECT_EQ(partner->type(), target_type::query);
+    EXPECT_EQ(history_texts(*partner).back(), "hi");
+}
+
+// A sender's nick ends at a blank, a line break or a NUL; a comma stays in it.
+TEST_F(network_names, NoQueryOrAnswerForASenderNoCommandCouldAddress)
+{
+    session& s = open_registered();
+    const std::size_t before = wire(s).sent_lines().size();
+    receive(s, ":a,b!u@h PRIVMSG Ann :private\r\n");
+    receive(s, ":a,b!u@h PRIVMSG Ann :\x01VERSION\x01\r\n");
+    std::vector<chat_target*> targets;
+    s.collect_targets(targets);
+    EXPECT_EQ(targets, std::vector<chat_target*>{s.get_server_target(false)}) << "no query";
+    EXPECT_TRUE(shows(*s.get_server_target(false), "private"));
+    EXPECT_EQ(sent_since(s, before), std::vector<std::string>{}) << "no CTCP answer to a and b";
+
+    receive(s, ":bob!u@h PRIVMSG Ann :\x01VERSION\x01\r\n");
+    ASSERT_EQ(sent_since(s, before).size(), 1u);
+    EXPECT_TRUE(sent_since(s, before).front().starts_with("NOTICE bob :\x01VERSION "));
+}
+
+TEST_F(network_names, AJoinToAChannelNoCommandCouldNameOpensNoWindow)
+{
+    session& s = open_registered();
+    const std::size_t before = wire(s).sent_lines().size();
+    for (const auto& name : hostile_names()) {
+        SCOPED_TRACE(name.what);
+        receive(s, ":Ann!ann@home JOIN :" + name.channel + "\r\n");
+        std::vector<chat_target*> targets;
+        s.collect_targets(targets);
+        EXPECT_TRUE(std::none_of(targets.begin(), targets.end(),
+                                 [](const chat_target* t) { return t->type() == target_type::channel; }));
+        if (is_channel_name(name.channel)) {
+            EXPECT_TRUE(shows(*s.get_server_target(false), unusable_name_line(name.channel)));
+        }
+    }
+    EXPECT_EQ(sent_since(s, before), std::vector<std::string>{});
+}
+
+TEST_F(network_names, TextToAPartnerNoCommandCouldAddressIsNotSent)
+{
+    session& s = open_registered();
+    int partner = 0;
+    for (const auto& name : hostile_names()) {
+        SCOPED_TRACE(name.what);
+        const std::string old_nick = "bob" + std::to_string(partner++);
+        receive(s, ":" + old_nick + "!u@h PRIVMSG Ann :hi\r\n");
+        chat_target* query = s.find_query(old_nick);
+        ASSERT_NE(query, nullptr);
+        receive(s, ":" + old_nick + "!u@h NICK :" + name.nick + "\r\n");
+        ASSERT_EQ(query->bare_name(), name.nick);
+
+        const std::size_t before = wire(s).sent_lines().size();
+        query->process_input("hello", false);
+        query->process_input("/me waves", false);
+        if (name.nick_usable) {
+            EXPECT_EQ(sent_since(s, before), (std::vector<std::string>{"PRIVMSG " + name.nick + " :hello",
+                                                                       "PRIVMSG " + name.nick + " :\x01" "ACTION waves\x01"}));
+        } else {
+            EXPECT_EQ(sent_since(s, before), std::vector<std::string>{});
+            EXPECT_TRUE(shows(*query, unusable_name_line(name.nick)));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace engine_test
