@@ -288,7 +288,8 @@ TEST_F(DccDialogs, ABrokenDownloadEndsItsWindowAndQueuesOneWarning)
     const HWND window = only_window();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(serve([&] { return !IsWindow(window) && !boxes.empty(); }));
-    EXPECT_EQ(boxes[0].text, string_text(IDS_FILE_TRANSFER));
+    // A reset may reach us as an ordinary close, which adds why the sender left.
+    EXPECT_EQ(boxes[0].text.rfind(string_text(IDS_FILE_TRANSFER), 0), 0u) << boxes[0].text;
     ASSERT_EQ(env.shell.warnings.size(), 1u);
     EXPECT_NE(env.shell.warnings[0].find("(" + std::to_string(IDS_FILE_TRANSFER) + ")"), std::string::npos);
 }
