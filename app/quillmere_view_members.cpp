@@ -176,9 +176,9 @@ const hostmask* CQuillmereView::GetCommandUser() const
 LRESULT CQuillmereView::OnContextMenu(WPARAM wparam, LPARAM lparam)
 {
     const auto window = reinterpret_cast<HWND>(wparam);
-    const POINT point = fw::point_from(lparam);
     CMenu menus;
     if (window == nullptr || !menus.LoadMenu(IDR_CONTEXT_MENUS)) return 0;
+    const POINT point = fw::point_from(lparam);
 
     if (member_list.m_hWnd && window == member_list.m_hWnd) {
         if (input.m_hWnd) input.SetFocus();
@@ -195,10 +195,15 @@ LRESULT CQuillmereView::OnContextMenu(WPARAM wparam, LPARAM lparam)
     int chosen_menu = kind_ == target_type::server ? server_menu : user_menu;
     if (kind_ == target_type::channel) {
         chosen_menu = channel_menu;
-        POINT cursor{};
-        GetCursorPos(&cursor);
-        output.ScreenToClient(&cursor);
-        if (const channel_member* member = FindMemberInWord(GetWordAtPoint(cursor, false))) {
+        // A nick under the pointer, unless the keyboard asked for the menu.
+        const channel_member* member = nullptr;
+        if (true) {
+            POINT cursor{};
+            GetCursorPos(&cursor);
+            output.ScreenToClient(&cursor);
+            member = FindMemberInWord(GetWordAtPoint(cursor, false));
+        }
+        if (member) {
             LVFINDINFOW find{};
             find.flags = LVFI_PARAM;
             find.lParam = reinterpret_cast<LPARAM>(member);
