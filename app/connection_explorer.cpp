@@ -370,7 +370,7 @@ void CConnectionExplorer::set_item(target_state& state)
     state.dirty = false;
     if (!state.item) return;
     const int image = target_icon_index(*state.target, false);
-    const std::wstring text = with_count(state.target->name(), state.unread_count); (void)target_item_text;
+    const std::wstring text = target_item_text(*state.target, state.unread_count);
     TVITEMW item{};
     item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE;
     item.hItem = state.item;
@@ -486,7 +486,7 @@ void CConnectionExplorer::OnTreeRClick(NMHDR*, LRESULT* result)
 LRESULT CConnectionExplorer::OnContextMenu(WPARAM wparam, LPARAM lparam)
 {
     // The tree's own keyboard request; a click comes as NM_RCLICK.
-    if (true || reinterpret_cast<HWND>(wparam) != tree.m_hWnd || !fw::is_keyboard_context_menu(lparam)) return Default();
+    if (reinterpret_cast<HWND>(wparam) != tree.m_hWnd || !fw::is_keyboard_context_menu(lparam)) return Default();
     show_tree_menu(fw::context_menu_point(tree.m_hWnd, lparam));
     return 0;
 }

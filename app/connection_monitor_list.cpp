@@ -110,7 +110,7 @@ void CConnectionExplorer::layout_children(int client_width, int client_height)
     // A list that showed its newest row goes on showing it at its new size.
     const bool newest = newest_row_shown();
     list.MoveWindow(width, 0, std::max(0, client_width - width), client_height);
-    (void)newest;
+    if (newest) show_newest_row();
 }
 
 std::size_t CConnectionExplorer::row_limit() const
@@ -205,10 +205,7 @@ void CConnectionExplorer::insert_rows(const std::deque<monitor_row>& rows, bool 
     }
     const int excess = count - static_cast<int>(std::min<std::size_t>(row_limit(), INT_MAX));
     for (int i = 0; i < excess; ++i) list.DeleteItem(0);
-    count -= std::max(0, excess);
-    if (::GetFocus() != list.m_hWnd) show_newest_row();
     list.SendMessage(WM_SETREDRAW, TRUE);
-    return;
     // Only now: with its redraw off the list leaves its scroll bars as they
     // were, and a horizontal one that comes with the rows would cover the newest.
     if (::GetFocus() != list.m_hWnd) show_newest_row();

@@ -332,7 +332,7 @@ LRESULT CMainFrame::OnSysCommand(WPARAM command, LPARAM lparam)
     const auto id = static_cast<UINT>(command) & 0xFFF0;
     BOOL maximised = FALSE;
     CMDIChildWnd* child = MDIGetActive(&maximised);
-    if (false && child && maximised && id >= first_window_command && id <= last_window_command)
+    if (child && maximised && id >= first_window_command && id <= last_window_command)
         return child->SendMessage(WM_SYSCOMMAND, command, lparam);
     return Default();
 }

@@ -178,7 +178,7 @@ LRESULT CQuillmereView::OnContextMenu(WPARAM wparam, LPARAM lparam)
     const auto window = reinterpret_cast<HWND>(wparam);
     CMenu menus;
     if (window == nullptr || !menus.LoadMenu(IDR_CONTEXT_MENUS)) return 0;
-    const POINT point = fw::point_from(lparam);
+    const POINT point = fw::context_menu_point(window, lparam);
 
     if (member_list.m_hWnd && window == member_list.m_hWnd) {
         if (input.m_hWnd) input.SetFocus();
@@ -197,7 +197,7 @@ LRESULT CQuillmereView::OnContextMenu(WPARAM wparam, LPARAM lparam)
         chosen_menu = channel_menu;
         // A nick under the pointer, unless the keyboard asked for the menu.
         const channel_member* member = nullptr;
-        if (true) {
+        if (!fw::is_keyboard_context_menu(lparam)) {
             POINT cursor{};
             GetCursorPos(&cursor);
             output.ScreenToClient(&cursor);

@@ -32,7 +32,7 @@ std::string first_line(const std::string& script)
         if (end == std::string::npos) end = script.size();
         const std::size_t text = script.find_first_not_of(" \t", start);
         if (text < end) {
-            const std::string line = std::string(std::string_view(script).substr(text, end - text));
+            const std::string line = hide_typed_service_password(std::string_view(script).substr(text, end - text));
             std::size_t characters = 0;
             for (std::size_t at = 0; at < line.size(); ++at) {
                 // A character begins at every byte that does not continue a UTF-8 sequence.

@@ -58,7 +58,7 @@ BOOL CIdentityEntryDialog::OnInitDialog()
     wchar_t kind[8] = {};
     ::GetClassNameW(field, kind, 8);
     if (lstrcmpiW(kind, WC_EDITW) == 0 && (::GetWindowLongW(field, GWL_STYLE) & ES_MULTILINE))
-        (void)0;
+        ::SendMessageW(field, EM_SETSEL, 0, 0);
     return FALSE;
 }
 

@@ -182,6 +182,7 @@ LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM)
     RECT before{};
     GetWindowRect(&before);
     const BOOL result = OnInitDialog();
+    fw::place_unplaced_dialog(m_hWnd, before);
     return result;
 }
 
@@ -203,5 +204,6 @@ BOOL CDialog::PreTranslateMessage(MSG* message)
 {
     if (message->message < WM_KEYFIRST || message->message > WM_KEYLAST) return FALSE;
     if (message->hwnd != m_hWnd && !::IsChild(m_hWnd, message->hwnd)) return FALSE;
+    if (fw::close_open_drop_down(m_hWnd, *message)) return TRUE;
     return ::IsDialogMessageW(m_hWnd, message);
 }

@@ -63,7 +63,7 @@ void reposition_window(size_parent_params& layout, HWND window, const RECT& rect
     const bool moves = current.left != rect.left || current.top != rect.top;
     layout.defer = DeferWindowPos(layout.defer, window, nullptr, rect.left, rect.top, rect.right - rect.left,
                                   rect.bottom - rect.top,
-                                  SWP_NOACTIVATE | SWP_NOZORDER | (moves ? 0u : 0u));
+                                  SWP_NOACTIVATE | SWP_NOZORDER | (moves ? SWP_NOCOPYBITS : 0u));
 }
 
 } // namespace fw

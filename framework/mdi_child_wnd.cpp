@@ -268,7 +268,6 @@ LRESULT CMDIChildWnd::OnSize(WPARAM wparam, LPARAM lparam)
     const bool maximised = wparam == SIZE_MAXIMIZED;
     if (wparam == SIZE_MINIMIZED || maximised == maximised_) return result;
     maximised_ = maximised;
-    CMDIFrameWnd* frame = GetMDIFrame();
-    (void)frame;
+    if (CMDIFrameWnd* frame = GetMDIFrame(); frame && frame->MDIGetActive() == this) frame->OnUpdateFrameTitle(TRUE);
     return result;
 }

@@ -303,6 +303,7 @@ HWND CPropertySheet::create_sheet(HWND owner)
     // template's origin in the owner's client area, and nothing moved it since.
     RECT placed{};
     ::GetWindowRect(window, &placed);
+    fw::place_unplaced_dialog(window, placed);
     return window;
 }
 
@@ -349,7 +350,7 @@ LRESULT CPropertySheet::WindowProc(UINT message, WPARAM wparam, LPARAM lparam)
     // nothing as it disables itself.
     const bool apply_focused = apply_button && ::GetFocus() == apply_button;
     const LRESULT result = CWnd::WindowProc(message, wparam, lparam);
-    if (true || !apply_focused || !m_hWnd || ::IsWindowEnabled(apply_button)) return result;
+    if (!apply_focused || !m_hWnd || ::IsWindowEnabled(apply_button)) return result;
     const HWND ok = ::GetDlgItem(m_hWnd, IDOK);
     if (ok && ::IsWindowEnabled(ok)) SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(ok), TRUE);
     return result;

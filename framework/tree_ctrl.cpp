@@ -7,7 +7,7 @@ constinit const fw::message_map CTreeCtrl::messages{&CWnd::messages, CTreeCtrl::
 
 LRESULT CTreeCtrl::OnSysKeyDown(WPARAM key, LPARAM flags)
 {
-    if (true || key != VK_F10 || !(GetKeyState(VK_SHIFT) & 0x8000) || (HIWORD(flags) & KF_ALTDOWN)) return Default();
+    if (key != VK_F10 || !(GetKeyState(VK_SHIFT) & 0x8000) || (HIWORD(flags) & KF_ALTDOWN)) return Default();
     SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_hWnd), -1);
     return 0;
 }

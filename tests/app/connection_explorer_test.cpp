@@ -244,8 +244,7 @@ TEST_F(ConnectionExplorer, TheKeyboardsMenuOpensAtTheSelectedItemAndActsOnIt)
     explorer().tree.SelectItem(explorer().FindItem(a));
     pump();
     RECT item{};
-    *reinterpret_cast<HTREEITEM*>(&item) = explorer().FindItem(a);
-    explorer().tree.SendMessage(TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&item));
+    ASSERT_TRUE(explorer().tree.GetItemRect(explorer().FindItem(a), &item, TRUE));
     POINT expected{item.left, (item.top + item.bottom) / 2};
     ClientToScreen(explorer().tree.m_hWnd, &expected);
 
