@@ -120,4 +120,3 @@ POINT context_menu_point(HWND window, LPARAM lparam)
 }
 
 } // namespace fw
-

@@ -82,4 +82,3 @@ constexpr bool is_keyboard_context_menu(LPARAM value) { return (value & 0xFFFFFF
 POINT context_menu_point(HWND window, LPARAM lparam);
 
 } // namespace fw
-

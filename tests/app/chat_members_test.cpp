@@ -85,6 +85,16 @@ protected:
         return room;
     }
 
+    // Ann, Al, Alan and Bob on #chat, and a line of Bob's that names Alan and Al.
+    chat_target& channel_with_nicks_in_a_line()
+    {
+        chat_target& room = join("#chat");
+        serve(":irc.test 353 Ann = #chat :Ann Al Alan Bob");
+        serve(":irc.test 366 Ann #chat :End");
+        serve(":Bob!b@h PRIVMSG #chat :Alan, Al plain");
+        return room;
+    }
+
     HWND list_of(const chat_target& target) const { return view_of(target)->member_list.GetSafeHwnd(); }
 
     int row_of(const chat_target& target, const std::wstring& text) const
@@ -237,10 +247,7 @@ TEST_F(ChatMembers, AMemberWhoGainsStatusMovesWithItsSelectionImageAndPrefix)
 
 TEST_F(ChatMembers, ContextMenusChooseByWindowAndByTheNickUnderThePointer)
 {
-    chat_target& room = join("#chat");
-    serve(":irc.test 353 Ann = #chat :Ann Al Alan Bob");
-    serve(":irc.test 366 Ann #chat :End");
-    serve(":Bob!b@h PRIVMSG #chat :Alan, Al plain");
+    chat_target& room = channel_with_nicks_in_a_line();
     CQuillmereView& view = *view_of(room);
 
     struct word_case {
@@ -294,10 +301,7 @@ TEST_F(ChatMembers, ContextMenusChooseByWindowAndByTheNickUnderThePointer)
 
 TEST_F(ChatMembers, TheKeyboardsMenusOpenAtTheSelectionNotAtMinusOne)
 {
-    chat_target& room = join("#chat");
-    serve(":irc.test 353 Ann = #chat :Ann Al Alan Bob");
-    serve(":irc.test 366 Ann #chat :End");
-    serve(":Bob!b@h PRIVMSG #chat :Alan, Al plain");
+    chat_target& room = channel_with_nicks_in_a_line();
     CQuillmereView& view = *view_of(room);
     const HWND list = list_of(room);
     const HWND output = view.output.GetSafeHwnd();
