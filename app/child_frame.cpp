@@ -107,7 +107,7 @@ LRESULT CChildFrame::OnRedrawFrame(WPARAM, LPARAM)
 
 LRESULT CChildFrame::OnSize(WPARAM wparam, LPARAM lparam)
 {
-    const LRESULT result = CFrameWnd::OnSize(wparam, lparam);
+    const LRESULT result = CMDIChildWnd::OnSize(wparam, lparam);
     SavePlacement();
     return result;
 }

@@ -30,6 +30,7 @@ constinit const fw::message_entry CConnectionExplorer::message_entries[] = {
     fw::on_notify<&CConnectionExplorer::OnTreeSelChanged>(TVN_SELCHANGEDW, CConnectionExplorer::tree_id),
     fw::on_notify<&CConnectionExplorer::OnTreeDblClk>(NM_DBLCLK, CConnectionExplorer::tree_id),
     fw::on_notify<&CConnectionExplorer::OnTreeRClick>(NM_RCLICK, CConnectionExplorer::tree_id),
+    fw::on_message<&CConnectionExplorer::OnContextMenu>(WM_CONTEXTMENU),
     fw::on_notify<&CConnectionExplorer::OnListDblClk>(NM_DBLCLK, CConnectionExplorer::list_id),
     fw::on_command<&CConnectionExplorer::OnClose>(ID_CONNECTION_CLOSE),
     fw::on_command<&CConnectionExplorer::OnSortByTime>(ID_SORT_BY_TIME),
@@ -58,6 +59,16 @@ std::wstring with_count(const std::string& name, int count)
     std::wstring text = utf8_to_utf16(name);
     if (count > 0) text += L" (" + std::to_wstring(count) + L")";
     return text;
+}
+
+// A channel's name carries its topic ("#chan - topic"), which would push a
+// count behind it out of a narrow tree: the count follows the bare name.
+std::wstring target_item_text(const chat_target& target, int count)
+{
+    const std::string& name = target.name();
+    const std::string& bare = target.bare_name();
+    if (count <= 0 || name.size() <= bare.size() || !name.starts_with(bare)) return with_count(name, count);
+    return with_count(bare, count) + utf8_to_utf16(name.substr(bare.size()));
 }
 
 HIMAGELIST tree_image_list(bool explorer)
@@ -372,7 +383,7 @@ void CConnectionExplorer::set_item(target_state& state)
     state.dirty = false;
     if (!state.item) return;
     const int image = target_icon_index(*state.target, false);
-    const std::wstring text = with_count(state.target->name(), state.unread_count);
+    const std::wstring text = target_item_text(*state.target, state.unread_count);
     TVITEMW item{};
     item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE;
     item.hItem = state.item;
@@ -473,6 +484,21 @@ LRESULT CConnectionExplorer::OnShowSelected(WPARAM, LPARAM)
 void CConnectionExplorer::OnTreeRClick(NMHDR*, LRESULT* result)
 {
     *result = 0;
+    POINT where{};
+    GetCursorPos(&where);
+    show_tree_menu(where);
+}
+
+LRESULT CConnectionExplorer::OnContextMenu(WPARAM wparam, LPARAM lparam)
+{
+    // The tree's own keyboard request; a click comes as NM_RCLICK.
+    if (reinterpret_cast<HWND>(wparam) != tree.m_hWnd || !fw::is_keyboard_context_menu(lparam)) return Default();
+    show_tree_menu(fw::context_menu_point(tree.m_hWnd, lparam));
+    return 0;
+}
+
+void CConnectionExplorer::show_tree_menu(POINT where)
+{
     CMenu menu;
     if (!menu.LoadMenu(IDR_CONTEXT_MENUS)) return;
     const HMENU popup = menu.GetSubMenu(4);
@@ -480,10 +506,8 @@ void CConnectionExplorer::OnTreeRClick(NMHDR*, LRESULT* result)
     const bool by_name = alphabetical(sort_order());
     CheckMenuItem(popup, ID_SORT_ALPHABETICALLY, MF_BYCOMMAND | (by_name ? MF_CHECKED : MF_UNCHECKED));
     CheckMenuItem(popup, ID_SORT_BY_TIME, MF_BYCOMMAND | (by_name ? MF_UNCHECKED : MF_CHECKED));
-    POINT where{};
-    GetCursorPos(&where);
     fw::track_popup_menu(popup, TPM_LEFTBUTTON, where.x, where.y, m_hWnd);
-    // The chosen command arrives after this and acts on the item under the pointer.
+    // The chosen command arrives after this and acts on the item at that point.
     POINT in_tree = where;
     ::ScreenToClient(tree.m_hWnd, &in_tree);
     context_item_ = tree.HitTest(in_tree);

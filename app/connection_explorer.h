@@ -126,6 +126,8 @@ protected:
     void OnTreeSelChanged(NMHDR*, LRESULT* result);
     void OnTreeDblClk(NMHDR*, LRESULT* result);
     void OnTreeRClick(NMHDR*, LRESULT* result);
+    // Shift+F10 or the menu key in the tree: the menu of the selected item.
+    LRESULT OnContextMenu(WPARAM, LPARAM);
     void OnListDblClk(NMHDR*, LRESULT* result);
     void OnClose();
     void OnSortByTime();
@@ -176,6 +178,8 @@ private:
     void refresh_session(const observed_session& held);
     void item_added(HTREEITEM item);
     void close_item(const explorer_item& item);
+    // The tree's menu at a point of the screen; its command acts on the item there.
+    void show_tree_menu(POINT where);
 
     // The monitor's list (connection_monitor_list.cpp).
     void create_list();
@@ -188,6 +192,9 @@ private:
     // One batch with the list's redraw off; replace deletes every row first.
     void insert_rows(const std::deque<monitor_row>& rows, bool replace);
     bool rows_due() const;
+    // Whether the list shows its last row whole (or has none, or no room yet).
+    bool newest_row_shown() const;
+    void show_newest_row();
     void refill();
     void flush_rows();
 

@@ -106,7 +106,11 @@ void CConnectionExplorer::layout_children(int client_width, int client_height)
         return;
     }
     if (tree.m_hWnd) tree.MoveWindow(0, 0, width, client_height);
-    if (list.m_hWnd) list.MoveWindow(width, 0, std::max(0, client_width - width), client_height);
+    if (!list.m_hWnd) return;
+    // A list that showed its newest row goes on showing it at its new size.
+    const bool newest = newest_row_shown();
+    list.MoveWindow(width, 0, std::max(0, client_width - width), client_height);
+    if (newest) show_newest_row();
 }
 
 std::size_t CConnectionExplorer::row_limit() const
@@ -206,9 +210,27 @@ void CConnectionExplorer::insert_rows(const std::deque<monitor_row>& rows, bool 
     }
     const int excess = count - limit;
     for (int i = 0; i < excess; ++i) list.DeleteItem(0);
-    count -= std::max(0, excess);
-    if (count > 0 && ::GetFocus() != list.m_hWnd) list.EnsureVisible(count - 1, FALSE);
     list.SendMessage(WM_SETREDRAW, TRUE);
+    // Only now: with its redraw off the list leaves its scroll bars as they
+    // were, and a horizontal one that comes with the rows would cover the newest.
+    if (::GetFocus() != list.m_hWnd) show_newest_row();
+}
+
+bool CConnectionExplorer::newest_row_shown() const
+{
+    const int count = list.GetItemCount();
+    RECT client{};
+    list.GetClientRect(&client);
+    // A list not laid out yet shows its newest row once it has room.
+    if (count == 0 || client.bottom <= client.top) return true;
+    RECT newest{};
+    return list.GetItemRect(count - 1, &newest, LVIR_BOUNDS) && newest.bottom > client.top &&
+           newest.bottom <= client.bottom;
+}
+
+void CConnectionExplorer::show_newest_row()
+{
+    if (const int count = list.GetItemCount(); count > 0) list.EnsureVisible(count - 1, FALSE);
 }
 
 void CConnectionExplorer::refill()

@@ -58,6 +58,7 @@ constinit const fw::message_entry CMainFrame::message_entries[] = {
     fw::on_message<&CMainFrame::OnWindowPosChanged>(WM_WINDOWPOSCHANGED),
     fw::on_message<&CMainFrame::OnEndSession>(WM_ENDSESSION),
     fw::on_message<&CMainFrame::OnInitMenuPopup>(WM_INITMENUPOPUP),
+    fw::on_message<&CMainFrame::OnSysCommand>(WM_SYSCOMMAND),
     fw::on_message<&CMainFrame::OnMeasureItem>(WM_MEASUREITEM),
     fw::on_message<&CMainFrame::OnDrawItem>(WM_DRAWITEM),
     fw::on_command<&CMainFrame::OnNewWindow>(ID_WINDOW_NEW),
@@ -322,6 +323,18 @@ BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, fw::handler_info* info
             return *routed;
     }
     return CMDIFrameWnd::OnCmdMsg(id, code, extra, info);
+}
+
+LRESULT CMainFrame::OnSysCommand(WPARAM command, LPARAM lparam)
+{
+    // On Wine an item of the maximised chat window's system menu, which stands
+    // in the menu bar, is reported to the frame that holds the menu bar.
+    const auto id = static_cast<UINT>(command) & 0xFFF0;
+    BOOL maximised = FALSE;
+    CMDIChildWnd* child = MDIGetActive(&maximised);
+    if (child && maximised && id >= first_window_command && id <= last_window_command)
+        return child->SendMessage(WM_SYSCOMMAND, command, lparam);
+    return Default();
 }
 
 LRESULT CMainFrame::OnInitMenuPopup(WPARAM wparam, LPARAM lparam)

@@ -75,6 +75,8 @@ protected:
     LRESULT OnEndSession(WPARAM, LPARAM);
     // The maximised chat window's system menu (popup 0) gets its check marks.
     LRESULT OnInitMenuPopup(WPARAM, LPARAM);
+    // A maximised chat window's system command that reaches the frame goes to that window.
+    LRESULT OnSysCommand(WPARAM, LPARAM);
     // The Favourites items draw their own icons.
     LRESULT OnMeasureItem(WPARAM, LPARAM);
     LRESULT OnDrawItem(WPARAM, LPARAM);

@@ -258,9 +258,9 @@ const hostmask* CQuillmereView::GetCommandUser() const
 LRESULT CQuillmereView::OnContextMenu(WPARAM wparam, LPARAM lparam)
 {
     const auto window = reinterpret_cast<HWND>(wparam);
-    const POINT point = fw::point_from(lparam);
     CMenu menus;
     if (window == nullptr || !menus.LoadMenu(IDR_CONTEXT_MENUS)) return 0;
+    const POINT point = fw::context_menu_point(window, lparam);
 
     if (member_list.m_hWnd && window == member_list.m_hWnd) {
         if (input.m_hWnd) input.SetFocus();
@@ -277,10 +277,15 @@ LRESULT CQuillmereView::OnContextMenu(WPARAM wparam, LPARAM lparam)
     int chosen_menu = kind_ == target_type::server ? server_menu : user_menu;
     if (kind_ == target_type::channel) {
         chosen_menu = channel_menu;
-        POINT cursor{};
-        GetCursorPos(&cursor);
-        output.ScreenToClient(&cursor);
-        if (const channel_member* member = FindMemberInWord(GetWordAtPoint(cursor, false))) {
+        // A nick under the pointer, unless the keyboard asked for the menu.
+        const channel_member* member = nullptr;
+        if (!fw::is_keyboard_context_menu(lparam)) {
+            POINT cursor{};
+            GetCursorPos(&cursor);
+            output.ScreenToClient(&cursor);
+            member = FindMemberInWord(GetWordAtPoint(cursor, false));
+        }
+        if (member) {
             // The list may not show the latest changes yet: it takes them first.
             show_member_changes();
             const int item = member_rows_.row_of(*member);

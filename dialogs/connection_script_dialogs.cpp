@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <string_view>
 
 #include "appearance/image_lists.h"
 #include "dialogs/dialog_shell.h"
@@ -10,6 +11,7 @@
 #include "framework/data_exchange.h"
 #include "client/client_core.h"
 #include "res/dialogs_ids.h"
+#include "services/log_text.h"
 
 namespace {
 
@@ -19,8 +21,8 @@ std::optional<entry_start> start_of(const connection_script* script)
     return entry_start{script->server, script->nick_name};
 }
 
-// The first line of the script that holds more than blanks, cut to a length
-// an item can show.
+// The first line of the script that holds more than blanks, with a password
+// it gives a service hidden as the logs hide it, cut to a length an item can show.
 std::string first_line(const std::string& script)
 {
     constexpr std::size_t shown = 40;
@@ -30,13 +32,14 @@ std::string first_line(const std::string& script)
         if (end == std::string::npos) end = script.size();
         const std::size_t text = script.find_first_not_of(" \t", start);
         if (text < end) {
+            const std::string line = hide_typed_service_password(std::string_view(script).substr(text, end - text));
             std::size_t characters = 0;
-            for (std::size_t at = text; at < end; ++at) {
+            for (std::size_t at = 0; at < line.size(); ++at) {
                 // A character begins at every byte that does not continue a UTF-8 sequence.
-                if ((static_cast<unsigned char>(script[at]) & 0xC0) != 0x80 && ++characters > shown)
-                    return script.substr(text, at - text) + "...";
+                if ((static_cast<unsigned char>(line[at]) & 0xC0) != 0x80 && ++characters > shown)
+                    return line.substr(0, at) + "...";
             }
-            return script.substr(text, end - text);
+            return line;
         }
         start = end + 1;
     }

@@ -445,10 +445,14 @@ void CFileTransferDialog::closed(dcc_transfer& t)
     }
     progress_.SetPos(100);
     if (timer_) KillTimer(std::exchange(timer_, 0));
-    ::ShowWindow(GetDlgItem(IDCANCEL), SW_HIDE);
+    const HWND cancel = GetDlgItem(IDCANCEL);
+    const bool cancel_focused = ::GetFocus() == cancel;
+    ::ShowWindow(cancel, SW_HIDE);
     ::ShowWindow(GetDlgItem(IDOK), SW_SHOW);
     ::EnableWindow(GetDlgItem(IDC_TRANSFER_OPEN), TRUE);
     ::EnableWindow(GetDlgItem(IDC_TRANSFER_OPEN_FOLDER), TRUE);
+    // The button that takes Cancel's place takes its focus too.
+    if (cancel_focused) GotoDlgCtrl(GetDlgItem(IDOK));
 }
 
 LRESULT CFileTransferDialog::OnTransferFailed(WPARAM sending, LPARAM)

@@ -1,5 +1,7 @@
 #include "dialogs/identity_entry_dialog.h"
 
+#include <commctrl.h>
+
 #include "appearance/image_lists.h"
 #include "dialogs/dialog_shell.h"
 #include "dialogs/resource_text.h"
@@ -49,7 +51,14 @@ BOOL CIdentityEntryDialog::OnInitDialog()
 
     OnServerGroupSelChange();
     if (is_new_) OnIdentitySelChange();
-    GotoDlgCtrl(GetDlgItem(first_field()));
+    const HWND field = GetDlgItem(first_field());
+    GotoDlgCtrl(field);
+    // The dialog manager selects a field's whole text as it takes the focus:
+    // one keystroke would replace a whole script. Its caret starts at the top.
+    wchar_t kind[8] = {};
+    ::GetClassNameW(field, kind, 8);
+    if (lstrcmpiW(kind, WC_EDITW) == 0 && (::GetWindowLongW(field, GWL_STYLE) & ES_MULTILINE))
+        ::SendMessageW(field, EM_SETSEL, 0, 0);
     return FALSE;
 }
 

@@ -2,6 +2,10 @@
 
 #include "framework/module_state.h"
 
+#include <commctrl.h>
+
+#include <algorithm>
+
 constinit const fw::message_entry CDialog::message_entries[] = {
     fw::on_message<&CDialog::HandleInitDialog>(WM_INITDIALOG),
     fw::on_command<&CDialog::OnOkCommand>(IDOK),
@@ -33,6 +37,73 @@ HWND safe_owner(CWnd* parent)
     if (!window) return nullptr;
     window = GetAncestor(window, GA_ROOT);
     return window ? GetLastActivePopup(window) : nullptr;
+}
+
+POINT centred_dialog_origin(const RECT& dialog, const RECT& owner, const RECT& work_area, int step)
+{
+    const LONG width = dialog.right - dialog.left;
+    const LONG height = dialog.bottom - dialog.top;
+    LONG x = std::max(owner.left + (owner.right - owner.left - width) / 2, owner.left + step);
+    LONG y = std::max(owner.top + (owner.bottom - owner.top - height) / 2, owner.top + step);
+    x = std::max(std::min(x, work_area.right - width), work_area.left);
+    y = std::max(std::min(y, work_area.bottom - height), work_area.top);
+    return {x, y};
+}
+
+int cascade_step()
+{
+    return GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFIXEDFRAME);
+}
+
+void centre_on_owner(HWND window)
+{
+    RECT placed{};
+    if (!window || !GetWindowRect(window, &placed)) return;
+    const HWND owner = GetWindow(window, GW_OWNER);
+    const bool over_owner = owner && IsWindowVisible(owner) && !IsIconic(owner);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(over_owner ? owner : window, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+    RECT around = monitor.rcWork;
+    if (over_owner) GetWindowRect(owner, &around);
+    const POINT origin = centred_dialog_origin(placed, around, monitor.rcWork, over_owner ? cascade_step() : 0);
+    if (origin.x == placed.left && origin.y == placed.top) return;
+    SetWindowPos(window, nullptr, origin.x, origin.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void place_unplaced_dialog(HWND dialog, const RECT& before)
+{
+    RECT now{};
+    if (!IsWindow(dialog) || !GetWindowRect(dialog, &now)) return;
+    const auto style = static_cast<DWORD>(GetWindowLongW(dialog, GWL_STYLE));
+    if (style & (WS_CHILD | DS_CENTER)) return;
+    if (now.left != before.left || now.top != before.top) return;
+    centre_on_owner(dialog);
+}
+
+namespace {
+
+BOOL CALLBACK find_dropped_combo(HWND window, LPARAM found) noexcept
+{
+    wchar_t name[16] = {};
+    if (GetClassNameW(window, name, 16) == 0 || lstrcmpiW(name, WC_COMBOBOXW) != 0) return TRUE;
+    if (!SendMessageW(window, CB_GETDROPPEDSTATE, 0, 0)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+} // namespace
+
+bool close_open_drop_down(HWND dialog, const MSG& message)
+{
+    if (message.message != WM_KEYDOWN || message.wParam != VK_ESCAPE || !dialog) return false;
+    HWND combo = nullptr;
+    EnumChildWindows(dialog, find_dropped_combo, reinterpret_cast<LPARAM>(&combo));
+    if (!combo) return false;
+    const HWND focus = GetFocus();
+    if (focus == combo || IsChild(combo, focus)) return false;
+    SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    return true;
 }
 
 INT_PTR CALLBACK default_dialog_procedure(HWND, UINT message, WPARAM, LPARAM) noexcept
@@ -106,7 +177,14 @@ void CDialog::EndDialog(int result)
     if (m_hWnd) ShowWindow(SW_HIDE);
 }
 
-LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) { return OnInitDialog(); }
+LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM)
+{
+    RECT before{};
+    GetWindowRect(&before);
+    const BOOL result = OnInitDialog();
+    fw::place_unplaced_dialog(m_hWnd, before);
+    return result;
+}
 
 BOOL CDialog::OnInitDialog()
 {
@@ -126,5 +204,6 @@ BOOL CDialog::PreTranslateMessage(MSG* message)
 {
     if (message->message < WM_KEYFIRST || message->message > WM_KEYLAST) return FALSE;
     if (message->hwnd != m_hWnd && !::IsChild(m_hWnd, message->hwnd)) return FALSE;
+    if (fw::close_open_drop_down(m_hWnd, *message)) return TRUE;
     return ::IsDialogMessageW(m_hWnd, message);
 }

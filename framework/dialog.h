@@ -6,6 +6,10 @@
 // EndDialog: the owner (the top-level window of the parent, or of the main
 // window, and its last active popup) is disabled meanwhile, and exactly that
 // window is enabled again.
+//
+// A top-level dialog that neither its template (DS_CENTER) nor its own
+// OnInitDialog placed opens centred on its owner (fw::centre_on_owner): the
+// system would put it at the template's origin in the owner's client area.
 
 #include "framework/modal_loop.h"
 #include "framework/wnd.h"
@@ -77,6 +81,32 @@ HWND parent_or_main_window(CWnd* parent);
 // top-level window of the parent (or of the main window) and its last active
 // popup. Null when there is none.
 HWND safe_owner(CWnd* parent);
+
+// Where a dialog of the size of `dialog` opens over `owner`: centred on it, but
+// at least `step` right of and below the owner's corner, so that a dialog
+// opened from one of its size is offset as a cascaded window is and leaves the
+// owner's caption in sight; then moved inside the work area, whose top-left
+// corner wins for a dialog larger than it.
+POINT centred_dialog_origin(const RECT& dialog, const RECT& owner, const RECT& work_area, int step);
+
+// The offset of a cascaded window: a caption and a dialog frame.
+int cascade_step();
+
+// Moves a top-level window to centred_dialog_origin over its owner, on the
+// work area of the owner's monitor; on that work area alone when the owner is
+// hidden or minimised, or there is none.
+void centre_on_owner(HWND window);
+
+// After a dialog's WM_INITDIALOG: centres a top-level dialog that was not
+// placed: no DS_CENTER in its style and still at `before`, its window
+// rectangle before the initialisation.
+void place_unplaced_dialog(HWND dialog, const RECT& before);
+
+// Escape while a drop-down list of the dialog is open and the focus is on
+// another control (a button that opened it, say): closes the list and takes
+// the key, which would otherwise cancel the whole dialog. With the focus in
+// the combo box the box closes its list itself.
+bool close_open_drop_down(HWND dialog, const MSG& message);
 
 // A dialog procedure that leaves everything to the default dialog processing:
 // the framework's window procedure sits on top of it and sees every message.

@@ -57,8 +57,13 @@ void reposition_window(size_parent_params& layout, HWND window, const RECT& rect
     GetWindowRect(window, &current);
     MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&current), 2);
     if (EqualRect(&current, &rect)) return;
+    // A window that moves is painted afresh. The system would copy its old
+    // pixels to the new place, and count its controls as painted there: on
+    // Wine a bar moved down by a maximised frame kept blank controls.
+    const bool moves = current.left != rect.left || current.top != rect.top;
     layout.defer = DeferWindowPos(layout.defer, window, nullptr, rect.left, rect.top, rect.right - rect.left,
-                                  rect.bottom - rect.top, SWP_NOACTIVATE | SWP_NOZORDER);
+                                  rect.bottom - rect.top,
+                                  SWP_NOACTIVATE | SWP_NOZORDER | (moves ? SWP_NOCOPYBITS : 0u));
 }
 
 } // namespace fw

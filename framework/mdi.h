@@ -118,6 +118,11 @@ protected:
     // WM_MDIACTIVATE: the views are told, the title and the frame's menu follow.
     LRESULT OnMDIActivate(WPARAM, LPARAM);
     LRESULT OnMouseActivate(WPARAM, LPARAM);
+    // The active child maximised or restored: the frame's title follows. The
+    // system joins a maximised child's title to the frame's text, which the
+    // frame may have set while the child, activated before it was maximised
+    // (a switch from a maximised child), was not yet maximised.
+    LRESULT OnSize(WPARAM, LPARAM);
 
     static const fw::message_entry message_entries[];
 
@@ -135,4 +140,5 @@ private:
     HWND active_before_creation_ = nullptr;
     HWND focus_before_creation_ = nullptr;
     bool shown_once_ = false;
+    bool maximised_ = false;   // at the last WM_SIZE that was not a minimise
 };

@@ -10,6 +10,7 @@ constinit const fw::message_entry CMDIChildWnd::message_entries[] = {
     fw::on_message<&CMDIChildWnd::OnCreate>(WM_CREATE),
     fw::on_message<&CMDIChildWnd::OnMDIActivate>(WM_MDIACTIVATE),
     fw::on_message<&CMDIChildWnd::OnMouseActivate>(WM_MOUSEACTIVATE),
+    fw::on_message<&CMDIChildWnd::OnSize>(WM_SIZE),
 };
 constinit const fw::message_map CMDIChildWnd::messages{&CFrameWnd::messages, CMDIChildWnd::message_entries};
 
@@ -258,5 +259,15 @@ LRESULT CMDIChildWnd::OnMouseActivate(WPARAM, LPARAM)
     const LRESULT result = Default();
     if (result == MA_NOACTIVATE || result == MA_NOACTIVATEANDEAT) return result;
     if (CMDIFrameWnd* frame = GetMDIFrame(); frame && frame->MDIGetActive() != this) MDIActivate();
+    return result;
+}
+
+LRESULT CMDIChildWnd::OnSize(WPARAM wparam, LPARAM lparam)
+{
+    const LRESULT result = CFrameWnd::OnSize(wparam, lparam);
+    const bool maximised = wparam == SIZE_MAXIMIZED;
+    if (wparam == SIZE_MINIMIZED || maximised == maximised_) return result;
+    maximised_ = maximised;
+    if (CMDIFrameWnd* frame = GetMDIFrame(); frame && frame->MDIGetActive() == this) frame->OnUpdateFrameTitle(TRUE);
     return result;
 }

@@ -68,3 +68,17 @@ public:
     // for none); otherwise nonzero on success and the command goes to the owner.
     UINT TrackPopupMenu(UINT flags, int x, int y, HWND owner) const;
 };
+
+namespace fw {
+
+// WM_CONTEXTMENU from the keyboard (Shift+F10, the menu key): lParam -1, -1.
+constexpr bool is_keyboard_context_menu(LPARAM value) { return (value & 0xFFFFFFFF) == 0xFFFFFFFF; }
+
+// Where a context menu of `window` opens for WM_CONTEXTMENU's lParam, in
+// screen coordinates: the pointer's position; from the keyboard, the middle
+// of the left edge of the selection: a list's focused (else first selected)
+// item, a tree's selected item; an edit's caret; without any, the top-left
+// corner of the window's client area.
+POINT context_menu_point(HWND window, LPARAM lparam);
+
+} // namespace fw

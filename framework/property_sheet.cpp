@@ -299,6 +299,11 @@ HWND CPropertySheet::create_sheet(HWND owner)
         ::DestroyWindow(window);
         return nullptr;
     }
+    // The control leaves the sheet where the system puts a dialog, at the
+    // template's origin in the owner's client area, and nothing moved it since.
+    RECT placed{};
+    ::GetWindowRect(window, &placed);
+    fw::place_unplaced_dialog(window, placed);
     return window;
 }
 
@@ -337,10 +342,25 @@ void CPropertySheet::EndDialog(int result)
 
 BOOL CPropertySheet::OnInitDialog() { return TRUE; }
 
+LRESULT CPropertySheet::WindowProc(UINT message, WPARAM wparam, LPARAM lparam)
+{
+    const bool apply = message == WM_COMMAND && LOWORD(wparam) == apply_button_id && m_hWnd;
+    const HWND apply_button = apply ? ::GetDlgItem(m_hWnd, apply_button_id) : nullptr;
+    // Pressed with the mouse, the button has the focus, which it loses to
+    // nothing as it disables itself.
+    const bool apply_focused = apply_button && ::GetFocus() == apply_button;
+    const LRESULT result = CWnd::WindowProc(message, wparam, lparam);
+    if (!apply_focused || !m_hWnd || ::IsWindowEnabled(apply_button)) return result;
+    const HWND ok = ::GetDlgItem(m_hWnd, IDOK);
+    if (ok && ::IsWindowEnabled(ok)) SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(ok), TRUE);
+    return result;
+}
+
 BOOL CPropertySheet::PreTranslateMessage(MSG* message)
 {
     if (!m_hWnd || message->message < WM_KEYFIRST || message->message > WM_KEYLAST) return FALSE;
     if (message->hwnd != m_hWnd && !::IsChild(m_hWnd, message->hwnd)) return FALSE;
+    if (fw::close_open_drop_down(m_hWnd, *message)) return TRUE;
     return SendMessage(PSM_ISDIALOGMESSAGE, 0, reinterpret_cast<LPARAM>(message)) != FALSE;
 }
 

@@ -114,6 +114,12 @@ public:
     // attached, before the first page is made.
     virtual BOOL OnInitDialog();
     BOOL PreTranslateMessage(MSG* message) override;
+    // After Apply: the button disables itself, and the focus it took moves
+    // to OK, so that Enter presses OK again.
+    LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
+
+    // The sheet's buttons, as the control numbers them.
+    static constexpr int apply_button_id = 0x3021;
 
     CWnd* m_pParentWnd = nullptr;
 

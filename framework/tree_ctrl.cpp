@@ -1,5 +1,17 @@
 #include "framework/tree_ctrl.h"
 
+constinit const fw::message_entry CTreeCtrl::message_entries[] = {
+    fw::on_message<&CTreeCtrl::OnSysKeyDown>(WM_SYSKEYDOWN),
+};
+constinit const fw::message_map CTreeCtrl::messages{&CWnd::messages, CTreeCtrl::message_entries};
+
+LRESULT CTreeCtrl::OnSysKeyDown(WPARAM key, LPARAM flags)
+{
+    if (key != VK_F10 || !(GetKeyState(VK_SHIFT) & 0x8000) || (HIWORD(flags) & KF_ALTDOWN)) return Default();
+    SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_hWnd), -1);
+    return 0;
+}
+
 HTREEITEM CTreeCtrl::InsertItem(UINT mask, const wchar_t* text, int image, int selected_image, UINT state,
                                 UINT state_mask, LPARAM data, HTREEITEM parent, HTREEITEM after) const
 {

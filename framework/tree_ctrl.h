@@ -107,4 +107,15 @@ public:
     }
     // The drag image of an item, owned by the caller.
     CImageList CreateDragImage(HTREEITEM item) const;
+
+protected:
+    // Shift+F10 asks for the context menu (WM_CONTEXTMENU from the keyboard),
+    // as in every other control: Wine's tree view keeps the key to itself.
+    LRESULT OnSysKeyDown(WPARAM key, LPARAM flags);
+
+    static const fw::message_entry message_entries[];
+
+public:
+    static const fw::message_map messages;
+    const fw::message_map* GetMessageMap() const override { return &messages; }
 };

@@ -15,6 +15,12 @@ void text_view<CharT>::on_create(const create_struct& creation)
     client_height = creation.cy;
     shared_offscreen_buffer().ensure_size(hwnd, SIZE{client_width, client_height});
     acquire_fonts();
+    // A window made with WS_VSCROLL shows the system's first range, an empty
+    // bar, until a text of two lines sets one: it starts as a text that fits.
+    SCROLLINFO none{};
+    none.cbSize = sizeof none;
+    none.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    SetScrollInfo(hwnd, SB_VERT, &none, FALSE);
     set_text(creation.lpszName);
 }
 

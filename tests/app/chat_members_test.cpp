@@ -108,6 +108,16 @@ protected:
         return room;
     }
 
+    // Ann, Al, Alan and Bob on #chat, and a line of Bob's that names Alan and Al.
+    chat_target& channel_with_nicks_in_a_line()
+    {
+        chat_target& room = join("#chat");
+        serve(":irc.test 353 Ann = #chat :Ann Al Alan Bob");
+        serve(":irc.test 366 Ann #chat :End");
+        serve(":Bob!b@h PRIVMSG #chat :Alan, Al plain");
+        return room;
+    }
+
     HWND list_of(const chat_target& target) const { return view_of(target)->member_list.GetSafeHwnd(); }
 
     int row_of(const chat_target& target, const std::wstring& text) const
@@ -391,10 +401,7 @@ TEST_F(ChatMembers, TypingOrFindingANameReachesItsRow)
 
 TEST_F(ChatMembers, ContextMenusChooseByWindowAndByTheNickUnderThePointer)
 {
-    chat_target& room = join("#chat");
-    serve(":irc.test 353 Ann = #chat :Ann Al Alan Bob");
-    serve(":irc.test 366 Ann #chat :End");
-    serve(":Bob!b@h PRIVMSG #chat :Alan, Al plain");
+    chat_target& room = channel_with_nicks_in_a_line();
     CQuillmereView& view = *view_of(room);
 
     struct word_case {
@@ -444,6 +451,59 @@ TEST_F(ChatMembers, ContextMenusChooseByWindowAndByTheNickUnderThePointer)
     chat_target* query = s->get_target("Bob", true, false);
     EXPECT_EQ(context_menu_at(*view_of(*server), POINT{5, 5}), 1);
     EXPECT_EQ(context_menu_at(*view_of(*query), POINT{5, 5}), 3);
+}
+
+TEST_F(ChatMembers, TheKeyboardsMenusOpenAtTheSelectionNotAtMinusOne)
+{
+    chat_target& room = channel_with_nicks_in_a_line();
+    CQuillmereView& view = *view_of(room);
+    const HWND list = list_of(room);
+    const HWND output = view.output.GetSafeHwnd();
+    SendMessageW(list, LVM_ENSUREVISIBLE, 2, FALSE);
+    LVITEMW selected{};
+    selected.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    selected.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&selected));
+    RECT row{};
+    row.left = LVIR_LABEL;
+    SendMessageW(list, LVM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&row));
+    POINT at_row{row.left, (row.top + row.bottom) / 2};
+    ClientToScreen(list, &at_row);
+    POINT at_output{0, 0};
+    ClientToScreen(output, &at_output);
+    // With the pointer on a nick: the keyboard's menu is the channel's all the same.
+    if (const std::optional<POINT> nick = point_of(view, "Alan,")) {
+        POINT pointer = *nick;
+        ClientToScreen(output, &pointer);
+        SetCursorPos(pointer.x, pointer.y);
+    }
+
+    const struct {
+        const char* name;
+        HWND window;
+        int popup;
+        POINT where;
+    } cases[] = {
+        {"member list", list, 0, at_row},
+        {"output", output, 2, at_output},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int shown = -1;
+        POINT where{-1, -1};
+        fw::ui_hooks hooks;
+        hooks.popup_menu = [&](HMENU menu, UINT, POINT point, HWND) {
+            shown = popup_index(menu);
+            where = point;
+            return 0u;
+        };
+        fw::scoped_ui_hooks scope(std::move(hooks));
+        SendMessageW(view.GetSafeHwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(c.window), -1);
+        EXPECT_EQ(shown, c.popup);
+        EXPECT_EQ(where.x, c.where.x);
+        EXPECT_EQ(where.y, c.where.y);
+    }
+    EXPECT_EQ(view.GetSelectedMember(), 2);
 }
 
 TEST_F(ChatMembers, ClicksOpenLinksThroughTheShellAndNicksAsPrivateChats)

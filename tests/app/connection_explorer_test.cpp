@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/connection_bars_fixture.h"
 #include "app/message_counter.h"
+#include "foundation/text_conversion.h"
+#include "framework/ui_hooks.h"
 #include "irc/session_manager.h"
 #include "res/app_ids.h"
 
@@ -128,6 +132,24 @@ TEST_F(ConnectionExplorer, BackgroundMessagesMarkTheirTargetAndSessionAndActivat
     EXPECT_FALSE(bold(explorer(), session_item));
 }
 
+TEST_F(ConnectionExplorer, TheCountFollowsTheChannelsOwnNameBeforeItsModesAndTopic)
+{
+    chat_target& a = join("#a");
+    serve(":irc.test 332 Ann #a :a long topic that a narrow tree cuts off");
+    serve(":irc.test 324 Ann #a +nt");
+    chat_target& b = join("#b");
+    read_all();
+    b.activate();
+    const std::wstring title = utf8_to_utf16(a.name());
+    ASSERT_EQ(title, L"#a (+nt) - a long topic that a narrow tree cuts off");
+    for (CConnectionExplorer* bar : {&explorer(), &monitor()}) EXPECT_EQ(text_of(*bar, bar->FindItem(a)), title);
+
+    serve(":Bob!b@h PRIVMSG #a :one");
+    serve(":Bob!b@h PRIVMSG #a :two");
+    for (CConnectionExplorer* bar : {&explorer(), &monitor()})
+        EXPECT_EQ(text_of(*bar, bar->FindItem(a)), L"#a (2) (+nt) - a long topic that a narrow tree cuts off");
+}
+
 TEST_F(ConnectionExplorer, AFloodIntoABackgroundChannelSetsItsItemOnceWhenThePassEnds)
 {
     chat_target& a = join("#a");
@@ -215,6 +237,33 @@ INSTANTIATE_TEST_SUITE_P(Items, ConnectionExplorerClose,
                                          close_case{"server_answered_yes", closed::server_yes, false, false, 1},
                                          close_case{"channel", closed::channel, false, true, 0}),
                          [](const testing::TestParamInfo<close_case>& info) { return std::string(info.param.name); });
+
+TEST_F(ConnectionExplorer, TheKeyboardsMenuOpensAtTheSelectedItemAndActsOnIt)
+{
+    chat_target& a = join("#a");
+    explorer().tree.SelectItem(explorer().FindItem(a));
+    pump();
+    RECT item{};
+    ASSERT_TRUE(explorer().tree.GetItemRect(explorer().FindItem(a), &item, TRUE));
+    POINT expected{item.left, (item.top + item.bottom) / 2};
+    ClientToScreen(explorer().tree.m_hWnd, &expected);
+
+    POINT where{-1, -1};
+    fw::ui_hooks hooks;
+    hooks.popup_menu = [&](HMENU, UINT, POINT point, HWND) {
+        where = point;
+        return 0u;
+    };
+    {
+        fw::scoped_ui_hooks scope(std::move(hooks));
+        // As the tree passes Shift+F10 on to its parent.
+        explorer().SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(explorer().tree.m_hWnd), -1);
+    }
+    EXPECT_EQ(where.x, expected.x);
+    EXPECT_EQ(where.y, expected.y);
+    explorer().SendMessage(WM_COMMAND, ID_CONNECTION_CLOSE);
+    EXPECT_TRUE(pump_until(app, [&] { return peer_received("PART #a"); }));
+}
 
 TEST_F(ConnectionExplorer, SelectingAQueryBringsItsWindowUpAndActivatingAWindowSelectsItsItem)
 {

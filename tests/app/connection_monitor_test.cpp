@@ -250,6 +250,46 @@ TEST_F(ConnectionMonitor, AHiddenMonitorKeepsNoRowsAndShownTakesTheNewestMessage
     EXPECT_EQ(cell(rows().GetItemCount() - 1, 3), L"while hidden");
 }
 
+TEST_F(ConnectionMonitor, TheNewestRowIsNeverUnderTheListsOwnScrollBar)
+{
+    join("#a");
+    select(monitor().tree.GetRootItem());
+    const HWND list = rows().m_hWnd;
+    const auto newest_whole = [&] {
+        RECT client{};
+        GetClientRect(list, &client);
+        RECT newest{};
+        newest.left = LVIR_BOUNDS;
+        SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(rows().GetItemCount() - 1),
+                     reinterpret_cast<LPARAM>(&newest));
+        return newest.top >= client.top && newest.bottom <= client.bottom;
+    };
+    // The columns just fill the empty list: the vertical scroll bar that the
+    // rows bring takes room, and a horizontal one comes with it.
+    rows().DeleteAllItems();
+    RECT client{};
+    GetClientRect(list, &client);
+    int others = 0;
+    for (int column = 0; column < 3; ++column)
+        others += static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, 3, client.right - others);
+    ASSERT_FALSE(GetWindowLongW(list, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL));
+
+    // The rows come in one batch as the monitor is shown again.
+    frame().ShowControlBar(&monitor(), FALSE, FALSE);
+    for (int i = 0; i < 40; ++i) say("#a", "line " + std::to_string(i));
+    frame().ShowControlBar(&monitor(), TRUE, FALSE);
+    ASSERT_EQ(cell(rows().GetItemCount() - 1, 3), L"line 39");
+    EXPECT_TRUE(GetWindowLongW(list, GWL_STYLE) & WS_HSCROLL);
+    EXPECT_TRUE(newest_whole()) << "after the batch";
+
+    for (const int height : {120, 200, 90}) {
+        monitor().height = height;
+        frame().RecalcLayout();
+        EXPECT_TRUE(newest_whole()) << "at a height of " << height;
+    }
+}
+
 TEST_F(ConnectionMonitor, AFloodIntoABackgroundChannelIsOneBatchOfAtMostTheLimit)
 {
     app.settings.FormatBufferSize = 100;

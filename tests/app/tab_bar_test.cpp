@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -275,6 +276,51 @@ TEST_F(TabBar, PressingATabBringsItsWindowToTheTopKeepsTheOthersOrderAndEndsItsA
     EXPECT_FALSE(highlighted(two));
     EXPECT_EQ(bar().flash_timer(&two), nullptr);
     EXPECT_EQ(bar().active_target(), &two) << "the main frame follows the window in front";
+}
+
+TEST_F(TabBar, TheMainCaptionIsTheProgramAndTheWindowInFrontAfterEverySwitch)
+{
+    chat_target& one = join("#one");
+    chat_target& two = join("#two");
+    serve(":irc.test 332 Ann #two :a topic");
+    main_frame().MDIMaximize(frame_of(two)->GetSafeHwnd());
+    lay_out();
+    const auto caption = [&] {
+        CString text;
+        main_frame().GetWindowText(text);
+        return std::wstring(text);
+    };
+    const auto expected = [&] {
+        CString child;
+        main_frame().MDIGetActive()->GetWindowText(child);
+        return L"Quillmere - [" + std::wstring(child) + L"]";
+    };
+    ASSERT_EQ(caption(), L"Quillmere - [#two - a topic]");
+
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        const chat_target* front;
+    } switches[] = {
+        {"tab of #one", [&] { click(one); }, &one},
+        {"tab of #two", [&] { click(two); }, &two},
+        {"Ctrl+F6", [&] { main_frame().MDINext(); }, nullptr},
+        {"Ctrl+F6 again", [&] { main_frame().MDINext(); }, nullptr},
+        {"tab of #one again", [&] { click(one); }, &one},
+    };
+    for (const auto& change : switches) {
+        SCOPED_TRACE(change.name);
+        change.act();
+        pump();
+        BOOL maximised = FALSE;
+        CMDIChildWnd* front = main_frame().MDIGetActive(&maximised);
+        ASSERT_NE(front, nullptr);
+        EXPECT_TRUE(maximised);
+        if (change.front) {
+            EXPECT_EQ(front, frame_of(*change.front));
+        }
+        EXPECT_EQ(caption(), expected());
+    }
 }
 
 TEST_F(TabBar, PressingTheSelectedHighlightedTabEndsItsAttention)

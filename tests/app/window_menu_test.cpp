@@ -331,6 +331,24 @@ TEST_F(ChatWindows, DetachKeepsTheSizeDropsThePositionAndAttachBringsTheWindowBa
     EXPECT_EQ(state_of(record.on_desktop), 0);
 }
 
+TEST_F(ChatWindows, ASystemCommandOfAMaximisedWindowThatReachesTheMainFrameGoesToThatWindow)
+{
+    chat_target& channel = join("#bar");
+    CMDIFrameWnd& main = main_frame();
+    // Restored, the frame keeps it: the window stays inside.
+    main.MDIRestore(frame_of(channel)->GetSafeHwnd());
+    main.SendMessage(WM_SYSCOMMAND, ID_WINDOW_DETACH, 0);
+    pump();
+    EXPECT_NE(dynamic_cast<CChildFrame*>(frame_of(channel)), nullptr);
+
+    // As Wine reports Detach chosen in the menu bar, low bits and all.
+    main.MDIMaximize(frame_of(channel)->GetSafeHwnd());
+    main.SendMessage(WM_SYSCOMMAND, ID_WINDOW_DETACH | 3, 0);
+    pump();
+    EXPECT_NE(dynamic_cast<CDesktopFrame*>(frame_of(channel)), nullptr);
+    EXPECT_EQ(state_of(app.GetWindowSettings(channel).on_desktop), 1);
+}
+
 TEST_F(ChatWindows, AMaximisedWindowsCommandsComeFromTheMenuBarCheckedAndNeverGreyed)
 {
     chat_target& channel = join("#bar");

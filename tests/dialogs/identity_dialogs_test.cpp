@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,35 @@ TEST_F(IdentityDialogs, AlternativeNicksAddAndDeleteExactly)
     bool make_default = false;
     dialog.GetIdentity(out, make_default);
     EXPECT_EQ(out.alternate_nicks, (std::vector<std::string>{"Nick", "other", "ann_"}));
+}
+
+TEST_F(IdentityDialogs, EscapeInTheListThatAddOpensClosesTheListAndKeepsTheDialog)
+{
+    identity& ann = add("ann");
+    bool dropped_after_add = false;
+    bool dropped_after_escape = true;
+    modal_steps steps;
+    steps.then(IDD_EDIT_IDENTITY, [&](CDialog& d) -> INT_PTR {
+        const HWND dialog = d.m_hWnd;
+        const HWND box = GetDlgItem(dialog, IDC_ALT_NICK);
+        const HWND add_button = GetDlgItem(dialog, IDC_ADD_ALT_NICK);
+        ShowWindow(dialog, SW_SHOW);
+        type_into_combo(dialog, IDC_ALT_NICK, L"ann_");
+        // Pressed with the mouse: the button has the focus as the list opens.
+        SetFocus(add_button);
+        click(dialog, IDC_ADD_ALT_NICK);
+        dropped_after_add = SendMessageW(box, CB_GETDROPPEDSTATE, 0, 0) != FALSE;
+        PostMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1);
+        PostMessageW(GetFocus(), WM_KEYUP, VK_ESCAPE, 0xC0000001);
+        pump_until([] { return false; }, std::chrono::milliseconds(100));
+        dropped_after_escape = SendMessageW(box, CB_GETDROPPEDSTATE, 0, 0) != FALSE;
+        EXPECT_EQ(SendMessageW(box, CB_GETCOUNT, 0, 0), 1);
+        return IDOK;
+    });
+    CEditIdentityDialog dialog(&ann, &env.main());
+    EXPECT_EQ(dialog.DoModal(), IDOK) << "Escape cancelled the dialog";
+    EXPECT_TRUE(dropped_after_add);
+    EXPECT_FALSE(dropped_after_escape);
 }
 
 // Selects the list item of that nick alone and presses the button.

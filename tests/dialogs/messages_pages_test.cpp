@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "foundation/text_conversion.h"
 #include "irc/message_format.h"
@@ -26,6 +27,37 @@ TEST_F(MessagePages, OpeningAPageIsNoChangeAndAKeystrokeIs)
         SendMessageW(edit, WM_CHAR, L'x', 1);
         EXPECT_TRUE(apply_enabled()) << index;
         press(PSBTN_APPLYNOW);
+    }
+}
+
+BOOL CALLBACK collect_edit(HWND child, LPARAM edits)
+{
+    wchar_t kind[8] = {};
+    GetClassNameW(child, kind, 8);
+    if (lstrcmpiW(kind, L"Edit") == 0) reinterpret_cast<std::vector<HWND>*>(edits)->push_back(child);
+    return TRUE;
+}
+
+TEST_F(MessagePages, EveryTemplateEditShowsItsWholeDefaultText)
+{
+    open();
+    for (const options_page index : {messages_page_1, messages_page_2}) {
+        std::vector<HWND> edits;
+        EnumChildWindows(page(index), collect_edit, reinterpret_cast<LPARAM>(&edits));
+        EXPECT_EQ(edits.size(), index == messages_page_1 ? 12u : 6u);
+        for (const HWND edit : edits) {
+            const std::wstring text = text_of(edit);
+            EXPECT_FALSE(text.empty());
+            const HDC dc = GetDC(edit);
+            const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(edit, WM_GETFONT, 0, 0)));
+            SIZE extent{};
+            GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+            SelectObject(dc, previous);
+            ReleaseDC(edit, dc);
+            RECT shown{};
+            SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&shown));
+            EXPECT_LE(extent.cx, shown.right - shown.left) << utf16_to_utf8(text);
+        }
     }
 }
 

@@ -394,10 +394,11 @@ TEST_F(TreeManagers, TheScriptTreeMarksDisabledScriptsAndTellsApartTwoForOneServ
             EXPECT_EQ(selected_tree_text(manager, IDC_SCRIPT_TREE), expected);
         }
 
-        // A second script for the same server: both items say how they begin.
-        const connection_script& second = script("Ann", "Peer", "/join #b");
+        // A second script for the same server: both items say how they begin,
+        // without the password the line gives a service.
+        const connection_script& second = script("Ann", "Peer", "/msg NickServ IDENTIFY secret\r\n/join #b");
         EXPECT_EQ(tree_outline(manager, IDC_SCRIPT_TREE),
-                  (lines{L"Ann", L"  Net", L"    *", L"    Peer: /join #a", L"    Peer: /join #b"}));
+                  (lines{L"Ann", L"  Net", L"    *", L"    Peer: /join #a", L"    Peer: /msg NickServ IDENTIFY ********"}));
         scripts.remove(first);
         EXPECT_EQ(tree_outline(manager, IDC_SCRIPT_TREE), (lines{L"Ann", L"  Net", L"    *", L"    Peer"}));
 
@@ -412,6 +413,25 @@ TEST_F(TreeManagers, TheScriptTreeMarksDisabledScriptsAndTellsApartTwoForOneServ
     });
     show_connection_scripts_manager(&env.main());
     EXPECT_TRUE(scripts.empty());
+}
+
+TEST_F(TreeManagers, TheScriptEditorOpensWithTheCaretAtTheStartNotTheScriptSelected)
+{
+    add_identity(core, "Ann", {"Net", "Peer"}, true);
+    const connection_script& stored = script("Ann", "Peer", "/join #a\r\n/mode Ann +i");
+    DWORD start = 1;
+    DWORD end = 1;
+    int focus = 0;
+    answers.on(IDD_EDIT_CONNECTION_SCRIPT, [&](HWND editor) {
+        focus = focused_control(editor);
+        SendDlgItemMessageW(editor, IDC_SCRIPT, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                            reinterpret_cast<LPARAM>(&end));
+        return IDCANCEL;
+    });
+    CEditConnectionScriptDialog(&stored, &env.main()).DoModal();
+    EXPECT_EQ(focus, IDC_SCRIPT);
+    EXPECT_EQ(start, 0U);
+    EXPECT_EQ(end, 0U);
 }
 
 TEST_F(TreeManagers, AScriptIsStoredAsTyped)

@@ -69,6 +69,26 @@ TEST_F(Bars, BarsTakeTheirSidesInCreationOrderAndTheClientGetsTheRest)
     EXPECT_EQ(mdi_client(), (box{120, top_edge, smaller.right, smaller.bottom - status_height - 36}));
 }
 
+TEST_F(Bars, ABarThatMovesIsPaintedAfreshWithItsControls)
+{
+    // A control inside the bottom bar, and everything painted.
+    const HWND control = CreateWindowExW(0, L"STATIC", L"inside", WS_CHILD | WS_VISIBLE, 2, 2, 60, 20,
+                                         frame->bottom_bar.GetSafeHwnd(), nullptr, nullptr, nullptr);
+    ASSERT_NE(control, nullptr);
+    const auto painted_all = [&] {
+        RedrawWindow(frame->GetSafeHwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        return !GetUpdateRect(control, nullptr, FALSE) && !GetUpdateRect(frame->bottom_bar.GetSafeHwnd(), nullptr, FALSE);
+    };
+    ASSERT_TRUE(painted_all());
+
+    // The frame grows: the bottom bar moves down. What it showed is not copied.
+    const LONG before = bottom().top;
+    frame->SetWindowPos(nullptr, 0, 0, 700, 560, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    ASSERT_NE(bottom().top, before);
+    EXPECT_TRUE(GetUpdateRect(control, nullptr, FALSE)) << "the control waits for its paint";
+    DestroyWindow(control);
+}
+
 TEST_F(Bars, BarsAreClampedToTheRoomThatIsLeft)
 {
     // Room for the toolbar, the status bar, the top bar and 10 pixels more.

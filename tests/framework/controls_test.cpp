@@ -2,6 +2,7 @@
 #include "framework/combo_box.h"
 #include "framework/desktop_controls.h"
 #include "framework/list_ctrl.h"
+#include "framework/menu.h"
 #include "framework/module_state.h"
 #include "framework/tab_ctrl.h"
 #include "framework/tree_ctrl.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -20,11 +22,17 @@ namespace {
 class controls_dialog : public CWnd {
 public:
     std::vector<HTREEITEM> selected;
+    std::vector<std::pair<HWND, LPARAM>> context_menus;
 
 protected:
     void OnTreeSelChanged(NMHDR* header, LRESULT*)
     {
         selected.push_back(reinterpret_cast<NMTREEVIEWW*>(header)->itemNew.hItem);
+    }
+    LRESULT OnContextMenu(WPARAM window, LPARAM where)
+    {
+        context_menus.emplace_back(reinterpret_cast<HWND>(window), where);
+        return 0;
     }
 
     static const fw::message_entry message_entries[];
@@ -36,6 +44,7 @@ public:
 
 constinit const fw::message_entry controls_dialog::message_entries[] = {
     fw::on_notify<&controls_dialog::OnTreeSelChanged>(TVN_SELCHANGED, IDC_TREE),
+    fw::on_message<&controls_dialog::OnContextMenu>(WM_CONTEXTMENU),
 };
 constinit const fw::message_map controls_dialog::messages{&CWnd::messages, controls_dialog::message_entries};
 
@@ -130,6 +139,24 @@ TEST_F(Controls, SelectingATreeItemSendsSelChangedToTheParent)
 
     ASSERT_TRUE(tree.SetItemData(child, 77));
     EXPECT_EQ(tree.GetItemData(child), 77u);
+}
+
+TEST_F(Controls, ShiftF10InATreeAsksItsParentForTheContextMenu)
+{
+    BYTE keys[256] = {};
+    ASSERT_TRUE(GetKeyboardState(keys));
+    const auto press_f10 = [&](bool shift) {
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        SetKeyboardState(keys);
+        tree.SendMessage(WM_SYSKEYDOWN, VK_F10, 0x00440001);
+    };
+    press_f10(true);
+    press_f10(false);
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+    ASSERT_EQ(dialog.context_menus.size(), 1u) << "F10 alone is the menu bar's";
+    EXPECT_EQ(dialog.context_menus[0].first, tree.GetSafeHwnd());
+    EXPECT_TRUE(fw::is_keyboard_context_menu(dialog.context_menus[0].second));
 }
 
 TEST_F(Controls, TabProgressComboAndButtonWrappersRoundTrip)

@@ -180,6 +180,92 @@ TEST_F(Dialogs, AModalRunDisablesEveryOtherWindowOfTheProgramAndGivesBackWhatItT
     for (CFrameWnd* frame : {detached, hidden, disabled}) frame->DestroyWindow();
 }
 
+TEST(DialogPlacement, CentredOnTheOwnerAStepInFromItsCornerAndInsideTheWorkArea)
+{
+    const RECT work{0, 0, 1000, 700};
+    const RECT owner{100, 100, 700, 500};   // 600 x 400
+    const struct {
+        const char* name;
+        RECT dialog;
+        RECT owner;
+        int step;
+        POINT origin;
+    } cases[] = {
+        {"smaller: centred", {0, 0, 200, 100}, owner, 30, {300, 250}},
+        {"where it stood makes no difference", {640, 20, 840, 120}, owner, 30, {300, 250}},
+        {"as large as its owner: a step in", {0, 0, 600, 400}, owner, 30, {130, 130}},
+        {"larger than its owner: a step in", {0, 0, 800, 500}, owner, 30, {130, 130}},
+        {"only a little smaller: a step in", {0, 0, 580, 390}, owner, 30, {130, 130}},
+        {"owner near the right edge", {0, 0, 300, 200}, {800, 100, 1000, 300}, 30, {700, 130}},
+        {"owner above the screen", {0, 0, 300, 200}, {100, -500, 700, -100}, 30, {250, 0}},
+        {"larger than the work area", {0, 0, 1200, 900}, owner, 30, {0, 0}},
+        {"no owner: the work area", {0, 0, 200, 100}, work, 0, {400, 300}},
+    };
+    for (const auto& c : cases) {
+        const POINT origin = fw::centred_dialog_origin(c.dialog, c.owner, work, c.step);
+        EXPECT_EQ(origin.x, c.origin.x) << c.name;
+        EXPECT_EQ(origin.y, c.origin.y) << c.name;
+    }
+}
+
+TEST_F(Dialogs, ADialogOpensCentredOnItsOwnerANestedOneAStepInAndOneThatPlacedItselfStays)
+{
+    main->MoveWindow(60, 40, 700, 520);
+    const auto rect_of = [](HWND window) {
+        RECT rect{};
+        GetWindowRect(window, &rect);
+        return rect;
+    };
+    const auto work_area = [](HWND window) {
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+        return monitor.rcWork;
+    };
+    const auto expected = [&](HWND dialog, HWND owner) {
+        return fw::centred_dialog_origin(rect_of(dialog), rect_of(owner), work_area(owner), fw::cascade_step());
+    };
+
+    RECT outer_rect{};
+    RECT inner_rect{};
+    POINT outer_expected{};
+    POINT inner_expected{};
+    scripted_dialog outer;
+    outer.script = [&](scripted_dialog& self) {
+        outer_rect = rect_of(self.m_hWnd);
+        outer_expected = expected(self.m_hWnd, main->m_hWnd);
+        scripted_dialog inner(&self);
+        inner.script = [&](scripted_dialog& inner_self) {
+            inner_rect = rect_of(inner_self.m_hWnd);
+            inner_expected = expected(inner_self.m_hWnd, self.m_hWnd);
+            inner_self.EndDialog(IDOK);
+        };
+        inner.DoModal();
+        self.EndDialog(IDOK);
+    };
+    outer.DoModal();
+    EXPECT_EQ(outer_rect.left, outer_expected.x);
+    EXPECT_EQ(outer_rect.top, outer_expected.y);
+    const RECT main_rect = rect_of(main->m_hWnd);
+    EXPECT_NEAR((outer_rect.left + outer_rect.right) / 2, (main_rect.left + main_rect.right) / 2, 1);
+    EXPECT_NEAR((outer_rect.top + outer_rect.bottom) / 2, (main_rect.top + main_rect.bottom) / 2, 1);
+    EXPECT_EQ(inner_rect.left, inner_expected.x);
+    EXPECT_EQ(inner_rect.top, inner_expected.y);
+    EXPECT_EQ(inner_rect.left, outer_rect.left + fw::cascade_step()) << "a step right of the same-sized outer";
+    EXPECT_EQ(inner_rect.top, outer_rect.top + fw::cascade_step()) << "a step below it";
+
+    scripted_dialog placed;
+    RECT placed_rect{};
+    placed.on_init = [](scripted_dialog& self) { self.SetWindowPos(nullptr, 7, 9, 0, 0, SWP_NOSIZE | SWP_NOZORDER); };
+    placed.script = [&](scripted_dialog& self) {
+        placed_rect = rect_of(self.m_hWnd);
+        self.EndDialog(IDOK);
+    };
+    placed.DoModal();
+    EXPECT_EQ(placed_rect.left, 7);
+    EXPECT_EQ(placed_rect.top, 9);
+}
+
 TEST_F(Dialogs, QuitMessageInsideEndsTheDialogWithMinusOneAndIsPostedAgain)
 {
     scripted_dialog dialog;

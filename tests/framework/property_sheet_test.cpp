@@ -191,6 +191,44 @@ TEST_F(Sheets, SetModifiedEnablesApplyAlsoWhileThePageIsBeingMade)
     EXPECT_FALSE(IsWindowEnabled(apply_button(sheet)));
 }
 
+TEST_F(Sheets, ASheetOpensCentredOnItsOwnerAndAfterApplyEnterPressesOkAgain)
+{
+    main->MoveWindow(60, 40, 700, 520);
+    CPropertySheet sheet(IDS_SHEET_CAPTION, main);
+    name_page name;
+    sheet.AddPage(&name);
+    ASSERT_TRUE(sheet.Create(main));
+    RECT placed{};
+    sheet.GetWindowRect(&placed);
+    RECT owner{};
+    main->GetWindowRect(&owner);
+    EXPECT_NEAR((placed.left + placed.right) / 2, (owner.left + owner.right) / 2, 1);
+    EXPECT_NEAR((placed.top + placed.bottom) / 2, (owner.top + owner.bottom) / 2, 1);
+
+    // Apply pressed with the mouse has the focus when it disables itself.
+    name.SetModified(TRUE);
+    const HWND apply = apply_button(sheet);
+    const HWND ok = GetDlgItem(sheet.GetSafeHwnd(), IDOK);
+    sheet.SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(apply), TRUE);
+    ASSERT_EQ(GetFocus(), apply);
+    sheet.SendMessage(WM_COMMAND, MAKEWPARAM(0x3021, BN_CLICKED), reinterpret_cast<LPARAM>(apply));
+    EXPECT_FALSE(IsWindowEnabled(apply));
+    EXPECT_EQ(GetFocus(), ok);
+    EXPECT_EQ(LOWORD(sheet.SendMessage(DM_GETDEFID)), IDOK);
+    EXPECT_TRUE(GetWindowLongW(ok, GWL_STYLE) & BS_DEFPUSHBUTTON);
+
+    events.clear();
+    PostMessageW(ok, WM_KEYDOWN, VK_RETURN, 1);
+    for (int step = 0; step < 20 && sheet.SendMessage(PSM_GETCURRENTPAGEHWND) != 0; ++step) {
+        MSG peek;
+        if (!PeekMessageW(&peek, nullptr, 0, 0, PM_NOREMOVE)) break;
+        app.PumpMessage();
+    }
+    EXPECT_EQ(sheet.SendMessage(PSM_GETCURRENTPAGEHWND), 0) << "Enter ended the sheet with OK";
+    EXPECT_EQ(events, std::vector<std::string>{"name applied"});
+    sheet.DestroyWindow();
+}
+
 TEST_F(Sheets, OkAppliesEveryCreatedPageAndNoOther)
 {
     CPropertySheet sheet(IDS_SHEET_CAPTION, main);

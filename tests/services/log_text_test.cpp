@@ -95,6 +95,34 @@ TEST(ServicePassword, IsHiddenOnlyWhenSentToAServiceAfterItsWord)
     for (const auto& c : cases) EXPECT_EQ(hide_service_password(c.recipient, c.text), c.logged) << c.text;
 }
 
+TEST(ServicePassword, IsHiddenInATypedLineThatGivesItToAService)
+{
+    const struct {
+        std::string typed, shown;
+    } cases[] = {
+        {"/msg NickServ IDENTIFY secret", "/msg NickServ IDENTIFY ********"},
+        {"/MSG  nickserv  identify  account secret", "/MSG  nickserv  identify ********"},
+        {"/query NickServ IDENTIFY secret", "/query NickServ IDENTIFY ********"},
+        {"/pm NickServ@services.example REGISTER pw me@example.org",
+         "/pm NickServ@services.example REGISTER ********"},
+        {"/privmsg NickServ :IDENTIFY secret", "/privmsg NickServ :IDENTIFY ********"},
+        {"/notice ChanServ identify #chan pw", "/notice ChanServ identify ********"},
+        {"/quote PRIVMSG NickServ :IDENTIFY secret", "/quote PRIVMSG NickServ :IDENTIFY ********"},
+        {"/raw NickServ GHOST Ann pw", "/raw NickServ GHOST ********"},
+        {"/NickServ IDENTIFY secret", "/NickServ IDENTIFY ********"},
+        {"/ns IDENTIFY secret", "/ns IDENTIFY secret"},
+        {"/msg Bob IDENTIFY secret", "/msg Bob IDENTIFY secret"},
+        {"/msg NickServ SET EMAIL me@example.org", "/msg NickServ SET EMAIL me@example.org"},
+        {"/msg NickServ IDENTIFY", "/msg NickServ IDENTIFY"},
+        {"/msg NickServ", "/msg NickServ"},
+        {"/join #chan key", "/join #chan key"},
+        {"IDENTIFY secret", "IDENTIFY secret"},
+        {"/", "/"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(hide_typed_service_password(c.typed), c.shown) << c.typed;
+}
+
 TEST(LogDateLine, NamesDayAndMonthWithoutLeadingZeroes)
 {
     // 2024-03-05 12:00:00 UTC: the 5th or the 6th wherever the test runs.

@@ -156,6 +156,23 @@ TEST_F(view_layout, the_view_follows_the_bottom_unless_scrolled_up)
     EXPECT_EQ(info.nPos, bottom_of(info));
 }
 
+TEST_F(view_layout, the_scroll_bar_shows_only_once_the_text_needs_it)
+{
+    const auto bar_shown = [](HWND window) { return (GetWindowLongW(window, GWL_STYLE) & WS_VSCROLL) != 0; };
+    const unique_window window = create(L"", 200, height_for(3), WS_VSCROLL);
+    EXPECT_FALSE(bar_shown(window)) << "empty";
+    append_line(window, std::wstring_view(L"one"));
+    EXPECT_FALSE(bar_shown(window)) << "one line";
+    append_line(window, std::wstring_view(L"two"));
+    EXPECT_FALSE(bar_shown(window)) << "two lines that fit";
+    for (int i = 0; i < 5; ++i) append_line(window, std::wstring_view(L"more"));
+    EXPECT_TRUE(bar_shown(window)) << "more than fit";
+
+    // A text given at creation that needs the bar keeps it.
+    const unique_window tall = create(L"1\r\n2\r\n3\r\n4\r\n5\r\n6", 200, height_for(3), WS_VSCROLL);
+    EXPECT_TRUE(bar_shown(tall));
+}
+
 TEST_F(view_layout, a_short_text_counts_as_being_at_the_bottom)
 {
     const unique_window window = create(L"", 200, 300, WS_VSCROLL);
