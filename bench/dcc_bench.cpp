@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "foundation/ansi_path.h"
 #include "foundation/stored_file.h"
 #include "foundation/text_conversion.h"
 #include "foundation/net/socket_manager.h"
@@ -82,7 +81,7 @@ bool idle_until(bench_client& a, bench_client& b, Condition condition)
 double transfer(bench_client& from, bench_client& to, const std::wstring& source, const std::wstring& target,
                 std::uint32_t size)
 {
-    std::string path = to_ansi_path(source);
+    std::string path = utf16_to_utf8(source);
     for (char& c : path)
         if (c == '\\') c = '/';
     if (!from.core.dcc().send_file(from.connection(), "peer", path, "bench.bin")) return 0;
