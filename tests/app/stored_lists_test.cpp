@@ -335,7 +335,7 @@ TEST_P(HeldFiles, AFileNotReadWholeAtStartIsNeverWrittenAndEachChangeWarnsOnce)
     app.boxes.clear();
 
     c.change(app);
-    pump_until(app, [&] { return !app.boxes.empty(); }, std::chrono::seconds(5));
+    pump_until(app, [&] { return !app.boxes.empty(); });
     app.OnIdle(0);
     EXPECT_EQ(read_file(path), content);
     ASSERT_EQ(app.boxes.size(), 1u);
