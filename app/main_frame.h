@@ -23,6 +23,8 @@ class favourites_submenu;
 class CMainFrame : public CMDIFrameWnd, public session_manager_observer {
 public:
     static constexpr UINT network_timer_id = 4660;
+    // Shows the application's waiting warnings.
+    static constexpr UINT show_warnings_message = WM_USER + 1;
 
     CMainFrame();
     ~CMainFrame() override;
@@ -66,6 +68,7 @@ protected:
 
     LRESULT OnCreate(WPARAM, LPARAM);
     LRESULT OnTimer(WPARAM, LPARAM);
+    LRESULT OnShowWarnings(WPARAM, LPARAM);
     LRESULT OnDestroy(WPARAM, LPARAM);
     LRESULT OnClose(WPARAM, LPARAM);
     LRESULT OnActivate(WPARAM, LPARAM);

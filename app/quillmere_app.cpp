@@ -11,9 +11,10 @@
 #include "dialogs/options_sheet.h"
 #include "dialogs/resource_text.h"
 #include "dialogs/server_order.h"
-#include "foundation/ansi_path.h"
 #include "foundation/desktop.h"
+#include "foundation/stored_file.h"
 #include "foundation/text_conversion.h"
+#include "foundation/win32_path.h"
 #include "framework/command_line_info.h"
 #include "framework/cstring_text.h"
 #include "framework/doc_template.h"
@@ -38,10 +39,6 @@
 #include "services/keyword_file.h"
 #include "services/logger.h"
 #include "services/macro_file.h"
-
-namespace {
-
-}  // namespace
 
 CQuillmereApp* get_app()
 {
@@ -174,7 +171,9 @@ int CQuillmereApp::ExitInstance()
     quit_sessions(false);
     if (!starting) {
         save_settings(settings);
-        if (save_appearances_at_exit_) save_appearances_xml(core_.data_folder, window_settings_table);
+        core_.stored_files().save(appearances_file_name, [this](const std::string& folder) {
+            return save_appearances_xml(folder, window_settings_table);
+        });
     }
     return CWinApp::ExitInstance();
 }
@@ -227,38 +226,43 @@ void CQuillmereApp::load_start_up_texts()
     unusable_name_text = resource_utf8(IDS_UNUSABLE_NAME);
 }
 
-void CQuillmereApp::save_failed(const std::string& file_name)
+void CQuillmereApp::save_failed(const unsaved_file& file)
 {
-    std::string text = resource_utf8(IDS_SAVE_FAILED);
-    replace_all(text, "%F%", file_name);
+    std::string text = resource_utf8(file.reason == unsaved_file::reason_type::held ? IDS_SAVE_HELD : IDS_SAVE_FAILED);
+    replace_all(text, "%F%", file.path);
     QueueWarning(text, AFX_IDS_APP_TITLE);
 }
 
 void CQuillmereApp::make_data_folders()
 {
-    // Without a folder of its own (no application-data folder, or one that the
-    // narrow file functions cannot name) the program reads and writes no list:
+    // Without an application-data folder the program reads and writes no list:
     // an empty core folder would otherwise point the lists at the current
-    // directory, and a lone backslash at the root of the drive.
+    // directory. The folder is made first, and every path below it is kept in
+    // UTF-8 and turned into UTF-16 at each file function, so any name the
+    // system gives it works from the first run on.
     const std::wstring folder = application_data_folder();
-    const std::string narrow = folder.empty() ? std::string() : to_ansi_path(folder);
-    if (!narrow.empty()) {
+    if (!folder.empty()) {
         create_directories_w(folder);
         data_folder = folder;
-        core_.data_folder = narrow + "\\";
+        core_.data_folder = utf16_to_utf8(folder) + "\\";
+        if (!is_folder(folder)) {
+            std::string text = resource_utf8(IDS_DATA_FOLDER_FAILED);
+            replace_all(text, "%F%", utf16_to_utf8(folder));
+            QueueWarning(text, AFX_IDS_APP_TITLE);
+        }
+        // A copy that shares the folder may be writing a temporary copy this moment.
+        data_folder_claim_.emplace(folder);
+        if (!data_folder_claim_->shared()) remove_leftover_copies(core_.data_folder, stored_files::names);
     }
 
-    // An empty log folder (or one the narrow file functions cannot name) logs
-    // nothing and makes no folder: the kind folders would land at the drive root.
-    const std::wstring log_folder = utf8_to_utf16(settings.logfile_directory());
+    // An empty log folder logs nothing and makes no folder: the kind folders
+    // would land at the drive root.
+    const std::string log_folder = settings.logfile_directory();
     if (log_folder.empty()) return;
-    create_directories_w(log_folder);
+    create_directories(log_folder);
     ::logger& logger = core_.logger();
-    logger.set_folder(to_ansi_path(log_folder));
-    for (const int kind : {target_type::channel, target_type::query}) {
-        const std::string folder = logger.kind_folder(kind);
-        if (!folder.empty()) create_directories_w(from_ansi_path(folder));
-    }
+    logger.set_folder(log_folder);
+    for (const int kind : {target_type::channel, target_type::query}) create_directories(logger.kind_folder(kind));
 }
 
 void CQuillmereApp::copy_first_run_files() const
@@ -269,45 +273,44 @@ void CQuillmereApp::copy_first_run_files() const
     const std::wstring source = fw::program_folder();
     if (data_folder.empty() || source.empty()) return;
     for (const wchar_t* name : {L"servers.dat", L"macros.xml"})
-        CopyFileW((source + L"\\" + name).c_str(), (data_folder + L"\\" + name).c_str(), TRUE);
+        CopyFileW(win32_path(source + L"\\" + name).c_str(), win32_path(data_folder + L"\\" + name).c_str(), TRUE);
 }
 
 void CQuillmereApp::load_stored_lists()
 {
     if (core_.data_folder.empty()) return;
     const std::string& folder = core_.data_folder;
-
-    const auto keep_if_unread = [this](list_load_result result, const char* file_name) {
-        if (result == list_load_result::unreadable) core_.keep_unread_file(file_name);
-    };
+    // What each load found decides whether this run may write the file.
+    ::stored_files& files = core_.stored_files();
 
     std::string default_nick = core_.default_identity().nick;
-    keep_if_unread(load_identities(core_.identities(), folder, default_nick, ask_yes_no, IDS_IDENTITIES_DAMAGED),
-                   identities_file_name);
-    choose_default_identity(core_.identities(), default_nick, core_.default_identity(), folder);
+    files.loaded(identities_file_name,
+                 load_identities(core_.identities(), folder, default_nick, ask_yes_no, IDS_IDENTITIES_DAMAGED));
+    if (choose_default_identity(core_.identities(), default_nick, core_.default_identity()))
+        files.save(identities_file_name, [this](const std::string& to) {
+            return save_identities(core_.identities(), core_.default_identity().nick, to);
+        });
 
-    load_server_list(core_.servers(), folder);
+    files.loaded(servers_file_name, load_server_list(core_.servers(), folder));
     sort_servers(core_.servers());
 
-    load_themes_xml(folder, *theme_manager, ask_yes_no, IDS_THEMES_FILE_DAMAGED);
-    const list_load_result appearances =
-        load_appearances_xml(folder, window_settings_table, ask_yes_no, IDS_APPEARANCES_FILE_DAMAGED);
-    save_appearances_at_exit_ =
-        appearances != list_load_result::unreadable && appearances != list_load_result::damaged_kept;
-    load_favourites(favourites_, ask_yes_no, IDS_FAVOURITES_DAMAGED);
+    files.loaded(themes_file_name, load_themes_xml(folder, *theme_manager, ask_yes_no, IDS_THEMES_FILE_DAMAGED));
+    files.loaded(appearances_file_name,
+                 load_appearances_xml(folder, window_settings_table, ask_yes_no, IDS_APPEARANCES_FILE_DAMAGED));
+    files.loaded(favourites_file_name, load_favourites(favourites_, ask_yes_no, IDS_FAVOURITES_DAMAGED));
     favourites_menu_.rebuild();
-    keep_if_unread(load_auto_join_list(core_.auto_join_list(), folder, ask_yes_no, IDS_AUTO_JOIN_DAMAGED),
-                   auto_join_list_file_name);
-    keep_if_unread(load_connection_scripts(core_.connection_scripts(), folder, ask_yes_no, IDS_SCRIPTS_DAMAGED),
-                   connection_scripts_file_name);
-    keep_if_unread(load_ignore_list(core_.ignore_list(), folder, ask_yes_no, IDS_IGNORE_LIST_DAMAGED),
-                   ignore_list_file_name);
-    keep_if_unread(load_notify_list(core_.notify_list(), folder, ask_yes_no, IDS_NOTIFY_LIST_DAMAGED),
-                   notify_list_file_name);
-    keep_if_unread(load_auto_mode_list(core_.auto_mode_list(), folder, ask_yes_no, IDS_AUTO_MODE_DAMAGED),
-                   auto_mode_list_file_name);
-    keep_if_unread(load_macros(core_.macros(), folder, ask_yes_no, IDS_MACROS_DAMAGED), macros_file_name);
-    keep_if_unread(load_keywords(keyword_list, folder, ask_yes_no, IDS_KEYWORDS_DAMAGED), keywords_file_name);
+    files.loaded(auto_join_list_file_name,
+                 load_auto_join_list(core_.auto_join_list(), folder, ask_yes_no, IDS_AUTO_JOIN_DAMAGED));
+    files.loaded(connection_scripts_file_name,
+                 load_connection_scripts(core_.connection_scripts(), folder, ask_yes_no, IDS_SCRIPTS_DAMAGED));
+    files.loaded(ignore_list_file_name,
+                 load_ignore_list(core_.ignore_list(), folder, ask_yes_no, IDS_IGNORE_LIST_DAMAGED));
+    files.loaded(notify_list_file_name,
+                 load_notify_list(core_.notify_list(), folder, ask_yes_no, IDS_NOTIFY_LIST_DAMAGED));
+    files.loaded(auto_mode_list_file_name,
+                 load_auto_mode_list(core_.auto_mode_list(), folder, ask_yes_no, IDS_AUTO_MODE_DAMAGED));
+    files.loaded(macros_file_name, load_macros(core_.macros(), folder, ask_yes_no, IDS_MACROS_DAMAGED));
+    files.loaded(keywords_file_name, load_keywords(keyword_list, folder, ask_yes_no, IDS_KEYWORDS_DAMAGED));
 }
 
 window_settings& CQuillmereApp::GetWindowSettings(const chat_target& target)

@@ -25,6 +25,7 @@
 #include "appearance/theme_manager.h"
 #include "appearance/window_settings_table.h"
 #include "dialogs/dcc_transfer_ui.h"
+#include "foundation/desktop.h"
 #include "foundation/timer.h"
 #include "framework/win_app.h"
 #include "irc/flood_timer.h"
@@ -105,12 +106,16 @@ public:
     // The network error's text (string 156 filled) in a warning box.
     void ShowNetworkError(int code, const std::string& text);
 
-    // A warning to show at the next idle pass, for code that has no window to
-    // show it in; the caption is that string-table entry.
+    // A warning to show after the current action (at the next idle pass, or
+    // from the main window's queue inside a modal dialog), for code that has no
+    // window to show it in; the caption is that string-table entry. A warning
+    // that waits already is not queued again.
     void QueueWarning(const std::string& text, UINT caption_id);
-    // A stored list's file could not be written: the user is warned at the next
-    // idle pass.
-    void save_failed(const std::string& file_name) override;
+    // Shows the waiting warnings, each in its box in turn.
+    void ShowQueuedWarnings();
+    // A stored file was not written: the user is warned once, after the action
+    // that changed it.
+    void save_failed(const unsaved_file& file) override;
 
     // Runs the flood-prevention timer while FloodPrevention is set, at
     // FloodPreventionDelay; a running timer keeps its start, so a new delay
@@ -240,12 +245,11 @@ private:
     // Online sessions send QUIT when say_goodbye is set (and quitting becomes
     // true); every other session closes at once.
     void quit_sessions(bool say_goodbye);
-    void show_queued_warnings();
 
     client_core core_;
     // The favourites work on the core's identities, sessions and data folder,
     // so they come after it and go before it.
-    ::favourite_list favourites_{core_.identities(), core_.data_folder};
+    ::favourite_list favourites_{core_.identities(), core_.stored_files()};
     ::favourites_menu favourites_menu_{favourites_};
     ::favourite_opener favourite_opener_{core_.random_generator(), core_.sessions(), core_.identities(),
                                          core_.servers()};
@@ -255,9 +259,9 @@ private:
     app_dialog_shell dialog_shell_{*this};
     scoped_dialog_shell dialog_shell_registration_{dialog_shell_};
     ::quit_timer quit_timer_;
-    // appearances.xml was read whole, or not there at all: saving over a file
-    // that could not be read, or was read only up to its damage, would lose it.
-    bool save_appearances_at_exit_ = false;
+    // Held from start-up to the end, so that another copy leaves this one's
+    // temporary copies alone.
+    std::optional<data_folder_claim> data_folder_claim_;
     std::optional<flood_timer> flood_timer_;
     std::deque<std::pair<std::string, std::string>> warning_queue_;  // {text, caption}
     bool command_dispatched_ = false;

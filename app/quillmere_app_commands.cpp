@@ -46,7 +46,8 @@ void CQuillmereApp::OnFileConnect()
         if (!edit_new_server(values)) return;
         servers.push_back(values);
         sort_servers(servers);
-        if (!core_.data_folder.empty()) save_server_list(servers, core_.data_folder);
+        core_.stored_files().save(servers_file_name,
+                                  [&servers](const std::string& folder) { return save_server_list(servers, folder); });
         preselect = values.id();
     }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/main_frame.h"
 #include "foundation/net/socket_manager.h"
 #include "framework/cstring_text.h"
 #include "framework/ui_hooks.h"
@@ -37,7 +38,7 @@ BOOL CQuillmereApp::OnIdle(LONG count)
         core_.sockets().poll(network_budget_ms);
         core_.timers().poll();
         output_batch.end_pass(GetTickCount64());
-        show_queued_warnings();
+        ShowQueuedWarnings();
         // Also closes the logs this pass wrote to, so none stays open while the program waits.
         core_.logger().flush_queue();
         return TRUE;
@@ -45,14 +46,19 @@ BOOL CQuillmereApp::OnIdle(LONG count)
     return count == last_idle_count ? more : TRUE;
 }
 
-void CQuillmereApp::show_queued_warnings()
+void CQuillmereApp::ShowQueuedWarnings()
 {
     // Each warning leaves the queue before its box shows, so an idle pass in the
     // box's own message loop shows the next one instead of this one again.
     while (!warning_queue_.empty()) {
         const auto [text, caption] = warning_queue_.front();
         warning_queue_.pop_front();
-        const HWND owner = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
+        // Over the dialog the user works in, if there is one.
+        HWND owner = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
+        if (owner) {
+            const HWND popup = GetLastActivePopup(owner);
+            if (popup && IsWindowEnabled(popup)) owner = popup;
+        }
         fw::message_box(owner, to_cstring(text), to_cstring(caption), MB_ICONWARNING);
     }
 }
@@ -61,7 +67,16 @@ void CQuillmereApp::QueueWarning(const std::string& text, UINT caption_id)
 {
     CString caption;
     caption.LoadString(caption_id);
-    warning_queue_.emplace_back(text, to_utf8(caption));
+    std::pair<std::string, std::string> warning(text, to_utf8(caption));
+    // One action may raise the same warning many times (five rows deleted, a
+    // folder of favourites removed): it is told once.
+    if (std::find(warning_queue_.begin(), warning_queue_.end(), warning) != warning_queue_.end()) return;
+    const bool first = warning_queue_.empty();
+    warning_queue_.push_back(std::move(warning));
+    // Posted, so the warning shows once the action that raised it is over, also
+    // inside a modal dialog, whose loop runs no idle pass.
+    if (first && m_pMainWnd && m_pMainWnd->GetSafeHwnd())
+        m_pMainWnd->PostMessage(CMainFrame::show_warnings_message);
 }
 
 BOOL CQuillmereApp::PreTranslateMessage(MSG* message)

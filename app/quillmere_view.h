@@ -142,8 +142,9 @@ public:
     void OpenPrivateChat();
     // Offers the file to the member or user; the name never holds a space.
     void SendFile(const std::wstring& path);
-    // The path (with "/" for "\\") and the offered name of a file in the ANSI
-    // code page; false when the file has no such form.
+    // The path (UTF-8, with "/" for "\\") and the offered name of a file, the
+    // name in the ANSI code page, as the peer reads it; false when the name has
+    // no such form.
     static bool OfferedFile(const std::wstring& path, std::string& narrow_path, std::string& name);
 
     // FlashWindowEx; tests put their own here.

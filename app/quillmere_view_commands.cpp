@@ -268,13 +268,11 @@ bool CQuillmereView::OfferedFile(const std::wstring& path, std::string& narrow_p
     if (name.find(L' ') != std::wstring::npos) name = last_part(short_path_of(path));
     std::optional<std::string> held_name = to_ansi_text(name);
     if (!held_name) held_name = to_ansi_text(last_part(short_path_of(path)));
-    // Slashes are put in on the wide form: a double-byte code page may hold a
-    // backslash's byte inside a character.
-    std::wstring held = from_ansi_path(to_ansi_path(path));
+    if (!held_name || held_name->empty() || path.empty()) return false;
+    // The path stays the program's own (UTF-8): only the name goes to the peer.
+    std::wstring held = path;
     std::replace(held.begin(), held.end(), L'\\', L'/');
-    const std::optional<std::string> held_path = to_ansi_text(held);
-    if (!held_name || held_name->empty() || !held_path || held_path->empty()) return false;
-    narrow_path = *held_path;
+    narrow_path = utf16_to_utf8(held);
     narrow_name = *held_name;
     return true;
 }

@@ -56,6 +56,12 @@ public:
 
     const theme& current_theme() const { return *current_; }
     const std::list<theme>& theme_list() const { return themes_; }
+    // The same themes in the same order, and the same one current: what
+    // themes.xml holds of both would be alike.
+    bool same_themes(const theme_manager& other) const
+    {
+        return themes_ == other.themes_ && current_theme().name == other.current_theme().name;
+    }
 
     // For the loader: empties the list (no theme is current until the loader
     // makes one so), and appends without events.

@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "foundation/ansi_path.h"
 #include "foundation/stored_file.h"
 #include "foundation/text_conversion.h"
 #include "foundation/net/socket_manager.h"
@@ -105,7 +104,7 @@ result transfer(bench_client& from, bench_client& to, const std::wstring& source
     // A run that failed may have left them; a download replaces neither unasked.
     DeleteFileW(target.c_str());
     DeleteFileW((target + L".part").c_str());
-    std::string path = to_ansi_path(source);
+    std::string path = utf16_to_utf8(source);
     for (char& c : path)
         if (c == '\\') c = '/';
     if (!from.core.dcc().send_file(from.connection(), "peer", path, "bench.bin")) return {};

@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/ansi_path.h"
+#include "foundation/text_conversion.h"
 #include "foundation/mersenne_twister.h"
 #include "foundation/timer.h"
 #include "foundation/net/socket_handle.h"
@@ -301,7 +301,7 @@ double flood(const flood_source& source, const logging_run& run)
     utf8_windows windows;
     if (run.utf16) core.add_observer(static_cast<client_core_observer*>(&windows));
     const std::wstring log_folder = make_log_folder(run);
-    core.logger().set_folder(to_ansi_path(log_folder));
+    core.logger().set_folder(utf16_to_utf8(log_folder));
     core.logger().set_enabled(run.enabled);
 
     std::uint16_t port = source.port;

@@ -8,7 +8,10 @@
 
 std::string client_core::network_error_template;
 
-client_core::client_core() : model_(std::make_unique<client_model>(*this)) {}
+client_core::client_core() : model_(std::make_unique<client_model>(*this))
+{
+    stored_files_.on_unsaved = [this](const unsaved_file& file) { raise_save_failed(file); };
+}
 
 client_core::~client_core()
 {
@@ -178,7 +181,7 @@ void client_core::notify_observer(client_core_observer* o, int event, std::uintp
         o->macro_error(*reinterpret_cast<const macro_entry*>(first), error.line, error.code);
         break;
     }
-    case save_failed_event: o->save_failed(*reinterpret_cast<const std::string*>(first)); break;
+    case save_failed_event: o->save_failed(*reinterpret_cast<const unsaved_file*>(first)); break;
     default: break;
     }
 }
@@ -235,7 +238,7 @@ void client_core::raise_macro_error(const macro_entry& macro, int line, int code
     raise(macro_error_event, &macro, &error);
 }
 
-void client_core::raise_save_failed(const std::string& file_name)
+void client_core::raise_save_failed(const unsaved_file& file)
 {
-    raise(save_failed_event, &file_name);
+    raise(save_failed_event, &file);
 }

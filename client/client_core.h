@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <list>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "foundation/observable.h"
+#include "foundation/stored_files.h"
 #include "irc/client_core_services.h"
 #include "model/auto_join_list.h"
 #include "model/auto_join_performer.h"
@@ -98,20 +98,18 @@ public:
     // The application may leave a handle in the record for a popup it opened.
     void raise_notify_matched(notify_match_record& record);
     void raise_macro_error(const macro_entry& macro, int line, int code);
-    void raise_save_failed(const std::string& file_name);
+    void raise_save_failed(const unsaved_file& file);
 
-    // A list file that exists but could not be read at start-up (another program held
-    // it) is never overwritten: the list loaded empty, and saving it would destroy the
-    // user's entries. Changes to such a list stay in memory and are reported as unsaved.
-    void keep_unread_file(const std::string& file_name) { unread_files_.insert(file_name); }
-    bool is_unread_file(const std::string& file_name) const { return unread_files_.count(file_name) != 0; }
-
-    // The user's data folder in the ANSI code page, ending with a backslash; set by
-    // the application before any list is loaded.
+    // The user's data folder in the program's narrow encoding (UTF-8), ending
+    // with a backslash; set by the application before any list is loaded, empty
+    // when there is none.
     std::string data_folder;
+    // The files in the data folder and the rule every save goes through; what
+    // is not saved is raised as save_failed.
+    ::stored_files& stored_files() { return stored_files_; }
 
 private:
-    std::set<std::string> unread_files_;
+    ::stored_files stored_files_{data_folder};
 
     enum event : int {
         password_needed_event = 0,

@@ -11,6 +11,7 @@ class session;
 struct dcc_offer;
 struct macro_entry;
 struct notify_match_record;
+struct unsaved_file;
 
 class client_core_observer {
 public:
@@ -27,9 +28,9 @@ public:
     virtual void is_utf8(chat_target&, bool& /*answer*/) {}
     virtual void dcc_offer_received(dcc_offer&) {}
     virtual void macro_error(const macro_entry&, int /*line*/, int /*code*/) {}
-    // A list changed, but its file (the name within the data folder) could not be
-    // written; the list in memory keeps the change.
-    virtual void save_failed(const std::string& /*file_name*/) {}
+    // A stored file was not written (the rule of stored_files); what changed
+    // stays in memory.
+    virtual void save_failed(const unsaved_file&) {}
 
 protected:
     ~client_core_observer() = default;

@@ -67,9 +67,7 @@ void client_model::unsubscribe()
 void client_model::autosave(const std::string& file_name,
                             const std::function<bool(const std::string&)>& save) const
 {
-    // Before the application names its data folder there is nowhere to write.
-    if (core_.data_folder.empty()) return;
-    if (core_.is_unread_file(file_name) || !save(core_.data_folder)) core_.raise_save_failed(file_name);
+    core_.stored_files().save(file_name, save);
 }
 
 void client_model::save_identities() const

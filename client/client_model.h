@@ -113,10 +113,8 @@ private:
     void subscribe();
     void unsubscribe();
 
-    // Every list's autosave goes through here: save writes the list's file into
-    // the data folder it is given and says whether it could; a failure is told to
-    // the application with the file's name. Before the data folder is known
-    // nothing is written.
+    // Every list's autosave goes through the core's stored files: save writes
+    // the list's file into the data folder it is given and says whether it could.
     void autosave(const std::string& file_name, const std::function<bool(const std::string&)>& save) const;
     void save_identities() const;
     void save_auto_join_list() const;

@@ -1,6 +1,5 @@
 #include "dialogs/dialog_messages.h"
 
-#include "foundation/ansi_path.h"
 #include "framework/data_exchange.h"
 #include "framework/module_state.h"
 #include "res/dialogs_ids.h"
@@ -13,11 +12,4 @@ void refuse(CDataExchange* dx, int control_id, UINT string_id)
     if (lstrcmpiW(class_name, L"Edit") == 0) dx->PrepareEditCtrl(control_id);
     AfxMessageBox(string_id, MB_OK);
     dx->Fail();
-}
-
-void warn_not_saved(const std::string& data_folder, const char* file_name)
-{
-    const std::wstring path = from_ansi_path(data_folder + file_name);
-    AfxMessageBox(fw::format_message(IDS_FILE_NOT_SAVED, L"%1 could not be written.", path.c_str()),
-                  MB_OK | MB_ICONWARNING);
 }

@@ -3,7 +3,6 @@
 #include <iterator>
 
 #include "appearance/image_lists.h"
-#include "dialogs/dialog_messages.h"
 #include "dialogs/dialog_shell.h"
 #include "dialogs/favourite_dialogs.h"
 #include "dialogs/resource_text.h"
@@ -66,14 +65,6 @@ BOOL CManageFavouritesDialog::OnInitDialog()
     added(list_.root());
     UpdateButtons();
     return TRUE;
-}
-
-template <class Change>
-void CManageFavouritesDialog::change(Change&& run)
-{
-    const unsigned failed_before = list_.failed_saves();
-    run();
-    if (list_.failed_saves() != failed_before) warn_not_saved(list_.data_folder(), favourites_file_name);
 }
 
 favourite_node* CManageFavouritesDialog::node_of(HTREEITEM item) const
@@ -183,7 +174,7 @@ void CManageFavouritesDialog::OnNewFolder()
         else
             into = &as_folder(*selected);
     }
-    change([&] { list_.add_folder(*into, editor.name()); });
+    list_.add_folder(*into, editor.name());
 }
 
 void CManageFavouritesDialog::OnNew()
@@ -195,19 +186,17 @@ void CManageFavouritesDialog::OnNew()
     favourite_folder* into = &list_.root();
     if (favourite_node* selected = selected_node(); selected && selected->parent())
         into = selected->is_folder() ? &as_folder(*selected) : selected->parent();
-    change([&] { list_.add_favourite(*into, fresh.server(), fresh.nick_name, fresh.channel, fresh.type); });
+    list_.add_favourite(*into, fresh.server(), fresh.nick_name, fresh.channel, fresh.type);
 }
 
 void CManageFavouritesDialog::OnDelete()
 {
     favourite_node* selected = selected_node();
     if (!selected || selected == &list_.root()) return;
-    change([&] {
-        if (selected->is_folder())
-            list_.remove_folder(as_folder(*selected));
-        else
-            list_.remove_favourite(static_cast<favourite_entry&>(*selected));
-    });
+    if (selected->is_folder())
+        list_.remove_folder(as_folder(*selected));
+    else
+        list_.remove_favourite(static_cast<favourite_entry&>(*selected));
 }
 
 void CManageFavouritesDialog::OnProperties()
@@ -220,16 +209,14 @@ void CManageFavouritesDialog::OnProperties()
         auto& folder = as_folder(*selected);
         CEditFolderDialog editor(&folder, this);
         if (editor.DoModal() != IDOK || !list_.contains(folder)) return;
-        change([&] { list_.rename_folder(folder, editor.name()); });
+        list_.rename_folder(folder, editor.name());
     } else {
         auto& favourite = static_cast<favourite_entry&>(*selected);
         CEditFavouriteDialog editor(&favourite, this);
         if (editor.DoModal() != IDOK || !list_.contains(favourite)) return;
         favourite_entry fresh;
         editor.GetFavourite(fresh);
-        change([&] {
-            list_.modify_favourite(favourite, fresh.server(), fresh.nick_name, fresh.channel, fresh.type);
-        });
+        list_.modify_favourite(favourite, fresh.server(), fresh.nick_name, fresh.channel, fresh.type);
     }
 }
 
@@ -240,5 +227,5 @@ void CManageFavouritesDialog::on_drop(HTREEITEM dragged, HTREEITEM target)
     if (!moved || !onto) return;
     const bool beside = onto->is_folder() && onto != &list_.root() && !expanded(target) &&
                         !as_folder(*onto).children().empty();
-    change([&] { list_.move(*moved, onto, beside); });
+    list_.move(*moved, onto, beside);
 }

@@ -52,9 +52,6 @@ private:
     favourite_node* node_of(HTREEITEM item) const;
     favourite_node* selected_node() const;
     bool expanded(HTREEITEM item) const;
-    // Runs a change of the list and warns once when a write of its file failed.
-    template <class Change>
-    void change(Change&& run);
 
     CDragDropTreeCtrl tree_{*this};
     favourite_list& list_;

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "appearance/image_lists.h"
-#include "dialogs/dialog_messages.h"
 #include "dialogs/dialog_shell.h"
 #include "dialogs/edit_identity_dialog.h"
 #include "framework/cstring_text.h"
@@ -145,9 +144,10 @@ void CManageIdentitiesDialog::OnDelete()
     if (default_removed && !identities.empty()) {
         const identity& first = identities.entries().front();
         core().set_default_identity(first);
-        const std::string& folder = core().data_folder;
-        if (!folder.empty() && !save_identities(identities, first.nick, folder))
-            warn_not_saved(folder, identities_file_name);
+        // The file names the new default; written by the rule, like every save.
+        core().stored_files().save(identities_file_name, [&](const std::string& folder) {
+            return save_identities(identities, first.nick, folder);
+        });
     }
     FillLists();
 }

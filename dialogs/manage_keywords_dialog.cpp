@@ -1,7 +1,6 @@
 #include "dialogs/manage_keywords_dialog.h"
 
 #include "appearance/image_lists.h"
-#include "dialogs/dialog_messages.h"
 #include "dialogs/dialog_shell.h"
 #include "dialogs/edit_keyword_dialog.h"
 #include "dialogs/resource_text.h"
@@ -59,13 +58,8 @@ void CManageKeywordsDialog::modified(const keyword_entry& keyword)
 
 void CManageKeywordsDialog::save()
 {
-    client_core& core = get_dialog_shell().core();
-    // Before the application names its data folder there is nowhere to write.
-    if (core.data_folder.empty()) return;
-    // A file that could not be read at start-up still holds the user's keywords.
-    const bool saved = !core.is_unread_file(keywords_file_name) && save_keywords(list_, core.data_folder);
-    if (!saved && !save_failed_) warn_not_saved(core.data_folder, keywords_file_name);
-    save_failed_ = !saved;
+    get_dialog_shell().core().stored_files().save(
+        keywords_file_name, [this](const std::string& folder) { return save_keywords(list_, folder); });
 }
 
 void CManageKeywordsDialog::add_words(keyword_entry record)

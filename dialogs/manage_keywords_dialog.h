@@ -36,9 +36,10 @@ private:
 
     // Adds the record once for each word of its text, in order.
     void add_words(keyword_entry record);
+    // After each change, by the rule of the stored files, which tells the user
+    // when it could not be written.
     void save();
 
     keyword_list& list_;
     std::string disabled_suffix_;
-    bool save_failed_ = false;
 };

@@ -1,16 +1,16 @@
 #include "dialogs/manage_servers_dialog.h"
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 
 #include "appearance/image_lists.h"
-#include "dialogs/dialog_messages.h"
 #include "dialogs/dialog_shell.h"
 #include "dialogs/edit_server_dialog.h"
 #include "dialogs/server_order.h"
 #include "dialogs/server_tree.h"
 #include "dialogs/stored_list_managers.h"
-#include "foundation/ansi_path.h"
+#include "foundation/stored_file.h"
 #include "foundation/text_conversion.h"
 #include "framework/cstring_text.h"
 #include "framework/data_exchange.h"
@@ -20,8 +20,6 @@
 #include "res/dialogs_ids.h"
 
 namespace {
-
-constexpr const char* servers_file_name = "servers.dat";
 
 client_core& core()
 {
@@ -93,8 +91,8 @@ void CManageServersDialog::UpdateButtons()
 
 void CManageServersDialog::save()
 {
-    const std::string& folder = core().data_folder;
-    if (!folder.empty() && !save_server_list(core().servers(), folder)) warn_not_saved(folder, servers_file_name);
+    core().stored_files().save(servers_file_name,
+                               [](const std::string& folder) { return save_server_list(core().servers(), folder); });
 }
 
 void CManageServersDialog::sort_save_and_show(const server_id& entry)
@@ -146,13 +144,20 @@ void CManageServersDialog::OnReset()
     // The list shipped beside the program, never one in the current directory.
     const std::wstring program = fw::program_folder();
     const std::wstring shipped = program + L"\\" + to_wstring(servers_file_name);
-    const std::string& folder = core().data_folder;
-    if (program.empty() || folder.empty() ||
-        !CopyFileW(shipped.c_str(), (from_ansi_path(folder) + to_wstring(servers_file_name)).c_str(), FALSE)) {
+    std::string content;
+    if (program.empty() || core().data_folder.empty() || !read_stored_file(shipped, content)) {
         AfxMessageBox(fw::format_message(IDS_RESET_SERVERS_FAILED, L"%1", shipped.c_str()), MB_OK | MB_ICONWARNING);
         return;
     }
-    load_server_list(core().servers(), folder);
+    // A copy of the shipped file's bytes, written like every other save: when it
+    // cannot be (the user is told why), the shipped list still holds while the
+    // program runs.
+    core().stored_files().save(servers_file_name, [&content](const std::string& folder) {
+        return rewrite_stored_file(folder + servers_file_name, content);
+    });
+    std::istringstream in(content);
+    core().servers().clear();
+    read_server_list(in, core().servers());
     RefillTree({});
 }
 

@@ -1,13 +1,16 @@
 #include "dialogs/miscellaneous_page.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cwctype>
 #include <string>
+#include <string_view>
 
 #include "dialogs/dialog_shell.h"
-#include "foundation/ansi_path.h"
 #include "foundation/desktop.h"
 #include "foundation/text_conversion.h"
+#include "foundation/win32_path.h"
+#include "foundation/windows_file_name.h"
 #include "framework/cstring_text.h"
 #include "framework/data_exchange.h"
 #include "framework/module_state.h"
@@ -37,10 +40,17 @@ bool is_full_path(const std::wstring& path)
     return path.size() >= 3 && separator(path[0]) && separator(path[1]) && !separator(path[2]);
 }
 
-bool is_folder(const std::wstring& path)
+bool is_separator(wchar_t c)
 {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    return c == L'\\' || c == L'/';
+}
+
+// A name the folder can be made under: no reserved character, no device, and
+// no dot or blank at the end, which the system would drop.
+bool makeable_name(std::wstring_view name)
+{
+    if (name.empty() || name.back() == L'.' || name.back() == L' ' || is_device_name(name)) return false;
+    return std::none_of(name.begin(), name.end(), [](wchar_t c) { return is_reserved_in_file_name(c); });
 }
 
 }  // namespace
@@ -57,10 +67,18 @@ bool usable_log_folder(const CString& folder)
     if (folder.IsEmpty()) return true;
     const std::wstring path = folder.str();
     if (!is_full_path(path)) return false;
-    create_directories_w(path);
-    // A folder the ANSI code page cannot name and that has no short name would
-    // come to the logger as an empty path: logs at the root of the drive.
-    return is_folder(path) && !to_ansi_path(path).empty();
+    // Nothing is made before the options are applied: the nearest part of the
+    // path that is there must be a folder, and the names below it makeable.
+    std::wstring_view part = path;
+    while (!part.empty()) {
+        while (part.size() > 3 && is_separator(part.back())) part.remove_suffix(1);
+        const DWORD attributes = GetFileAttributesW(win32_path(std::wstring(part)).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        const std::size_t cut = part.find_last_of(L"\\/");
+        if (cut == std::wstring_view::npos || !makeable_name(part.substr(cut + 1))) return false;
+        part = part.substr(0, cut + 1);
+    }
+    return false;
 }
 
 constinit const fw::message_entry CMiscellaneousPage::message_entries[] = {
@@ -86,7 +104,8 @@ CMiscellaneousPage::CMiscellaneousPage(settings* copy, bool* changed)
       quit_message_(to_cstring(copy->OwnQuitMessage)),
       flood_prevention_(copy->FloodPrevention ? 1 : 0),
       flood_delay_(static_cast<UINT>(copy->FloodPreventionDelay)),
-      log_folder_(to_cstring(copy->logfile_directory()))
+      log_folder_(to_cstring(copy->logfile_directory())),
+      folder_in_force_(copy->logfile_directory())
 {
 }
 
@@ -130,17 +149,21 @@ void CMiscellaneousPage::hand_over()
     ::logger& logger = core.logger();
 
     own_quit_message = options.OwnQuitMessage;
-    const std::wstring folder = utf8_to_utf16(options.LogfileDirectory);
-    create_directories_w(folder);
-    // The folder exists by now, so a name the code page cannot hold has its short form.
-    // A folder in force that can no longer be named is not handed on: an empty
-    // one would put the logs at the root of the drive.
-    const std::string ansi_folder = to_ansi_path(folder);
-    const bool folder_changed = !ansi_folder.empty() && logger.set_folder(ansi_folder);
-    for (const int type : {target_type::channel, target_type::query}) {
-        const std::string kind = logger.kind_folder(type);
-        if (!kind.empty()) create_directories_w(from_ansi_path(kind));
+    // Made now, on Apply or OK, and not before: Cancel leaves nothing behind.
+    const std::string& folder = options.LogfileDirectory;
+    bool folder_changed = false;
+    if (!folder.empty() && folder != logger.folder()) {
+        create_directories(folder);
+        // One that cannot be made after all (no right to, a full disk) leaves the
+        // logs where they were; the user hears of it for a folder just typed, not
+        // for the one in force that has become unusable since.
+        if (is_folder(utf8_to_utf16(folder)))
+            folder_changed = logger.set_folder(folder);
+        else if (folder != folder_in_force_)
+            AfxMessageBox(IDS_LOG_FOLDER_REFUSED, MB_ICONEXCLAMATION);
     }
+    folder_in_force_ = folder;
+    for (const int type : {target_type::channel, target_type::query}) create_directories(logger.kind_folder(type));
     const bool switched = logger.set_enabled(options.Logging);
     // Switching logging on writes the date lines itself.
     if (folder_changed && options.Logging && !switched) logger.write_date_headers();
@@ -213,10 +236,10 @@ void CMiscellaneousPage::OnOpenUserLogs()
 
 void CMiscellaneousPage::open_log_folder(int target_type) const
 {
-    // The folder in force, not the text of the edit; the logger names it in the ANSI code page.
+    // The folder in force, not the text of the edit.
     const std::string folder = shell().core().logger().kind_folder(target_type);
     if (folder.empty()) return;
-    fw::shell_execute(m_hWnd, L"open", from_ansi_path(folder).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    fw::shell_execute(m_hWnd, L"open", utf8_to_utf16(folder).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void CMiscellaneousPage::OnBrowseLogFolder()

@@ -49,13 +49,15 @@ private:
     int flood_prevention_;
     UINT flood_delay_;
     CString log_folder_;
+    // The log folder of the options in force, UTF-8.
+    std::string folder_in_force_;
 };
 
 // The flood delay typed: a whole number of milliseconds that a signed 32-bit
 // value holds; nothing otherwise.
 std::optional<UINT> parse_flood_delay(const CString& text);
 
-// A log folder the logger can use: a full path (drive or network), made with
-// its parents, that the narrow file functions can name. The empty text passes
-// (the default folder takes its place).
+// A log folder the logger can use: a full path (drive or network) that is a
+// folder, or can be made below the nearest folder of it that is there; nothing
+// is made here. The empty text passes (the default folder takes its place).
 bool usable_log_folder(const CString& folder);

@@ -108,9 +108,14 @@ BOOL CThemesPage::OnApply()
 {
     CPropertyPageEx::OnApply();
     dialog_shell& shell = get_dialog_shell();
+    // Apply is on from the moment the page opens: an OK that changed nothing
+    // writes nothing.
+    const bool changed = !shell.themes().same_themes(copy_);
     shell.themes() = copy_;
-    // A file that cannot be written is not reported: the themes are in force all the same.
-    save_themes_xml(shell.core().data_folder, shell.themes());
+    if (changed)
+        shell.core().stored_files().save(themes_file_name, [&shell](const std::string& folder) {
+            return save_themes_xml(folder, shell.themes());
+        });
     *changed_ = true;
     return TRUE;
 }

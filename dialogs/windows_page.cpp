@@ -89,8 +89,8 @@ void CWindowsPage::OnForgetWindows()
     dialog_shell& app = shell();
     window_settings_table& table = app.window_settings();
     table.clear();
-    const std::string& data_folder = app.core().data_folder;
-    if (!data_folder.empty()) save_appearances_xml(data_folder, table);
+    app.core().stored_files().save(appearances_file_name,
+                                   [&table](const std::string& folder) { return save_appearances_xml(folder, table); });
     settings& live = app.live_settings();
     live.MainWindowPlacement.clear();
     app.save_settings(live);

@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <climits>
-#include <utility>
+#include <cstdint>
 #include <cstdlib>
+#include <cwchar>
+#include <utility>
 #include <string_view>
 #include <vector>
 
 #include "foundation/lib/tokenizer.h"
 #include "foundation/text_conversion.h"
+#include "foundation/win32_path.h"
 
 namespace {
 
@@ -157,6 +160,38 @@ BOOL CALLBACK activate_instance_frame(HWND window, LPARAM lparam)
     return FALSE;
 }
 
+namespace {
+
+// One name per folder however it is spelt in letter case; a path may be longer
+// than an object name, so the name carries a hash of it.
+std::wstring claim_name(const std::wstring& folder)
+{
+    std::wstring upper = folder;
+    while (!upper.empty() && upper.back() == L'\\') upper.pop_back();
+    if (!upper.empty()) CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const wchar_t c : upper) {
+        hash ^= static_cast<std::uint16_t>(c);
+        hash *= 1099511628211ull;
+    }
+    wchar_t hex[17] = {};
+    swprintf(hex, 17, L"%016llx", static_cast<unsigned long long>(hash));
+    return std::wstring(L"Local\\Quillmere data folder ") + hex;
+}
+
+}  // namespace
+
+data_folder_claim::data_folder_claim(const std::wstring& folder)
+    : mutex_(CreateMutexW(nullptr, FALSE, claim_name(folder).c_str())),
+      shared_(mutex_ && GetLastError() == ERROR_ALREADY_EXISTS)
+{
+}
+
+data_folder_claim::~data_folder_claim()
+{
+    if (mutex_) CloseHandle(mutex_);
+}
+
 void create_directories(const std::string& path)
 {
     create_directories_w(utf8_to_utf16(path));
@@ -174,6 +209,12 @@ void create_directories_w(const std::wstring& path)
     for (const std::wstring& level : levels) {
         prefix += level;
         prefix += separator;
-        CreateDirectoryW(prefix.c_str(), nullptr);
+        CreateDirectoryW(win32_path(prefix).c_str(), nullptr);
     }
+}
+
+bool is_folder(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(win32_path(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }

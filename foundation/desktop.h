@@ -33,6 +33,24 @@ RECT fit_to_nearest_work_area(const window_bounds& stored);
 // running; its main frame has then been restored and brought to the foreground.
 bool find_running_instance();
 
+// Held by a running copy of the program for its data folder, from start-up to
+// the end: it tells a copy whether another one uses the same folder (and may be
+// writing to it this moment).
+class data_folder_claim {
+public:
+    explicit data_folder_claim(const std::wstring& folder);
+    ~data_folder_claim();
+    data_folder_claim(const data_folder_claim&) = delete;
+    data_folder_claim& operator=(const data_folder_claim&) = delete;
+
+    // Another copy claimed the folder first and still runs.
+    bool shared() const { return shared_; }
+
+private:
+    HANDLE mutex_;
+    bool shared_;
+};
+
 // Enumeration callbacks of find_running_instance; lparam is the address of the found flag.
 BOOL CALLBACK match_instance_window(HWND window, LPARAM lparam);
 BOOL CALLBACK activate_instance_frame(HWND window, LPARAM lparam);
@@ -42,3 +60,6 @@ BOOL CALLBACK activate_instance_frame(HWND window, LPARAM lparam);
 // Leading backslashes (a network or root-relative path) are kept.
 void create_directories(const std::string& path);
 void create_directories_w(const std::wstring& path);
+
+// Whether a folder (not a file) is there under that path.
+bool is_folder(const std::wstring& path);

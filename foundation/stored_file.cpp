@@ -7,6 +7,7 @@
 
 #include "foundation/file_handle.h"
 #include "foundation/text_conversion.h"
+#include "foundation/win32_path.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ bool write_all(HANDLE file, std::string_view content)
 }
 
 // A new, empty file beside the target, so the final move never crosses volumes.
+// Its name is the target's with ".<process>.<serial>.tmp" behind it, the form
+// remove_leftover_copies looks for.
 HANDLE create_temporary_beside(const std::wstring& path, std::wstring& temporary)
 {
     static unsigned serial = 0;
@@ -43,7 +46,7 @@ HANDLE create_temporary_beside(const std::wstring& path, std::wstring& temporary
 bool read_stored_file(const std::wstring& path, std::string& content)
 {
     content.clear();
-    file_handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    file_handle file(CreateFileW(win32_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return false;
 
@@ -73,7 +76,7 @@ bool read_stored_file(const std::string& path, std::string& content)
 
 bool stored_file_exists(const std::wstring& path)
 {
-    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    if (GetFileAttributesW(win32_path(path).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
     // Any answer but "not there" (a sharing violation, a denied folder) means something is.
     const DWORD error = GetLastError();
     return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && error != ERROR_INVALID_NAME;
@@ -84,8 +87,9 @@ bool stored_file_exists(const std::string& path)
     return stored_file_exists(utf8_to_utf16(path));
 }
 
-bool rewrite_stored_file(const std::wstring& path, std::string_view content)
+bool rewrite_stored_file(const std::wstring& given_path, std::string_view content)
 {
+    const std::wstring path = win32_path(given_path);
     // A read-only file is not to be changed; not every file system refuses to
     // replace one by a move, so ask first.
     const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -109,4 +113,53 @@ bool rewrite_stored_file(const std::wstring& path, std::string_view content)
 bool rewrite_stored_file(const std::string& path, std::string_view content)
 {
     return rewrite_stored_file(utf8_to_utf16(path), content);
+}
+
+namespace {
+
+bool is_number(std::string_view text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// "<number>.<number>.tmp", what create_temporary_beside puts behind a name.
+bool is_temporary_suffix(std::string_view suffix)
+{
+    constexpr std::string_view extension = ".tmp";
+    if (!suffix.ends_with(extension)) return false;
+    suffix.remove_suffix(extension.size());
+    const std::size_t dot = suffix.find('.');
+    return dot != std::string_view::npos && is_number(suffix.substr(0, dot)) && is_number(suffix.substr(dot + 1));
+}
+
+}  // namespace
+
+bool is_temporary_copy_of(std::string_view file_name, std::string_view stored_name)
+{
+    for (const std::string_view kept : {std::string_view(), std::string_view(".damaged")}) {
+        const std::size_t base = stored_name.size() + kept.size();
+        if (file_name.size() > base + 1 && file_name.starts_with(stored_name) &&
+            file_name.substr(stored_name.size(), kept.size()) == kept && file_name[base] == '.' &&
+            is_temporary_suffix(file_name.substr(base + 1)))
+            return true;
+    }
+    return false;
+}
+
+void remove_leftover_copies(const std::string& folder, std::span<const std::string_view> stored_names)
+{
+    const std::wstring wide_folder = win32_path(folder);
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((wide_folder + L"*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        const std::string name = utf16_to_utf8(found.cFileName);
+        for (const std::string_view stored : stored_names) {
+            if (!is_temporary_copy_of(name, stored)) continue;
+            DeleteFileW((wide_folder + found.cFileName).c_str());
+            break;
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
 }

@@ -2,6 +2,7 @@
 // Reading and rewriting the program's stored files (servers.dat and the XML
 // lists). Paths come as UTF-16 or in the program's narrow encoding.
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -20,3 +21,13 @@ bool stored_file_exists(const std::string& path);
 // replaced in one step. False, with the old file untouched, on any failure.
 bool rewrite_stored_file(const std::wstring& path, std::string_view content);
 bool rewrite_stored_file(const std::string& path, std::string_view content);
+
+// Whether the file name is one of the temporary copies rewrite_stored_file makes
+// of that stored file (or of its ".damaged" copy): "<name>.<number>.<number>.tmp".
+bool is_temporary_copy_of(std::string_view file_name, std::string_view stored_name);
+
+// Deletes from the folder (ending in a separator) every temporary copy of one of
+// the stored files that a write cut short left behind: only files of exactly
+// the form rewrite_stored_file makes. Only for a folder that no other running
+// copy of the program writes to, as its copies are not left over yet.
+void remove_leftover_copies(const std::string& folder, std::span<const std::string_view> stored_names);

@@ -8,19 +8,21 @@ namespace {
 
 std::string server_file_path(const std::string& data_folder)
 {
-    return data_folder + "servers.dat";
+    return data_folder + servers_file_name;
 }
 
 }  // namespace
 
-bool load_server_list(server_list& list, const std::string& data_folder)
+list_load_result load_server_list(server_list& list, const std::string& data_folder)
 {
     list.clear();
+    const std::string path = server_file_path(data_folder);
     std::string content;
-    if (!read_stored_file(server_file_path(data_folder), content)) return false;
+    if (!read_stored_file(path, content))
+        return stored_file_exists(path) ? list_load_result::unreadable : list_load_result::missing;
     std::istringstream in(content);
     read_server_list(in, list);
-    return true;
+    return list_load_result::loaded;
 }
 
 bool save_server_list(const server_list& list, const std::string& data_folder)

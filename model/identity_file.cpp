@@ -16,11 +16,10 @@ bool save_identities(const identity_list& list, const std::string& default_nick,
     return save_xml_file(data_folder + identities_file_name, document);
 }
 
-bool choose_default_identity(const identity_list& list, const std::string& saved_nick, identity& default_identity,
-                             const std::string& data_folder)
+bool choose_default_identity(const identity_list& list, const std::string& saved_nick, identity& default_identity)
 {
     const default_identity_pick pick = pick_default_identity(list, saved_nick);
-    if (!pick.chosen) return true;
+    if (!pick.chosen) return false;
     default_identity = *pick.chosen;
-    return !pick.fell_back || save_identities(list, default_identity.nick, data_folder);
+    return pick.fell_back;
 }

@@ -18,8 +18,7 @@ list_load_result load_identities(identity_list& list, const std::string& data_fo
 bool save_identities(const identity_list& list, const std::string& default_nick, const std::string& data_folder);
 
 // The start-up choice after load_identities: the identity named by saved_nick
-// becomes default_identity; when none has that nick, the first identity does
-// and the file is rewritten to name it. An empty list leaves default_identity
-// alone. False only when that rewrite failed.
-bool choose_default_identity(const identity_list& list, const std::string& saved_nick, identity& default_identity,
-                             const std::string& data_folder);
+// becomes default_identity; when none has that nick, the first identity does,
+// and the result is true: the file is to name it (the caller writes it, by the
+// rule of the stored files). An empty list leaves default_identity alone.
+bool choose_default_identity(const identity_list& list, const std::string& saved_nick, identity& default_identity);

@@ -170,7 +170,6 @@
 #define IDS_SERVER_PORTS_REVERSED 4105
 #define IDS_RESET_SERVERS 4106
 #define IDS_RESET_SERVERS_FAILED 4107
-#define IDS_FILE_NOT_SAVED 4108
 
 // Connection prompts: server password, nickname in use, join channel, kick
 // reason and language.

@@ -50,3 +50,16 @@ qm_wineserver_start() {
 qm_wineserver_stop() {
   wineserver -k >/dev/null 2>&1 || true
 }
+
+# Wine takes the ANSI code page from the locale, and the code page of the Unix
+# file names from it too, so the locale must exist: it is compiled once from
+# the system's locale sources into build/locales, which LOCPATH then names.
+# The argument is a locale such as ru_RU.UTF-8.
+qm_wine_locale() {
+  local name=$1 folder="$QM_ROOT/build/locales"
+  if [ ! -d "$folder/$name" ]; then
+    mkdir -p "$folder"
+    localedef -i "${name%%.*}" -f "${name#*.}" "$folder/$name" >/dev/null 2>&1 || true
+  fi
+  export LOCPATH="$folder"
+}

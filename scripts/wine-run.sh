@@ -7,4 +7,10 @@ qm_wine_prefix
 # Run alone (not from scripts/test.sh): keep a server for a minute so the next
 # run is fast, and so Wine's services never hold the caller's pipes.
 [ -n "${QM_WINESERVER_UP:-}" ] || qm_wineserver_start 60
+# A test may name the locale Wine takes the ANSI code page from (the shell
+# itself does not know it, so it is set for Wine alone).
+if [ -n "${QM_WINE_LOCALE:-}" ]; then
+  qm_wine_locale "$QM_WINE_LOCALE"
+  exec env LC_ALL="$QM_WINE_LOCALE" wine "$@"
+fi
 exec wine "$@"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "foundation/ansi_path.h"
 #include "foundation/net/connection.h"
 #include "foundation/net/socket_manager.h"
 #include "foundation/text_conversion.h"
@@ -148,7 +147,7 @@ bool dcc_manager::send_file(session& s, const std::string& nick, const std::stri
     if (!is_offerable_name(name) || nick.empty() || has_control_or_blank(nick)) return false;
     const connection* server = s.server_connection();
     if (!server || !s.is_connected()) return false;
-    const std::string file = utf16_to_utf8(from_ansi_path(path));
+    const std::string& file = path;
     const auto length = transfer_file_length(file);
     if (!length || *length >= size_limit) return false;
 

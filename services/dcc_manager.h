@@ -56,8 +56,9 @@ public:
     std::uint16_t base_port() const { return base_port_; }
     void set_base_port(std::uint16_t port) { base_port_ = port; }
 
-    // Offers the file at `path` (ANSI code page) to `nick` on the session under
-    // `name`, and listens for the peer. False, with nothing created, when the name
+    // Offers the file at `path` (the program's narrow encoding, UTF-8) to `nick`
+    // on the session under `name` (ANSI code page, as the peer reads it), and
+    // listens for the peer. False, with nothing created, when the name
     // is empty or holds a blank, a slash or a control character, the nick is
     // unusable, the session has no server connection, the file cannot be read or
     // holds 4 GiB or more, or no port could be opened.

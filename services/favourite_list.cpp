@@ -4,8 +4,8 @@
 
 #include "foundation/xml/xml_file.h"
 
-favourite_list::favourite_list(identity_list& identities, const std::string& data_folder)
-    : identities_(&identities), data_folder_(&data_folder)
+favourite_list::favourite_list(identity_list& identities, const stored_files& files)
+    : identities_(&identities), files_(&files)
 {
     identities_->add_observer(this);
 }
@@ -149,7 +149,7 @@ void favourite_list::remove_identity(favourite_folder& folder, const std::string
 
 void favourite_list::save() const
 {
-    if (!data_folder_->empty() && !save_favourites(*this)) ++failed_saves_;
+    files_->save(favourites_file_name, [this](const std::string&) { return save_favourites(*this); });
 }
 
 void favourite_list::announce(event e, favourite_node& node)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/observable.h"
+#include "foundation/stored_files.h"
 #include "foundation/xml/list_file_loader.h"
 #include "model/identity_list.h"
 #include "services/favourite_tree.h"
@@ -29,9 +30,9 @@ class favourite_list final : public observable<favourite_list_observer>, private
 public:
     enum event : int { added_event = 0, modified_event = 1, removed_event = 2 };
 
-    // data_folder is the client core's, which the application sets after building
-    // the list; while it is empty nothing is written.
-    favourite_list(identity_list& identities, const std::string& data_folder);
+    // files are the client core's, whose data folder the application sets after
+    // building the list; while it is empty nothing is written.
+    favourite_list(identity_list& identities, const stored_files& files);
     favourite_list(const favourite_list&) = delete;
     favourite_list& operator=(const favourite_list&) = delete;
     ~favourite_list() override;
@@ -40,7 +41,7 @@ public:
 
     favourite_folder& root() { return root_; }
     const favourite_folder& root() const { return root_; }
-    const std::string& data_folder() const { return *data_folder_; }
+    const std::string& data_folder() const { return files_->folder(); }
     // Whether the node is the root or below it.
     bool contains(const favourite_node& node) const;
 
@@ -65,10 +66,6 @@ public:
     // announced once for the moved copy.
     void move(favourite_node& node, favourite_node* target, bool after);
 
-    // How many writes of favorites.xml have failed so far; a list without a data
-    // folder writes nothing and fails nothing. The changes stay in memory.
-    unsigned failed_saves() const { return failed_saves_; }
-
     // For the loader: empties the tree without writing or telling anyone.
     void discard_all() { root_.children_.clear(); }
 
@@ -85,9 +82,8 @@ private:
     void remove_identity(favourite_folder& folder, const std::string& nick);
 
     identity_list* identities_;
-    const std::string* data_folder_;
+    const stored_files* files_;
     favourite_folder root_;
-    mutable unsigned failed_saves_ = 0;
 };
 
 // Reads data folder + favorites.xml into the emptied list; nobody is told. A

@@ -6,6 +6,7 @@
 
 #include "foundation/ansi_path.h"
 #include "foundation/text_conversion.h"
+#include "foundation/win32_path.h"
 #include "irc/client_core_services.h"
 #include "irc/irc_message.h"
 #include "irc/session.h"
@@ -74,10 +75,10 @@ void logger::write_date_headers()
     for (chat_target* target : open) write_date_line(*target);
 }
 
-bool logger::set_folder(const std::string& ansi_path)
+bool logger::set_folder(const std::string& path)
 {
-    if (ansi_path == log_root_) return false;
-    log_root_ = ansi_path;
+    if (path == log_root_) return false;
+    log_root_ = path;
     return true;
 }
 
@@ -95,8 +96,7 @@ std::wstring logger::log_path(const chat_target& target) const
 {
     const std::string folder = kind_folder(target.type());
     if (folder.empty()) return {};
-    return from_ansi_path(folder) +
-           utf8_to_utf16(log_file_name(target.bare_name(), target.session().server().server_group));
+    return win32_path(folder + log_file_name(target.bare_name(), target.session().server().server_group));
 }
 
 void logger::target_added(chat_target& target)

@@ -50,9 +50,10 @@ public:
     bool enabled() const { return enabled_; }
     // A date line to the log of every open conversation.
     void write_date_headers();
-    // The log folder as a path in the ANSI code page; false when unchanged. The
-    // next line goes to the new folder. Nothing is logged while it is empty.
-    bool set_folder(const std::string& ansi_path);
+    // The log folder, a path in the program's narrow encoding (UTF-8); false when
+    // unchanged. The next line goes to the new folder. Nothing is logged while it
+    // is empty.
+    bool set_folder(const std::string& path);
     const std::string& folder() const { return log_root_; }
     // The folder of channel logs (target_type::channel) or of user logs (any
     // other type), ending in a separator; empty while no folder is set.

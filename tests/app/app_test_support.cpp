@@ -8,9 +8,10 @@
 
 #include "framework/cmd_target.h"
 #include "framework/module_state.h"
+#include "framework/wnd.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
-#include "framework/wnd.h"
+#include "res/dialogs_ids.h"
 
 namespace app_test {
 
@@ -236,6 +237,38 @@ std::wstring copied_text(HWND text_view)
     }
     CloseClipboard();
     return text;
+}
+
+void with_dialogs(test_app& app, UINT command, const std::map<UINT, std::function<void(CWnd&)>>& steps)
+{
+    fw::ui_hooks hooks = fw::current_ui_hooks();
+    hooks.modal_dialog = [&steps](CWnd& dialog, UINT template_id) -> INT_PTR {
+        const auto step = steps.find(template_id);
+        if (step != steps.end()) step->second(dialog);
+        return IDCANCEL;
+    };
+    const fw::scoped_ui_hooks driving(std::move(hooks));
+    app.m_pMainWnd->SendMessage(WM_COMMAND, command);
+}
+
+void press(CWnd& dialog, int id)
+{
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(dialog.GetDlgItem(id)));
+}
+
+void set_text(CWnd& dialog, int id, const wchar_t* text)
+{
+    SetDlgItemTextW(dialog.GetSafeHwnd(), id, text);
+}
+
+void new_through(test_app& app, UINT command, UINT manager, UINT editor, const std::function<void(CWnd&)>& fill)
+{
+    with_dialogs(app, command,
+                 {{manager, [](CWnd& dialog) { press(dialog, IDC_NEW); }},
+                  {editor, [&fill](CWnd& dialog) {
+                       fill(dialog);
+                       press(dialog, IDOK);
+                   }}});
 }
 
 }  // namespace app_test

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -125,5 +126,15 @@ command_state command_update(CCmdTarget& target, UINT id, BOOL disable_if_no_han
 
 // A text view control's whole text, read as the user would: select all and copy.
 std::wstring copied_text(HWND text_view);
+
+// Runs the command with the modal dialogs it opens driven by the steps for
+// their templates (the options sheet is template 0); a dialog without a step is
+// cancelled.
+void with_dialogs(test_app& app, UINT command, const std::map<UINT, std::function<void(CWnd&)>>& steps);
+// A button of the dialog pressed, as its click tells the dialog.
+void press(CWnd& dialog, int id);
+void set_text(CWnd& dialog, int id, const wchar_t* text);
+// A manager's New, with the editor filled by `fill` and closed with OK.
+void new_through(test_app& app, UINT command, UINT manager, UINT editor, const std::function<void(CWnd&)>& fill);
 
 }  // namespace app_test

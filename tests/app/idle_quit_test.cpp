@@ -13,7 +13,6 @@
 
 #include "app/app_test_support.h"
 #include "app/main_frame.h"
-#include "foundation/ansi_path.h"
 #include "foundation/text_conversion.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
@@ -83,21 +82,33 @@ TEST_F(Idle, ASecondWarningShowsInsideTheFirstBoxAndNeitherTwice)
     EXPECT_EQ(deepest, 2);
 }
 
-TEST_F(Idle, AListFileThatCannotBeWrittenIsAWarningNamingTheFile)
+TEST_F(Idle, AListFileThatCannotBeWrittenIsOneWarningPerActionNamingTheFile)
 {
     // A folder that is not there: every save fails, the change itself stays.
-    app.core().data_folder = to_ansi_path(profile.root()) + "\\missing\\";
-    hostmask troll(casemapping_rfc1459);
-    troll.nick = "troll";
-    app.core().ignore_list().add({"Net", "*"}, troll);
-    EXPECT_EQ(app.core().ignore_list().size(), 1u);
-    EXPECT_TRUE(app.boxes.empty()) << "shown from the idle pass, not from inside the change";
+    app.core().data_folder = utf16_to_utf8(profile.root()) + "missing\\";
+    const std::wstring path = profile.root() + L"missing\\ignore_list.xml";
+    const auto add = [&](const char* nick) {
+        hostmask user(casemapping_rfc1459);
+        user.nick = nick;
+        app.core().ignore_list().add({"Net", "*"}, user);
+    };
+    add("troll");
+    add("spammer");
+    EXPECT_EQ(app.core().ignore_list().size(), 2u);
+    EXPECT_TRUE(app.boxes.empty()) << "shown after the action, not from inside the change";
 
+    // Posted to the main window, so a manager's modal loop shows it too.
+    pump_until(app, [&] { return !app.boxes.empty(); });
     app.OnIdle(0);
-    ASSERT_EQ(app.boxes.size(), 1u);
-    EXPECT_NE(app.boxes[0].text.find(L"ignore_list.xml"), std::wstring::npos) << utf16_to_utf8(app.boxes[0].text);
+    ASSERT_EQ(app.boxes.size(), 1u) << "two failed writes in one action";
+    EXPECT_NE(app.boxes[0].text.find(path + L" could not be written"), std::wstring::npos)
+        << utf16_to_utf8(app.boxes[0].text);
     EXPECT_EQ(app.boxes[0].caption, L"Quillmere");
     EXPECT_EQ(app.boxes[0].type, UINT{MB_ICONWARNING});
+
+    add("flooder");
+    pump_until(app, [&] { return app.boxes.size() > 1; });
+    EXPECT_EQ(app.boxes.size(), 2u) << "the next action is told again";
 }
 
 TEST_F(Idle, TheFloodTimerRunsWhileFloodPreventionIsOnAtTheCurrentDelay)

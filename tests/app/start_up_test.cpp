@@ -10,7 +10,6 @@
 
 #include "app/app_test_support.h"
 #include "app/main_frame.h"
-#include "foundation/ansi_path.h"
 #include "foundation/desktop.h"
 #include "foundation/text_conversion.h"
 #include "framework/module_state.h"
@@ -65,7 +64,7 @@ TEST_F(StartUp, AFirstRunMakesItsFoldersCopiesFromTheProgramFolderAndOpensAnMdiF
 
     const std::wstring data = profile.data_folder();
     EXPECT_EQ(app.data_folder + L"\\", data);
-    EXPECT_EQ(app.core().data_folder, to_ansi_path(data.substr(0, data.size() - 1)) + "\\");
+    EXPECT_EQ(app.core().data_folder, utf16_to_utf8(data.substr(0, data.size() - 1)) + "\\");
     for (const wchar_t* folder : {L"logs", L"logs\\channels", L"logs\\users"})
         EXPECT_TRUE(folder_exists(data + folder)) << utf16_to_utf8(folder);
     EXPECT_EQ(app.settings.LogfileDirectory, utf16_to_utf8(data + L"logs"));
@@ -126,6 +125,54 @@ TEST_F(StartUp, WithoutAnApplicationDataFolderNoListIsReadOrWrittenAnywhere)
     app.end();
     EXPECT_EQ(folder_listing(profile.root()), before) << "nor at the end";
     EXPECT_EQ(settings_values().size(), 76u) << "the options still live in the registry";
+}
+
+TEST_F(StartUp, ADataFolderThatCannotBeMadeIsToldOnceAndEachUnsavedChangeAfter)
+{
+    // A file where a folder of the path should be.
+    create_directories_w(profile.app_data());
+    const std::wstring in_the_way = profile.app_data() + L"\\Ombrix Software";
+    write_file(in_the_way, "not a folder");
+
+    test_app app;
+    ASSERT_TRUE(app.start());
+    app.OnIdle(0);
+    ASSERT_EQ(app.boxes.size(), 1u);
+    const std::wstring data = profile.data_folder();
+    EXPECT_NE(app.boxes[0].text.find(data.substr(0, data.size() - 1) + L" could not be made"), std::wstring::npos)
+        << utf16_to_utf8(app.boxes[0].text);
+
+    app.core().identities().add(identity{"Ann", "Ann", "ann@example.org", false, {}, {}});
+    app.OnIdle(0);
+    ASSERT_EQ(app.boxes.size(), 2u);
+    EXPECT_NE(app.boxes[1].text.find(data + L"identities.xml could not be written"), std::wstring::npos);
+    EXPECT_EQ(app.core().identity_entries().size(), 1u);
+    EXPECT_EQ(read_file(in_the_way), "not a folder");
+}
+
+TEST_F(StartUp, LeftoverTemporaryCopiesGoUnlessAnotherCopySharesTheFolder)
+{
+    make_data_folder();
+    const std::wstring data = profile.data_folder();
+    const std::wstring leftovers[] = {L"identities.xml.4242.7.tmp", L"themes.xml.damaged.1.1.tmp",
+                                      L"servers.dat.99.3.tmp"};
+    const std::wstring others[] = {L"readme.txt", L"notes.txt.1.2.tmp", L"identities.xml.tmp"};
+    for (const auto* names : {&leftovers, &others})
+        for (const std::wstring& name : *names) write_file(data + name, "x");
+    {
+        // Another copy of the program, started first, may be writing them.
+        const data_folder_claim other(data);
+        test_app app;
+        ASSERT_TRUE(app.start());
+        for (const std::wstring& name : leftovers) EXPECT_TRUE(file_exists(data + name)) << utf16_to_utf8(name);
+        app.end();
+    }
+    test_app app;
+    ASSERT_TRUE(app.start());
+    for (const std::wstring& name : leftovers) EXPECT_FALSE(file_exists(data + name)) << utf16_to_utf8(name);
+    for (const std::wstring& name : others) EXPECT_TRUE(file_exists(data + name)) << utf16_to_utf8(name);
+    EXPECT_TRUE(data_folder_claim(data).shared()) << "a later copy leaves this one's copies alone";
+    app.end();
 }
 
 TEST_F(StartUp, AFirstRunAsksForTheLanguageInTheLanguageDialog)

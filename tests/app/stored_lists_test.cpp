@@ -6,22 +6,41 @@
 
 #include <windows.h>
 
+#include <cwctype>
 #include <functional>
+#include <map>
 #include <optional>
+#include <ostream>
+#include <set>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "app/app_test_support.h"
 #include "appearance/appearances_file.h"
+#include "appearance/themes_file.h"
+#include "dialogs/themes_page.h"
+#include "dialogs/windows_page.h"
 #include "foundation/desktop.h"
 #include "foundation/text_conversion.h"
+#include "framework/property_sheet.h"
 #include "framework/ui_hooks.h"
 #include "framework/wnd.h"
-#include "res/app_ids.h"
-#include "res/dialogs_ids.h"
+#include "irc/server_list_file.h"
+#include "model/auto_join_list.h"
+#include "model/auto_mode_list.h"
+#include "model/connection_script_list.h"
+#include "model/identity_list.h"
 #include "model/ignore_list.h"
 #include "model/list_matching.h"
+#include "model/notify_list.h"
+#include "res/app_ids.h"
+#include "res/appearance_ids.h"
+#include "res/dialogs_ids.h"
+#include "services/favourite_tree.h"
+#include "services/keyword_list.h"
 #include "services/macro_list.h"
 
 namespace {
@@ -147,55 +166,192 @@ TEST_F(StoredLists, EachDamagedFileAsksItsOwnQuestionInTurnAndNoKeepsIt)
     EXPECT_EQ(asked, questions);
 }
 
-TEST_F(StoredLists, AListFileHeldElsewhereAtStartIsNeverOverwrittenAndTheChangeIsReported)
+// The options sheet's page of that kind.
+template <class Page>
+Page& page_of(CPropertySheet& sheet)
 {
-    const list_file ignores = list_files()[6];
-    const std::wstring file = data + ignores.name;
-    write_file(file, ignores.content);
-    const HANDLE held =
-        CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    ASSERT_TRUE(app.start());
-    CloseHandle(held);
-    EXPECT_EQ(app.core().ignore_list().size(), 0u);
-
-    app.core().ignore_list().add({"Net", "*"}, read_stored_mask("troll"));
-    EXPECT_EQ(app.core().ignore_list().size(), 1u);
-    EXPECT_EQ(read_file(file), ignores.content);
-    pump_until(app, [&] { return !app.boxes.empty(); });
-    ASSERT_EQ(app.boxes.size(), 1u);
-    EXPECT_NE(app.boxes[0].text.find(L"ignore_list.xml"), std::wstring::npos);
-}
-
-TEST_F(StoredLists, AKeywordsFileHeldElsewhereAtStartIsNotOverwrittenByTheKeywordManager)
-{
-    const list_file keywords = list_files().back();
-    const std::wstring file = data + keywords.name;
-    write_file(file, keywords.content);
-    const HANDLE held =
-        CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    ASSERT_TRUE(app.start());
-    CloseHandle(held);
-
-    // The manager's New, with "carol" typed into the keyword editor.
-    fw::ui_hooks hooks = fw::current_ui_hooks();
-    hooks.modal_dialog = [](CWnd& dialog, UINT template_id) -> INT_PTR {
-        if (template_id == IDD_MANAGE_KEYWORDS) dialog.SendMessage(WM_COMMAND, IDC_NEW);
-        if (template_id == IDD_EDIT_KEYWORD) {
-            SetDlgItemTextW(dialog.GetSafeHwnd(), IDC_KEYWORD, L"carol");
-            dialog.SendMessage(WM_COMMAND, IDOK);
+    for (int index = 0; index < sheet.GetPageCount(); ++index) {
+        if (auto* page = dynamic_cast<Page*>(sheet.GetPage(index))) {
+            sheet.SetActivePage(index);
+            return *page;
         }
-        return IDCANCEL;
-    };
-    const fw::scoped_ui_hooks answering(std::move(hooks));
-    app.m_pMainWnd->SendMessage(WM_COMMAND, ID_KEYWORDS);
-
-    EXPECT_TRUE(app.keyword_list.contains("carol"));
-    EXPECT_EQ(read_file(file), keywords.content);
-    ASSERT_EQ(app.boxes.size(), 1u);
-    EXPECT_NE(app.boxes[0].text.find(L"keywords.xml"), std::wstring::npos);
+    }
+    throw std::logic_error("no such page");
 }
+
+// The Themes page's New, and OK on the options.
+void add_theme(test_app& app)
+{
+    with_dialogs(app, ID_OPTIONS,
+                 {{0,
+                   [](CWnd& window) {
+                       auto& sheet = dynamic_cast<CPropertySheet&>(window);
+                       press(page_of<CThemesPage>(sheet), IDC_NEW_THEME);
+                       sheet.PressButton(PSBTN_OK);
+                   }},
+                  {IDD_EDIT_THEME, [](CWnd& editor) {
+                       set_text(editor, IDC_THEME_NAME, L"Zed");
+                       press(editor, IDOK);
+                   }}});
+}
+
+struct change_case {
+    const wchar_t* name;
+    // What start-up finds: the file held by another program (opened without
+    // sharing), or damaged and kept (the question answered No).
+    bool damaged;
+    // The program's own way to change what the file holds, as the user does it.
+    std::function<void(test_app&)> change;
+};
+
+void PrintTo(const change_case& c, std::ostream* out)
+{
+    *out << utf16_to_utf8(c.name);
+}
+
+// Every file the program writes into its data folder.
+std::vector<change_case> change_cases()
+{
+    const server_id net{"Net", "*"};
+    return {
+        {L"identities.xml", false,
+         [](test_app& app) {
+             new_through(app, ID_MANAGE_IDENTITIES, IDD_MANAGE_IDENTITIES, IDD_EDIT_IDENTITY, [](CWnd& editor) {
+                 set_text(editor, IDC_NICK, L"Zed");
+                 set_text(editor, IDC_FULL_NAME, L"Zed Doe");
+                 set_text(editor, IDC_EMAIL, L"zed@example.org");
+             });
+         }},
+        {L"servers.dat", false,
+         [](test_app& app) {
+             new_through(app, ID_MANAGE_SERVERS, IDD_MANAGE_SERVERS, IDD_EDIT_SERVER, [](CWnd& editor) {
+                 set_text(editor, IDC_SERVER_ENTRY_NAME, L"Two");
+                 set_text(editor, IDC_SERVER_ENTRY_GROUP, L"Net");
+                 set_text(editor, IDC_SERVER_ADDRESS, L"irc.two.example");
+                 set_text(editor, IDC_SERVER_PORTS, L"6667");
+             });
+         }},
+        {L"favorites.xml", false,
+         [](test_app& app) {
+             new_through(app, ID_MANAGE_FAVOURITES, IDD_MANAGE_FAVOURITES, IDD_EDIT_FAVOURITE,
+                         [](CWnd& editor) { set_text(editor, IDC_CHANNEL, L"#new"); });
+         }},
+        {L"themes.xml", false, add_theme},
+        {L"themes.xml (damaged and kept)", true, add_theme},
+        {L"appearances.xml", false,
+         [](test_app& app) {
+             // A window's own settings, as its window menu leaves them; then Forget.
+             app.window_settings_table.lookup(window_key("Net", "#new")).show_quits = option<bool>(true);
+             with_dialogs(app, ID_OPTIONS, {{0, [](CWnd& window) {
+                 auto& sheet = dynamic_cast<CPropertySheet&>(window);
+                 const HWND page = page_of<CWindowsPage>(sheet).GetSafeHwnd();
+                 SendDlgItemMessageW(page, IDC_WINDOWS_FORGET, BM_CLICK, 0, 0);
+                 sheet.PressButton(PSBTN_CANCEL);
+             }}});
+         }},
+        {L"keywords.xml", false,
+         [](test_app& app) {
+             new_through(app, ID_KEYWORDS, IDD_MANAGE_KEYWORDS, IDD_EDIT_KEYWORD,
+                         [](CWnd& editor) { set_text(editor, IDC_KEYWORD, L"carol dave"); });
+         }},
+        // The lists the model writes after each change; two changes in one go.
+        {L"auto_join_list.xml", false,
+         [net](test_app& app) {
+             app.core().auto_join_list().add(net, "Ann", "#a");
+             app.core().auto_join_list().add(net, "Ann", "#b");
+         }},
+        {L"connection_scripts.xml", false,
+         [net](test_app& app) {
+             app.core().connection_scripts().add(net, "Ann", "join #a", true);
+             app.core().connection_scripts().add({"Other", "*"}, "Ann", "join #b", true);
+         }},
+        {L"ignore_list.xml", false,
+         [net](test_app& app) {
+             app.core().ignore_list().add(net, read_stored_mask("troll"));
+             app.core().ignore_list().add(net, read_stored_mask("spammer"));
+         }},
+        {L"notify_list.xml", false,
+         [net](test_app& app) {
+             for (const char* nick : {"amy", "bea"}) {
+                 notify_entry watched;
+                 watched.server = net;
+                 watched.user = read_stored_mask(nick);
+                 app.core().notify_list().add_entry(watched);
+             }
+         }},
+        {L"auto_mode_list.xml", false,
+         [net](test_app& app) {
+             app.core().auto_mode_list().add(net, read_stored_mask("amy"), "#a", auto_mode_type::op, "");
+             app.core().auto_mode_list().add(net, read_stored_mask("bea"), "#a", auto_mode_type::voice, "");
+         }},
+        {L"macros.xml", false,
+         [](test_app& app) {
+             app.core().macros().add("hey", "", "say hey", true);
+             app.core().macros().add("bye", "", "say bye", true);
+         }},
+    };
+}
+
+TEST(StoredFileTable, NamesEveryFileTheProgramWrites)
+{
+    const std::set<std::string_view> table(stored_files::names.begin(), stored_files::names.end());
+    const std::set<std::string_view> written{identities_file_name,     servers_file_name,
+                                             auto_join_list_file_name, auto_mode_list_file_name,
+                                             ignore_list_file_name,    notify_list_file_name,
+                                             connection_scripts_file_name, macros_file_name,
+                                             keywords_file_name,       favourites_file_name,
+                                             appearances_file_name,    themes_file_name};
+    EXPECT_EQ(table, written);
+    std::set<std::string> changed;
+    for (const change_case& c : change_cases()) {
+        const std::string name = utf16_to_utf8(c.name);
+        changed.insert(name.substr(0, name.find(' ')));
+    }
+    EXPECT_EQ(std::set<std::string_view>(changed.begin(), changed.end()), table)
+        << "the table below changes every file";
+}
+
+class HeldFiles : public StoredLists, public testing::WithParamInterface<change_case> {};
+
+TEST_P(HeldFiles, AFileNotReadWholeAtStartIsNeverWrittenAndEachChangeWarnsOnce)
+{
+    const change_case& c = GetParam();
+    const std::wstring_view label = c.name;
+    const std::wstring name(label.substr(0, label.find(L' ')));
+    std::string content = read_file(data + L"servers.dat");
+    for (list_file& file : list_files()) {
+        if (file.name == name) content = c.damaged ? file.content.substr(0, file.content.size() / 2) : file.content;
+        write_file(data + file.name, file.name == name ? content : file.content);
+    }
+    const std::wstring path = data + name;
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (!c.damaged) {
+        held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    }
+    ASSERT_TRUE(app.start());  // a damaged file's question is answered No
+    // Free to be written from now on: only the rule keeps it.
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    app.boxes.clear();
+
+    c.change(app);
+    pump_until(app, [&] { return !app.boxes.empty(); });
+    app.OnIdle(0);
+    EXPECT_EQ(read_file(path), content);
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_NE(app.boxes[0].text.find(path), std::wstring::npos) << utf16_to_utf8(app.boxes[0].text);
+    EXPECT_NE(app.boxes[0].text.find(L"could not be read when Quillmere started"), std::wstring::npos);
+    EXPECT_EQ(app.boxes[0].type, UINT{MB_ICONWARNING});
+    app.end();
+    EXPECT_EQ(read_file(path), content) << "nor at the end";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFile, HeldFiles, testing::ValuesIn(change_cases()), [](const auto& info) {
+    std::string name;
+    for (const wchar_t c : std::wstring(info.param.name))
+        if (std::iswalnum(c)) name += static_cast<char>(c);
+    return name;
+});
 
 std::vector<std::string> saved_keys(const std::wstring& data)
 {

@@ -62,7 +62,11 @@ struct application : client_core_observer {
     {
         macro_errors.push_back(m.name + " line " + std::to_string(line) + " code " + std::to_string(code));
     }
-    void save_failed(const std::string& file_name) override { events.push_back("save_failed " + file_name); }
+    void save_failed(const unsaved_file& file) override
+    {
+        EXPECT_EQ(file.path, core.data_folder + file.name);
+        events.push_back("save_failed " + file.name);
+    }
 
     client_core& core;
     std::vector<std::string> events;

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ansi_path.h"
 #include "foundation/stored_file.h"
 #include "foundation/text_conversion.h"
 #include "foundation/timer.h"
@@ -360,7 +359,7 @@ TEST_F(client_against_ngircd, OneClientSendsAnotherAFile)
     std::string content(1 << 20, '\0');
     for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 31 % 253);
     ASSERT_TRUE(rewrite_stored_file(sent.path() + L"report.bin", content));
-    std::string path = to_ansi_path(sent.path() + L"report.bin");
+    std::string path = utf16_to_utf8(sent.path() + L"report.bin");
     std::replace(path.begin(), path.end(), '\\', '/');
     ASSERT_TRUE(core.dcc().send_file(to_ann, "qmbob", path, "report.bin"));
 

@@ -18,7 +18,20 @@
 
 namespace dialog_test {
 
-fake_shell::fake_shell() = default;
+fake_shell::fake_shell()
+{
+    core_.add_observer(static_cast<client_core_observer*>(this));
+}
+
+fake_shell::~fake_shell()
+{
+    core_.remove_observer(static_cast<client_core_observer*>(this));
+}
+
+void fake_shell::save_failed(const unsaved_file& file)
+{
+    unsaved.push_back(file.name + (file.reason == unsaved_file::reason_type::held ? " held" : " failed"));
+}
 
 void fake_shell::save_settings(const settings& options)
 {

@@ -37,10 +37,14 @@ class session;
 
 namespace dialog_test {
 
-// The shell the dialogs see: what they change is kept, what they ask for is counted.
-class fake_shell final : public dialog_shell {
+// The shell the dialogs see: what they change is kept, what they ask for is
+// counted, and the stored files the core could not write are recorded.
+class fake_shell final : public dialog_shell, private client_core_observer {
 public:
     fake_shell();
+    ~fake_shell();
+    fake_shell(const fake_shell&) = delete;
+    fake_shell& operator=(const fake_shell&) = delete;
 
     client_core& core() override { return core_; }
     settings& live_settings() override { return live; }
@@ -64,13 +68,17 @@ public:
     int flood_timer_updates = 0;
     std::vector<std::string> warnings;
     window_settings_table window_table;
+    // "<file name> held" or "<file name> failed", one per change that did not reach its file.
+    std::vector<std::string> unsaved;
 
 private:
+    void save_failed(const unsaved_file& file) override;
+
     client_core core_;
     theme_manager themes_;
     image_lists images_{themes_};
     keyword_list keywords_;
-    favourite_list favourites_{core_.identities(), core_.data_folder};
+    favourite_list favourites_{core_.identities(), core_.stored_files()};
 };
 
 struct shown_box {

@@ -84,7 +84,7 @@ protected:
     // favorites.xml as a fresh list reads it.
     outline file_outline()
     {
-        favourite_list read(core.identities(), core.data_folder);
+        favourite_list read(core.identities(), core.stored_files());
         EXPECT_EQ(load_favourites(read, {}, 0), list_load_result::loaded);
         return list_outline(read);
     }
@@ -330,7 +330,7 @@ TEST_F(ManageFavourites, DeleteTakesTheSubtreeAndPropertiesRebuildsTheItemInPlac
     EXPECT_TRUE(env.boxes.empty());
 }
 
-TEST_F(ManageFavourites, AFailedWriteWarnsOnceAndTheListKeepsTheChange)
+TEST_F(ManageFavourites, AFailedWriteIsReportedAndTheListKeepsTheChange)
 {
     core.data_folder = utf16_to_utf8(folder.path()) + "missing\\";
     CManageFavouritesDialog dialog(&env.main());
@@ -347,9 +347,9 @@ TEST_F(ManageFavourites, AFailedWriteWarnsOnceAndTheListKeepsTheChange)
         return IDOK;
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
-    ASSERT_EQ(env.boxes.size(), 1u);
-    EXPECT_NE(env.boxes[0].text.find(L"favorites.xml"), std::wstring::npos);
-    EXPECT_EQ(env.boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
+    // The application tells the user once per action; the dialog itself shows nothing.
+    EXPECT_TRUE(env.boxes.empty());
+    EXPECT_EQ(env.shell.unsaved, (std::vector<std::string>{"favorites.xml failed", "favorites.xml failed"}));
 }
 
 }  // namespace

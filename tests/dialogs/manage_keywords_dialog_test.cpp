@@ -11,7 +11,7 @@
 
 #include "appearance/image_lists.h"
 #include "dialogs/manage_keywords_dialog.h"
-#include "foundation/ansi_path.h"
+#include "foundation/text_conversion.h"
 #include "foundation/stored_file.h"
 #include "client/client_core.h"
 #include "res/dialogs_ids.h"
@@ -26,7 +26,7 @@ using texts = std::vector<std::string>;
 
 class KeywordManager : public StoredListTest {
 protected:
-    KeywordManager() : vellix_(LoadLibraryW(L"Vellix.dll")) { core.data_folder = to_ansi_path(folder_.path()); }
+    KeywordManager() : vellix_(LoadLibraryW(L"Vellix.dll")) { core.data_folder = utf16_to_utf8(folder_.path()); }
     ~KeywordManager() override { FreeLibrary(vellix_); }
 
     void SetUp() override { ASSERT_NE(vellix_, nullptr) << "the keyword editor's preview"; }
@@ -173,25 +173,25 @@ TEST_F(KeywordManager, RowsMarkADisabledKeywordAndDeleteWritesWhatIsLeft)
     EXPECT_TRUE(env.boxes.empty()) << "Delete does not ask";
 }
 
-TEST_F(KeywordManager, AFileThatCannotBeWrittenIsReportedOnceAndTheListKeepsTheChange)
+TEST_F(KeywordManager, AFileThatCannotBeWrittenIsReportedAndTheListKeepsTheChange)
 {
     const std::string folder = core.data_folder;
     core.data_folder = folder + "no such folder\\";
     manage(L"alice bob", [](HWND manager) { click(manager, IDC_NEW); });
     EXPECT_EQ(keywords_of(list), (texts{"alice", "bob"}));
-    ASSERT_EQ(env.boxes.size(), 1u) << "two failed writes, one warning";
-    EXPECT_NE(env.boxes[0].text.find(L"keywords.xml could not be written"), std::wstring::npos);
-    EXPECT_EQ(env.boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
+    // The application tells the user once per action; the dialog itself shows nothing.
+    EXPECT_TRUE(env.boxes.empty());
+    EXPECT_EQ(env.shell.unsaved, (std::vector<std::string>{"keywords.xml failed", "keywords.xml failed"}));
 
     // A file the start-up could not read still holds the user's keywords.
-    env.boxes.clear();
+    env.shell.unsaved.clear();
     core.data_folder = folder;
     const std::string unread = "<keywords><entry keyword=\"kept\"/>";
     ASSERT_TRUE(rewrite_stored_file(file(), unread));
-    core.keep_unread_file(keywords_file_name);
+    core.stored_files().loaded(keywords_file_name, list_load_result::unreadable);
     manage(L"carol", [](HWND manager) { click(manager, IDC_NEW); });
     EXPECT_EQ(keywords_of(list), (texts{"alice", "bob", "carol"}));
-    EXPECT_EQ(env.boxes.size(), 1u);
+    EXPECT_EQ(env.shell.unsaved, std::vector<std::string>{"keywords.xml held"});
     std::string content;
     ASSERT_TRUE(read_stored_file(file(), content));
     EXPECT_EQ(content, unread);

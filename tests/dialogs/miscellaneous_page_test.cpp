@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "foundation/desktop.h"
 #include "foundation/text_conversion.h"
 #include "irc/chat_target.h"
 #include "irc/message_format.h"
@@ -23,12 +24,6 @@ namespace {
 
 using namespace dialog_test;
 using test_support::scripted_peer;
-
-bool is_folder(const std::wstring& path)
-{
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 std::size_t lines_in(const std::wstring& path)
 {
@@ -57,7 +52,7 @@ TEST_F(Miscellaneous, ANewLogFolderIsMadeWithItsKindsAndEveryOpenLogGetsOneDateL
         const std::wstring old_folder = data.path() + L"old " + utf8_to_utf16(c.name);
         env.shell.live.LogfileDirectory = utf16_to_utf8(old_folder);
         env.shell.live.Logging = c.logging_before;
-        logger().set_folder(to_ansi_path(data.path()));
+        logger().set_folder(utf16_to_utf8(data.path()));
         logger().set_enabled(c.logging_before);
         scripted_peer peer;
         session* s = join_tea(env.shell.core(), peer);
@@ -108,6 +103,25 @@ TEST_F(Miscellaneous, AnEmptyFolderBecomesTheDefaultAndAnUnusableOneIsRefused)
         press(PSBTN_APPLYNOW);
         expect_refused(misc, IDC_MISC_LOG_FOLDER, L"Chat logs cannot be kept in this folder.");
         EXPECT_EQ(env.shell.live.LogfileDirectory, env.shell.log_folder_default);
+    }
+}
+
+TEST_F(Miscellaneous, ATypedFolderIsMadeOnlyWhenApplied)
+{
+    const std::wstring folder = data.path() + L"new\\deeper\\logs";
+    for (const bool apply : {false, true}) {
+        SCOPED_TRACE(apply ? "OK" : "Cancel");
+        open();
+        const HWND misc = page(misc_page);
+        type_text(misc, IDC_MISC_LOG_FOLDER, folder.c_str());
+        sheet->SetActivePage(0);  // leaving the page checks what was typed
+        EXPECT_TRUE(env.boxes.empty());
+        EXPECT_FALSE(is_folder(data.path() + L"new"));
+        press(apply ? PSBTN_OK : PSBTN_CANCEL);
+        EXPECT_EQ(is_folder(folder + L"\\channels"), apply);
+        EXPECT_EQ(is_folder(data.path() + L"new"), apply);
+        EXPECT_EQ(logger().folder() == utf16_to_utf8(folder), apply);
+        sheet.reset();
     }
 }
 

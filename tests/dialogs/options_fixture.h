@@ -11,7 +11,6 @@
 #include "app/settings_store.h"
 #include "dialog_fixture.h"
 #include "dialogs/options_sheet.h"
-#include "foundation/ansi_path.h"
 #include "foundation/text_conversion.h"
 #include "irc/irc_message.h"
 #include "irc/message_format.h"
@@ -42,7 +41,7 @@ protected:
         load_settings(env.shell.live);
         env.shell.live.LogfileDirectory = utf16_to_utf8(data.path() + L"logs");
         env.shell.on_save = [](const settings& options) { save_settings(options); };
-        env.shell.core().data_folder = to_ansi_path(data.path());
+        env.shell.core().data_folder = utf16_to_utf8(data.path());
     }
     ~OptionsTest() override
     {

@@ -302,6 +302,18 @@ TEST_F(ServerDialogs, ResetAsksThenTakesTheShippedListUnsorted)
         ASSERT_EQ(servers().size(), 2u);
         EXPECT_EQ(servers()[0].server_group, "Zed");
         EXPECT_TRUE(servers()[1].password_required);
+        EXPECT_EQ(saved(), servers());
+
+        // A servers.dat this run could not read stays; the shipped list holds in memory.
+        servers() = {server_entry("Mine", "m")};
+        ASSERT_TRUE(save_server_list(servers(), core().data_folder));
+        core().stored_files().loaded(servers_file_name, list_load_result::unreadable);
+        reset();
+        EXPECT_EQ(servers().size(), 2u);
+        EXPECT_EQ(saved().size(), 1u);
+        EXPECT_EQ(env.shell.unsaved, std::vector<std::string>{"servers.dat held"});
+        core().stored_files().loaded(servers_file_name, list_load_result::loaded);
+        ASSERT_TRUE(save_server_list(servers(), core().data_folder));
     }
 
     // Without a shipped list: said so, and the list stays.
@@ -313,7 +325,7 @@ TEST_F(ServerDialogs, ResetAsksThenTakesTheShippedListUnsorted)
     EXPECT_EQ(saved().size(), 2u);
 }
 
-TEST_F(ServerDialogs, AFailedSaveWarnsNamingTheFileAndKeepsTheChange)
+TEST_F(ServerDialogs, AFailedSaveIsReportedAndKeepsTheChange)
 {
     servers() = {server_entry("Net", "a"), server_entry("Net", "b")};
     core().data_folder += "missing\\";
@@ -324,8 +336,9 @@ TEST_F(ServerDialogs, AFailedSaveWarnsNamingTheFileAndKeepsTheChange)
         return IDOK;
     });
     CManageServersDialog(&env.main()).DoModal();
-    ASSERT_EQ(env.boxes.size(), 1u);
-    EXPECT_NE(env.boxes[0].text.find(L"missing\\servers.dat"), std::wstring::npos);
+    // The application tells the user; the dialog itself shows nothing.
+    EXPECT_TRUE(env.boxes.empty());
+    EXPECT_EQ(env.shell.unsaved, std::vector<std::string>{"servers.dat failed"});
     ASSERT_EQ(servers().size(), 1u);
     EXPECT_EQ(servers()[0].server_name, "b");
 }

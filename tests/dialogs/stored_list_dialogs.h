@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dialog_fixture.h"
-#include "foundation/ansi_path.h"
+#include "foundation/text_conversion.h"
 #include "foundation/stored_file.h"
 #include "framework/cstring.h"
 #include "framework/dialog.h"
@@ -177,7 +177,7 @@ inline identity identity_entry(std::string nick, server_id last_server = {})
 // The client core keeps its files in a folder of the test's own.
 class StoredListDialogTest : public DialogTest {
 protected:
-    StoredListDialogTest() { core().data_folder = to_ansi_path(folder_.path()); }
+    StoredListDialogTest() { core().data_folder = utf16_to_utf8(folder_.path()); }
 
     client_core& core() { return env.shell.core(); }
     std::wstring file(const wchar_t* name) const { return folder_.path() + name; }

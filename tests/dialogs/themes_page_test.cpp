@@ -16,7 +16,6 @@
 #include "dialog_fixture.h"
 #include "dialog_test_resources.h"
 #include "dialogs/themes_page.h"
-#include "foundation/ansi_path.h"
 #include "foundation/text_conversion.h"
 #include "modal_script.h"
 #include "model/settings.h"
@@ -53,7 +52,7 @@ class ThemesPage : public DialogTest {
 protected:
     ThemesPage()
     {
-        env.shell.core().data_folder = to_ansi_path(data.path());
+        env.shell.core().data_folder = utf16_to_utf8(data.path());
         // Default, Birch, Dusk (current), Amber.
         theme_manager& themes = env.shell.themes();
         themes.reset();
@@ -369,6 +368,33 @@ TEST_F(ThemesPage, ApplyCommitsTheCopyAndRewritesTheFileWhileCancelDropsIt)
         EXPECT_EQ(saved.theme_list(), page->theme_copy().theme_list());
         EXPECT_EQ(saved.current_theme().name, "Default");
     }
+}
+
+TEST_F(ThemesPage, OkWithoutAChangeOrWithoutADataFolderWritesNothing)
+{
+    const std::wstring file = data.path() + L"themes.xml";
+    open();  // Apply is on as the page opens
+    sheet->PressButton(PSBTN_OK);
+    pump_messages();
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(GetFileAttributesW(file.c_str()), INVALID_FILE_ATTRIBUTES);
+    sheet.reset();
+
+    // A change, but nowhere to keep it: not the current directory either.
+    env.shell.core().data_folder.clear();
+    const std::wstring before = folder_listing(data.path());
+    wchar_t current_directory[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, current_directory);
+    SetCurrentDirectoryW(data.path().c_str());
+    open();
+    modal_script script({[&](CWnd& d) { return name_and_ok(d, L"Zed"); }});
+    click(page_window(), IDC_NEW_THEME);
+    sheet->PressButton(PSBTN_OK);
+    pump_messages();
+    SetCurrentDirectoryW(current_directory);
+    EXPECT_EQ(env.shell.themes().current_theme().name, "Zed");
+    EXPECT_EQ(folder_listing(data.path()), before);
+    EXPECT_TRUE(env.shell.unsaved.empty());
 }
 
 TEST_F(ThemesPage, TheSampleFollowsTheSheetsAlignmentAndSpacingWhenThePageComesBack)

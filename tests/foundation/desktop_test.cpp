@@ -63,12 +63,6 @@ TEST(PlacementText, FormatsWhatItParses)
     EXPECT_EQ(text, "0,0,0,0,1,0");
 }
 
-bool is_folder(const std::wstring& path)
-{
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 struct fit_case {
     const char* name;
     const char* stored;  // as MainWindowPlacement holds it
@@ -129,6 +123,21 @@ TEST(CreateDirectories, CreatesEveryLevel)
 
     create_directories(utf16_to_utf8(folder.path()) + "caf\xE9\\\xE6\x97\xA5\\logs");
     EXPECT_TRUE(is_folder(folder.path() + L"caf\u00E9\\\u65E5\\logs"));
+}
+
+TEST(DataFolderClaim, ASecondClaimOnTheSameFolderInAnySpellingIsShared)
+{
+    const temp_folder folder;
+    const std::wstring path = folder.path() + L"Ombrix Software\\Quillmere";
+    {
+        const data_folder_claim first(path);
+        EXPECT_FALSE(first.shared());
+        std::wstring upper = path + L"\\";
+        CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+        EXPECT_TRUE(data_folder_claim(upper).shared());
+        EXPECT_FALSE(data_folder_claim(folder.path() + L"Ombrix Software\\Other").shared());
+    }
+    EXPECT_FALSE(data_folder_claim(path).shared()) << "a copy that ended holds nothing";
 }
 
 // A frame like the program's main window, in this process.

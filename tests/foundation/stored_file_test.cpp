@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "foundation/desktop.h"
 #include "foundation/stored_file.h"
 #include "foundation/text_conversion.h"
+#include "foundation/win32_path.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -81,6 +83,63 @@ TEST(StoredFile, MissingFileReadsAsFailure)
     std::string content = "stale";
     EXPECT_FALSE(read_stored_file(folder.path() + L"none.xml", content));
     EXPECT_EQ(content, "");
+}
+
+TEST(StoredFile, AFolderDeepInTheTreeTakesItsFilesAndTheirTemporaryCopies)
+{
+    const temp_folder folder;
+    // Past the plain form's limit with the longest file name and a temporary copy's tail.
+    std::string deep = utf16_to_utf8(folder.path()) + "Tom\xE1\xC5\xA1";
+    while (utf8_to_utf16(deep).size() < MAX_PATH - 25) deep += "\\\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD \xE5\xB1\xB1\xE7\x94\xB0";
+    create_directories(deep);
+    ASSERT_TRUE(is_folder(utf8_to_utf16(deep)));
+    const std::string file = deep + "\\connection_scripts.xml";
+    ASSERT_GE(utf8_to_utf16(file).size(), std::size_t{MAX_PATH - 2});
+    EXPECT_TRUE(win32_path(file).starts_with(L"\\\\?\\"));
+    EXPECT_EQ(win32_path(utf16_to_utf8(folder.path()) + "x.xml"), folder.path() + L"x.xml") << "a short path stays";
+
+    ASSERT_TRUE(rewrite_stored_file(file, old_bytes));
+    ASSERT_TRUE(rewrite_stored_file(file, new_bytes));
+    std::string content;
+    EXPECT_TRUE(read_stored_file(file, content));
+    EXPECT_EQ(content, new_bytes);
+    EXPECT_TRUE(stored_file_exists(file));
+    EXPECT_EQ(folder_listing(win32_path(deep + "\\")), L"connection_scripts.xml;");
+}
+
+TEST(StoredFile, OnlyTheTemporaryCopiesAWriteLeftBehindAreRemoved)
+{
+    struct name_case {
+        const char* file_name;
+        bool leftover;
+    };
+    const name_case names[] = {
+        {"identities.xml.4242.17.tmp", true},      {"identities.xml.damaged.1.2.tmp", true},
+        {"servers.dat.0.0.tmp", true},             {"identities.xml.tmp", false},
+        {"identities.xml.4242.tmp", false},        {"identities.xml.x.2.tmp", false},
+        {"identities.xml.1.2.tmp.bak", false},     {"identities.xml..1.2.tmp", false},
+        {"identities.xml.1.2.3.tmp", false},       {"notes.txt.1.2.tmp", false},
+        {"Identities.xml.1.2.tmp", false},         {"identities.xml.old.1.2.tmp", false},
+        {"identities.xml", false},                 {"identities.xml.damaged", false},
+    };
+    const std::string_view stored[] = {"identities.xml", "servers.dat"};
+
+    const temp_folder folder;
+    std::wstring kept;
+    for (const name_case& c : names) {
+        const bool matches = is_temporary_copy_of(c.file_name, stored[0]) || is_temporary_copy_of(c.file_name, stored[1]);
+        EXPECT_EQ(matches, c.leftover) << c.file_name;
+        ASSERT_TRUE(rewrite_stored_file(utf16_to_utf8(folder.path()) + c.file_name, "x"));
+    }
+    // A folder of that form is nobody's copy.
+    ASSERT_TRUE(CreateDirectoryW((folder.path() + L"servers.dat.1.1.tmp").c_str(), nullptr));
+
+    remove_leftover_copies(utf16_to_utf8(folder.path()), stored);
+    EXPECT_EQ(folder_listing(folder.path()),
+              L"Identities.xml.1.2.tmp;identities.xml;identities.xml..1.2.tmp;identities.xml.1.2.3.tmp;"
+              L"identities.xml.1.2.tmp.bak;identities.xml.4242.tmp;identities.xml.damaged;"
+              L"identities.xml.old.1.2.tmp;identities.xml.tmp;identities.xml.x.2.tmp;notes.txt.1.2.tmp;"
+              L"servers.dat.1.1.tmp;");
 }
 
 }  // namespace

@@ -34,16 +34,26 @@ TEST(ServerListFile, SavesAndLoadsServersDat)
               "{Net}{Other}{irc.example.net:6667-6669,7000}\r\n");
 
     server_list loaded = {entry};
-    ASSERT_TRUE(load_server_list(loaded, data_folder));
+    ASSERT_EQ(load_server_list(loaded, data_folder), list_load_result::loaded);
     EXPECT_EQ(loaded, list);
 }
 
-TEST(ServerListFile, MissingFileGivesAnEmptyList)
+TEST(ServerListFile, AMissingOrUnreadableFileGivesAnEmptyListAndSaysWhich)
 {
     const temp_folder folder;
+    const std::string data_folder = utf16_to_utf8(folder.path());
     server_list list(3);
-    EXPECT_FALSE(load_server_list(list, utf16_to_utf8(folder.path())));
+    EXPECT_EQ(load_server_list(list, data_folder), list_load_result::missing);
     EXPECT_TRUE(list.empty());
+
+    const std::wstring path = folder.path() + L"servers.dat";
+    ASSERT_TRUE(rewrite_stored_file(path, "{a}{b}{h:1}\r\n"));
+    const HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    list.resize(3);
+    EXPECT_EQ(load_server_list(list, data_folder), list_load_result::unreadable);
+    EXPECT_TRUE(list.empty());
+    CloseHandle(held);
 }
 
 TEST(ServerListFile, FailedSaveKeepsTheOldFile)
@@ -56,7 +66,7 @@ TEST(ServerListFile, FailedSaveKeepsTheOldFile)
 
     EXPECT_FALSE(save_server_list({}, data_folder));
     server_list list;
-    ASSERT_TRUE(load_server_list(list, data_folder));
+    ASSERT_EQ(load_server_list(list, data_folder), list_load_result::loaded);
     EXPECT_EQ(list.size(), 1u);
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }

@@ -188,7 +188,7 @@ TEST_F(list_file_test, DamagedIdentitiesAnsweredYesKeepTheCurrentDefaultNick)
     EXPECT_EQ(asked, std::vector<unsigned>{identities_question});
 }
 
-TEST_F(list_file_test, StartUpDefaultFallsBackToTheFirstIdentityAndOnlyThenRewrites)
+TEST_F(list_file_test, StartUpDefaultFallsBackToTheFirstIdentityAndOnlyThenAsksForARewrite)
 {
     const std::string unsorted =
         "<identities><identity><nick value=\"zed\"/></identity><identity><nick value=\"amy\"/></identity>"
@@ -207,23 +207,15 @@ TEST_F(list_file_test, StartUpDefaultFallsBackToTheFirstIdentityAndOnlyThenRewri
         load_identities(list, data_folder(), ignored, question(false), identities_question);
 
         identity chosen;
-        EXPECT_TRUE(choose_default_identity(list, c.saved, chosen, data_folder()));
+        EXPECT_EQ(choose_default_identity(list, c.saved, chosen), c.rewritten);
         EXPECT_EQ(chosen.nick, c.chosen);
-        const std::string file = read(L"identities.xml");
-        if (c.rewritten) {
-            EXPECT_NE(file.find("<default value=\"zed\" />"), std::string::npos) << file;
-            EXPECT_LT(file.find("zed"), file.find("amy")) << "the list is written in its own order";
-        } else {
-            EXPECT_EQ(file, unsorted);
-        }
+        EXPECT_EQ(read(L"identities.xml"), unsorted) << "the caller writes, by the rule of the stored files";
     }
 
-    // No identity: the default stays as it was and no file appears.
-    ASSERT_TRUE(DeleteFileW(path(L"identities.xml").c_str()));
+    // No identity: the default stays as it was and there is nothing to write.
     identity untouched{"keep", "", "", false, {}, {}};
-    EXPECT_TRUE(choose_default_identity(identity_list(), "", untouched, data_folder()));
+    EXPECT_FALSE(choose_default_identity(identity_list(), "", untouched));
     EXPECT_EQ(untouched.nick, "keep");
-    EXPECT_EQ(listing(), L"");
 }
 
 TEST_F(list_file_test, AFailedSaveLeavesTheOldFileAndSaysSo)

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "foundation/ansi_path.h"
 #include "foundation/stored_file.h"
 #include "foundation/text_conversion.h"
 #include "irc/session.h"
@@ -263,7 +262,7 @@ std::string dcc_fixture::file_path(const std::wstring& name) const
 
 std::string dcc_fixture::ansi_path(const std::wstring& name) const
 {
-    std::string path = to_ansi_path(folder.path() + name);
+    std::string path = utf16_to_utf8(folder.path() + name);
     for (char& c : path)
         if (c == '\\') c = '/';
     return path;

@@ -116,8 +116,9 @@ protected:
     }
 
     std::string folder;
+    stored_files files{folder};
     identity_list identities;
-    favourite_list list{identities, folder};
+    favourite_list list{identities, files};
 };
 
 // favorites.xml as it holds a tree.
@@ -131,7 +132,7 @@ TEST_F(favourite_file_test, TheTreeIsWrittenByteForByteAndReadsBack)
     build_golden_tree();
     EXPECT_EQ(file(), golden("favorites_golden.xml"));
 
-    favourite_list loaded(identities, folder);
+    favourite_list loaded(identities, files);
     EXPECT_EQ(load_favourites(loaded, question(true), favourites_question), list_load_result::loaded);
     EXPECT_EQ(shape(loaded.root(), true), shape(list.root(), true));
     EXPECT_EQ(shape(loaded.root()), "Work[#work,[#a&b],[]],#\"chat\",Empty[]");
@@ -366,7 +367,8 @@ TEST_F(favourite_file_test, NodesOutsideTheTreeChangeWithoutAWord)
 TEST_F(favourite_file_test, NothingIsWrittenWithoutADataFolder)
 {
     const std::string no_folder;
-    favourite_list unsaved(identities, no_folder);
+    const stored_files nowhere(no_folder);
+    favourite_list unsaved(identities, nowhere);
     unsaved.add_favourite(unsaved.root(), {"N", "*"}, "Ann", "#a", 0);
     EXPECT_FALSE(save_favourites(unsaved));
     EXPECT_EQ(load_favourites(unsaved, question(true), favourites_question), list_load_result::missing);

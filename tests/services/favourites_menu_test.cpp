@@ -123,8 +123,9 @@ protected:
     }
 
     const std::string no_data_folder;  // nothing is written
+    const stored_files files{no_data_folder};
     identity_list identities;
-    favourite_list list{identities, no_data_folder};
+    favourite_list list{identities, files};
     favourites_menu model{list};
     menu_bar bar;
     favourites_submenu view{model, bar.get(), 0};

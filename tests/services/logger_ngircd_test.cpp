@@ -6,7 +6,7 @@
 #include <chrono>
 #include <string>
 
-#include "foundation/ansi_path.h"
+#include "foundation/text_conversion.h"
 #include "irc/channel.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
@@ -39,9 +39,9 @@ TEST(logging_against_ngircd, BothSidesOfAChatAreLogged)
     stand_in_shell shell(core);
     temp_folder folder;
     logger& log = core.logger();
-    log.set_folder(to_ansi_path(folder.path()));
-    CreateDirectoryW(from_ansi_path(log.kind_folder(target_type::channel)).c_str(), nullptr);
-    CreateDirectoryW(from_ansi_path(log.kind_folder(target_type::query)).c_str(), nullptr);
+    log.set_folder(utf16_to_utf8(folder.path()));
+    CreateDirectoryW(utf8_to_utf16(log.kind_folder(target_type::channel)).c_str(), nullptr);
+    CreateDirectoryW(utf8_to_utf16(log.kind_folder(target_type::query)).c_str(), nullptr);
     log.set_enabled(true);
 
     server entry;

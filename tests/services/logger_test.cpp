@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "foundation/ansi_path.h"
 #include "foundation/text_conversion.h"
 #include "log_files.h"
 #include "services/log_reencoder.h"
@@ -28,7 +27,7 @@ protected:
     logging()
     {
         log.emplace(core, core.manager);
-        log->set_folder(to_ansi_path(folder.path()));
+        log->set_folder(utf16_to_utf8(folder.path()));
         CreateDirectoryW(channels.c_str(), nullptr);
         CreateDirectoryW(users.c_str(), nullptr);
         log->set_enabled(true);
@@ -290,7 +289,7 @@ TEST_F(logging, PasswordsSentToServicesAreHidden)
 
 TEST_F(logging, WithoutAFolderNothingIsLogged)
 {
-    const std::string root = to_ansi_path(folder.path());
+    const std::string root = utf16_to_utf8(folder.path());
     EXPECT_EQ(log->kind_folder(target_type::channel), root + "channels\\");
     EXPECT_EQ(log->kind_folder(target_type::query), root + "users\\");
     EXPECT_FALSE(log->set_folder(root));
