@@ -23,6 +23,8 @@ class favourites_submenu;
 class CMainFrame : public CMDIFrameWnd, public session_manager_observer {
 public:
     static constexpr UINT network_timer_id = 4660;
+    // Posted by a network pass that ended on its budget: the next pass.
+    static constexpr UINT network_continue_message = WM_APP + 0x51;
 
     CMainFrame();
     ~CMainFrame() override;
@@ -66,6 +68,7 @@ protected:
 
     LRESULT OnCreate(WPARAM, LPARAM);
     LRESULT OnTimer(WPARAM, LPARAM);
+    LRESULT OnNetworkContinue(WPARAM, LPARAM);
     LRESULT OnDestroy(WPARAM, LPARAM);
     LRESULT OnClose(WPARAM, LPARAM);
     LRESULT OnActivate(WPARAM, LPARAM);

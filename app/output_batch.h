@@ -25,8 +25,8 @@ public:
 
     bool in_pass() const { return depth_ > 0; }
     void begin_pass();
-    // now: a millisecond clock.
-    void end_pass(std::uint64_t now);
+    // now: a millisecond clock. True when the views were flushed.
+    bool end_pass(std::uint64_t now);
     // A view holds a message that waits for the end of the pass.
     void waiting(batched_output& output);
     // The view goes, or has shown what waited.

@@ -70,6 +70,14 @@ public:
     BOOL PreTranslateMessage(MSG* message) override;
     BOOL PumpMessage() override;
     BOOL OnIdle(LONG count) override;
+    BOOL IsIdleMessage(MSG* message) override;
+    // The network pass of the idle loop: the sockets, the timers, the chat
+    // windows' batch, queued warnings and the logs. One that ends on its budget
+    // with the network still busy posts the main frame a message that runs the
+    // next one at once.
+    void serve_network();
+    // The main frame got that message.
+    void network_continues();
 
     client_core& core() { return core_; }
     favourite_list& favourites() { return favourites_; }
@@ -239,6 +247,7 @@ private:
     // true); every other session closes at once.
     void quit_sessions(bool say_goodbye);
     void show_queued_warnings();
+    void come_back_for_more(bool shown);
 
     client_core core_;
     // The favourites work on the core's identities, sessions and data folder,
@@ -259,6 +268,8 @@ private:
     std::optional<flood_timer> flood_timer_;
     std::deque<std::pair<std::string, std::string>> warning_queue_;  // {text, caption}
     bool command_dispatched_ = false;
+    // The window a continuation of the network pass is posted to, until it runs.
+    HWND continuation_window_ = nullptr;
 };
 
 // The application object; never null while one exists.

@@ -83,6 +83,9 @@ public:
 
 private:
     void write_date_line(chat_target& target);
+    // log_path, made again only when the target's name, its server group or
+    // the folder has changed.
+    const std::wstring& known_log_path(const chat_target& target);
     // A line for the conversation's log, narrow or wide by the window's setting.
     void log_line(chat_target& target, const std::string& narrow_line, const std::wstring& wide_line);
     void write(const std::wstring& path, const log_text& text);
@@ -96,4 +99,15 @@ private:
     std::deque<log_record> queue_;
     std::string log_root_;
     open_logs files_;
+
+    struct known_path {
+        const chat_target* target;
+        std::string name;
+        std::string group;
+        std::string root;
+        std::wstring path;
+    };
+    std::vector<known_path> known_paths_;
+    log_text narrow_line_{std::string()};
+    log_text wide_line_{std::wstring()};
 };

@@ -46,9 +46,19 @@ void text_view<CharT>::set_text(const CharT* value)
 }
 
 template <typename CharT>
-void text_view<CharT>::update_cursor() const
+void text_view<CharT>::update_cursor()
 {
-    SetCursor(LoadCursorW(nullptr, (window_style() & ES_READONLY) ? IDC_ARROW : IDC_IBEAM));
+    const bool beam = !(window_style() & ES_READONLY);
+    SetCursor(LoadCursorW(nullptr, beam ? IDC_IBEAM : IDC_ARROW));
+    cursor_shown = static_cast<std::uint8_t>(1 + beam);
+}
+
+template <typename CharT>
+void text_view<CharT>::refresh_cursor()
+{
+    if (!under_mouse_cursor()) return;
+    const bool beam = !(window_style() & ES_READONLY);
+    if (cursor_shown != 1 + beam) update_cursor();
 }
 
 template <typename CharT>
@@ -63,8 +73,10 @@ template void text_view<char>::on_destroy();
 template void text_view<wchar_t>::on_destroy();
 template void text_view<char>::set_text(const char*);
 template void text_view<wchar_t>::set_text(const wchar_t*);
-template void text_view<char>::update_cursor() const;
-template void text_view<wchar_t>::update_cursor() const;
+template void text_view<char>::update_cursor();
+template void text_view<wchar_t>::update_cursor();
+template void text_view<char>::refresh_cursor();
+template void text_view<wchar_t>::refresh_cursor();
 template bool text_view<char>::still_current() const;
 template bool text_view<wchar_t>::still_current() const;
 

@@ -154,7 +154,13 @@ public:
     void on_mouse_leave();
     void on_frame_mouse_leave();
     bool on_set_cursor(HWND under_cursor, UINT hit_code); // after DefWindowProcA declined
-    void update_cursor() const; // the arrow when read-only, else the I-beam
+    void update_cursor(); // the arrow when read-only, else the I-beam
+    // After new text: the cursor again while the mouse is over the window, but
+    // only when the shape changes. Setting it reaches the window system, too
+    // dear for every line of a flood.
+    void refresh_cursor();
+    // Someone else may have set another cursor since update_cursor.
+    void forget_cursor() { cursor_shown = 0; }
     bool under_mouse_cursor() const { return mouse_over_client || mouse_over_frame; }
     LRESULT get_selection(DWORD* start, DWORD* end) const;
     void set_selection(int first, int last);
@@ -224,6 +230,9 @@ public:
     std::uint8_t focused = 0; // between WM_SETFOCUS and WM_KILLFOCUS
     std::uint8_t mouse_over_client = 0;
     std::uint8_t mouse_over_frame = 0;
+    // What update_cursor set last (0 nothing known, else 1 + whether it was the
+    // I-beam), while nothing else can have set another cursor.
+    std::uint8_t cursor_shown = 0;
 
 private:
     bool scroll_to(std::int64_t position); // false when the window went meanwhile
