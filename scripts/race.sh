@@ -95,7 +95,6 @@ app_data=$(winepath -u "$app_data_win" 2>/dev/null)
 data="$app_data/Ombrix Software/Quillmere"
 
 prepare_quillmere() {  # logging(0|1) port
-  wine reg delete 'HKCU\Software\Ombrix Software' /f >/dev/null 2>&1 || true
   rm -rf "$app_data/Ombrix Software"
   mkdir -p "$data"
   printf '<identities><identity><nick value="racer" /></identity><default value="racer" /></identities>' \
@@ -103,14 +102,22 @@ prepare_quillmere() {  # logging(0|1) port
   printf '{Race}{Loopback}{127.0.0.1:%s}\r\n' "$2" >"$data/servers.dat"
   printf '<auto_join_list><entry><server_group value="Race" /><server_name value="*" /><nick_name value="racer" /><channel value="#race" /></entry></auto_join_list>' \
     >"$data/auto_join_list.xml"
-  local key='HKCU\Software\Ombrix Software\Quillmere\Settings'
-  wine reg add "$key" /v Language /d 'English (U.K.)' /f >/dev/null
-  wine reg add "$key" /v AutoJoinStartupConnect /t REG_DWORD /d 1 /f >/dev/null
-  wine reg add "$key" /v DisplayTabs /t REG_DWORD /d 1 /f >/dev/null
-  wine reg add "$key" /v DisplayMonitor /t REG_DWORD /d 0 /f >/dev/null
-  wine reg add "$key" /v DisplayExplorer /t REG_DWORD /d 0 /f >/dev/null
-  wine reg add "$key" /v FormatBufferSize /t REG_DWORD /d 1000 /f >/dev/null
-  wine reg add "$key" /v Logging /t REG_DWORD /d "$1" /f >/dev/null
+  # Every run starts from the same options: the key goes, then comes back.
+  cat >"$work/options.reg" <<EOF
+REGEDIT4
+
+[-HKEY_CURRENT_USER\\Software\\Ombrix Software]
+
+[HKEY_CURRENT_USER\\Software\\Ombrix Software\\Quillmere\\Settings]
+"Language"="English (U.K.)"
+"AutoJoinStartupConnect"=dword:00000001
+"DisplayTabs"=dword:00000001
+"DisplayMonitor"=dword:00000000
+"DisplayExplorer"=dword:00000000
+"FormatBufferSize"=dword:000003e8
+"Logging"=dword:0000000$1
+EOF
+  wine regedit /S "$(winepath -w "$work/options.reg")" >/dev/null 2>&1
 }
 
 prepare_hexchat() {  # folder
@@ -174,8 +181,12 @@ run_one() {  # client condition
   local client=$1 condition=$2 port result pid=
   port=$(free_port)
   python3 bench/race/flood_server.py "$port" "$lines" "$work/screen_watch" >"$work/round.json" 2>"$work/server.log" &
-  local server=$!
-  sleep 0.5
+  local server=$! waited=0
+  # Making the flood takes a while on a loaded machine: the client connects once it listens.
+  until grep -q listening "$work/server.log" 2>/dev/null || [ $waited -ge 600 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
   if [ "$client" = quillmere ]; then
     prepare_quillmere "$([ "$condition" = off ] && echo 0 || echo 1)" "$port"
     (cd "$program" && wine start /max /unix "$program/Quillmere.exe" >/dev/null 2>&1)
@@ -183,7 +194,7 @@ run_one() {  # client condition
     prepare_hexchat "$hexchat_folder"
     setpriv --reuid=qmrace --regid=qmrace --init-groups \
       env -i DISPLAY="$display" HOME=/home/qmrace USER=qmrace PATH=/usr/bin:/bin NO_AT_BRIDGE=1 \
-      hexchat --cfgdir="$hexchat_folder" "irc://127.0.0.1:$port/#race" >"$work/hexchat.log" 2>&1 &
+      hexchat --no-plugins --cfgdir="$hexchat_folder" "irc://127.0.0.1:$port/#race" >"$work/hexchat.log" 2>&1 &
     hexchat_pid=$!
   fi
   [ "$condition" = mouse ] && start_mouse

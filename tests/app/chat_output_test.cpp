@@ -126,6 +126,25 @@ TEST_F(ChatOutput, AnIdlePassIsShownAsOneBatchInOrderAndShowMessageScrollsToOneO
     EXPECT_LT(shown.nPos, bottom.nPos);
 }
 
+TEST_F(ChatOutput, ABatchOfMoreThanTheOutputKeepsFormatsAndAppendsOnlyTheKeptTail)
+{
+    app.core().set_option_value(10);
+    chat_target& channel = join("#t");
+    look_at(channel);
+    message_counter appends(view_of(channel)->output.GetSafeHwnd(), VXM_APPENDPARAGRAPH);
+    app.output_batch.begin_pass();
+    for (int i = 0; i < 25; ++i) say("#t", i);
+    EXPECT_EQ(view_of(channel)->waiting_paragraphs(), 10u);
+    app.output_batch.end_pass(GetTickCount64());
+    EXPECT_EQ(appends.count(), 10) << "the 15 that the limit trims are never laid out";
+    EXPECT_EQ(paragraphs(channel), 10u);
+    const std::wstring text = output_text(channel);
+    EXPECT_EQ(text.find(L"line 0014"), std::wstring::npos);
+    EXPECT_NE(text.find(L"line 0015"), std::wstring::npos);
+    EXPECT_NE(text.find(L"<bob> line 0024"), std::wstring::npos);
+    EXPECT_EQ(channel.history().size(), 10u);
+}
+
 TEST_F(ChatOutput, AMessageInAQuietWindowShowsWhenItsPassEndsAndShowMessageFlushesAWaitingBatch)
 {
     chat_target& channel = join("#t");

@@ -13,6 +13,7 @@
 #include "app/app_test_support.h"
 #include "app/main_frame.h"
 #include "foundation/ansi_path.h"
+#include "foundation/net/socket_manager.h"
 #include "foundation/text_conversion.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
@@ -41,12 +42,13 @@ protected:
     test_app app;
 };
 
-TEST_F(Idle, OnlyCountZeroWorksAndCountAThousandEndsThePhase)
+TEST_F(Idle, OnlyCountZeroWorksAndTheCountAfterItEndsThePhase)
 {
     counting_timer due(app.core().timers());
     app.QueueWarning("The transfer failed.", IDS_FILE_TRANSFER);
 
-    EXPECT_TRUE(app.OnIdle(5));
+    // No further counts: each would only ask the window manager for messages.
+    EXPECT_FALSE(app.OnIdle(1));
     EXPECT_FALSE(app.OnIdle(1000));
     EXPECT_EQ(due.fired, 0);
     EXPECT_TRUE(app.boxes.empty());
@@ -147,6 +149,42 @@ TEST_F(Idle, TheOutputMenuFlagLastsUntilACommandHasBeenPumped)
     PostMessageW(frame, WM_COMMAND, ID_VIEW_STATUS_BAR, 0);
     EXPECT_TRUE(app.PumpMessage());
     EXPECT_EQ(app.menu_command_flag, 0);
+}
+
+TEST_F(Idle, APassThatEndsOnItsBudgetPostsTheNextOnceAndNeitherItNorTheTimerStartsAnIdlePhase)
+{
+    const HWND main = app.m_pMainWnd->GetSafeHwnd();
+    // Far more than one pass of 10 ms reads.
+    std::string flood;
+    for (int i = 0; i < 40000; ++i) flood += ":bob!b@h PRIVMSG Ann :line " + std::to_string(i) + " of a long flood\r\n";
+    scripted_peer peer;
+    peer.expect("USER").send_line(":irc.test 001 Ann :Welcome").send(flood).pause(30s);
+    peer.start();
+    session* s = connect_to(app, peer.port());
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(pump_until(app, [&] { return s->registered(); }));
+
+    bool spent = false;
+    for (int pass = 0; pass < 5000 && !spent; ++pass) {
+        app.serve_network();
+        spent = app.core().sockets().budget_spent();
+    }
+    ASSERT_TRUE(spent);
+    app.serve_network();
+    MSG message{};
+    int posted = 0;
+    while (PeekMessageW(&message, main, CMainFrame::network_continue_message, CMainFrame::network_continue_message,
+                        PM_REMOVE))
+        ++posted;
+    EXPECT_EQ(posted, 1) << "one waiting is enough";
+    EXPECT_FALSE(app.IsIdleMessage(&message));
+    message.message = WM_TIMER;
+    message.wParam = CMainFrame::network_timer_id;
+    EXPECT_FALSE(app.IsIdleMessage(&message));
+    message.message = WM_KEYDOWN;
+    message.wParam = 'A';
+    EXPECT_TRUE(app.IsIdleMessage(&message));
+    s->quit(false);
 }
 
 bool sent_quit(const scripted_peer& peer)
