@@ -189,7 +189,9 @@ run_one() {  # client condition
   done
   if [ "$client" = quillmere ]; then
     prepare_quillmere "$([ "$condition" = off ] && echo 0 || echo 1)" "$port"
-    (cd "$program" && wine start /max /unix "$program/Quillmere.exe" >/dev/null 2>&1)
+    # In a virtual desktop of the display's size: without a window manager a
+    # maximised window would keep its first size on the display.
+    (cd "$program" && wine explorer /desktop=race,1600x1000 start /max /unix "$program/Quillmere.exe" >/dev/null 2>&1 &)
   else
     prepare_hexchat "$hexchat_folder"
     setpriv --reuid=qmrace --regid=qmrace --init-groups \
@@ -248,7 +250,7 @@ for condition in $conditions; do
 done
 
 # Wine's own share: an empty window program's peak in the same prefix.
-wine "$work/empty_window.exe" >/dev/null 2>&1 &
+wine explorer /desktop=race,1600x1000 "$(winepath -w "$work/empty_window.exe")" >/dev/null 2>&1 &
 sleep 4
 empty_pid=$(prefix_process 'empty_window\.exe')
 empty_peak=0

@@ -1,6 +1,7 @@
 /* Watches an X display for the race's last line: the flood ends with a line
- * whose text is red on red, which every client draws as a solid red block, and
- * nothing else on the screen is one. Polls the whole screen every 40 ms (shared
+ * whose text is red on red, which every client draws as a red block (solid at
+ * least above and below the letters, which an outline may show), and nothing
+ * else on the screen is one. Polls the whole screen every 40 ms (shared
  * memory when the server offers it) and prints the CLOCK_MONOTONIC time of the
  * first poll that shows the block, or "timeout".
  *
@@ -16,7 +17,7 @@
 #include <stdlib.h>
 #include <time.h>
 
-enum { poll_ms = 40, min_width = 60, min_height = 6 };
+enum { poll_ms = 40, min_width = 60, min_height = 2 };
 
 static double now(void)
 {
@@ -41,7 +42,7 @@ static unsigned long pixel_at(XImage *image, int x, int y)
 /* A solid block of one red pixel value, at least min_width by min_height. */
 static int has_block(XImage *image)
 {
-    for (int y = 0; y + min_height <= image->height; y += 2) {
+    for (int y = 0; y + min_height <= image->height; ++y) {
         int run = 0;
         unsigned long last = 0;
         for (int x = 0; x < image->width; ++x) {
