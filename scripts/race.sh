@@ -149,7 +149,8 @@ peak_kib() {  # pid
   awk '/^VmHWM:/ { print $2 }' "/proc/$1/status" 2>/dev/null || echo 0
 }
 
-# The newest process of this race's Wine prefix whose command line names the program.
+# The newest process of this race's Wine prefix whose command line begins with
+# the program (the desktop and start.exe name it further on).
 prefix_process() {  # pattern
   local p found=
   for p in $(pgrep -f "$1" || true); do
@@ -203,7 +204,7 @@ run_one() {  # client condition
   wait "$server" || true
   stop_mouse
   if [ "$client" = quillmere ]; then
-    pid=$(prefix_process 'Quillmere\.exe')
+    pid=$(prefix_process '^[^ ]*Quillmere\.exe')
   else
     pid=$hexchat_pid
   fi
@@ -251,8 +252,8 @@ done
 
 # Wine's own share: an empty window program's peak in the same prefix.
 wine explorer /desktop=race,1600x1000 "$(winepath -w "$work/empty_window.exe")" >/dev/null 2>&1 &
-sleep 4
-empty_pid=$(prefix_process 'empty_window\.exe')
+sleep 8
+empty_pid=$(prefix_process '^[^ ]*empty_window\.exe')
 empty_peak=0
 [ -n "$empty_pid" ] && empty_peak=$(peak_kib "$empty_pid")
 wineserver -k >/dev/null 2>&1 || true
