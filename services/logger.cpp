@@ -207,7 +207,7 @@ void logger::flush_queue()
         }
         queue_.pop_front();
     }
-    files_.close_all();
+    write_out();
 }
 
 void logger::job_ended()

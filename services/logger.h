@@ -64,6 +64,9 @@ public:
     // for it, until one of them needs a conversion of its own; then closes every
     // log written to since the last pass.
     void flush_queue();
+    // Writes what the open logs have gathered and closes them, leaving the
+    // queue as it is; flush_queue ends with it.
+    void write_out() { files_.close_all(); }
     // Stops a running conversion, leaving its file as it was; from then on no
     // file is converted, and lines go into each file's current encoding.
     void job_ended();
