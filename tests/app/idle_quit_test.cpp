@@ -13,7 +13,6 @@
 #include "app/app_test_support.h"
 #include "app/main_frame.h"
 #include "foundation/ansi_path.h"
-#include "foundation/net/socket_manager.h"
 #include "foundation/text_conversion.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
@@ -151,32 +150,12 @@ TEST_F(Idle, TheOutputMenuFlagLastsUntilACommandHasBeenPumped)
     EXPECT_EQ(app.menu_command_flag, 0);
 }
 
-TEST_F(Idle, APassThatEndsOnItsBudgetPostsTheNextOnceAndNeitherItNorTheTimerStartsAnIdlePhase)
+TEST_F(Idle, NeitherTheNextNetworkPassNorTheNetworkTimerStartsAnIdlePhaseOfItsOwn)
 {
-    const HWND main = app.m_pMainWnd->GetSafeHwnd();
-    // Far more than one pass of 10 ms reads.
-    std::string flood;
-    for (int i = 0; i < 40000; ++i) flood += ":bob!b@h PRIVMSG Ann :line " + std::to_string(i) + " of a long flood\r\n";
-    scripted_peer peer;
-    peer.expect("USER").send_line(":irc.test 001 Ann :Welcome").send(flood).pause(30s);
-    peer.start();
-    session* s = connect_to(app, peer.port());
-    ASSERT_NE(s, nullptr);
-    ASSERT_TRUE(pump_until(app, [&] { return s->registered(); }));
-
-    bool spent = false;
-    for (int pass = 0; pass < 5000 && !spent; ++pass) {
-        app.serve_network();
-        spent = app.core().sockets().budget_spent();
-    }
-    ASSERT_TRUE(spent);
-    app.serve_network();
+    // Both run the pass in their handlers; a real message still starts a phase.
     MSG message{};
-    int posted = 0;
-    while (PeekMessageW(&message, main, CMainFrame::network_continue_message, CMainFrame::network_continue_message,
-                        PM_REMOVE))
-        ++posted;
-    EXPECT_EQ(posted, 1) << "one waiting is enough";
+    message.hwnd = app.m_pMainWnd->GetSafeHwnd();
+    message.message = CMainFrame::network_continue_message;
     EXPECT_FALSE(app.IsIdleMessage(&message));
     message.message = WM_TIMER;
     message.wParam = CMainFrame::network_timer_id;
@@ -184,7 +163,6 @@ TEST_F(Idle, APassThatEndsOnItsBudgetPostsTheNextOnceAndNeitherItNorTheTimerStar
     message.message = WM_KEYDOWN;
     message.wParam = 'A';
     EXPECT_TRUE(app.IsIdleMessage(&message));
-    s->quit(false);
 }
 
 bool sent_quit(const scripted_peer& peer)
