@@ -2,7 +2,7 @@
 // output_batch: chat windows show what an idle pass brings as one batch.
 // Under Wine every call that reaches the window manager costs tens of
 // microseconds and a paint milliseconds, so a message that arrives inside a
-// pass waits in its view, already formatted; the views are flushed when the
+// pass waits in its view (formatted only when shown); the views are flushed when the
 // pass ends, but while messages keep coming at most every flush_interval_ms:
 // the pass that brings nothing new flushes the rest. Outside a pass a view
 // shows a message at once.

@@ -229,6 +229,9 @@ protected:
     virtual bool ask_channel_to_join(session& s, std::string& channel);
     // Opens the notify popup on the request; false when it could not be made.
     virtual bool open_notify_popup(const counted_ptr<notify_listener_handle>& request);
+    // The sockets' part of a network pass: true when it ended on its budget
+    // with the network still busy. Tests make the network as busy as they need.
+    virtual bool poll_network();
 
     static const fw::message_entry message_entries[];
 

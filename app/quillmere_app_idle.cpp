@@ -55,14 +55,20 @@ BOOL CQuillmereApp::IsIdleMessage(MSG* message)
 void CQuillmereApp::serve_network()
 {
     output_batch.begin_pass();
-    core_.sockets().poll(network_budget_ms);
+    const bool busy = poll_network();
     core_.timers().poll();
     const bool shown = output_batch.end_pass(GetTickCount64());
     show_queued_warnings();
     // Also writes out and closes the logs this pass wrote to, so none stays open
     // while the program waits.
     core_.logger().flush_queue();
-    if (core_.sockets().budget_spent()) come_back_for_more(shown);
+    if (busy) come_back_for_more(shown);
+}
+
+bool CQuillmereApp::poll_network()
+{
+    socket_manager& sockets = core_.sockets();
+    return sockets.poll(network_budget_ms) && sockets.budget_spent();
 }
 
 void CQuillmereApp::come_back_for_more(bool shown)

@@ -15,14 +15,13 @@ public:
     // Characters of `members` from 0x80 up are not ASCII and are left out.
     constexpr explicit ascii_set(std::string_view members)
     {
-        for (const char c : members) add(c);
+        for (const char c : members) add_unit(static_cast<unsigned char>(c));
     }
 
     template <typename Char>
     constexpr void add(Char c)
     {
-        const auto unit = static_cast<std::make_unsigned_t<Char>>(c);
-        if (unit < 0x80) bits_[unit >> 6] |= std::uint64_t{1} << (unit & 63);
+        add_unit(static_cast<std::make_unsigned_t<Char>>(c));
     }
 
     // Any character type: a unit from 0x80 up is never a member, whatever its low byte.
@@ -34,6 +33,11 @@ public:
     }
 
 private:
+    constexpr void add_unit(std::uint32_t unit)
+    {
+        if (unit < 0x80) bits_[unit >> 6] |= std::uint64_t{1} << (unit & 63);
+    }
+
     std::uint64_t bits_[2] = {0, 0};
 };
 

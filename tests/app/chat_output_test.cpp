@@ -145,6 +145,38 @@ TEST_F(ChatOutput, ABatchOfMoreThanTheOutputKeepsFormatsAndAppendsOnlyTheKeptTai
     EXPECT_EQ(channel.history().size(), 10u);
 }
 
+TEST_F(ChatOutput, ABatchThatABusyNetworkPassShowsIsDrawnAtOnceAndOneOfAQuietPassWaitsForItsPaint)
+{
+    chat_target& channel = join("#t");
+    look_at(channel);
+    const HWND output = view_of(channel)->output.GetSafeHwnd();
+    const HWND main = main_frame().GetSafeHwnd();
+    RedrawWindow(main, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ASSERT_FALSE(GetUpdateRect(output, nullptr, FALSE));
+
+    int next = 1;
+    bool busy = false;
+    bool brings = true;
+    app.network_pass = [&] {
+        if (brings) say("#t", next++);
+        return busy;
+    };
+    app.OnIdle(0);  // the first batch is always due
+    EXPECT_TRUE(GetUpdateRect(output, nullptr, FALSE)) << "the loop waits next, and the paint comes then";
+    EXPECT_NE(output_text(channel).find(L"line 0001"), std::wstring::npos);
+    RedrawWindow(main, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+
+    // The next pass follows a busy one before any paint could: a batch it
+    // shows is drawn before it goes on. (A pass that brings nothing new shows
+    // what waits, however soon after the last batch.)
+    busy = true;
+    app.OnIdle(0);
+    brings = false;
+    app.OnIdle(0);
+    EXPECT_FALSE(GetUpdateRect(output, nullptr, FALSE));
+    EXPECT_NE(output_text(channel).find(L"line 0002"), std::wstring::npos);
+}
+
 TEST_F(ChatOutput, AMessageInAQuietWindowShowsWhenItsPassEndsAndShowMessageFlushesAWaitingBatch)
 {
     chat_target& channel = join("#t");

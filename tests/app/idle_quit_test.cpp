@@ -165,6 +165,42 @@ TEST_F(Idle, NeitherTheNextNetworkPassNorTheNetworkTimerStartsAnIdlePhaseOfItsOw
     EXPECT_TRUE(app.IsIdleMessage(&message));
 }
 
+// Takes the posted message of the next network pass, when one waits, and
+// dispatches it as the message loop would.
+bool run_posted_pass(HWND frame)
+{
+    MSG message;
+    if (!PeekMessageW(&message, frame, CMainFrame::network_continue_message, CMainFrame::network_continue_message,
+                      PM_REMOVE))
+        return false;
+    DispatchMessageW(&message);
+    return true;
+}
+
+TEST_F(Idle, APassThatEndsOnItsBudgetIsFollowedByOneMoreAtOnceUntilTheNetworkRunsDry)
+{
+    const HWND frame = app.m_pMainWnd->GetSafeHwnd();
+    int passes = 0;
+    int busy = 0;
+    app.network_pass = [&] {
+        ++passes;
+        return busy > 0 && busy-- > 0;
+    };
+
+    EXPECT_TRUE(app.OnIdle(0));
+    EXPECT_FALSE(run_posted_pass(frame)) << "a quiet network waits for the next message or tick";
+
+    busy = 3;
+    app.OnIdle(0);
+    app.OnIdle(0);
+    EXPECT_EQ(passes, 3);
+    EXPECT_TRUE(run_posted_pass(frame));
+    EXPECT_EQ(passes, 4) << "the posted message runs one pass, which is busy again";
+    EXPECT_TRUE(run_posted_pass(frame)) << "one next pass waits at a time, however many passes were busy";
+    EXPECT_EQ(passes, 5);
+    EXPECT_FALSE(run_posted_pass(frame)) << "the network ran dry";
+}
+
 bool sent_quit(const scripted_peer& peer)
 {
     const auto lines = peer.received_lines();
