@@ -1,11 +1,13 @@
 #include "app/chat_frame.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/main_frame.h"
 #include "app/quillmere_app.h"
 #include "app/quillmere_doc.h"
 #include "app/quillmere_view.h"
+#include "foundation/desktop.h"
 #include "irc/query.h"
 #include "irc/session_manager.h"
 
@@ -93,18 +95,31 @@ chat_frame_state::chat_frame_state()
 {
 }
 
+chat_target* chat_frame_state::release_target()
+{
+    document_ = nullptr;
+    return std::exchange(target_, nullptr);
+}
+
 chat_target* chat_frame_state::live_target() const
 {
     return document_ && !document_->closing() ? target_ : nullptr;
 }
 
-void chat_frame_state::pre_create(CREATESTRUCTW& cs) const
+void chat_frame_state::pre_create(CREATESTRUCTW& cs, bool desktop) const
 {
     static const window_settings none{};
     const chat_target* target = live_target();
     CQuillmereApp& app = *get_app();
-    const frame_creation_bounds bounds = chat_frame_bounds(CMainFrame::last_normal_size, app.settings.RememberWindowPos,
-                                                           target ? app.GetWindowSettings(*target) : none);
+    frame_creation_bounds bounds = chat_frame_bounds(CMainFrame::last_normal_size, app.settings.RememberWindowPos,
+                                                     target ? app.GetWindowSettings(*target) : none);
+    if (desktop && bounds.has_position) {
+        const RECT fitted = fit_to_nearest_work_area(window_bounds{bounds.x, bounds.y, bounds.cx, bounds.cy});
+        bounds.x = fitted.left;
+        bounds.y = fitted.top;
+        bounds.cx = fitted.right - fitted.left;
+        bounds.cy = fitted.bottom - fitted.top;
+    }
     if (bounds.has_position) {
         cs.x = bounds.x;
         cs.y = bounds.y;

@@ -56,11 +56,15 @@ public:
 
     // The target while its document is open; null while the document closes.
     chat_target* live_target() const;
-    // Only the constructor's, for the tab bar to know the frame by.
+    // The constructor's, for the tab bar to know the frame by, until released.
     chat_target* target() const { return target_; }
+    // Lets go of the target and the document for good; returns the target held
+    // until now (null when it was released before).
+    chat_target* release_target();
     bool first_activation() const { return first_activation_; }
 
-    void pre_create(CREATESTRUCTW& cs) const;
+    // A desktop frame's remembered place is brought onto the nearest monitor.
+    void pre_create(CREATESTRUCTW& cs, bool desktop) const;
     // The show command of this activation.
     int show_command(bool desktop, int show) const;
     // Placements are recorded from the end of the first activation on.

@@ -37,13 +37,23 @@ CChildFrame::CChildFrame()
 
 CChildFrame::~CChildFrame()
 {
-    if (window_observer* tabs = get_app()->GetTabBar()) tabs->window_removed(this, target());
+    report_removed();
+}
+
+void CChildFrame::report_removed()
+{
+    // The window goes while its target still exists (a target that goes closes
+    // its windows first); deleting this object may wait until the message that
+    // closed the window returns, by when the target may have been freed.
+    chat_target* const shown = state_.release_target();
+    if (!shown) return;
+    if (window_observer* tabs = get_app()->GetTabBar()) tabs->window_removed(this, shown);
 }
 
 BOOL CChildFrame::PreCreateWindow(CREATESTRUCTW& cs)
 {
     if (!CMDIChildWnd::PreCreateWindow(cs)) return FALSE;
-    state_.pre_create(cs);
+    state_.pre_create(cs, false);
     return TRUE;
 }
 
@@ -127,6 +137,7 @@ LRESULT CChildFrame::OnCreate(WPARAM wparam, LPARAM lparam)
 LRESULT CChildFrame::OnDestroy(WPARAM wparam, LPARAM lparam)
 {
     remove_window_menu(*this, window_menu);
+    report_removed();
     return CFrameWnd::OnDestroy(wparam, lparam);
 }
 

@@ -13,7 +13,8 @@
 
 class CChildFrame : public CMDIChildWnd {
 public:
-    // Announced to the main window's tab bar from construction to destruction.
+    // Announced to the main window's tab bar from construction until its window
+    // goes (or, for a window never made, until destruction).
     CChildFrame();
     ~CChildFrame() override;
 
@@ -54,6 +55,9 @@ public:
     const fw::message_map* GetMessageMap() const override { return &messages; }
 
 private:
+    // Tells the tab bar that this window no longer shows its target, once.
+    void report_removed();
+
     chat_frame_state state_;
 };
 

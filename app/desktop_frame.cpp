@@ -36,7 +36,7 @@ BOOL CDesktopFrame::PreCreateWindow(CREATESTRUCTW& cs)
 {
     if (!CFrameWnd::PreCreateWindow(cs)) return FALSE;
     cs.style |= WS_CLIPCHILDREN;
-    state_.pre_create(cs);
+    state_.pre_create(cs, true);
     return TRUE;
 }
 

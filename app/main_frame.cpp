@@ -98,10 +98,12 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCTW& cs)
     // A frame maximised before it ever had a normal size stored an empty
     // rectangle: the window keeps the system's place then.
     if (rect.right > rect.left && rect.bottom > rect.top) {
-        cs.x = rect.left;
-        cs.y = rect.top;
-        cs.cx = rect.right - rect.left;
-        cs.cy = rect.bottom - rect.top;
+        // The screen may have changed since: a monitor gone, a smaller one.
+        const RECT fitted = fit_to_nearest_work_area(bounds_of(rect));
+        cs.x = fitted.left;
+        cs.y = fitted.top;
+        cs.cx = fitted.right - fitted.left;
+        cs.cy = fitted.bottom - fitted.top;
     }
     return TRUE;
 }
@@ -155,8 +157,10 @@ LRESULT CMainFrame::OnDestroy(WPARAM wparam, LPARAM lparam)
 LRESULT CMainFrame::OnClose(WPARAM wparam, LPARAM lparam)
 {
     CQuillmereApp& app = *get_app();
-    app.settings.DisplayToolBar = tool_bar.IsWindowVisible();
-    app.settings.DisplayStatusBar = status_bar.IsWindowVisible();
+    // The bars' own state: on the final close the frame is hidden already, and
+    // with it every bar's window.
+    app.settings.DisplayToolBar = tool_bar.IsVisible() != FALSE;
+    app.settings.DisplayStatusBar = status_bar.IsVisible() != FALSE;
     if (app.quitting) return CMDIFrameWnd::OnClose(wparam, lparam);
     // The first close only hides the program: the quit message makes every
     // online session say goodbye, and the last one to go closes the frame.

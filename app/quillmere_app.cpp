@@ -105,11 +105,13 @@ BOOL CQuillmereApp::InitInstance()
     const std::wstring stored_language = utf8_to_utf16(settings.Language);
     std::wstring language = stored_language;
     if (language.empty() && !choose_language(language)) return FALSE;
-    if (!load_language_library(language)) return FALSE;
-    if (language != stored_language) {
+    // A language whose library does not load is not kept: the program goes on
+    // in its own texts and asks again at the next start.
+    const bool loaded = load_language_library(language);
+    if (language != stored_language || !loaded) {
         // The template defaults come from the chosen language's string table.
         load_settings(settings);
-        settings.Language = utf16_to_utf8(language);
+        settings.Language = loaded ? utf16_to_utf8(language) : std::string();
     }
 
     theme_manager::built_in_theme_name = [] { return resource_utf8(IDS_BUILT_IN_THEME); };
@@ -200,6 +202,7 @@ bool CQuillmereApp::load_language_library(const std::wstring& language)
         const HMODULE library = LoadLibraryW(entry.library.c_str());
         if (!library) {
             AfxMessageBox((L"Cannot find/load " + entry.library).c_str(), MB_ICONWARNING);
+            AfxSetResourceHandle(AfxGetInstanceHandle());
             return false;
         }
         AfxSetResourceHandle(library);

@@ -241,6 +241,8 @@ public:
 
 private:
     void add_chat_templates();
+    // Makes the language's library the resource module; false, after one
+    // message, when it does not load (the program's own texts stay).
     bool load_language_library(const std::wstring& language);
     void load_start_up_texts();
     void make_data_folders();

@@ -13,6 +13,7 @@
 #include "app/quillmere_doc.h"
 #include "app/quillmere_view.h"
 #include "app/recent_server_list.h"
+#include "app/view_options.h"
 #include "dialogs/dcc_dialogs.h"
 #include "dialogs/edit_appearance_dialog.h"
 #include "foundation/text_conversion.h"
@@ -113,7 +114,7 @@ void CQuillmereApp::show_target(chat_target& target)
 
 void CQuillmereApp::is_utf8(chat_target& target, bool& answer)
 {
-    answer = effective(GetWindowSettings(target).encoding, settings.FormatEncoding) == 1;
+    answer = is_utf8_encoding(effective(GetWindowSettings(target).encoding, settings.FormatEncoding));
 }
 
 void CQuillmereApp::dcc_offer_received(dcc_offer& offer)

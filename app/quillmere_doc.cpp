@@ -98,6 +98,18 @@ void CQuillmereDoc::OnCloseDocument()
     CDocument::OnCloseDocument();
 }
 
+bool CQuillmereDoc::own_nick_line(const irc_message& message, const std::function<bool()>& decide)
+{
+    const auto [entry, made] = own_nick_lines_.try_emplace(message.id, false);
+    if (!made) return entry->second;
+    entry->second = decide();
+    const bool own = entry->second;
+    // Lines the history no longer holds are never shown again.
+    if (target_ && !target_->history().empty())
+        own_nick_lines_.erase(own_nick_lines_.begin(), own_nick_lines_.lower_bound(target_->history().front().id));
+    return own;
+}
+
 void CQuillmereDoc::message_added(chat_target&, irc_message& message, void* extra)
 {
     UpdateAllViews(nullptr, reinterpret_cast<LPARAM>(&message), reinterpret_cast<LPARAM>(extra));

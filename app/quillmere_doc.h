@@ -16,6 +16,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "foundation/timer.h"
@@ -44,6 +47,12 @@ public:
     chat_target* target() const { return target_; }
     // The target is being destroyed and the document closes for that reason.
     bool closing() const { return closing_; }
+
+    // Whether a NICK, JOIN or KICK line concerns the user's own nick. The first
+    // window to show the message decides (decide); the answer is kept while the
+    // target's history holds the message, so that a rebuilt output shows the
+    // line as it was shown live although the nick has changed since.
+    bool own_nick_line(const irc_message& message, const std::function<bool()>& decide);
 
     // The text passed is ignored: the title is always the target's.
     void SetTitle(const wchar_t* ignored) override;
@@ -74,6 +83,8 @@ private:
 
     chat_target* target_;
     bool closing_ = false;
+    // By message id: whether the line concerns the own nick.
+    std::map<std::uint32_t, bool> own_nick_lines_;
 };
 
 // The window title of a target: its caption, for a channel without IRC codes.

@@ -1,6 +1,5 @@
 #include "app/quillmere_view.h"
 
-#include "app/background_image_cache.h"
 #include "app/quillmere_app.h"
 #include "app/quillmere_doc.h"
 #include "irc/session.h"
@@ -87,7 +86,6 @@ CQuillmereView::~CQuillmereView()
         room->member_subject().remove_observer(this);
     if (target_) target_->remove_observer(this);
     if (active_view == this) active_view = nullptr;
-    if (!background_image_path_.empty()) background_images().release(background_image_path_);
 }
 
 CQuillmereView* CQuillmereView::GetActiveView()

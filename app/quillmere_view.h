@@ -36,6 +36,7 @@
 #include "app/output_batch.h"
 #include "app/view_options.h"
 #include "appearance/appearance.h"
+#include "appearance/background_image_cache.h"
 #include "appearance/window_settings.h"
 #include "dialogs/text_view_wnd.h"
 #include "framework/gdi_objects.h"
@@ -146,7 +147,7 @@ public:
     const view_options& options() const { return options_; }
     int line_height() const { return line_height_; }
     HFONT font() const { return font_; }
-    HBITMAP background_bitmap() const { return background_bitmap_; }
+    HBITMAP background_bitmap() const { return background_.get(); }
     int member_list_width() const { return member_list_width_; }
     bool replaying() const { return replaying_; }
 
@@ -208,7 +209,10 @@ private:
 
     // One message of the history as a paragraph of the output.
     void DisplayMessage(const irc_message& message);
+    // Whether the line concerns the own nick as the session knows it now.
     bool IsOwnNickMessage(const irc_message& message) const;
+    // The same, as it was when the line was first shown.
+    bool IsOwnLine(const irc_message& message) const;
     // Formats the message and appends it; false when it shows nothing.
     bool AppendMessage(const irc_message& message, bool self);
     void drop_waiting_output();
@@ -253,8 +257,7 @@ private:
     chat_target* target_;
     encoding_mode encoding_ = 1;  // the template makes wide controls
     view_options options_;
-    std::string background_image_path_;
-    HBITMAP background_bitmap_ = nullptr;  // the cache's
+    shared_bitmap background_;
     unique_brush background_brush_;
     CFont font_;
     int line_height_ = 0;

@@ -7,6 +7,7 @@
 #include "app/main_frame.h"
 #include "app/message_paragraph.h"
 #include "app/quillmere_app.h"
+#include "app/quillmere_doc.h"
 #include "app/quillmere_view.h"
 #include "app/window_observer.h"
 #include "appearance/irc_control_codes.h"
@@ -73,10 +74,21 @@ bool CQuillmereView::IsOwnNickMessage(const irc_message& message) const
     }
 }
 
+bool CQuillmereView::IsOwnLine(const irc_message& message) const
+{
+    if (message.kind != message_kinds::nick && message.kind != message_kinds::join &&
+        message.kind != message_kinds::kick)
+        return false;
+    // The own nick of the time the line was first shown, not of now.
+    auto* document = dynamic_cast<CQuillmereDoc*>(GetDocument());
+    const auto decide = [this, &message] { return IsOwnNickMessage(message); };
+    return document ? document->own_nick_line(message, decide) : decide();
+}
+
 void CQuillmereView::DisplayMessage(const irc_message& message)
 {
     if (!target_ || !output.m_hWnd || !window_shows_kind(message.kind, target_->type())) return;
-    const bool self = IsOwnNickMessage(message);
+    const bool self = IsOwnLine(message);
     if (message.kind == message_kinds::nick) {
         const session& s = target_->session();
         if (target_->core().is_ignored(target_->casemapping(), s.server().id(), hostmask(message.prefix, s.casemapping())))
@@ -158,6 +170,9 @@ void CQuillmereView::flush_output()
 void CQuillmereView::drop_waiting_output()
 {
     waiting_.clear();
+    // Forgotten by the batch, the view would never be flushed: a member list
+    // frozen in this pass draws again now.
+    thaw_member_list();
     if (CQuillmereApp* app = get_app()) app->output_batch.forget(*this);
 }
 

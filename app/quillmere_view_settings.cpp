@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "app/background_image_cache.h"
 #include "app/quillmere_app.h"
 #include "app/quillmere_view.h"
 #include "framework/desktop_controls.h"
@@ -68,7 +67,7 @@ void CQuillmereView::ApplyWindowSettings()
     apply_alignment(wanted.alignment);
 
     if (output.m_hWnd) {
-        vx_background background{background_bitmap_, look.background_image_position};
+        vx_background background{background_.get(), look.background_image_position};
         output.SendMessage(VXM_SETBACKGROUNDIMAGE, 0, reinterpret_cast<LPARAM>(&background));
         vx_effect outline{look.outline, look.outline_colour};
         output.SendMessage(VXM_SETOUTLINE, 0, reinterpret_cast<LPARAM>(&outline));
@@ -90,9 +89,7 @@ void CQuillmereView::take_background_image(const std::string& path)
 {
     // The new image is taken before the old one is let go, so the same image
     // keeps its bitmap.
-    background_bitmap_ = path.empty() ? nullptr : background_images().acquire(path);
-    if (!background_image_path_.empty()) background_images().release(background_image_path_);
-    background_image_path_ = path;
+    background_ = background_images().acquire(path);
 }
 
 void CQuillmereView::make_font_and_brush(const appearance& look)

@@ -63,8 +63,10 @@ void load_settings(settings& options)
         const std::wstring name = value_name(field);
         switch (field.kind) {
         case setting_kind::int32:
-            options.*field.int32_member =
-                static_cast<std::int32_t>(app.GetProfileInt(section, name.c_str(), field.number_default));
+            // What the option pages would refuse (a hand-edited value, or one
+            // from another version) is brought to their nearest limit.
+            options.*field.int32_member = within_range(
+                field, static_cast<std::int32_t>(app.GetProfileInt(section, name.c_str(), field.number_default)));
             break;
         case setting_kind::boolean:
             options.*field.bool_member = app.GetProfileInt(section, name.c_str(), field.number_default) != 0;

@@ -11,7 +11,7 @@
 #include "model/settings.h"
 
 struct view_options {
-    encoding_mode encoding = 1;  // 0 the ANSI code page; anything else UTF-8
+    encoding_mode encoding = 1;  // 1 UTF-8; anything else the ANSI code page
     alignment_mode alignment = 0;
     formatting_mode formatting = formatting_display;
     std::int32_t spacing_before = 0;
@@ -40,5 +40,9 @@ struct view_options {
 
 view_options effective_view_options(const window_settings& window, const settings& global);
 
-// Controls of encoding 0 are ANSI windows that take text in the system's code page.
-constexpr bool is_ansi_encoding(encoding_mode encoding) { return encoding == 0; }
+// A conversation is in UTF-8 only with encoding 1: the view and the client
+// core's question (CQuillmereApp::is_utf8) go by this one rule, so a stored
+// value of 2 or more is ANSI for both.
+constexpr bool is_utf8_encoding(encoding_mode encoding) { return encoding == 1; }
+// Controls of the other encodings are ANSI windows that take text in the system's code page.
+constexpr bool is_ansi_encoding(encoding_mode encoding) { return !is_utf8_encoding(encoding); }

@@ -6,7 +6,6 @@
 
 #include "foundation/ansi_path.h"
 #include "foundation/text_conversion.h"
-#include "vellix/vellix.h"
 
 namespace {
 
@@ -65,12 +64,4 @@ HBITMAP load_background_image(const std::string& path)
     struct _stat status {};
     if (narrow.empty() || _stat(narrow.c_str(), &status) != 0 || (status.st_mode & _S_IFREG) == 0) return nullptr;
     return load_png_bitmap(narrow);
-}
-
-void background_image::show(HWND view, const appearance& look)
-{
-    unique_bitmap loaded(load_background_image(look.background_image));
-    vx_background background{loaded.get(), look.background_image_position};
-    SendMessageW(view, VXM_SETBACKGROUNDIMAGE, 0, reinterpret_cast<LPARAM>(&background));
-    bitmap_ = std::move(loaded);
 }

@@ -8,7 +8,6 @@
 #include <string>
 #include <type_traits>
 
-#include "appearance/appearance.h"
 #include "appearance/png_decode.h"
 
 struct bitmap_deleter {
@@ -30,15 +29,3 @@ HBITMAP load_png_bitmap(const std::string& path);
 // An appearance's background image path (UTF-8) as a bitmap: null for an
 // empty path and anything but an existing file.
 HBITMAP load_background_image(const std::string& path);
-
-// The background image of one text view window. show hands the window the
-// look's image and placement, then lets the previous bitmap go; the window
-// must be gone, or shown another image, before this object is.
-class background_image {
-public:
-    void show(HWND view, const appearance& look);
-    HBITMAP bitmap() const { return bitmap_.get(); }
-
-private:
-    unique_bitmap bitmap_;
-};

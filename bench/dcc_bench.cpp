@@ -1,7 +1,8 @@
 // DCC benchmark: one client core offers a file, another accepts it, both over
 // loopback and both polled the way the idle loop polls (a 10 ms socket pass and
-// the timers, in turn). Prints MiB/s each way: a chunk of 1,024 bytes waits for
-// its acknowledgement, so the figure is a measure of round trips.
+// the timers, in turn). Prints MiB/s each way, and the CPU time the process spent
+// meanwhile; on a loaded machine the wall-clock rate follows the load, the CPU
+// time much less.
 //
 //   dcc_bench [MiB]        (default 16)
 
@@ -78,27 +79,53 @@ bool idle_until(bench_client& a, bench_client& b, Condition condition)
     return true;
 }
 
-// One transfer from `from` to `to`; MiB/s, or 0 when it failed.
-double transfer(bench_client& from, bench_client& to, const std::wstring& source, const std::wstring& target,
-                std::uint32_t size)
+double seconds_of(const FILETIME& time)
 {
+    return (std::uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime) / 1e7;
+}
+
+// User and kernel time of the process so far.
+double cpu_seconds()
+{
+    FILETIME created{}, exited{}, kernel{}, user{};
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    return seconds_of(kernel) + seconds_of(user);
+}
+
+struct result {
+    double rate = 0;  // MiB/s; 0 when the transfer failed
+    double cpu = 0;   // seconds
+};
+
+// One transfer from `from` to `to`.
+result transfer(bench_client& from, bench_client& to, const std::wstring& source, const std::wstring& target,
+                const std::string& content)
+{
+    const auto size = static_cast<std::uint32_t>(content.size());
+    // A run that failed may have left them; a download replaces neither unasked.
+    DeleteFileW(target.c_str());
+    DeleteFileW((target + L".part").c_str());
     std::string path = to_ansi_path(source);
     for (char& c : path)
         if (c == '\\') c = '/';
-    if (!from.core.dcc().send_file(from.connection(), "peer", path, "bench.bin")) return 0;
+    if (!from.core.dcc().send_file(from.connection(), "peer", path, "bench.bin")) return {};
     const std::uint16_t port = from.core.dcc().transfers().back()->port();
 
     const auto start = steady::now();
-    if (!to.core.dcc().receive_file(INADDR_LOOPBACK, port, utf16_to_utf8(target), size)) return 0;
+    const double cpu_before = cpu_seconds();
+    if (!to.core.dcc().receive_file(INADDR_LOOPBACK, port, utf16_to_utf8(target), size)) return {};
     const bool done = idle_until(from, to, [&] {
         return from.core.dcc().transfers().empty() && to.core.dcc().transfers().empty();
     });
     const double seconds = std::chrono::duration<double>(steady::now() - start).count();
+    const double cpu = cpu_seconds() - cpu_before;
 
     std::string arrived;
-    if (!done || !read_stored_file(target, arrived) || arrived.size() != size) return 0;
+    const bool whole = done && read_stored_file(target, arrived) && arrived == content;
     DeleteFileW(target.c_str());
-    return size / (1024.0 * 1024.0) / seconds;
+    DeleteFileW((target + L".part").c_str());
+    if (!whole) return {};
+    return {size / (1024.0 * 1024.0) / seconds, cpu};
 }
 
 }  // namespace
@@ -138,9 +165,9 @@ int main(int argc, char** argv)
     } ways[] = {{"ann -> bob", ann, bob}, {"bob -> ann", bob, ann}};
     std::printf("DCC SEND of %d MiB over loopback, both clients polled as the idle loop does\n", mib);
     for (const auto& way : ways) {
-        const double rate = transfer(way.from, way.to, source, target, size);
-        if (rate == 0) status = 1;
-        std::printf("  %s: %8.2f MiB/s%s\n", way.name, rate, rate == 0 ? "  (failed)" : "");
+        const result r = transfer(way.from, way.to, source, target, content);
+        if (r.rate == 0) status = 1;
+        std::printf("  %s: %8.2f MiB/s, %.2f s CPU%s\n", way.name, r.rate, r.cpu, r.rate == 0 ? "  (failed)" : "");
     }
 
     DeleteFileW(source.c_str());

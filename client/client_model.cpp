@@ -19,15 +19,14 @@ client_model::client_model(client_core& core)
       connection_scripts_(identities_),
       auto_joins_(identities_),
       notifies_(core),
-      sessions_(core, random_, identities_, servers_, socket_link_, auto_joins_, connection_scripts_, ignores_,
-                notifies_, auto_modes_),
+      sessions_(core, random_, identities_, servers_, socket_link_, ignores_),
       dcc_(core, sockets_, timers_),
       logger_(core, sessions_),
       // The runner subscribes first, so a session types its scripts before it joins.
-      script_runner_(sessions_),
-      auto_join_performer_(random_, sessions_, identities_.entries(), servers_),
-      notify_monitor_(sessions_),
-      auto_mode_performer_(sessions_)
+      script_runner_(sessions_, connection_scripts_),
+      auto_join_performer_(random_, sessions_, auto_joins_, identities_.entries(), servers_),
+      notify_monitor_(sessions_, notifies_, ignores_),
+      auto_mode_performer_(sessions_, auto_modes_)
 {
     subscribe();
 }

@@ -33,9 +33,11 @@ void CConnectionPage::DoDataExchange(CDataExchange* dx)
     DDX_Radio(dx, IDC_CONNECTION_SAME_SERVER, reconnect_server_);
     DDX_Check(dx, IDC_CONNECTION_RECONNECT, reconnect_enabled_);
     DDX_Text(dx, IDC_CONNECTION_RETRIES, retries_);
-    DDV_MinMaxUInt(dx, retries_, 1, 1000);
+    const setting_field& retries = int32_setting(&settings::ReconnectRetries);
+    DDV_MinMaxUInt(dx, retries_, static_cast<UINT>(retries.lowest), static_cast<UINT>(retries.highest));
     DDX_Text(dx, IDC_CONNECTION_INTERVAL, interval_);
-    DDV_MinMaxUInt(dx, interval_, 30, 3600);
+    const setting_field& interval = int32_setting(&settings::DisconnectTimeout);
+    DDV_MinMaxUInt(dx, interval_, static_cast<UINT>(interval.lowest), static_cast<UINT>(interval.highest));
     if (!dx->m_bSaveAndValidate) {
         enable_reconnection(reconnect_enabled_ == 1);
         return;

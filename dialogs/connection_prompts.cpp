@@ -1,5 +1,7 @@
 #include "dialogs/connection_prompts.h"
 
+#include <utility>
+
 #include "dialogs/language_list.h"
 #include "dialogs/nickname_rules.h"
 #include "framework/cstring_text.h"
@@ -101,7 +103,15 @@ BOOL CSelectLanguageDialog::OnInitDialog()
     languages_.ResetContent();
     CString list;
     list.LoadString(IDS_LANGUAGES);
-    for (const language_entry& entry : parse_language_list(list.str())) languages_.AddString(entry.name.c_str());
+    // A library is looked for beside the program first: one that is not there
+    // would fail to load at start-up.
+    const std::wstring folder = fw::program_folder();
+    const auto ships = [&folder](const std::wstring& library) {
+        const DWORD attributes = GetFileAttributesW((folder + L"\\" + library).c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    };
+    for (const language_entry& entry : shipped_languages(parse_language_list(list.str()), ships))
+        languages_.AddString(entry.name.c_str());
     languages_.SetCurSel(0);
     return result;
 }

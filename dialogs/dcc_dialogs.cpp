@@ -82,10 +82,27 @@ std::wstring documents_folder()
     return folder.data();
 }
 
-void show_warning(unsigned text_id)
+void show_warning(unsigned text_id, const CString& detail)
 {
+    CString text = resource_text(text_id);
+    if (!detail.IsEmpty()) text += L"\n\n" + detail;
     // No owner: the dialog that reports it is gone by now.
-    fw::message_box(nullptr, resource_text(text_id).GetString(), AfxGetAppName(), MB_OK | MB_ICONWARNING);
+    fw::message_box(nullptr, text.GetString(), AfxGetAppName(), MB_OK | MB_ICONWARNING);
+}
+
+// A path as the user knows it: "\" between folders.
+std::string shown_path(std::string path)
+{
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+// A message box about a file: the string's first "%F%" is the path.
+int ask_about_file(HWND owner, unsigned text_id, const std::string& path, UINT type)
+{
+    std::string text = resource_utf8(text_id);
+    replace_first(text, "%F%", shown_path(path));
+    return fw::message_box(owner, utf8_to_utf16(text).c_str(), AfxGetAppName(), type);
 }
 
 }  // namespace
@@ -95,6 +112,25 @@ int transfer_percent(std::uint32_t done, std::uint32_t size)
     if (size == 0) return 100;
     const std::uint64_t percent = std::uint64_t{std::min(done, size)} * 100 / size;
     return static_cast<int>(percent);
+}
+
+CString transfer_failure_reason(const dcc_transfer& t)
+{
+    const bool sending = t.kind() == dcc_transfer_kind::send;
+    unsigned id = 0;
+    switch (t.end_reason()) {
+    case dcc_transfer_end::peer_left: id = sending ? IDS_RECEIVER_LEFT : IDS_SENDER_LEFT; break;
+    case dcc_transfer_end::cannot_read: id = IDS_TRANSFER_CANNOT_READ; break;
+    case dcc_transfer_end::cannot_write: id = IDS_TRANSFER_CANNOT_WRITE; break;
+    case dcc_transfer_end::cannot_place: id = IDS_TRANSFER_CANNOT_PLACE; break;
+    default: return {};
+    }
+    std::string text = resource_utf8(id);
+    replace_first(text, "%D%", std::to_string(t.bytes_done()));
+    replace_first(text, "%S%", std::to_string(t.size()));
+    replace_first(text, "%F%", shown_path(t.path()));
+    replace_first(text, "%P%", shown_path(t.partial_path()));
+    return to_cstring(text);
 }
 
 bool is_dangerous_file(const std::string& path)
@@ -232,21 +268,62 @@ LRESULT CDownloadPromptDialog::OnPaint(WPARAM, LPARAM)
 void CDownloadPromptDialog::OnOK()
 {
     if (gone()) return;
-    const std::wstring proposed = utf8_to_utf16(proposed_file_name(offer_));
+    std::wstring proposed = utf8_to_utf16(proposed_file_name(offer_));
+    for (;;) {
+        const std::optional<std::string> path = ask_save_path(proposed);
+        // The session may have ended meanwhile: the prompt has ended with it, and
+        // the offer is gone.
+        if (gone()) return;
+        if (!path) break;
+        dcc_replacing replacing;
+        const bool settled = settle_download_path(*path, replacing, proposed);
+        if (gone()) return;
+        if (!settled) continue;
+        get_dialog_shell().core().dcc().receive_file(offer_.address, offer_.port, *path, offer_.size, replacing);
+        end_now(IDOK);
+        return;
+    }
+    end_now(IDCANCEL);
+}
+
+std::optional<std::string> CDownloadPromptDialog::ask_save_path(const std::wstring& proposed)
+{
     const CString filter = resource_text(IDS_ALL_FILES_FILTER);
     CFileDialog save(FALSE, nullptr, proposed.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.GetString(), this);
     const std::wstring initial_folder = documents_folder();
     if (!initial_folder.empty()) save.m_ofn.lpstrInitialDir = initial_folder.c_str();
-    const bool chosen = save.DoModal() == IDOK;
-    // The session may have ended meanwhile: the prompt has ended with it, and the
-    // offer is gone.
-    if (gone()) return;
-    if (chosen) {
-        std::string path = to_utf8(save.GetPathName());
-        std::replace(path.begin(), path.end(), '\\', '/');
-        get_dialog_shell().core().dcc().receive_file(offer_.address, offer_.port, path, offer_.size);
+    if (save.DoModal() != IDOK) return std::nullopt;
+    std::string path = to_utf8(save.GetPathName());
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+bool CDownloadPromptDialog::settle_download_path(const std::string& path, dcc_replacing& replacing,
+                                                 std::wstring& proposed)
+{
+    const dcc_manager& dcc = get_dialog_shell().core().dcc();
+    // The save dialog has asked before a file of that name is replaced.
+    replacing.final_file = true;
+    switch (dcc.download_conflict(path)) {
+    case dcc_download_conflict::running:
+        // Two downloads never share a file: this one needs a name of its own.
+        ask_about_file(m_hWnd, IDS_DOWNLOAD_ALREADY_RUNNING, path, MB_OK | MB_ICONWARNING);
+        break;
+    case dcc_download_conflict::partial_file:
+        if (ask_about_file(m_hWnd, IDS_REPLACE_PARTIAL_FILE, path + ".part",
+                           MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) {
+            replacing.partial_file = true;
+            return true;
+        }
+        break;
+    case dcc_download_conflict::final_file:
+    case dcc_download_conflict::none:
+        return true;
     }
-    end_now(chosen ? IDOK : IDCANCEL);
+    // The save dialog again, in the same folder, with a name nothing stands in the way of.
+    const std::string free = dcc.free_download_path(path);
+    proposed = utf8_to_utf16(shown_path(free.empty() ? path : free));
+    return false;
 }
 
 void CDownloadPromptDialog::OnIgnoreUser()
@@ -349,6 +426,7 @@ void CFileTransferDialog::closed(dcc_transfer& t)
 {
     leave_transfer();
     if (t.bytes_done() != t.size()) {
+        failure_reason_ = transfer_failure_reason(t);
         PostMessage(transfer_failed_message, kind_ == dcc_transfer_kind::send ? 1 : 0);
         return;
     }
@@ -366,8 +444,9 @@ void CFileTransferDialog::closed(dcc_transfer& t)
 
 LRESULT CFileTransferDialog::OnTransferFailed(WPARAM sending, LPARAM)
 {
+    const CString reason = failure_reason_;
     end_now(IDCANCEL);
-    show_warning(sending ? IDS_UPLOAD_FAILED : IDS_FILE_TRANSFER);
+    show_warning(sending ? IDS_UPLOAD_FAILED : IDS_FILE_TRANSFER, reason);
     return 0;
 }
 

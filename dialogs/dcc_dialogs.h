@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "dialogs/bound_dialogs.h"
@@ -19,6 +20,10 @@
 // The position of a progress bar from 0 to 100 for `done` of `size` bytes; 100
 // for an empty file.
 int transfer_percent(std::uint32_t done, std::uint32_t size);
+
+// Why a transfer that ended short failed, for its warning; empty when the user
+// ended it or a network error, reported on its own, did.
+CString transfer_failure_reason(const dcc_transfer& t);
 
 // Whether opening the file (UTF-8 path) could run code: the system says its type
 // is dangerous, or it is one of the types that run as programs or scripts.
@@ -56,6 +61,14 @@ public:
     const fw::message_map* GetMessageMap() const override { return &messages; }
 
 private:
+    // The save dialog, proposing `proposed` (a name, or a path whose folder it
+    // opens in); the chosen path in UTF-8 with "/", or nothing when cancelled.
+    std::optional<std::string> ask_save_path(const std::wstring& proposed);
+    // What stands in the way of saving at `path`, put to the user: another
+    // download saving there, or the partial file of an earlier one. True when the
+    // download may go ahead, with what it may replace; false with `proposed` set
+    // to a free name when the user is to choose again.
+    bool settle_download_path(const std::string& path, dcc_replacing& replacing, std::wstring& proposed);
     // Widens the window for the text, up to the monitor's work area, and makes it
     // taller for what still does not fit. Once.
     void fit_text(HDC dc, const std::wstring& text);
@@ -111,6 +124,7 @@ private:
     CProgressCtrl progress_;
     CString file_text_;
     CString size_text_;
+    CString failure_reason_;
     dcc_transfer* transfer_;
     dcc_transfer_kind kind_;
     UINT_PTR timer_ = 0;

@@ -101,7 +101,7 @@ BOOL CEditAppearanceDialog::OnInitDialog()
 
 void CEditAppearanceDialog::load_image()
 {
-    background_bitmap_.reset(load_background_image(m_theme.background_image));
+    background_bitmap_ = background_images().acquire(m_theme.background_image);
 }
 
 std::array<CFont, 8> CEditAppearanceDialog::make_fonts() const
@@ -281,7 +281,7 @@ void CEditAppearanceDialog::OnImagePathChanged()
 {
     if (!initialised_) return;
     // The swatches are shown no image before the old one goes.
-    unique_bitmap previous = std::move(background_bitmap_);
+    shared_bitmap previous = std::move(background_bitmap_);
     UpdateSwatches();
     previous.reset();
 

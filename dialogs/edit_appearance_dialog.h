@@ -15,7 +15,7 @@
 #include <array>
 #include <cstdint>
 
-#include "appearance/png_bitmap.h"
+#include "appearance/background_image_cache.h"
 #include "appearance/theme.h"
 #include "dialogs/dialog_base.h"
 #include "dialogs/text_view_wnd.h"
@@ -90,7 +90,7 @@ private:
     fw::unique_gdi<HBRUSH> background_brush_;
     // By the style bits 1, 2 and 4.
     std::array<CFont, 8> fonts_;
-    unique_bitmap background_bitmap_;
+    shared_bitmap background_bitmap_;
     // The image path's edit reports changes only once the swatches exist.
     bool initialised_ = false;
 };

@@ -67,7 +67,7 @@ CEditKeywordDialog::CEditKeywordDialog(keyword_list& list, const keyword_entry* 
     const LOGFONTW font = appearance_font(look_);
     preview_font_.CreateFontIndirect(&font);
     // Null for a missing or unreadable image: the preview goes without one.
-    background_.reset(load_background_image(look_.background_image));
+    background_ = background_images().acquire(look_.background_image);
 }
 
 BOOL CEditKeywordDialog::OnInitDialog()

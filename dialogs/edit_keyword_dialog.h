@@ -13,7 +13,7 @@
 #include <type_traits>
 
 #include "appearance/appearance.h"
-#include "appearance/png_bitmap.h"
+#include "appearance/background_image_cache.h"
 #include "dialogs/dialog_base.h"
 #include "framework/basic_controls.h"
 #include "framework/cstring.h"
@@ -69,6 +69,6 @@ private:
     std::string keyword_before_;
     appearance look_;  // the current theme's, when the dialog was made
     CFont preview_font_;
-    unique_bitmap background_;
+    shared_bitmap background_;
     std::unique_ptr<std::remove_pointer_t<HBRUSH>, brush_deleter> background_brush_;
 };

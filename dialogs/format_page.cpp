@@ -47,7 +47,8 @@ void CFormatPage::DoDataExchange(CDataExchange* dx)
 {
     DDX_Check(dx, IDC_FORMAT_SAME_STYLE_NO_SPACE, same_style_no_space_);
     DDX_Text(dx, IDC_FORMAT_BUFFER_SIZE, buffer_size_);
-    DDV_MinMaxUInt(dx, buffer_size_, 100, 10000);
+    const setting_field& buffer_size = int32_setting(&settings::FormatBufferSize);
+    DDV_MinMaxUInt(dx, buffer_size_, static_cast<UINT>(buffer_size.lowest), static_cast<UINT>(buffer_size.highest));
     if (dx->m_bSaveAndValidate) copy().FormatBufferSize = static_cast<std::int32_t>(buffer_size_);
 }
 

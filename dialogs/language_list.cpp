@@ -11,3 +11,11 @@ std::vector<language_entry> parse_language_list(const std::wstring& text)
     for (std::size_t i = 0; i + 1 < lines.size(); i += 2) languages.push_back({lines[i], lines[i + 1]});
     return languages;
 }
+
+std::vector<language_entry> shipped_languages(std::vector<language_entry> languages,
+                                              const std::function<bool(const std::wstring& library)>& ships)
+{
+    std::erase_if(languages,
+                  [&ships](const language_entry& entry) { return !entry.library.empty() && !ships(entry.library); });
+    return languages;
+}

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cwctype>
-#include <limits>
 #include <string>
 
 #include "dialogs/dialog_shell.h"
@@ -25,7 +24,11 @@
 
 namespace {
 
-constexpr UINT largest_flood_delay = static_cast<UINT>(std::numeric_limits<std::int32_t>::max());
+// The record holds the delay as a signed 32-bit value: more would turn negative.
+const setting_field& flood_delay_field()
+{
+    return int32_setting(&settings::FloodPreventionDelay);
+}
 
 bool is_full_path(const std::wstring& path)
 {
@@ -45,7 +48,7 @@ bool is_folder(const std::wstring& path)
 std::optional<UINT> parse_flood_delay(const CString& text)
 {
     long long value = 0;
-    if (!fw::parse_whole_number(text, false, value) || value > largest_flood_delay) return std::nullopt;
+    if (!fw::parse_whole_number(text, false, value) || value > flood_delay_field().highest) return std::nullopt;
     return static_cast<UINT>(value);
 }
 
@@ -96,8 +99,8 @@ void CMiscellaneousPage::DoDataExchange(CDataExchange* dx)
     DDV_MaxChars(dx, quit_message_, 256);
     DDX_Check(dx, IDC_MISC_FLOOD_PREVENTION, flood_prevention_);
     DDX_Text(dx, IDC_MISC_FLOOD_DELAY, flood_delay_);
-    // The record holds the delay as a signed 32-bit value: more would turn negative.
-    DDV_MinMaxUInt(dx, flood_delay_, 0, largest_flood_delay);
+    DDV_MinMaxUInt(dx, flood_delay_, static_cast<UINT>(flood_delay_field().lowest),
+                   static_cast<UINT>(flood_delay_field().highest));
     DDX_Text(dx, IDC_MISC_LOG_FOLDER, log_folder_);
     if (!dx->m_bSaveAndValidate) {
         enable_controls({IDC_MISC_TIMESTAMP_FORMAT, IDC_MISC_TIMESTAMP_LABEL}, display_timestamps_ == 1);

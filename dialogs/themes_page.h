@@ -11,7 +11,7 @@
 
 #include <windows.h>
 
-#include "appearance/png_bitmap.h"
+#include "appearance/background_image_cache.h"
 #include "appearance/theme_manager.h"
 #include "dialogs/text_view_wnd.h"
 #include "framework/combo_box.h"

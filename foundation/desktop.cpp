@@ -3,6 +3,8 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <climits>
+#include <utility>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -83,6 +85,43 @@ void format_window_placement(const RECT& rect, bool iconic, bool zoomed, std::st
         if (i != 0) text += ',';
         text += to_string(values[i], 10, 0, '0');
     }
+}
+
+window_bounds bounds_of(const RECT& rect)
+{
+    return window_bounds{rect.left, rect.top, std::int64_t{rect.right} - rect.left,
+                         std::int64_t{rect.bottom} - rect.top};
+}
+
+RECT fit_to_work_area(const window_bounds& stored, const RECT& work_area, SIZE minimum)
+{
+    const auto fit_side = [](std::int64_t start, std::int64_t length, LONG area_start, LONG area_end,
+                             LONG smallest) {
+        const std::int64_t room = std::max<std::int64_t>(std::int64_t{area_end} - area_start, 0);
+        length = std::min(std::max(length, std::int64_t{smallest}), room);
+        start = std::max(std::int64_t{area_start}, std::min(start, std::int64_t{area_end} - length));
+        // Within the area's own LONG bounds by now.
+        return std::pair{static_cast<LONG>(start), static_cast<LONG>(start + length)};
+    };
+    const auto [left, right] = fit_side(stored.left, stored.width, work_area.left, work_area.right, minimum.cx);
+    const auto [top, bottom] = fit_side(stored.top, stored.height, work_area.top, work_area.bottom, minimum.cy);
+    return RECT{left, top, right, bottom};
+}
+
+RECT fit_to_nearest_work_area(const window_bounds& stored)
+{
+    // The stored place as far as a RECT holds it, to find the monitor by.
+    const auto edge = [](std::int64_t value) {
+        return static_cast<LONG>(std::clamp<std::int64_t>(value, LONG_MIN, LONG_MAX));
+    };
+    const RECT probe{edge(stored.left), edge(stored.top), edge(stored.left + std::max<std::int64_t>(stored.width, 0)),
+                     edge(stored.top + std::max<std::int64_t>(stored.height, 0))};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromRect(&probe, MONITOR_DEFAULTTONEAREST), &monitor))
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &monitor.rcWork, 0);
+    return fit_to_work_area(stored, monitor.rcWork,
+                            SIZE{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)});
 }
 
 bool find_running_instance()

@@ -3,12 +3,31 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 // The main window's placement as "left,top,right,bottom,iconic,zoomed".
 // Missing fields read as 0; empty fields are dropped before the fields are assigned.
 void parse_window_placement(const std::string& text, RECT& rect, bool& iconic, bool& zoomed);
 void format_window_placement(const RECT& rect, bool iconic, bool zoomed, std::string& text);
+
+// A window's stored place, wide enough that no stored value overflows it.
+struct window_bounds {
+    std::int64_t left = 0;
+    std::int64_t top = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+};
+
+window_bounds bounds_of(const RECT& rect);
+
+// A stored place brought onto a work area, for a screen that may have changed
+// since it was stored: each side at least `minimum` and at most the work
+// area's, and moved the least that puts the window wholly inside the area.
+RECT fit_to_work_area(const window_bounds& stored, const RECT& work_area, SIZE minimum);
+// The same on the work area of the monitor nearest to the stored place, with
+// the system's smallest window size as the minimum.
+RECT fit_to_nearest_work_area(const window_bounds& stored);
 
 // True when a copy of this program started from the same executable file is
 // running; its main frame has then been restored and brought to the foreground.

@@ -1,6 +1,7 @@
 #include "irc/chat_target.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "foundation/irc_string.h"

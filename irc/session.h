@@ -26,6 +26,8 @@
 #include "irc/client_core_services.h"
 #include "irc/ctcp.h"
 #include "irc/disposal_queue.h"
+#include "irc/identity.h"
+#include "irc/ignore_entry.h"
 #include "irc/irc_message.h"
 #include "irc/network_link.h"
 #include "irc/query.h"
@@ -35,8 +37,6 @@
 #include "irc/session_manager_observer.h"
 #include "irc/session_observer.h"
 #include "irc/whois_tracker.h"
-#include "model/identity_list.h"
-#include "model/ignore_list.h"
 
 class mersenne_twister;
 class session_manager;

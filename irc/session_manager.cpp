@@ -23,20 +23,15 @@ std::string with_server_name(std::string text, const server& entry)
 
 }  // namespace
 
-session_manager::session_manager(client_core_services& core, mersenne_twister& random, identity_list& identities,
-                                 server_list& servers, network_link& sockets, ::auto_join_list& auto_joins,
-                                 connection_script_list& connection_scripts, ::ignore_list& ignore,
-                                 ::notify_list& notify, ::auto_mode_list& auto_mode)
+session_manager::session_manager(client_core_services& core, mersenne_twister& random,
+                                 observable<identity_list_observer>& identities, server_list& servers,
+                                 network_link& sockets, observable<ignore_list_observer>& ignore)
     : core_(&core),
       random_(&random),
       identities_(&identities),
       servers_(&servers),
       sockets_(&sockets),
-      auto_joins_(&auto_joins),
-      connection_scripts_(&connection_scripts),
-      ignore_(&ignore),
-      notify_(&notify),
-      auto_mode_(&auto_mode)
+      ignore_(&ignore)
 {
     identities_->add_observer(this);
 }

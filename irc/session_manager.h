@@ -12,19 +12,15 @@
 #include "foundation/observable.h"
 #include "irc/client_core_services.h"
 #include "irc/disposal_queue.h"
+#include "irc/identity.h"
+#include "irc/ignore_entry.h"
 #include "irc/network_link.h"
 #include "irc/server_list.h"
 #include "irc/session_manager_observer.h"
-#include "model/identity_list.h"
-#include "model/ignore_list.h"
 
-class auto_join_list;
-class auto_mode_list;
 class chat_target;
-class connection_script_list;
 class irc_message;
 class mersenne_twister;
-class notify_list;
 class session;
 
 // Status texts, each with "%S%" for a server's name; the application loads them
@@ -38,10 +34,11 @@ class session_manager final : public observable<session_manager_observer>, publi
 public:
     enum event : int { session_added_event = 0, session_removed_event = 1, settings_changed_event = 2 };
 
-    session_manager(client_core_services& core, mersenne_twister& random, identity_list& identities,
-                    server_list& servers, network_link& sockets, ::auto_join_list& auto_joins,
-                    connection_script_list& connection_scripts, ::ignore_list& ignore, ::notify_list& notify,
-                    ::auto_mode_list& auto_mode);
+    // The identity and ignore lists are the model's: the manager and its sessions
+    // only watch them, and ask the ignore list through the core's services.
+    session_manager(client_core_services& core, mersenne_twister& random,
+                    observable<identity_list_observer>& identities, server_list& servers, network_link& sockets,
+                    observable<ignore_list_observer>& ignore);
     session_manager(const session_manager&) = delete;
     session_manager& operator=(const session_manager&) = delete;
     // Announces session_removed for each session, oldest first, and destroys it.
@@ -91,15 +88,10 @@ public:
 
     client_core_services& core() const { return *core_; }
     mersenne_twister& random() const { return *random_; }
-    identity_list& identities() const { return *identities_; }
     server_list& servers() const { return *servers_; }
     network_link& sockets() const { return *sockets_; }
-    // The model's lists, for the sessions and the performers.
-    ::auto_join_list& auto_join_list() const { return *auto_joins_; }
-    connection_script_list& connection_scripts() const { return *connection_scripts_; }
-    ::ignore_list& ignore_list() const { return *ignore_; }
-    ::notify_list& notify_list() const { return *notify_; }
-    ::auto_mode_list& auto_mode_list() const { return *auto_mode_; }
+    // The ignore list, for the sessions that show its changes.
+    observable<ignore_list_observer>& ignore_list() const { return *ignore_; }
     disposal_queue& disposal() { return disposal_; }
 
     const std::list<std::unique_ptr<session>>& sessions() const { return sessions_; }
@@ -115,14 +107,10 @@ private:
     disposal_queue disposal_;  // first in, last out: retired sessions outlive nothing they use
     client_core_services* core_;
     mersenne_twister* random_;
-    identity_list* identities_;
+    observable<identity_list_observer>* identities_;
     server_list* servers_;
     network_link* sockets_;
-    ::auto_join_list* auto_joins_;
-    connection_script_list* connection_scripts_;
-    ::ignore_list* ignore_;
-    ::notify_list* notify_;
-    ::auto_mode_list* auto_mode_;
+    observable<ignore_list_observer>* ignore_;
     std::list<std::unique_ptr<session>> sessions_;
     bool reconnect_enabled_ = false;
     bool reconnect_any_server_ = true;

@@ -11,12 +11,13 @@
 #include "model/identity_list.h"
 
 auto_join_performer::auto_join_performer(mersenne_twister& random, session_manager& sessions,
-                                         const std::list<identity>& identities, const server_list& servers)
+                                         auto_join_list& auto_joins, const std::list<identity>& identities,
+                                         const server_list& servers)
     : session_performer(sessions),
       random_(random),
       identities_(identities),
       servers_(servers),
-      auto_joins_(sessions.auto_join_list())
+      auto_joins_(auto_joins)
 {
 }
 

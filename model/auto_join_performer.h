@@ -16,9 +16,8 @@ struct identity;
 
 class auto_join_performer final : public session_performer {
 public:
-    // Takes the auto-join list from the session manager.
-    auto_join_performer(mersenne_twister& random, session_manager& sessions, const std::list<identity>& identities,
-                        const server_list& servers);
+    auto_join_performer(mersenne_twister& random, session_manager& sessions, auto_join_list& auto_joins,
+                        const std::list<identity>& identities, const server_list& servers);
 
     // One connection for every distinct (nick, server group, server name) of the
     // entries, in unsigned byte order; a whole group ("*") gets a random server

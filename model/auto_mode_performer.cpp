@@ -38,8 +38,8 @@ irc_message local_message(session& s, message_kind kind, const std::string& chan
 
 }  // namespace
 
-auto_mode_performer::auto_mode_performer(session_manager& manager)
-    : session_performer(manager), list_(manager.auto_mode_list())
+auto_mode_performer::auto_mode_performer(session_manager& manager, auto_mode_list& list)
+    : session_performer(manager), list_(list)
 {
 }
 

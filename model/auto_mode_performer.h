@@ -10,8 +10,7 @@ class auto_mode_list;
 
 class auto_mode_performer final : public session_performer {
 public:
-    // Takes the list from the manager.
-    explicit auto_mode_performer(session_manager& manager);
+    auto_mode_performer(session_manager& manager, auto_mode_list& list);
 
     // session_observer
     void message_received(session& s, irc_message& message) override;

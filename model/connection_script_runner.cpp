@@ -9,8 +9,8 @@
 #include "irc/session_manager.h"
 #include "model/connection_script_list.h"
 
-connection_script_runner::connection_script_runner(session_manager& sessions)
-    : session_performer(sessions), scripts_(sessions.connection_scripts())
+connection_script_runner::connection_script_runner(session_manager& sessions, connection_script_list& scripts)
+    : session_performer(sessions), scripts_(scripts)
 {
 }
 

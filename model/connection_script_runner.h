@@ -9,8 +9,7 @@ class connection_script_list;
 
 class connection_script_runner final : public session_performer {
 public:
-    // Takes the script list from the session manager.
-    explicit connection_script_runner(session_manager& sessions);
+    connection_script_runner(session_manager& sessions, connection_script_list& scripts);
 
     // session_observer
     void registered(session& s) override;

@@ -8,16 +8,10 @@
 
 #include "foundation/irc_string.h"
 #include "irc/hostmask.h"
+#include "irc/ignore_entry.h"
 #include "irc/server_list.h"
 #include "model/list_format.h"
 #include "model/stored_list.h"
-
-struct ignore_entry {
-    server_id server;
-    hostmask user{casemapping_rfc1459};
-};
-
-using ignore_list_observer = stored_list_observer<ignore_entry>;
 
 class ignore_list final : public stored_list<ignore_entry, ignore_list_observer> {
 public:

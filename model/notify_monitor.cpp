@@ -22,8 +22,8 @@ void notify_listener_handle::unsubscribe()
     if (notify_monitor* owner = std::exchange(monitor, nullptr)) owner->remove_handle(this);
 }
 
-notify_monitor::notify_monitor(session_manager& manager)
-    : session_performer(manager), list_(manager.notify_list())
+notify_monitor::notify_monitor(session_manager& manager, notify_list& list, const ignore_list& ignores)
+    : session_performer(manager), list_(list), ignores_(ignores)
 {
 }
 
@@ -121,7 +121,7 @@ void notify_monitor::check(session& s, const irc_message& message)
     if (user.nick.empty() || is_own_nick(s, user.nick)) return;
 
     const server_id server = s.server().id();
-    const auto ignored = [&] { return sessions().ignore_list().is_ignored(cm, server, user); };
+    const auto ignored = [&] { return ignores_.is_ignored(cm, server, user); };
     std::string channel;
     switch (kind) {
     case message_kinds::privmsg:

@@ -17,6 +17,7 @@
 #include "model/notify_list.h"
 #include "model/session_performer.h"
 
+class ignore_list;
 class notify_monitor;
 
 // Who an event is about, and what it is.
@@ -66,8 +67,8 @@ protected:
 
 class notify_monitor final : public observable<notify_listener>, public session_performer, public chat_target_observer {
 public:
-    // Takes the notify list from the manager.
-    explicit notify_monitor(session_manager& manager);
+    // Matches go unannounced for senders the ignore list drops.
+    notify_monitor(session_manager& manager, notify_list& list, const ignore_list& ignores);
     // Detaches every kept handle, so that a holder's later unsubscribe does nothing.
     ~notify_monitor();
 
@@ -109,6 +110,7 @@ private:
     bool fires(session& s, const notify_entry& entry, const std::string& nick, const irc_message& message) const;
 
     notify_list& list_;
+    const ignore_list& ignores_;
     std::list<chat_target*> targets_;
     std::vector<counted_ptr<notify_listener_handle>> handles_;
     quit_witnesses quit_;

@@ -12,6 +12,16 @@ constexpr setting_field int32_field(const char* name, std::int32_t settings::*me
     return field;
 }
 
+// A number that an option page takes only within [lowest, highest].
+constexpr setting_field limited_field(const char* name, std::int32_t settings::*member, std::int32_t value,
+                                      std::int32_t lowest, std::int32_t highest)
+{
+    setting_field field = int32_field(name, member, value);
+    field.lowest = lowest;
+    field.highest = highest;
+    return field;
+}
+
 constexpr setting_field bool_field(const char* name, bool settings::*member, bool value)
 {
     setting_field field{name, setting_kind::boolean};
@@ -49,7 +59,7 @@ using s = settings;
 constexpr std::array<setting_field, settings_field_count> table = {{
     int32_field("FormatEncoding", &s::FormatEncoding, 0),
     int32_field("FormatAlignment", &s::FormatAlignment, 0),
-    int32_field("FormatBufferSize", &s::FormatBufferSize, 1000),
+    limited_field("FormatBufferSize", &s::FormatBufferSize, 1000, 100, 10000),
     int32_field("FormatColours", &s::FormatColours, 2),
     int32_field("FormatParagraphSpacingBefore", &s::FormatParagraphSpacingBefore, 0),
     int32_field("FormatParagraphSpacingAfter", &s::FormatParagraphSpacingAfter, 0),
@@ -94,7 +104,7 @@ constexpr std::array<setting_field, settings_field_count> table = {{
     bool_field("ShowNormalMessage", &s::ShowNormalMessage, true),
     bool_field("ShowNoticeMessage", &s::ShowNoticeMessage, true),
     bool_field("FloodPrevention", &s::FloodPrevention, true),
-    int32_field("FloodPreventionDelay", &s::FloodPreventionDelay, 500),
+    limited_field("FloodPreventionDelay", &s::FloodPreventionDelay, 500, 0, std::numeric_limits<std::int32_t>::max()),
     bool_field("OpenNewWindowIconized", &s::OpenNewWindowIconized, false),
     bool_field("OpenNewWindowOnDesktop", &s::OpenNewWindowOnDesktop, false),
     bool_field("OpenNewServerWindowOnDesktop", &s::OpenNewServerWindowOnDesktop, false),
@@ -120,8 +130,8 @@ constexpr std::array<setting_field, settings_field_count> table = {{
     int32_field("CloseTabOn", &s::CloseTabOn, 0),
     bool_field("ReconnectEnabled", &s::ReconnectEnabled, true),
     int32_field("ReconnectServer", &s::ReconnectServer, 1),
-    int32_field("ReconnectRetries", &s::ReconnectRetries, 3),
-    int32_field("DisconnectTimeout", &s::DisconnectTimeout, 120),
+    limited_field("ReconnectRetries", &s::ReconnectRetries, 3, 1, 1000),
+    limited_field("DisconnectTimeout", &s::DisconnectTimeout, 120, 30, 3600),
     folder_field("LogfileDirectory", &s::LogfileDirectory),
 }};
 
@@ -157,6 +167,18 @@ bool operator==(const settings& a, const settings& b)
 const std::array<setting_field, settings_field_count>& settings_table()
 {
     return table;
+}
+
+std::int32_t within_range(const setting_field& field, std::int32_t value)
+{
+    return std::clamp(value, field.lowest, field.highest);
+}
+
+const setting_field& int32_setting(std::int32_t settings::*member)
+{
+    const auto found = std::find_if(table.begin(), table.end(),
+                                    [member](const setting_field& field) { return field.int32_member == member; });
+    return *found;
 }
 
 const setting_field* find_setting(const std::string& name)

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 struct settings {
@@ -123,7 +124,14 @@ struct setting_field {
     text_default text_source = text_default::fixed;
     const char* text_default_value = "";
     unsigned string_id = 0;
+    // int32 fields: what the option pages accept, and what loading brings a
+    // stored value into; the whole range for a field no page limits.
+    std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
+    std::int32_t highest = std::numeric_limits<std::int32_t>::max();
 };
+
+// The value brought into the field's range.
+std::int32_t within_range(const setting_field& field, std::int32_t value);
 
 inline constexpr std::size_t settings_field_count = 76;
 
@@ -131,3 +139,5 @@ const std::array<setting_field, settings_field_count>& settings_table();
 
 // The field of that registry name, or null.
 const setting_field* find_setting(const std::string& name);
+// The field of an int32 member of the record.
+const setting_field& int32_setting(std::int32_t settings::*member);

@@ -21,16 +21,7 @@
 
 #include "foundation/counted_ptr.h"
 #include "foundation/observable.h"
-
-// The observer interface of a list whose events carry just the stored entry.
-template <typename Entry>
-class stored_list_observer {
-public:
-    virtual ~stored_list_observer() = default;
-    virtual void added(Entry&) {}
-    virtual void changed(Entry&) {}
-    virtual void removed(Entry&) {}
-};
+#include "foundation/stored_list_observer.h"
 
 template <typename Entry, typename Observer, typename Element = Entry>
 class stored_list : public observable<Observer> {

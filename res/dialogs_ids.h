@@ -352,3 +352,13 @@
 #define IDS_FILE_SIZE_BYTES 231
 // Asked before a received file of a type that runs code is opened.
 #define IDS_OPEN_DANGEROUS_FILE 4520
+// Where a download is to be saved: another download saves there already, or
+// the partial file of an earlier one is in the way.
+#define IDS_DOWNLOAD_ALREADY_RUNNING 4561
+#define IDS_REPLACE_PARTIAL_FILE 4562
+// Why a transfer failed, below the failure warning.
+#define IDS_RECEIVER_LEFT 4563
+#define IDS_SENDER_LEFT 4564
+#define IDS_TRANSFER_CANNOT_READ 4565
+#define IDS_TRANSFER_CANNOT_WRITE 4566
+#define IDS_TRANSFER_CANNOT_PLACE 4567

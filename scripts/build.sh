@@ -7,6 +7,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
 werror=${QM_WERROR:-OFF}
+# CI builds once and never debugs: line tables only (QM_LINE_TABLES_ONLY=ON).
+line_tables=${QM_LINE_TABLES_ONLY:-OFF}
 
 # An existing build keeps its settings; an explicit QM_WERROR still applies to it.
 reconfigure_werror() {
@@ -18,13 +20,14 @@ build_one() {
     win)
       [ -f build/win/build.ninja ] || cmake -S . -B build/win -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_WERROR="$werror"
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_WERROR="$werror" -DQM_LINE_TABLES_ONLY="$line_tables"
       reconfigure_werror build/win
       cmake --build build/win
       ;;
     native)
       [ -f build/native/build.ninja ] || CC=clang CXX=clang++ cmake -S . -B build/native -G Ninja \
-        -DQM_NATIVE=ON -DQM_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug -DQM_WERROR="$werror"
+        -DQM_NATIVE=ON -DQM_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug -DQM_WERROR="$werror" \
+        -DQM_LINE_TABLES_ONLY="$line_tables"
       reconfigure_werror build/native
       cmake --build build/native
       ;;

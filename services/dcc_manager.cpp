@@ -40,6 +40,17 @@ bool is_writable_path(const std::string& path)
     return !name.empty() && name.find(L':') == std::wstring::npos && !is_device_name(name);
 }
 
+// The path with " (n)" before the extension of its last part; a leading dot
+// starts no extension.
+std::string numbered_path(const std::string& path, int n)
+{
+    const std::size_t name_at = path.find_last_of("/\\");
+    const std::size_t name_start = name_at == std::string::npos ? 0 : name_at + 1;
+    std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot <= name_start) dot = path.size();
+    return path.substr(0, dot) + " (" + std::to_string(n) + ")" + path.substr(dot);
+}
+
 std::string offer_text(const std::string& name, std::uint32_t address, std::uint16_t port, std::uint32_t size)
 {
     return "\x01" "DCC SEND " + name + " " + std::to_string(address) + " " + std::to_string(port) + " " +
@@ -160,22 +171,52 @@ bool dcc_manager::send_file(session& s, const std::string& nick, const std::stri
     return true;
 }
 
-bool dcc_manager::receive_file(std::uint32_t address, std::uint16_t port, const std::string& path, std::uint32_t size)
+bool dcc_manager::receive_file(std::uint32_t address, std::uint16_t port, const std::string& path, std::uint32_t size,
+                               dcc_replacing replacing)
 {
-    if (!is_writable_path(path)) return false;
-    const std::string partial = path + ".part";
-    if (!create_transfer_file(partial)) return false;
+    if (!is_writable_path(path) || is_downloading_to(path)) return false;
+    if (!replacing.final_file && transfer_file_exists(path)) return false;
 
     const hold busy(*this);
     dcc_transfer& receive = create(dcc_transfer_kind::receive);
-    if (!receive.connect(address, port)) {
+    if (!receive.open_partial_file(path, replacing)) {
         discard(receive);
-        remove_transfer_file(partial);
+        return false;
+    }
+    if (!receive.connect(address, port)) {
+        receive.drop_partial_file();
+        discard(receive);
         return false;
     }
     announce(transfer_added_event, receive);
     receive.set_file(path, size);
     return true;
+}
+
+bool dcc_manager::is_downloading_to(const std::string& path) const
+{
+    return std::any_of(transfers_.begin(), transfers_.end(), [&path](const std::unique_ptr<dcc_transfer>& t) {
+        return t->kind() == dcc_transfer_kind::receive && !t->finished() && same_transfer_path(t->path(), path);
+    });
+}
+
+dcc_download_conflict dcc_manager::download_conflict(const std::string& path) const
+{
+    const std::string partial = path + ".part";
+    if (is_downloading_to(path) || is_transfer_file_busy(partial)) return dcc_download_conflict::running;
+    if (transfer_file_exists(partial)) return dcc_download_conflict::partial_file;
+    if (transfer_file_exists(path)) return dcc_download_conflict::final_file;
+    return dcc_download_conflict::none;
+}
+
+std::string dcc_manager::free_download_path(const std::string& path) const
+{
+    constexpr int last_number = 999;
+    for (int n = 2; n <= last_number; ++n) {
+        std::string numbered = numbered_path(path, n);
+        if (is_writable_path(numbered) && download_conflict(numbered) == dcc_download_conflict::none) return numbered;
+    }
+    return {};
 }
 
 void dcc_manager::added(connection* c, bool is_listener)

@@ -32,6 +32,14 @@ protected:
     ~dcc_manager_observer() = default;
 };
 
+// What stands in the way of a download to a chosen path.
+enum class dcc_download_conflict {
+    none,
+    running,       // another download saves to it, or holds its partial file
+    partial_file,  // "<path>.part" of an earlier download
+    final_file,    // a file of that name
+};
+
 class dcc_manager final : public observable<dcc_manager_observer>, public socket_observer {
 public:
     enum event : int { transfer_added_event = 0, transfer_removed_event = 1, transfer_failed_event = 2 };
@@ -54,10 +62,19 @@ public:
     // unusable, the session has no server connection, the file cannot be read or
     // holds 4 GiB or more, or no port could be opened.
     bool send_file(session& s, const std::string& nick, const std::string& path, const std::string& name);
-    // Connects to an offer and writes what arrives to `path` (UTF-8). False, with
-    // nothing created, when the path's last part holds ":" or names a device, the
-    // partial file cannot be created or no connection could be started.
-    bool receive_file(std::uint32_t address, std::uint16_t port, const std::string& path, std::uint32_t size);
+    // Connects to an offer and writes what arrives to `path` (UTF-8), through its
+    // partial file "<path>.part". False, with nothing created or replaced, when
+    // the path's last part holds ":" or names a device, another download saves to
+    // it, its partial file or the file itself exists and `replacing` does not
+    // allow it, the partial file cannot be created or no connection could be started.
+    bool receive_file(std::uint32_t address, std::uint16_t port, const std::string& path, std::uint32_t size,
+                      dcc_replacing replacing = {});
+    // The first thing that stands in the way of a download to `path`, in the order
+    // of the enumeration.
+    dcc_download_conflict download_conflict(const std::string& path) const;
+    // `path` numbered " (2)", " (3)" and so on before its extension: the first
+    // that nothing stands in the way of; empty when there is none.
+    std::string free_download_path(const std::string& path) const;
 
     // Called by a closing transfer: reports it and removes it.
     void transfer_finished(dcc_transfer& t);
@@ -95,6 +112,7 @@ private:
     // Takes a transfer that never started back out, telling nobody.
     void discard(dcc_transfer& t);
     std::uint16_t choose_port();
+    bool is_downloading_to(const std::string& path) const;
     std::unique_ptr<dcc_transfer> unlink(dcc_transfer& t);
     void announce(int event, dcc_transfer& t, const std::string* text = nullptr);
 

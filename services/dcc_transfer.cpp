@@ -1,6 +1,8 @@
 #include "services/dcc_transfer.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "foundation/net/buffer.h"
 #include "foundation/net/connection.h"
@@ -26,7 +28,7 @@ dcc_transfer::dcc_transfer(dcc_transfer_kind kind, dcc_manager& manager, socket_
 dcc_transfer::~dcc_transfer()
 {
     sockets_.remove_observer(this);
-    end(false);
+    finish(dcc_transfer_end::cancelled);
 }
 
 void dcc_transfer::notify_observer(dcc_transfer_observer* o, int event, std::uintptr_t, std::uintptr_t)
@@ -68,12 +70,24 @@ void dcc_transfer::start_sending(const std::string& path)
     path_ = path;
     const auto length = transfer_file_length(path);
     if (!length || *length >= dcc_manager::size_limit) {
-        close();
+        finish(dcc_transfer_end::cannot_read);
         return;
     }
     size_ = static_cast<std::uint32_t>(*length);
     notify_observers(started_event);
-    if (!finished_) send_next_chunk();
+    if (!finished_) send_ahead();
+}
+
+bool dcc_transfer::open_partial_file(const std::string& path, dcc_replacing replacing)
+{
+    path_ = path;
+    replace_final_ = replacing.final_file;
+    return partial_.create(partial_path(), replacing.partial_file);
+}
+
+void dcc_transfer::drop_partial_file()
+{
+    if (partial_.is_open() && partial_.close()) remove_transfer_file(partial_path());
 }
 
 void dcc_transfer::set_file(const std::string& path, std::uint32_t size)
@@ -90,20 +104,22 @@ void dcc_transfer::set_file(const std::string& path, std::uint32_t size)
 void dcc_transfer::close()
 {
     const dcc_manager::hold busy(manager_);
-    end(false);
+    finish(dcc_transfer_end::cancelled);
 }
 
-void dcc_transfer::end(bool flush)
+void dcc_transfer::finish(dcc_transfer_end reason, letting_go how)
 {
     if (finished_) return;
     finished_ = true;
+    end_reason_ = reason;
     list().remove(this);
+    // What arrived stays in the partial file.
+    partial_.close();
     if (connection_) {
-        connection* c = connection_;
-        connection_ = nullptr;
-        if (flush)
+        connection* c = std::exchange(connection_, nullptr);
+        if (how == letting_go::flush)
             c->close_when_sent();
-        else
+        else if (how == letting_go::close)
             c->close();
         notify_observers(closed_event);
     }
@@ -118,9 +134,10 @@ void dcc_transfer::closed(connection* c)
         error_code_ = c->last_error_code();
         error_text_ = c->last_error_text();
     }
-    connection_ = nullptr;
-    notify_observers(closed_event);
-    end(false);
+    const dcc_transfer_end reason = error_code_ != 0                    ? dcc_transfer_end::network_error
+                                    : kind_ == dcc_transfer_kind::offer ? dcc_transfer_end::cancelled
+                                                                        : dcc_transfer_end::peer_left;
+    finish(reason, letting_go::gone);
 }
 
 void dcc_transfer::connected(connection* c)
@@ -142,42 +159,60 @@ void dcc_transfer::received(connection* c, buffer* data)
 
 void dcc_transfer::on_timer()
 {
-    close();
+    const dcc_manager::hold busy(manager_);
+    finish(dcc_transfer_end::timed_out);
 }
 
-void dcc_transfer::send_next_chunk()
+void dcc_transfer::send_ahead()
 {
     if (bytes_done_ == size_) {  // everything sent and acknowledged, or nothing to send
-        close();
+        finish(dcc_transfer_end::complete);
         return;
     }
-    buffer chunk(std::min<std::size_t>(size_ - bytes_done_, chunk_size));
-    if (!read_transfer_file(path_, bytes_done_, chunk)) {
-        close();
-        return;
+    std::uint32_t room = send_window - (bytes_sent_ - bytes_done_);
+    std::uint32_t left = size_ - bytes_sent_;
+    if (left > 0 && (room >= read_block || room >= left)) {
+        std::vector<buffer> blocks;
+        while (left > 0 && room > 0) {
+            const std::uint32_t n = std::min({room, left, read_block});
+            blocks.emplace_back(n);
+            room -= n;
+            left -= n;
+        }
+        if (!read_transfer_file(path_, bytes_sent_, blocks)) {
+            finish(dcc_transfer_end::cannot_read);
+            return;
+        }
+        for (buffer& block : blocks) {
+            bytes_sent_ += static_cast<std::uint32_t>(block.size());
+            connection_->queue_output(std::move(block));
+        }
     }
-    const auto n = static_cast<std::uint32_t>(chunk.size());
-    connection_->queue_output(std::move(chunk));
-    bytes_done_ += n;
+    // A failed socket is closed by now; its end arrives from the socket manager.
+    connection_->send_now();
 }
 
 void dcc_transfer::take_acknowledgement(const buffer& data)
 {
-    // Of several acknowledgements in one block only the last counts; one cut at the
-    // block's end waits for its other bytes.
+    // Every total that completes in the block counts when it lies between what
+    // was acknowledged and what was sent; one cut at the block's end waits for its
+    // other bytes.
     for (std::size_t i = 0; i < data.size(); ++i) {
         ack_[static_cast<std::size_t>(ack_fill_)] = static_cast<unsigned char>(data.data()[i]);
         ack_fill_ = (ack_fill_ + 1) % 4;
+        if (ack_fill_ != 0) continue;
+        const std::uint32_t total = read_big_endian(ack_);
+        if (total > bytes_done_ && total <= bytes_sent_) bytes_done_ = total;
     }
-    if (ack_fill_ == 0 && read_big_endian(ack_) == bytes_done_) send_next_chunk();
+    send_ahead();
 }
 
 void dcc_transfer::receive_block(const buffer& data)
 {
     // Whatever a peer sends past the announced size is dropped.
     const std::size_t take = std::min<std::size_t>(data.size(), size_ - bytes_done_);
-    if (take > 0 && !append_to_transfer_file(partial_path(), data.view().substr(0, take))) {
-        close();
+    if (take > 0 && !partial_.append(data.view().substr(0, take))) {
+        finish(dcc_transfer_end::cannot_write);
         return;
     }
     const auto total = static_cast<std::uint32_t>(bytes_done_ + take);
@@ -192,19 +227,28 @@ void dcc_transfer::receive_block(const buffer& data)
 void dcc_transfer::complete_receive(std::uint32_t total)
 {
     // Should the file not take the data, the count stays short, so nobody takes
-    // the transfer for complete.
-    if (!move_transfer_file(partial_path(), path_)) {
-        close();
+    // the transfer for complete, and the sender gets no last acknowledgement.
+    if (!partial_.close()) {
+        finish(dcc_transfer_end::cannot_write);
+        return;
+    }
+    if (!move_transfer_file(partial_path(), path_, replace_final_)) {
+        finish(dcc_transfer_end::cannot_place);
         return;
     }
     bytes_done_ = total;
     if (total > 0) acknowledge(total);
-    end(true);
+    finish(dcc_transfer_end::complete, letting_go::flush);
 }
 
 void dcc_transfer::acknowledge(std::uint32_t total)
 {
     const char bytes[4] = {static_cast<char>(total >> 24), static_cast<char>(total >> 16),
                            static_cast<char>(total >> 8), static_cast<char>(total)};
+    // Totals supersede each other: for a sender that does not read them, the newest
+    // takes the place of the last one waiting instead of queueing without end.
+    if (connection_->queued_output() >= acknowledgement_backlog &&
+        connection_->replace_last_output(buffer(sizeof bytes, bytes)))
+        return;
     connection_->queue_output(buffer(sizeof bytes, bytes));
 }

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "foundation/file_handle.h"
 #include "foundation/net/buffer.h"
 #include "foundation/text_conversion.h"
@@ -23,6 +25,18 @@ bool is_disk_file(HANDLE file)
     return GetFileType(file) == FILE_TYPE_DISK;
 }
 
+std::wstring full_path(const std::string& path)
+{
+    const std::wstring given = utf8_to_utf16(path);
+    const DWORD length = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+    if (length == 0) return given;
+    std::wstring full(length, L'\0');
+    const DWORD written = GetFullPathNameW(given.c_str(), length, full.data(), nullptr);
+    if (written == 0 || written >= length) return given;
+    full.resize(written);
+    return full;
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> transfer_file_length(const std::string& path)
@@ -34,35 +48,78 @@ std::optional<std::uint64_t> transfer_file_length(const std::string& path)
     return static_cast<std::uint64_t>(size.QuadPart);
 }
 
-bool read_transfer_file(const std::string& path, std::uint64_t offset, buffer& into)
+bool read_transfer_file(const std::string& path, std::uint64_t offset, std::span<buffer> blocks)
 {
     const file_handle file(open_file(path, GENERIC_READ, share_all, OPEN_EXISTING));
     if (!file.valid() || !is_disk_file(file.get())) return false;
     LARGE_INTEGER position{};
     position.QuadPart = static_cast<LONGLONG>(offset);
-    DWORD read = 0;
-    return SetFilePointerEx(file.get(), position, nullptr, FILE_BEGIN) &&
-           ReadFile(file.get(), into.data(), static_cast<DWORD>(into.size()), &read, nullptr) && read == into.size();
+    if (!SetFilePointerEx(file.get(), position, nullptr, FILE_BEGIN)) return false;
+    return std::all_of(blocks.begin(), blocks.end(), [&file](buffer& block) {
+        DWORD read = 0;
+        return ReadFile(file.get(), block.data(), static_cast<DWORD>(block.size()), &read, nullptr) &&
+               read == block.size();
+    });
 }
 
-bool create_transfer_file(const std::string& path)
+partial_file::partial_file() = default;
+
+partial_file::~partial_file() = default;
+
+bool partial_file::is_open() const
 {
-    file_handle file(open_file(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS));
-    return file.valid() && is_disk_file(file.get()) && file.close();
+    return file_ && file_->valid();
 }
 
-bool append_to_transfer_file(const std::string& path, std::string_view bytes)
+bool partial_file::create(const std::string& path, bool replace)
 {
-    file_handle file(open_file(path, FILE_APPEND_DATA, FILE_SHARE_READ, OPEN_EXISTING));
-    if (!file.valid() || !is_disk_file(file.get())) return false;
+    // Writing, renaming and deleting stay closed to everyone else while it is open:
+    // a second download into the same file fails here instead of mixing its bytes in.
+    file_ = std::make_unique<file_handle>(
+        open_file(path, GENERIC_WRITE, FILE_SHARE_READ, replace ? CREATE_ALWAYS : CREATE_NEW));
+    if (is_open() && is_disk_file(file_->get())) return true;
+    file_.reset();
+    return false;
+}
+
+bool partial_file::append(std::string_view bytes)
+{
     DWORD written = 0;
-    return WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-           written == bytes.size() && file.close();
+    return is_open() &&
+           WriteFile(file_->get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
 }
 
-bool move_transfer_file(const std::string& from, const std::string& to)
+bool partial_file::close()
 {
-    return MoveFileExW(utf8_to_utf16(from).c_str(), utf8_to_utf16(to).c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+    if (!file_) return true;
+    const bool closed = file_->close();
+    file_.reset();
+    return closed;
+}
+
+bool transfer_file_exists(const std::string& path)
+{
+    return GetFileAttributesW(utf8_to_utf16(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool is_transfer_file_busy(const std::string& path)
+{
+    const file_handle file(open_file(path, GENERIC_WRITE, share_all, OPEN_EXISTING));
+    return !file.valid() && GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+bool same_transfer_path(const std::string& a, const std::string& b)
+{
+    const std::wstring first = full_path(a), second = full_path(b);
+    return CompareStringOrdinal(first.c_str(), static_cast<int>(first.size()), second.c_str(),
+                                static_cast<int>(second.size()), TRUE) == CSTR_EQUAL;
+}
+
+bool move_transfer_file(const std::string& from, const std::string& to, bool replace)
+{
+    return MoveFileExW(utf8_to_utf16(from).c_str(), utf8_to_utf16(to).c_str(),
+                       replace ? MOVEFILE_REPLACE_EXISTING : 0) != FALSE;
 }
 
 void remove_transfer_file(const std::string& path)

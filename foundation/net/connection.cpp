@@ -74,6 +74,61 @@ void connection::queue_output(buffer data)
     send_queue_.push_back(std::move(data));
 }
 
+bool connection::replace_last_output(buffer data)
+{
+    if (send_queue_.empty()) return false;
+    queued_bytes_ = queued_bytes_ - send_queue_.back().size() + data.size();
+    send_queue_.back() = std::move(data);
+    return true;
+}
+
+bool connection::send_now()
+{
+    if (!connected_ || !has_socket()) return true;
+    // A few dozen buffers per call: the platform's socket layer costs a round trip a call.
+    constexpr std::size_t most_buffers = 64;
+    WSABUF parts[most_buffers];
+    while (has_output()) {
+        std::size_t count = 0, offered = 0;
+        if (send_fill_ > 0) parts[count++] = {static_cast<ULONG>(send_fill_), send_area_};
+        for (auto it = send_queue_.begin(); it != send_queue_.end() && count < most_buffers; ++it)
+            parts[count++] = {static_cast<ULONG>(it->size()), const_cast<char*>(it->data())};
+        for (std::size_t i = 0; i < count; ++i) offered += parts[i].len;
+
+        DWORD sent = 0;
+        if (WSASend(socket_.get(), parts, static_cast<DWORD>(count), &sent, 0, nullptr, nullptr) == SOCKET_ERROR) {
+            if (WSAGetLastError() == WSAEWOULDBLOCK) return true;
+            record_last_error();
+            close();
+            return false;
+        }
+        drop_sent(sent);
+        if (sent < offered) return true;  // the socket is full
+    }
+    if (close_when_sent_) close();
+    return true;
+}
+
+void connection::drop_sent(std::size_t sent)
+{
+    const std::size_t from_area = std::min(sent, send_fill_);
+    std::memmove(send_area_, send_area_ + from_area, send_fill_ - from_area);
+    send_fill_ -= from_area;
+    sent -= from_area;
+    while (sent > 0) {
+        buffer& front = send_queue_.front();
+        const std::size_t taken = std::min(sent, front.size());
+        queued_bytes_ -= taken;
+        sent -= taken;
+        if (taken == front.size()) {
+            send_queue_.pop_front();
+        } else {
+            buffer rest(front.size() - taken, front.data() + taken);
+            front = std::move(rest);
+        }
+    }
+}
+
 bool connection::has_output() const
 {
     return !send_queue_.empty() || send_fill_ > 0;
@@ -163,9 +218,7 @@ bool connection::on_writable(socket_manager&)
         record_last_error();
         return false;
     }
-    const auto sent = static_cast<std::size_t>(n);
-    std::memmove(send_area_, send_area_ + sent, send_fill_ - sent);
-    send_fill_ -= sent;
+    drop_sent(static_cast<std::size_t>(n));
     if (close_when_sent_ && !has_output()) close();
     return true;
 }

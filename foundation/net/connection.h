@@ -1,6 +1,6 @@
 #pragma once
 // One non-blocking IPv4 TCP stream, owned by the socket manager: a fixed receive
-// area, a fixed send area and an unbounded queue of outgoing buffers.
+// area, a fixed send area and a queue of outgoing buffers, which its users bound.
 
 #include "foundation/net/buffer.h"
 #include "foundation/net/socket_handle.h"
@@ -50,6 +50,15 @@ public:
 
     // Appends to the send queue; the manager sends it when the socket is writable.
     void queue_output(buffer data);
+    // Puts `data` in the place of the last buffer still waiting in the queue, none
+    // of which has reached the socket; false when no buffer waits.
+    bool replace_last_output(buffer data);
+    // Hands the queue to the socket at once, many buffers per call, as far as the
+    // socket takes them without waiting; the rest goes at the writable events. For
+    // bulk data, where one send area per writable event would be a poll cycle per
+    // 520 bytes. False when the socket failed: the error is kept and the socket
+    // closed, so the manager removes the connection at its next poll.
+    bool send_now();
     bool has_output() const;
     // Bytes in the send queue and the send area: what the peer has not taken yet.
     std::size_t queued_output() const { return queued_bytes_ + send_fill_; }
@@ -86,6 +95,8 @@ protected:
 
 private:
     void split_front();
+    // Takes `sent` bytes off the front: the send area first, then the queue.
+    void drop_sent(std::size_t sent);
 
     socket_handle socket_;
     listener* listener_ = nullptr;

@@ -17,6 +17,7 @@
 #include "framework/registry_key.h"
 #include "framework/ui_hooks.h"
 #include "support/temp_folder.h"
+#include "support/patience.h"
 
 class CCmdTarget;
 class session;
@@ -110,7 +111,7 @@ private:
 // Drives the network and the messages as the program does until the condition
 // holds or the time is up.
 bool pump_until(test_app& app, const std::function<bool()>& condition,
-                std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                std::chrono::milliseconds timeout = test_support::patience);
 
 // A new session of the application's core to 127.0.0.1:port, as "Ann" of the
 // server group "Test"; null when no connection started.

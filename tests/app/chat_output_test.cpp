@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <string>
@@ -14,6 +15,7 @@
 #include "app/icon_flash_timer.h"
 #include "app/message_counter.h"
 #include "app/output_batch.h"
+#include "framework/standard_ids.h"
 #include "irc/session_manager.h"
 #include "vellix/vellix.h"
 
@@ -211,6 +213,54 @@ TEST_F(ChatOutput, HostileLinesEachBecomeOneParagraphInWideAndAnsiWindows)
         EXPECT_EQ(paragraphs(channel), before + std::size(lines)) << "encoding " << encoding;
     }
     EXPECT_NE(output_text(channel).find(std::wstring(60000, L'x')), std::wstring::npos);
+}
+
+TEST_F(ChatOutput, ARebuiltOutputShowsEachLineAsItWasShownLive)
+{
+    chat_target& channel = join("#probe");
+    serve(":Ann!a@h NICK Anna");
+    serve(":Ann!x@y JOIN #probe");  // someone else takes the old nick
+    serve(":bob!b@h KICK #probe Ann :not you");
+    const std::wstring live = output_text(channel);
+    ASSERT_NE(live.find(L"Now talking in #probe"), std::wstring::npos);
+    ASSERT_NE(live.find(L"You are now known as Anna"), std::wstring::npos);
+    ASSERT_NE(live.find(L"Ann has joined #probe"), std::wstring::npos);
+    ASSERT_NE(live.find(L"bob kicks Ann from #probe"), std::wstring::npos);
+
+    // Options, OK.
+    document_of(channel)->UpdateAllViews(nullptr, 0, update_hint::options_changed);
+    EXPECT_EQ(output_text(channel), live);
+    // A second window of the conversation fills from the history the same way.
+    main_frame().MDIActivate(frame_of(channel)->GetSafeHwnd());
+    main_frame().SendMessage(WM_COMMAND, ID_WINDOW_NEW);
+    CView* second = nullptr;
+    for (CView* view : document_of(channel)->GetViews())
+        if (view != view_of(channel)) second = view;
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(copied_text(dynamic_cast<CQuillmereView&>(*second).output.GetSafeHwnd()), live);
+}
+
+TEST_F(ChatOutput, AMemberChangeAndARebuildInOneIdlePassLeaveTheMemberListDrawing)
+{
+    chat_target& channel = join("#t");
+    const HWND list = view_of(channel)->member_list.GetSafeHwnd();
+    const message_counter redraw(list, WM_SETREDRAW);
+
+    // Joins hidden: the rebuild shows no line, so nothing it shows ends the freeze.
+    app.settings.ShowJoinMessage = false;
+    app.output_batch.begin_pass();
+    serve(":bob!b@h JOIN #t");
+    ASSERT_EQ(redraw.count(), 1);
+    ASSERT_EQ(redraw.last_wparam(), WPARAM{FALSE}) << "frozen while the pass lasts";
+    document_of(channel)->UpdateAllViews(nullptr, 0, update_hint::options_changed);
+    app.output_batch.end_pass(GetTickCount64());
+    EXPECT_EQ(redraw.last_wparam(), WPARAM{TRUE}) << "drawing again";
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1);
+
+    // And the next change is drawn at once.
+    serve(":carol!c@h JOIN #t");
+    EXPECT_EQ(redraw.last_wparam(), WPARAM{TRUE});
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2);
 }
 
 TEST_F(ChatOutput, OnlyAWindowOutOfSightDrawsAttention)

@@ -11,10 +11,11 @@
 #include <climits>
 #include <functional>
 #include <cwctype>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/background_image_cache.h"
+#include "appearance/background_image_cache.h"
 #include "app/chat_view_layout.h"
 #include "app/chat_window_fixture.h"
 #include "framework/cstring_text.h"
@@ -282,6 +283,30 @@ TEST_F(ChatView, WindowsOfOneBackgroundImageShareOneBitmapUntilTheLastLetsGo)
     frame_of(second)->SendMessage(WM_CLOSE);
     EXPECT_EQ(GetObjectType(bitmap), 0u);
     EXPECT_EQ(background_images().size(), 0u);
+}
+
+TEST_F(ChatView, TheWindowAndTheCoresQuestionGoByOneEncodingRule)
+{
+    chat_target& channel = join("#chat");
+    const HWND before = view_of(channel)->output.GetSafeHwnd();
+    struct encoding_case {
+        std::int32_t global;
+        std::optional<encoding_mode> own;
+        bool utf8;
+    };
+    const encoding_case cases[] = {{0, std::nullopt, false}, {1, std::nullopt, true}, {2, std::nullopt, false},
+                                   {-1, std::nullopt, false}, {1, 7, false},           {0, 1, true}};
+    for (const encoding_case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.global) + " " + (c.own ? std::to_string(*c.own) : "unset"));
+        app.settings.FormatEncoding = c.global;
+        apply(channel, [&](window_settings& w) {
+            w.encoding = c.own ? option<encoding_mode>(*c.own) : option<encoding_mode>();
+        });
+        EXPECT_EQ(app.core().is_utf8_target(channel), c.utf8);
+        EXPECT_EQ(IsWindowUnicode(view_of(channel)->output.GetSafeHwnd()) != FALSE, c.utf8);
+        EXPECT_EQ(IsWindowUnicode(view_of(channel)->input.GetSafeHwnd()) != FALSE, c.utf8);
+    }
+    EXPECT_NE(view_of(channel)->output.GetSafeHwnd(), before);
 }
 
 TEST_F(ChatView, DraggingTheSplitterResizesTheMemberListWithinItsLimitsAndTheRightButtonResetsIt)

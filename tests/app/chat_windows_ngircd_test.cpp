@@ -130,7 +130,7 @@ TEST(ChatWindowsOnServer, TheMemberCommandsReachTheSelectedMember)
         LVFINDINFOW find{};
         find.flags = LVFI_STRING;
         find.psz = nick;
-        if (!pump_until(app, [&] { return view.member_list.FindItem(&find) >= 0; }, std::chrono::seconds(5)))
+        if (!pump_until(app, [&] { return view.member_list.FindItem(&find) >= 0; }))
             return false;
         view.member_list.SetItemState(view.member_list.FindItem(&find), LVIS_SELECTED, LVIS_SELECTED);
         return true;

@@ -256,7 +256,7 @@ TEST_F(CoreAnswers, AMovedPopupIsRememberedAndStillClosesAfterFiveSeconds)
     EXPECT_EQ(at.top, 60);
     DestroyWindow(second);
 
-    ASSERT_TRUE(pump_until(app, [&] { return !IsWindow(first); }, 8s));
+    ASSERT_TRUE(pump_until(app, [&] { return !IsWindow(first); }));
     const auto lived = std::chrono::steady_clock::now() - opened;
     EXPECT_GE(lived, 4900ms);
     EXPECT_EQ(kept->monitor, nullptr) << "let go of at the monitor";
@@ -367,7 +367,7 @@ TEST_F(CoreAnswers, FavouritesIdsStayEnabledAndAKnownOneOpens)
         if (node == &favourite) id = item;
     ASSERT_NE(id, 0u);
     EXPECT_TRUE(app.OnCmdMsg(id, CN_COMMAND, nullptr, nullptr));
-    EXPECT_TRUE(pump_until(app, [&] { return peer_received("JOIN #fav"); }, 3s));
+    EXPECT_TRUE(pump_until(app, [&] { return peer_received("JOIN #fav"); }));
 }
 
 TEST_F(CoreAnswers, AddToFavouritesAsksForAFolderOnlyWhenThereAreFolders)

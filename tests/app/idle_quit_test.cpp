@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/app_test_support.h"
@@ -259,8 +260,12 @@ TEST_P(Quit, ClosingHidesTheProgramAndItEndsWhenTheSessionsHaveGone)
     EXPECT_EQ(app.exits, 1);
     EXPECT_TRUE(app.core().sessions().sessions().empty()) << "none is left for the end of the process";
     EXPECT_EQ(settings_values().size(), 76u) << "a finished start-up saves at the end";
+    // The frame was hidden on the way out: the bars it showed are still shown next time.
+    const auto stored = fw::registry_key::open(HKEY_CURRENT_USER, settings_key);
+    EXPECT_EQ(stored.read_dword(L"DisplayToolBar"), std::optional<DWORD>(1));
+    EXPECT_EQ(stored.read_dword(L"DisplayStatusBar"), std::optional<DWORD>(1));
     if (c.quit_sent) {
-        EXPECT_TRUE(peer.wait_done(2s)) << peer.failure();
+        EXPECT_TRUE(peer.wait_done()) << peer.failure();
     }
     Sleep(50);
     EXPECT_EQ(sent_quit(peer), c.quit_sent);

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 
@@ -94,6 +95,60 @@ INSTANTIATE_TEST_SUITE_P(
         placement_case{"MaximisedBeforeEverNormal", L"", true, SW_SHOWMAXIMIZED, {}, false, true, "0,0,0,0,0,1"},
         placement_case{"Junk", L"left,top", true, SW_SHOWNORMAL, {}, false, false, nullptr},
         placement_case{"NotRemembered", L"100,120,700,520,0,0", false, SW_SHOWNORMAL, {}, false, false, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct off_screen_case {
+    const char* name;
+    // The stored text from the work area's right and bottom edges.
+    std::wstring (*stored)(const RECT& work);
+    bool whole_area;  // else 600 by 400
+};
+
+class PlacementOffScreen : public testing::TestWithParam<off_screen_case> {
+protected:
+    scoped_profile profile;
+};
+
+TEST_P(PlacementOffScreen, OpensOnTheNearestWorkAreaWithinItsSize)
+{
+    const off_screen_case& c = GetParam();
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    write_setting(L"Language", L"English (U.K.)");
+    write_setting(L"MainWindowPlacement", c.stored(work).c_str());
+
+    test_app app;
+    ASSERT_TRUE(app.start());
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    GetWindowPlacement(app.m_pMainWnd->GetSafeHwnd(), &placement);
+    const RECT& normal = placement.rcNormalPosition;
+    EXPECT_GE(normal.left, work.left);
+    EXPECT_GE(normal.top, work.top);
+    EXPECT_LE(normal.right, work.right);
+    EXPECT_LE(normal.bottom, work.bottom);
+    EXPECT_EQ(normal.right - normal.left, c.whole_area ? work.right - work.left : 600);
+    EXPECT_EQ(normal.bottom - normal.top, c.whole_area ? work.bottom - work.top : 400);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stored, PlacementOffScreen,
+    testing::Values(
+        off_screen_case{"BeyondTheRightAndBottom",
+                        [](const RECT& work) {
+                            return std::to_wstring(work.right + 3000) + L"," + std::to_wstring(work.bottom + 2000) +
+                                   L"," + std::to_wstring(work.right + 3600) + L"," +
+                                   std::to_wstring(work.bottom + 2400) + L",0,0";
+                        },
+                        false},
+        off_screen_case{"LeftOfAndAboveTheScreen",
+                        [](const RECT&) { return std::wstring(L"-5000,-4000,-4400,-3600,0,0"); }, false},
+        off_screen_case{"Extreme",
+                        [](const RECT&) { return std::wstring(L"-2147483648,-2147483648,2147483647,2147483647,0,0"); },
+                        true},
+        off_screen_case{"ExtremeMaximised",
+                        [](const RECT&) { return std::wstring(L"-2147483648,-2147483648,2147483647,2147483647,0,1"); },
+                        true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class MainFrame : public testing::Test {

@@ -23,6 +23,7 @@
 #include "res/app_ids.h"
 #include "support/loopback.h"
 #include "support/ngircd_server.h"
+#include "support/patience.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ bool shows(CQuillmereView* view, const std::wstring& text)
 // loop from ever finding the queue empty, and the network timer from firing.
 bool loop_until(test_app& app, const std::function<bool()>& condition)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + test_support::patience;
     while (!condition()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
         MSG message;
@@ -109,7 +110,7 @@ TEST(MainRoad, ConnectJoinChatBothWaysAndExitOnARealServer)
         const socket_handle link = test_support::connect_loopback(ngircd.port());
         std::string pending, line;
         const auto read_until = [&](const std::string& part) {
-            while (test_support::read_line(link.get(), pending, line, std::chrono::seconds(10))) {
+            while (test_support::read_line(link.get(), pending, line, test_support::patience)) {
                 if (line.rfind("PING", 0) == 0) test_support::send_all(link.get(), "PONG" + line.substr(4) + "\r\n");
                 if (line.find(part) != std::string::npos) return true;
             }

@@ -11,6 +11,7 @@ public:
     {
         counted_ = counted;
         count_ = 0;
+        last_wparam_ = 0;
         previous_ = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&message_counter::procedure)));
     }
@@ -18,11 +19,16 @@ public:
     message_counter(const message_counter&) = delete;
     message_counter& operator=(const message_counter&) = delete;
     int count() const { return count_; }
+    // The wParam of the last one counted.
+    WPARAM last_wparam() const { return last_wparam_; }
 
 private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     {
-        if (message == counted_) ++count_;
+        if (message == counted_) {
+            ++count_;
+            last_wparam_ = wparam;
+        }
         return CallWindowProcW(previous_, window, message, wparam, lparam);
     }
 
@@ -30,6 +36,7 @@ private:
     static inline WNDPROC previous_ = nullptr;
     static inline UINT counted_ = 0;
     static inline int count_ = 0;
+    static inline WPARAM last_wparam_ = 0;
 };
 
 }  // namespace app_test

@@ -5,12 +5,15 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "app/app_test_support.h"
+#include "appearance/background_image_cache.h"
+#include "foundation/text_conversion.h"
 #include "dialogs/dialog_shell.h"
 #include "dialogs/options_sheet.h"
 #include "framework/doc_template.h"
@@ -21,6 +24,7 @@
 #include "irc/session_manager.h"
 #include "res/app_ids.h"
 #include "res/dialogs_ids.h"
+#include "support/png_writer.h"
 
 namespace {
 
@@ -123,6 +127,37 @@ TEST(OptionsCommand, RunsTheSheetModalAndItsFloodOptionsDriveTheApplicationsTime
     EXPECT_EQ(app.flood_prevention_timer()->interval(), 200u);
     EXPECT_TRUE(app.core().sessions().flood_prevention());
     EXPECT_EQ(app.GetProfileInt(L"Settings", L"FloodPreventionDelay", 0), 200u);
+    app.end();
+}
+
+TEST(OptionsCommand, OpeningTheSheetDecodesTheThemesBackgroundImageAtMostOnce)
+{
+    scoped_profile profile;
+    test_app app;
+    ASSERT_TRUE(app.start());
+    const unsigned char pixels[] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+    const std::wstring path = profile.root() + L"back.png";
+    write_file(path, png_test::rgb_file(pixels, 2, 2));
+    theme changed = app.GetCurrentTheme();
+    changed.background_image = utf16_to_utf8(path);
+    app.theme_manager->change_theme(app.GetCurrentTheme(), changed);
+
+    const auto decodes_while_open = [&app] {
+        const std::uint64_t before = background_images().decodes();
+        std::uint64_t open = 0;
+        run_options(app, [&](COptionsSheet& sheet) {
+            sheet.SetActivePage(1);
+            sheet.SetActivePage(0);
+            open = background_images().decodes() - before;
+            sheet.PressButton(PSBTN_CANCEL);
+        });
+        return open;
+    };
+    EXPECT_EQ(decodes_while_open(), 1u) << "the Themes page's sample, however often it is shown";
+    // A window that shows the image already shares it with the sample.
+    const shared_bitmap shown = background_images().acquire(utf16_to_utf8(path));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(decodes_while_open(), 0u);
     app.end();
 }
 

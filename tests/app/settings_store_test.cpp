@@ -93,7 +93,8 @@ TEST_F(SettingsStore, EdgeValuesRoundTripAsDwordsAndStrings)
     const std::string texts[] = {"", "a\\nb\\r\\nc", utf16_to_utf8(L"\u00DCni \u2713 \U0001F600"), "%N% 100%"};
     for (const setting_field& field : settings_table()) {
         switch (field.kind) {
-        case setting_kind::int32: options.*field.int32_member = numbers[index % 5]; break;
+        // Within what the pages accept: loading brings anything else into it.
+        case setting_kind::int32: options.*field.int32_member = within_range(field, numbers[index % 5]); break;
         case setting_kind::boolean: options.*field.bool_member = index % 2 == 0; break;
         case setting_kind::text:
             options.*field.text_member = field.text_source == text_default::log_folder ? "C:\\logs\\" : texts[index % 4];
@@ -123,10 +124,9 @@ TEST_F(SettingsStore, EdgeValuesRoundTripAsDwordsAndStrings)
     EXPECT_TRUE(loaded == options);
 }
 
-TEST_F(SettingsStore, StoredValuesLoadAsFoundAndOnlyMissingOnesTakeDefaults)
+TEST_F(SettingsStore, StoredValuesLoadAsFoundWithinThePagesLimitsAndOnlyMissingOnesTakeDefaults)
 {
     app_test::write_setting(L"FormatAlignment", DWORD{7});
-    app_test::write_setting(L"DisconnectTimeout", DWORD{0xFFFFFFFF});
     app_test::write_setting(L"ShowCtcpMessage", DWORD{2});
     app_test::write_setting(L"ReconnectRetries", L"5");   // a string where a number belongs
     app_test::write_setting(L"Language", DWORD{1});        // a number where a text belongs
@@ -136,7 +136,6 @@ TEST_F(SettingsStore, StoredValuesLoadAsFoundAndOnlyMissingOnesTakeDefaults)
     settings options;
     load_settings(options);
     EXPECT_EQ(options.FormatAlignment, 7);
-    EXPECT_EQ(options.DisconnectTimeout, -1);
     EXPECT_TRUE(options.ShowCtcpMessage);
     EXPECT_EQ(options.ReconnectRetries, 3);
     EXPECT_EQ(options.Language, "");
@@ -144,6 +143,39 @@ TEST_F(SettingsStore, StoredValuesLoadAsFoundAndOnlyMissingOnesTakeDefaults)
     EXPECT_EQ(options.KickMessage, "%N1% kicks %N2% from %C% (%R%)");
     EXPECT_EQ(options.LogfileDirectory, utf16_to_utf8(profile.data_folder()) + "logs")
         << "an empty log folder is the default one";
+}
+
+TEST_F(SettingsStore, ANumberOutsideWhatItsPageAcceptsLoadsAtThePagesNearestLimit)
+{
+    struct limit_case {
+        const wchar_t* name;
+        DWORD stored;
+        std::int32_t loaded;
+    };
+    const limit_case cases[] = {
+        {L"FormatBufferSize", 99, 100},         {L"FormatBufferSize", 100, 100},
+        {L"FormatBufferSize", 10000, 10000},    {L"FormatBufferSize", 10001, 10000},
+        {L"FormatBufferSize", 0xFFFFFFFF, 100},
+        // Signed as the record holds it: 0xFFFFFFFF is -1, below the page's 0,
+        // and a paced line goes out at once rather than never.
+        {L"FloodPreventionDelay", 0xFFFFFFFF, 0}, {L"FloodPreventionDelay", 0x80000000, 0},
+        {L"FloodPreventionDelay", 0, 0},          {L"FloodPreventionDelay", 0x7FFFFFFF, 0x7FFFFFFF},
+        {L"ReconnectRetries", 0, 1},            {L"ReconnectRetries", 1000, 1000},
+        {L"ReconnectRetries", 1001, 1000},      {L"ReconnectRetries", 0xFFFFFFFF, 1},
+        {L"DisconnectTimeout", 29, 30},         {L"DisconnectTimeout", 3600, 3600},
+        {L"DisconnectTimeout", 3601, 3600},     {L"DisconnectTimeout", 0xFFFFFFFF, 30},
+        // No page limits these: kept as stored.
+        {L"FormatAlignment", 7, 7},             {L"DccBasePort", 0xFFFFFFFF, -1},
+    };
+    for (const limit_case& c : cases) {
+        SCOPED_TRACE(utf16_to_utf8(c.name) + " " + std::to_string(c.stored));
+        app_test::write_setting(c.name, c.stored);
+        settings options;
+        load_settings(options);
+        const setting_field* field = find_setting(utf16_to_utf8(c.name));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(options.*field->int32_member, c.loaded);
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "foundation/desktop.h"
 #include "foundation/text_conversion.h"
 #include "framework/module_state.h"
+#include "framework/registry_key.h"
 #include "res/dialogs_ids.h"
 #include "services/macro_list.h"
 
@@ -145,6 +146,43 @@ TEST_F(StartUp, AFirstRunAsksForTheLanguageInTheLanguageDialog)
     EXPECT_EQ(AfxGetResourceHandle(), GetModuleHandleW(L"lang_en_us.dll"));
 }
 
+TEST_F(StartUp, ALanguageWhoseLibraryIsNotShippedIsNotOfferedAndAStoredOneFallsBackOnce)
+{
+    // lang_en_us.dll lies beside the tests, lang_hu.dll nowhere.
+    {
+        test_app app;
+        std::vector<std::wstring> offered;
+        app.language_dialog = [&](CWnd& dialog, UINT) -> INT_PTR {
+            const HWND box = dialog.GetDlgItem(IDC_LANGUAGE);
+            for (LRESULT i = 0; i < SendMessageW(box, CB_GETCOUNT, 0, 0); ++i) {
+                wchar_t item[64] = {};
+                SendMessageW(box, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
+                offered.emplace_back(item);
+            }
+            dialog.SendMessage(WM_COMMAND, IDCANCEL);
+            return IDCANCEL;
+        };
+        EXPECT_FALSE(app.start());
+        EXPECT_EQ(offered, (std::vector<std::wstring>{L"English (U.K.)", L"English (U.S.)"}));
+        app.end();
+    }
+
+    write_setting(L"Language", L"Hungarian");
+    test_app app;
+    ASSERT_TRUE(app.start());
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes[0].text, L"Cannot find/load lang_hu.dll");
+    EXPECT_EQ(app.boxes[0].type & MB_ICONMASK, UINT{MB_ICONWARNING});
+    EXPECT_EQ(AfxGetResourceHandle(), GetModuleHandleW(nullptr)) << "the program's own texts";
+    EXPECT_EQ(app.settings.JoinMessage, "%N% has joined %C%");
+    EXPECT_EQ(app.language_questions, 0);
+    app.end();
+    const auto stored = fw::registry_key::open(HKEY_CURRENT_USER, settings_key);
+    const auto kept = stored.read_string(L"Language");
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_TRUE(kept->IsEmpty()) << "asked again next time";
+}
+
 struct language_case {
     const char* name;
     const wchar_t* stored;
@@ -223,8 +261,6 @@ TEST_P(StartUpFailure, EndsTheStartUpAndSavesNothing)
 INSTANTIATE_TEST_SUITE_P(
     Steps, StartUpFailure,
     testing::Values(failure_case{"LanguageCancelled", nullptr, true, L"Vellix.dll", false, nullptr},
-                    failure_case{"LanguageLibraryMissing", L"Hungarian", false, L"Vellix.dll", false,
-                                 L"Cannot find/load lang_hu.dll"},
                     failure_case{"VellixMissing", L"English (U.K.)", false, L"NoSuchVellix.dll", false,
                                  L"Cannot find/load NoSuchVellix.dll"},
                     failure_case{"FrameFails", L"English (U.K.)", false, L"Vellix.dll", true, nullptr}),

@@ -162,7 +162,7 @@ TEST_F(StoredLists, AListFileHeldElsewhereAtStartIsNeverOverwrittenAndTheChangeI
     app.core().ignore_list().add({"Net", "*"}, read_stored_mask("troll"));
     EXPECT_EQ(app.core().ignore_list().size(), 1u);
     EXPECT_EQ(read_file(file), ignores.content);
-    pump_until(app, [&] { return !app.boxes.empty(); }, std::chrono::seconds(2));
+    pump_until(app, [&] { return !app.boxes.empty(); });
     ASSERT_EQ(app.boxes.size(), 1u);
     EXPECT_NE(app.boxes[0].text.find(L"ignore_list.xml"), std::wstring::npos);
 }

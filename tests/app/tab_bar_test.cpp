@@ -16,6 +16,7 @@
 #include "app/tab_bar.h"
 #include "appearance/image_lists.h"
 #include "foundation/text_conversion.h"
+#include "framework/freed_memory_trap.h"
 #include "framework/standard_ids.h"
 #include "irc/session_manager.h"
 
@@ -189,6 +190,67 @@ TEST_F(TabBar, ClosingATabLeftOfAFlashingOneKeepsTheFlashOnItsTab)
     frame_of(flashing)->SendMessage(WM_CLOSE);
     EXPECT_EQ(bar().flash_timer_count(), 0u);
 }
+
+enum class closed_by { middle_press, double_press, close_command };
+
+class ClosingAFlashingWindow : public TabBar, public testing::WithParamInterface<closed_by> {};
+
+// The channel goes while its window's message is handled, and the frame object
+// only after that message returns: under the trap any later look at the
+// channel, by the tab bar or its flash, faults.
+TEST_P(ClosingAFlashingWindow, LetsGoOfTheChannelBeforeTheChannelIsFreed)
+{
+    const closed_by how = GetParam();
+    app.settings.CloseTabOn = how == closed_by::double_press ? 1 : 0;
+    const fw_test::freed_memory_trap trap;
+    chat_target& flashing = join("#flashing");
+    chat_target& active = join("#active");
+    lay_out();
+    serve(":Bob!b@h PRIVMSG #flashing :look here");
+    ASSERT_NE(bar().flash_timer(&flashing), nullptr) << "a background window's message flashes its tab";
+    const int tabs_before = tabs().GetItemCount();
+    const HWND closed = frame_of(flashing)->GetSafeHwnd();
+    // Compared, never followed, once the channel is gone.
+    chat_target* const gone = &flashing;
+
+    const LPARAM at = centre_of(flashing);
+    switch (how) {
+    case closed_by::middle_press:
+        tabs().SendMessage(WM_MBUTTONDOWN, MK_MBUTTON, at);
+        tabs().SendMessage(WM_MBUTTONUP, 0, at);
+        break;
+    case closed_by::double_press:
+        tabs().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        tabs().SendMessage(WM_LBUTTONUP, 0, at);
+        tabs().SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+        tabs().SendMessage(WM_LBUTTONUP, 0, at);
+        break;
+    case closed_by::close_command: frame_of(flashing)->SendMessage(WM_SYSCOMMAND, SC_CLOSE); break;
+    }
+    pump();
+
+    EXPECT_FALSE(IsWindow(closed));
+    EXPECT_EQ(s->find_target("#flashing"), nullptr) << "the channel is gone";
+    EXPECT_EQ(tabs().GetItemCount(), tabs_before - 1);
+    EXPECT_EQ(bar().find_tab(gone), -1);
+    EXPECT_EQ(bar().flash_timer(gone), nullptr);
+    EXPECT_EQ(bar().frames_of(gone), nullptr);
+    EXPECT_GE(tab_of(active), 0);
+    // The bar works on.
+    bar().window_activity(&active);
+    EXPECT_NE(bar().flash_timer(&active), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(By, ClosingAFlashingWindow,
+                         testing::Values(closed_by::middle_press, closed_by::double_press, closed_by::close_command),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case closed_by::middle_press: return std::string("MiddlePress");
+                             case closed_by::double_press: return std::string("DoublePress");
+                             case closed_by::close_command: return std::string("CloseCommand");
+                             }
+                             return std::string();
+                         });
 
 TEST_F(TabBar, PressingATabBringsItsWindowToTheTopKeepsTheOthersOrderAndEndsItsAttention)
 {

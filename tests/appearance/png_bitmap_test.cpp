@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "appearance/background_image_cache.h"
 #include "appearance/png_bitmap.h"
 #include "foundation/stored_file.h"
 #include "foundation/text_conversion.h"
@@ -189,6 +190,51 @@ TEST_F(png_files, a_view_gets_the_new_image_before_the_old_one_goes)
 
     recording = nullptr;
     DestroyWindow(view);
+}
+
+TEST_F(png_files, a_file_is_decoded_once_while_held_and_again_once_it_has_changed)
+{
+    background_image_cache cache;
+    const std::wstring wide = write(L"shared.png", three_by_two_rgb());
+    const std::string path = narrow(wide);
+
+    shared_bitmap first = cache.acquire(path);
+    ASSERT_TRUE(first);
+    shared_bitmap second = cache.acquire(path);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(cache.decodes(), 1u);
+    EXPECT_EQ(cache.size(), 1u);
+
+    // Rewritten (another size): read afresh; the old bitmap stays with those
+    // who hold it.
+    write(L"shared.png", three_by_two_grey());
+    shared_bitmap changed = cache.acquire(path);
+    ASSERT_TRUE(changed);
+    EXPECT_NE(changed, first);
+    EXPECT_EQ(cache.decodes(), 2u);
+    EXPECT_EQ(GetObjectType(first.get()), static_cast<DWORD>(OBJ_BITMAP));
+
+    first.reset();
+    second.reset();
+    EXPECT_EQ(cache.acquire(path), changed) << "held still";
+    EXPECT_EQ(cache.decodes(), 2u);
+
+    // Nobody holds it any more: the bitmap goes, and the next one decodes again.
+    const HBITMAP gone = changed.get();
+    changed.reset();
+    EXPECT_EQ(GetObjectType(gone), 0u);
+    EXPECT_EQ(cache.size(), 0u);
+    EXPECT_TRUE(cache.acquire(path));
+    EXPECT_EQ(cache.decodes(), 3u);
+
+    // What is not a decodable file decodes nothing that stays.
+    EXPECT_FALSE(cache.acquire(""));
+    EXPECT_FALSE(cache.acquire(narrow(folder() + L"missing.png")));
+    EXPECT_EQ(cache.decodes(), 3u);
+    write(L"broken.png", "not a picture");
+    EXPECT_FALSE(cache.acquire(narrow(folder() + L"broken.png")));
+    EXPECT_FALSE(cache.acquire(narrow(folder() + L"broken.png")));
+    EXPECT_EQ(cache.decodes(), 5u) << "tried each time";
 }
 
 } // namespace

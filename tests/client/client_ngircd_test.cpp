@@ -26,6 +26,7 @@
 #include "services/dcc_manager.h"
 #include "support/loopback.h"
 #include "support/ngircd_server.h"
+#include "support/patience.h"
 #include "support/poll_until.h"
 #include "support/temp_folder.h"
 
@@ -69,7 +70,7 @@ public:
     bool wait_for(const std::string& part)
     {
         std::string line;
-        while (test_support::read_line(socket_.get(), pending_, line, 10s))
+        while (test_support::read_line(socket_.get(), pending_, line, test_support::patience))
             if (line.find(part) != std::string::npos) return true;
         return false;
     }
@@ -106,12 +107,13 @@ protected:
     }
 
     // Runs the idle pass until the condition holds.
-    bool idle(const std::function<bool()>& condition)
+    bool idle(const std::function<bool()>& condition,
+              std::chrono::milliseconds bound = test_support::patience)
     {
         return test_support::poll_until(core.sockets(), [&] {
             core.timers().poll();
             return condition();
-        }, 20s);
+        }, bound);
     }
 
     // Registers the second client under the nick and makes it an operator.
@@ -229,7 +231,7 @@ protected:
 
     bool serve_until(const std::function<bool()>& condition)
     {
-        return test_support::poll_until(core.sockets(), condition, 15s);
+        return test_support::poll_until(core.sockets(), condition);
     }
 
     // Another user, registered.
@@ -343,13 +345,14 @@ TEST_F(client_against_ngircd, OneClientSendsAnotherAFile)
     ASSERT_TRUE(other.sessions().connect(entry, id, ""));
     session& to_ann = *core.sessions().sessions().back();
     session& to_bob = *other.sessions().sessions().back();
-    // Both clients' idle passes, in turn.
+    // Both clients' idle passes, in turn, until the condition holds. The bound is
+    // for a machine loaded far beyond its processors: the test ends on the event.
     const auto serve_both = [&](const std::function<bool()>& condition) {
         return idle([&] {
             other.sockets().poll(10);
             other.timers().poll();
             return condition();
-        });
+        }, 120s);
     };
     ASSERT_TRUE(serve_both([&] { return to_ann.registered() && to_bob.registered(); })) << ngircd.log();
 

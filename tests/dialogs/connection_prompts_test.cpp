@@ -279,7 +279,7 @@ TEST_F(Prompts, TheKickReasonHoldsAtMost128Characters)
 
 // ---- Language
 
-TEST_F(Prompts, TheLanguagePromptOffersTheListSortedAndInsistsOnAChoice)
+TEST_F(Prompts, TheLanguagePromptOffersTheShippedLanguagesSortedAndInsistsOnAChoice)
 {
     int destructions = 0;
     scripted_dialog<CSelectLanguageDialog> dialog(destructions, nullptr);
@@ -291,7 +291,8 @@ TEST_F(Prompts, TheLanguagePromptOffersTheListSortedAndInsistsOnAChoice)
             SendMessageW(box, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
             items.emplace_back(item);
         }
-        EXPECT_EQ(items, (std::vector<std::wstring>{L"English (U.K.)", L"English (U.S.)", L"Hungarian"}));
+        // lang_hu.dll does not lie beside the program.
+        EXPECT_EQ(items, (std::vector<std::wstring>{L"English (U.K.)", L"English (U.S.)"}));
         EXPECT_EQ(SendMessageW(box, CB_GETCURSEL, 0, 0), 0);
 
         SetFocus(GetDlgItem(d, IDOK));
@@ -300,11 +301,11 @@ TEST_F(Prompts, TheLanguagePromptOffersTheListSortedAndInsistsOnAChoice)
         EXPECT_TRUE(env.boxes.empty());
         EXPECT_EQ(GetFocus(), box);
 
-        SendMessageW(box, CB_SETCURSEL, 2, 0);
+        SendMessageW(box, CB_SETCURSEL, 1, 0);
         click(d, IDOK);
     };
     EXPECT_EQ(dialog.DoModal(), IDOK);
-    EXPECT_EQ(dialog.language(), L"Hungarian");
+    EXPECT_EQ(dialog.language(), L"English (U.S.)");
 }
 
 }  // namespace

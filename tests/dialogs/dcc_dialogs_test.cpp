@@ -157,6 +157,16 @@ protected:
         return peer;
     }
 
+    // Offers a file of 200,000 bytes to Bob on the session.
+    bool offer_upload(session& s)
+    {
+        const std::wstring file = folder.path() + L"up.bin";
+        write_file(file, pattern(200000));
+        char ansi[MAX_PATH];
+        WideCharToMultiByte(CP_ACP, 0, file.c_str(), -1, ansi, MAX_PATH, nullptr, nullptr);
+        return core.dcc().send_file(s, "Bob", ansi, "up.bin");
+    }
+
     HWND only_window()
     {
         const std::vector<HWND> windows = transfer_windows();
@@ -288,13 +298,9 @@ TEST_F(DccDialogs, AnUploadHasItsOwnTitleNoOpenButtonsAndClosesWhenDone)
     scripted_peer irc;
     session* s = join_tea(core, irc);
     ASSERT_NE(s, nullptr) << irc.failure();
-    const std::wstring file = folder.path() + L"up.bin";
-    write_file(file, pattern(200000));
-    char ansi[MAX_PATH];
-    WideCharToMultiByte(CP_ACP, 0, file.c_str(), -1, ansi, MAX_PATH, nullptr, nullptr);
 
     // An offer waiting for its peer has no window.
-    ASSERT_TRUE(core.dcc().send_file(*s, "Bob", ansi, "up.bin"));
+    ASSERT_TRUE(offer_upload(*s));
     EXPECT_TRUE(transfer_windows().empty());
 
     const auto bob = loopback_peer::receiver(core.dcc().transfers().back()->port());
@@ -308,13 +314,40 @@ TEST_F(DccDialogs, AnUploadHasItsOwnTitleNoOpenButtonsAndClosesWhenDone)
     EXPECT_TRUE(boxes.empty());
 
     // Cancelled, it warns that the upload failed.
-    ASSERT_TRUE(core.dcc().send_file(*s, "Bob", ansi, "up.bin"));
+    ASSERT_TRUE(offer_upload(*s));
     const auto again = loopback_peer::receiver(core.dcc().transfers().back()->port());
     ASSERT_TRUE(serve([] { return !transfer_windows().empty(); }));
     click(transfer_windows().front(), IDCANCEL);
     ASSERT_TRUE(serve([] { return transfer_windows().empty(); }));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, string_text(IDS_UPLOAD_FAILED));
+}
+
+TEST_F(DccDialogs, AnUploadTheReceiverDidNotAcknowledgeWarnsWhy)
+{
+    scripted_peer irc;
+    session* s = join_tea(core, irc);
+    ASSERT_NE(s, nullptr) << irc.failure();
+    ASSERT_TRUE(offer_upload(*s));
+
+    // Takes every byte and hangs up without a word.
+    const std::uint16_t port = core.dcc().transfers().back()->port();
+    std::thread receiver([port] {
+        const socket_handle c = test_support::connect_loopback(port);
+        std::string got;
+        char area[65536];
+        while (c && got.size() < 200000 && test_support::wait_readable(c.get(), 60s)) {
+            const int n = recv(c.get(), area, sizeof area, 0);
+            if (n <= 0) break;
+            got.append(area, static_cast<std::size_t>(n));
+        }
+    });
+    const bool warned = serve([&] { return !boxes.empty(); });
+    receiver.join();
+    ASSERT_TRUE(warned);
+    EXPECT_EQ(boxes[0].text, string_text(IDS_UPLOAD_FAILED) +
+                                 L"\n\nThe receiver closed the connection after acknowledging 0 of 200000 bytes.");
+    EXPECT_TRUE(env.shell.warnings.empty());  // no network error
 }
 
 // ---- The prompt
@@ -339,6 +372,20 @@ protected:
         return offer;
     }
 
+    // The save dialog's answers in turn: the name proposed each time is kept; an
+    // empty answer keeps the proposed one, nothing cancels.
+    void answer_saves(std::vector<std::optional<std::wstring>> answers)
+    {
+        fw::current_ui_hooks().file_dialog = [this, answers = std::move(answers)](OPENFILENAMEW& request,
+                                                                                 fw::file_dialog_kind) mutable {
+            proposals.push_back(request.lpstrFile);
+            if (proposals.size() > answers.size() || !answers[proposals.size() - 1]) return FALSE;
+            const std::wstring& chosen = *answers[proposals.size() - 1];
+            if (!chosen.empty()) lstrcpynW(request.lpstrFile, chosen.c_str(), static_cast<int>(request.nMaxFile));
+            return TRUE;
+        };
+    }
+
     // The save dialog's answers: the request seen, and the path chosen (none: cancelled).
     void answer_save(const std::wstring& chosen, const std::function<void()>& meanwhile = {})
     {
@@ -356,6 +403,7 @@ protected:
     scripted_peer irc;
     session* s = nullptr;
     std::wstring proposed;
+    std::vector<std::wstring> proposals;
     DWORD flags = 0;
 };
 
@@ -438,6 +486,75 @@ TEST_F(DownloadPrompt, OneOpenPromptPerSenderAndFiveInAll)
     windows[0] = again->GetSafeHwnd();
     for (const HWND window : windows) DestroyWindow(window);
     EXPECT_TRUE(core.dcc().transfers().empty());
+}
+
+TEST_F(DownloadPrompt, ASecondDownloadToOnePathIsToldWhyAndSavedUnderAnotherName)
+{
+    const std::string first = pattern(100000);
+    const auto running = download(L"same.bin", first, loopback_peer::ending::hold, 1000);
+    ASSERT_TRUE(serve([&] { return core.dcc().transfers().front()->bytes_done() == 1000; }));
+
+    const auto peer = loopback_peer::sender("2nd", loopback_peer::ending::complete);
+    CDownloadPromptDialog* prompt = CDownloadPromptDialog::open(offer_from("Eve!e@host", "same.bin", peer->port()));
+    ASSERT_NE(prompt, nullptr);
+    const HWND window = prompt->GetSafeHwnd();
+    answer_saves({folder.path() + L"same.bin", L""});
+    click(window, IDOK);
+
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].owner, window);
+    EXPECT_EQ(boxes[0].text, L"Another download is already being saved as \"" + folder.path() +
+                                 L"same.bin\".\n\nChoose another name for this one.");
+    ASSERT_EQ(proposals.size(), 2u);
+    EXPECT_EQ(proposals[1], folder.path() + L"same (2).bin");
+    EXPECT_FALSE(IsWindow(window));
+    ASSERT_TRUE(serve([&] { return read_file(folder.path() + L"same (2).bin") == "2nd"; }));
+    EXPECT_EQ(core.dcc().transfers().size(), 1u);  // the first runs on, alone in its file
+    EXPECT_EQ(core.dcc().transfers().front()->bytes_done(), 1000u);
+}
+
+TEST_F(DownloadPrompt, AnEarlierPartialFileIsReplacedOnlyWhenTheUserSaysSo)
+{
+    const std::wstring partial = folder.path() + L"p.bin.part";
+    struct row {
+        const char* name;
+        int answer;
+        std::vector<std::optional<std::wstring>> saves;
+        std::string left_partial;  // the partial file afterwards; "-" for none
+    };
+    const row rows[] = {
+        {"no, and no other name", IDNO, {folder.path() + L"p.bin", std::nullopt}, "earlier"},
+        {"yes", IDYES, {folder.path() + L"p.bin"}, "-"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        write_file(partial, "earlier");
+        boxes.clear();
+        proposals.clear();
+        const bool downloads = r.left_partial == "-";
+        const auto peer = downloads ? loopback_peer::sender("new", loopback_peer::ending::complete) : nullptr;
+        CDownloadPromptDialog* prompt =
+            CDownloadPromptDialog::open(offer_from("Eve!e@host", "p.bin", peer ? peer->port() : 1));
+        ASSERT_NE(prompt, nullptr);
+        answer = r.answer;
+        answer_saves(r.saves);
+        click(prompt->GetSafeHwnd(), IDOK);
+
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, L"The file \"" + partial +
+                                     L"\" holds part of an earlier download.\n\nReplace it with this download? "
+                                     L"Choose No to save this download under another name.");
+        EXPECT_EQ(boxes[0].type & MB_DEFMASK, static_cast<UINT>(MB_DEFBUTTON2));
+        ASSERT_EQ(proposals.size(), r.saves.size());
+        if (downloads) {
+            ASSERT_TRUE(serve([&] { return read_file(folder.path() + L"p.bin") == "new"; }));
+            EXPECT_EQ(GetFileAttributesW(partial.c_str()), INVALID_FILE_ATTRIBUTES);
+        } else {
+            EXPECT_EQ(proposals[1], folder.path() + L"p (2).bin");
+            EXPECT_TRUE(core.dcc().transfers().empty());
+            EXPECT_EQ(read_file(partial), r.left_partial);
+        }
+    }
 }
 
 RECT window_rect(HWND window)

@@ -12,6 +12,7 @@
 
 #include "dialog_harness.h"
 #include "framework/win_thread.h"
+#include "support/patience.h"
 
 namespace dialog_test {
 
@@ -30,7 +31,7 @@ protected:
 // Pumps through the framework (as the program's loop does: dialog keys reach
 // the dialogs) until the condition holds or the time is up.
 inline bool pump_until(const std::function<bool()>& condition,
-                       std::chrono::milliseconds timeout = std::chrono::seconds(5))
+                       std::chrono::milliseconds timeout = test_support::patience)
 {
     return pump_until(condition, timeout, {});
 }

@@ -22,12 +22,13 @@
 #include "client/client_core_observer.h"
 #include "res/dialogs_ids.h"
 #include "scripted_dialog.h"
+#include "support/patience.h"
 
 namespace dialog_test {
 
 // Serves the network as the program's idle pass does, and pumps.
 inline bool serve_until(client_core& core, const std::function<bool()>& condition,
-                        std::chrono::milliseconds timeout = std::chrono::seconds(10))
+                        std::chrono::milliseconds timeout = test_support::patience)
 {
     return pump_until(condition, timeout, [&core] { core.sockets().poll(10); });
 }

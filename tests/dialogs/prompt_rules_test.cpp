@@ -59,4 +59,14 @@ TEST(LanguageList, KeepsEmptyLibraryNamesAndDropsAnUnpairedName)
     EXPECT_EQ(odd[1].library, L"");
 }
 
+TEST(LanguageList, OffersTheOwnLanguageAndThoseWhoseLibraryShips)
+{
+    const std::vector<language_entry> offered =
+        shipped_languages(parse_language_list(L"English (U.K.)\n\nEnglish (U.S.)\nlang_en_us.dll\nHungarian\nlang_hu.dll"),
+                          [](const std::wstring& library) { return library == L"lang_en_us.dll"; });
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_EQ(offered[0].name, L"English (U.K.)");
+    EXPECT_EQ(offered[1].name, L"English (U.S.)");
+}
+
 }  // namespace

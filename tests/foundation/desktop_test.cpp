@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "foundation/desktop.h"
@@ -65,6 +67,54 @@ bool is_folder(const std::wstring& path)
 {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+struct fit_case {
+    const char* name;
+    const char* stored;  // as MainWindowPlacement holds it
+    RECT fitted;
+};
+
+// A 1024 by 768 screen whose work area leaves 30 pixels for a bar at the bottom.
+TEST(PlacementFit, AStoredPlaceComesOntoTheWorkAreaWithinItsSize)
+{
+    const RECT work{0, 0, 1024, 738};
+    const SIZE minimum{112, 27};
+    const fit_case cases[] = {
+        {"inside stays", "100,120,700,520", {100, 120, 700, 520}},
+        {"on a monitor that is gone", "3000,2000,3600,2400", {424, 338, 1024, 738}},
+        {"left of the screen", "-900,100,-300,500", {0, 100, 600, 500}},
+        {"half off the bottom", "100,600,700,1000", {100, 338, 700, 738}},
+        {"larger than the screen", "-50,-50,2000,1500", {0, 0, 1024, 738}},
+        {"widest possible", "-2147483648,-2147483648,2147483647,2147483647", {0, 0, 1024, 738}},
+        {"far right and small", "2147483600,2147483600,2147483647,2147483647", {912, 691, 1024, 738}},
+        {"inverted", "500,400,100,100", {500, 400, 612, 427}},
+        {"a sliver", "10,10,11,11", {10, 10, 122, 37}},
+    };
+    for (const fit_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RECT stored{};
+        bool ignored = false;
+        parse_window_placement(c.stored, stored, ignored, ignored);
+        const RECT fitted = fit_to_work_area(bounds_of(stored), work, minimum);
+        EXPECT_EQ(fitted.left, c.fitted.left);
+        EXPECT_EQ(fitted.top, c.fitted.top);
+        EXPECT_EQ(fitted.right, c.fitted.right);
+        EXPECT_EQ(fitted.bottom, c.fitted.bottom);
+    }
+}
+
+TEST(PlacementFit, TheNearestMonitorTakesAPlaceFarOffEveryScreen)
+{
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    const window_bounds far_off{std::int64_t{work.right} + 5000, std::int64_t{work.bottom} + 5000, 600, 400};
+    const RECT fitted = fit_to_nearest_work_area(far_off);
+    EXPECT_GE(fitted.left, work.left);
+    EXPECT_GE(fitted.top, work.top);
+    EXPECT_LE(fitted.right, work.right);
+    EXPECT_LE(fitted.bottom, work.bottom);
+    EXPECT_EQ(fitted.right - fitted.left, std::min<LONG>(600, work.right - work.left));
 }
 
 TEST(CreateDirectories, CreatesEveryLevel)

@@ -1,8 +1,14 @@
 // A registered session in a joined channel receives any bytes from its server,
-// shows what its windows hold with the same bytes as the time-stamp format, then
-// has the bytes typed into the channel and the server window. Every target gets
-// the observers a window has, so whatever is announced is also read.
+// shows what its windows hold under a time-stamp format, then has the bytes typed
+// into the channel and the server window. Every target gets the observers a window
+// has, so whatever is announced is also read.
+//
+// The input's first byte gives the length of the time-stamp format (up to
+// max_format_length) that follows it; the rest is what the server sends. A format
+// is short in practice and every shown line is stamped with it, so a short one
+// leaves the time for the engine.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,6 +21,8 @@
 namespace {
 
 using namespace engine_test;
+
+constexpr std::size_t max_format_length = 32;
 
 class windows final : public session_observer, public session_manager_observer {
 public:
@@ -56,7 +64,10 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    if (size == 0) return 0;
+    const std::size_t format_length = std::min<std::size_t>(data[0] % (max_format_length + 1), size - 1);
+    const std::string timestamp_format(reinterpret_cast<const char*>(data + 1), format_length);
+    const std::string bytes(reinterpret_cast<const char*>(data + 1 + format_length), size - 1 - format_length);
 
     test_core core;
     core.manager.set_flood_prevention(true);
@@ -73,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (core.manager.sessions().empty()) return 0;
 
     message_display.display_timestamps = true;
-    message_display.timestamp_format = bytes;
+    message_display.timestamp_format = timestamp_format;
     std::vector<chat_target*> targets;
     s.collect_targets(targets);
     for (const chat_target* target : targets) {

@@ -101,8 +101,7 @@ test_core::test_core() : test_core(nullptr) {}
 test_core::test_core(network_link& link) : test_core(&link) {}
 
 test_core::test_core(network_link* link)
-    : manager(*this, random, identities, server_entries, link ? *link : fake, auto_joins, scripts, ignores, notifies,
-              auto_modes)
+    : manager(*this, random, identities, server_entries, link ? *link : fake, ignores)
 {
     set_option_value(1000);
 }

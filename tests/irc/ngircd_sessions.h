@@ -32,8 +32,7 @@ protected:
 
     bool wait(const std::function<bool()>& condition)
     {
-        using namespace std::chrono_literals;
-        return test_support::poll_until(sockets, condition, 20s);
+        return test_support::poll_until(sockets, condition);
     }
 
     static channel* channel_of(session& s, const std::string& name)

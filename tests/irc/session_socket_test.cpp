@@ -32,7 +32,7 @@ protected:
         return *core.manager.sessions().back();
     }
 
-    bool wait(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
+    bool wait(const std::function<bool()>& condition, std::chrono::milliseconds timeout = test_support::patience)
     {
         return poll_until(sockets, condition, timeout);
     }
@@ -75,7 +75,7 @@ TEST_F(over_sockets, RegistersWithTheExactLinesAndWalksTheAlternates)
 TEST_F(over_sockets, KeepAlivePingsAndThenHangsUp)
 {
     scripted_peer peer;
-    peer.expect("USER").send_line(":peer.test 001 Ann :Welcome").expect("PING :", 20s);
+    peer.expect("USER").send_line(":peer.test 001 Ann :Welcome").expect("PING :");
     peer.start();
     session& s = open(peer.port(), ann);
     ASSERT_TRUE(wait([&] { return s.registered(); })) << peer.failure();
@@ -100,7 +100,7 @@ TEST_F(over_sockets, AnswersServerPingsAheadOfQueuedTextAndLetsPartOvertake)
         .expect("PART #b")
         .send_line("PING :queue-jumper")
         .expect("PONG :queue-jumper")
-        .expect("PRIVMSG #a :three", 20s);
+        .expect("PRIVMSG #a :three");
     peer.start();
     session& s = open(peer.port(), ann);
     ASSERT_TRUE(wait([&] { return s.registered(); })) << peer.failure();
@@ -154,9 +154,9 @@ TEST_F(over_sockets, AServerThatPingsButNeverReadsIsCutOffAtTheOutputCap)
     std::atomic<std::size_t> pinged{0};
     // Welcomes, then sends PINGs and never reads again, until the client hangs up.
     std::thread server([&] {
-        socket_handle client = test_support::accept_within(listening.get(), 10s);
+        socket_handle client = test_support::accept_within(listening.get(), test_support::patience);
         std::string pending, line;
-        while (client && test_support::read_line(client.get(), pending, line, 10s) && !line.starts_with("USER")) {
+        while (client && test_support::read_line(client.get(), pending, line, test_support::patience) && !line.starts_with("USER")) {
         }
         if (!client || !test_support::send_all(client.get(), ":peer.test 001 Ann :Welcome\r\n")) return;
         const std::string pings = [] {
@@ -200,7 +200,7 @@ TEST_F(over_sockets, ChannelTrafficAndACtcpFloodOverTheWire)
         .send_line("PING :after-the-flood")
         .expect("PONG :after-the-flood")
         .expect("PART #t")
-        .expect("NOTICE Bob", 20s);
+        .expect("NOTICE Bob");
     peer.start();
     session& s = open(peer.port(), ann);
     ASSERT_TRUE(wait([&] { return s.registered() && s.prefix_modes() == "qaohv"; })) << peer.failure();

@@ -93,7 +93,7 @@ public:
 
     status_texts texts;
     test_core core;
-    notify_monitor monitor{core.manager};
+    notify_monitor monitor{core.manager, core.notifies, core.ignores};
     recorder listener{monitor, core.notifies};
     session* s = nullptr;
 };
@@ -208,7 +208,7 @@ TEST(NotifyMonitor, HandlesOutliveTheMonitorQuietly)
     core.notifies.add_entry(entry("bob", "*", notify_event_join, notify_action_popup));
     counted_ptr<notify_listener_handle> popup;
     {
-        notify_monitor monitor(core.manager);
+        notify_monitor monitor(core.manager, core.notifies, core.ignores);
         recorder listener(monitor, core.notifies);
         core.manager.connect(make_server("Net", "Main", "irc.test", 6667), make_identity("Ann", "Ann", "", false), "");
         session& s = *core.manager.sessions().back();

@@ -22,8 +22,9 @@ using namespace engine_test;
 struct performing_core {
     status_texts texts;
     test_core core;
-    connection_script_runner runner{core.manager};
-    auto_join_performer joiner{core.random, core.manager, core.identities.entries(), core.server_entries};
+    connection_script_runner runner{core.manager, core.scripts};
+    auto_join_performer joiner{core.random, core.manager, core.auto_joins, core.identities.entries(),
+                               core.server_entries};
 };
 
 const server net_one = make_server("Net", "One", "one.test", 6667);

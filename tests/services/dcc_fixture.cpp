@@ -123,10 +123,14 @@ std::unique_ptr<raw_peer> raw_peer::connecting(std::uint16_t port, script play)
     return peer;
 }
 
-std::unique_ptr<raw_peer> raw_peer::listening(script play)
+std::unique_ptr<raw_peer> raw_peer::listening(script play, int receive_buffer)
 {
     std::unique_ptr<raw_peer> peer(new raw_peer);
     peer->listener_ = test_support::listen_loopback(peer->port_);
+    // Accepted connections take it from the listener.
+    if (receive_buffer > 0)
+        setsockopt(peer->listener_.get(), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&receive_buffer),
+                   sizeof receive_buffer);
     peer->thread_ = std::thread(&raw_peer::run, peer.get(), std::move(play), false);
     return peer;
 }
@@ -138,7 +142,7 @@ raw_peer::~raw_peer()
 
 void raw_peer::run(script play, bool connect)
 {
-    socket_handle s = connect ? test_support::connect_loopback(port_) : test_support::accept_within(listener_.get(), 10s);
+    socket_handle s = connect ? test_support::connect_loopback(port_) : test_support::accept_within(listener_.get(), 60s);
     if (s)
         play(s);
     else
@@ -213,6 +217,7 @@ void transfer_log::closed(dcc_transfer& t)
 {
     events.push_back(std::string("closed ") + kind_name(t.kind()) + " " + std::to_string(t.bytes_done()) + "/" +
                      std::to_string(t.size()));
+    ends.push_back(t.end_reason());
     // Nothing follows `closed` but the transfer's end, as for the progress window.
     t.remove_observer(this);
     watched_.erase(&t);

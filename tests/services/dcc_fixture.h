@@ -37,16 +37,16 @@ std::string big_endian(std::uint32_t value);
 std::vector<std::uint32_t> acknowledgements(const std::string& bytes);
 
 // Up to `count` bytes: what arrived before the count, the peer's close or the time-out.
-std::string read_bytes(SOCKET s, std::size_t count, milliseconds timeout = 10s);
+std::string read_bytes(SOCKET s, std::size_t count, milliseconds timeout = 60s);
 // Reads acknowledgements until one says `total`; all of them, as read.
-std::string await_acknowledgement(SOCKET s, std::uint32_t total, milliseconds timeout = 10s);
+std::string await_acknowledgement(SOCKET s, std::uint32_t total, milliseconds timeout = 60s);
 // Reads until the other side closes, answering every read with the running total
 // (counted on from `already` bytes received before).
-std::string receive_acknowledging(SOCKET s, std::uint32_t already = 0, milliseconds timeout = 10s);
+std::string receive_acknowledging(SOCKET s, std::uint32_t already = 0, milliseconds timeout = 60s);
 // True when nothing arrives (and the other side does not close) within `quiet`.
 bool stays_quiet(SOCKET s, milliseconds quiet);
 // True when the other side closes within `timeout`, whatever arrives before.
-bool closes_within(SOCKET s, milliseconds timeout = 10s);
+bool closes_within(SOCKET s, milliseconds timeout = 60s);
 // Ends the connection with a reset instead of an orderly close.
 void reset(socket_handle& s);
 
@@ -57,7 +57,8 @@ public:
     using script = std::function<void(socket_handle&)>;
 
     static std::unique_ptr<raw_peer> connecting(std::uint16_t port, script play);
-    static std::unique_ptr<raw_peer> listening(script play);
+    // With `receive_buffer`, the accepted connection's receive buffer has that size.
+    static std::unique_ptr<raw_peer> listening(script play, int receive_buffer = 0);
     raw_peer(const raw_peer&) = delete;
     raw_peer& operator=(const raw_peer&) = delete;
     ~raw_peer();
@@ -84,7 +85,7 @@ std::uint16_t free_port_run(int count);
 
 // What the manager and its transfers announce, as short texts: "added send",
 // "started receive 10", "closed send 1025/1025", "failed receive: <text>",
-// "removed offer".
+// "removed offer"; and why each closed transfer ended.
 class transfer_log final : public dcc_manager_observer, public dcc_transfer_observer {
 public:
     explicit transfer_log(dcc_manager& manager);
@@ -101,6 +102,7 @@ public:
     void closed(dcc_transfer& t) override;
 
     std::vector<std::string> events;
+    std::vector<dcc_transfer_end> ends;
     // Hooks that act inside the notifications.
     std::function<void(dcc_transfer&)> on_added;
     std::function<void(dcc_transfer&)> on_started;
@@ -130,8 +132,9 @@ protected:
     std::string read_file(const std::wstring& name) const;
     std::wstring listing() const { return folder_listing(folder.path()); }
 
-    // Polls the sockets as the idle loop does until the condition holds.
-    bool wait(const std::function<bool()>& condition, milliseconds timeout = 10s);
+    // Polls the sockets as the idle loop does until the condition holds; the bound
+    // is for a loaded machine, a passing test ends on the condition.
+    bool wait(const std::function<bool()>& condition, milliseconds timeout = 60s);
     // The offer sent last, taken by a raw receiver that plays `play`.
     std::unique_ptr<raw_peer> take_offer(raw_peer::script play);
     // Moves the clock on and fires what is due.

@@ -37,7 +37,7 @@ raw_peer::script stalling()
 {
     return [](socket_handle& c) {
         send(c.get(), "abc", 3, 0);
-        closes_within(c.get(), 30s);
+        closes_within(c.get());
     };
 }
 
@@ -194,11 +194,13 @@ TEST_F(dcc_manager_test, TransfersClosedInsideTheirOwnNotificationsEndOnce)
         log->on_started = r.hook == std::string("started") ? close : nullptr;
         log->on_closed = close;
         const auto sender = raw_peer::listening(stalling());
+        // The partial file of the row before stays, as every unfinished one does.
+        const dcc_replacing partial{true, false};
         if (r.hook == std::string("closed")) {
-            ASSERT_TRUE(dcc->receive_file(INADDR_LOOPBACK, sender->port(), file_path(L"in.bin"), 100));
+            ASSERT_TRUE(dcc->receive_file(INADDR_LOOPBACK, sender->port(), file_path(L"in.bin"), 100, partial));
             dcc->transfers().front()->close();
         } else {
-            dcc->receive_file(INADDR_LOOPBACK, sender->port(), file_path(L"in.bin"), 100);
+            dcc->receive_file(INADDR_LOOPBACK, sender->port(), file_path(L"in.bin"), 100, partial);
         }
         EXPECT_TRUE(dcc->transfers().empty());
         EXPECT_EQ(log->events, r.expected);
@@ -212,21 +214,21 @@ TEST_F(dcc_manager_test, DestroyingTheManagerEndsEveryTransferOnce)
     fw_test::freed_memory_trap trap;
     ASSERT_TRUE(offer());  // nobody takes this one
     ASSERT_TRUE(offer());
-    std::atomic<std::size_t> first_chunk{0};
+    std::atomic<std::size_t> arrived{0};
     const auto receiver = take_offer([&](socket_handle& c) {
-        first_chunk = read_bytes(c.get(), 1024).size();
-        closes_within(c.get(), 30s);  // never acknowledged
+        arrived = read_bytes(c.get(), 3000).size();
+        closes_within(c.get());  // never acknowledged
     });
     const auto sender = raw_peer::listening(stalling());
     ASSERT_TRUE(wait([&] { return dcc->transfers().back()->kind() == dcc_transfer_kind::send; }));
     ASSERT_TRUE(dcc->receive_file(INADDR_LOOPBACK, sender->port(), file_path(L"in.bin"), 100));
     ASSERT_TRUE(wait([&] {
-        return first_chunk == 1024 && dcc->transfers().back()->bytes_done() == 3;
+        return arrived == 3000 && dcc->transfers().back()->bytes_done() == 3;
     }));
     log->events.clear();
 
     destroy_manager();
-    EXPECT_EQ(log->events, (events{"removed offer", "closed offer 0/0", "removed send", "closed send 1024/3000",
+    EXPECT_EQ(log->events, (events{"removed offer", "closed offer 0/0", "removed send", "closed send 0/3000",
                                    "removed receive", "closed receive 3/100"}));
     ASSERT_TRUE(wait([&] { return receiver->done() && sender->done(); }));
     EXPECT_EQ(read_file(L"in.bin.part"), "abc");

@@ -17,6 +17,7 @@ namespace dcc_test {
 namespace {
 
 using events = std::vector<std::string>;
+using ends = std::vector<dcc_transfer_end>;
 
 class dcc_send : public dcc_fixture {
 protected:
@@ -52,72 +53,117 @@ TEST_F(dcc_send, StreamsTheFileToTheFirstPeer)
         {1024, whole(1024)},
         {1025, whole(1025)},
         {5000, whole(5000)},
+        // Past the window: refilled block by block as the acknowledgements come.
+        {dcc_transfer::send_window * 2 + 777, whole(dcc_transfer::send_window * 2 + 777)},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.size);
         log->events.clear();
+        log->ends.clear();
         const std::string content = offer(r.size);
         std::string got;
         const auto receiver = take_offer([&](socket_handle& c) { got = receive_acknowledging(c.get()); });
         ASSERT_TRUE(wait([&] { return receiver->done() && dcc->transfers().empty(); })) << receiver->failure();
-        EXPECT_EQ(got, content);  // and the sender closed after the last acknowledgement
+        EXPECT_TRUE(got == content);  // and the sender closed after the last acknowledgement
         EXPECT_EQ(log->events, r.expected);
+        // The offer is closed by its manager once its peer is there.
+        const ends send_first{dcc_transfer_end::complete, dcc_transfer_end::cancelled};
+        const ends offer_first{dcc_transfer_end::cancelled, dcc_transfer_end::complete};
+        EXPECT_EQ(log->ends, r.size == 0 ? send_first : offer_first);
     }
 }
 
-TEST_F(dcc_send, EachChunkWaitsForTheAcknowledgementOfEverythingSent)
+TEST_F(dcc_send, RunsAheadOfTheAcknowledgementsByItsWindowOnly)
 {
-    // 1,025 bytes: one chunk of 1,024, and a second of 1 byte that only the
-    // acknowledgement 1,024 releases.
+    // The window goes out at once; the rest waits for acknowledgements that open
+    // at least a block of room. A total counts when it lies between what was
+    // acknowledged and what was sent; one cut at a block's end waits for its rest.
+    constexpr std::uint32_t window = dcc_transfer::send_window, block = dcc_transfer::read_block;
+    constexpr std::uint32_t size = window + block + 100;
     struct row {
         const char* name;
         std::vector<std::string> answers;  // sent one by one, a pause between them
-        bool releases;
+        std::uint32_t acknowledged;        // what the sender takes from them
     };
-    const std::string ack = big_endian(1024);
+    const std::string enough = big_endian(block);
     const row rows[] = {
-        {"whole", {ack}, true},
-        {"split 2 + 2", {ack.substr(0, 2), ack.substr(2)}, true},
-        {"two in one block, the last right", {big_endian(500) + ack}, true},
-        {"two in one block, the last wrong", {ack + big_endian(500)}, false},
-        {"wrong", {big_endian(1000)}, false},
-        {"too long", {ack + ack.substr(0, 3)}, false},
+        {"a block", {enough}, block},
+        {"split 2 + 2", {enough.substr(0, 2), enough.substr(2)}, block},
+        {"two in one read", {big_endian(100) + enough}, block},
+        {"a smaller total after a larger one", {enough + big_endian(100)}, block},
+        {"too little to refill", {big_endian(100)}, 100},
+        {"more than was sent", {big_endian(window + 1)}, 0},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         log->events.clear();
-        const std::string content = offer(1025);
+        const std::string content = offer(size);
+        const bool releases = r.acknowledged >= block;
         std::string first, rest;
-        bool early = false, closed_after_last = false;
+        bool early = false;
         const auto receiver = take_offer([&](socket_handle& c) {
-            first = read_bytes(c.get(), 1024);
+            first = read_bytes(c.get(), window);
             for (std::size_t i = 0; i < r.answers.size(); ++i) {
                 // Before the last piece of the answer nothing more may come.
                 if (!stays_quiet(c.get(), 150ms)) early = true;
                 send(c.get(), r.answers[i].data(), static_cast<int>(r.answers[i].size()), 0);
             }
-            if (!r.releases) {
+            if (!releases) {
                 early = early || !stays_quiet(c.get(), 300ms);
-                return;  // hang up with the second chunk still held back
+                return;  // hang up with the rest still held back
             }
-            rest = read_bytes(c.get(), 1);
-            const std::string last = big_endian(1025);
-            send(c.get(), last.data(), 4, 0);
-            closed_after_last = closes_within(c.get());
+            // The rest, acknowledged read by read until the sender closes after the last.
+            rest = receive_acknowledging(c.get(), window);
         });
         ASSERT_TRUE(wait([&] { return receiver->done() && dcc->transfers().empty(); })) << receiver->failure();
-        EXPECT_EQ(first, content.substr(0, 1024));
+        EXPECT_TRUE(first == content.substr(0, window));
         EXPECT_FALSE(early);
-        if (r.releases) {
-            EXPECT_EQ(rest, content.substr(1024));
-            EXPECT_TRUE(closed_after_last);
-            EXPECT_EQ(log->events.at(5), "closed send 1025/1025");
+        const std::string total = std::to_string(size);
+        if (releases) {
+            EXPECT_TRUE(rest == content.substr(window));
+            EXPECT_EQ(log->events.at(5), "closed send " + total + "/" + total);
         } else {
-            // The peer's orderly close ends the send short, with no failure.
-            EXPECT_EQ(log->events.at(5), "closed send 1024/1025");
+            // The peer's orderly close ends the send short: a failure, told by the count.
+            EXPECT_EQ(log->events.at(5), "closed send " + std::to_string(r.acknowledged) + "/" + total);
         }
         EXPECT_EQ(log->events.back(), "removed send");
         EXPECT_EQ(log->events.size(), 7u);
+    }
+}
+
+TEST_F(dcc_send, IsWholeOnlyWhenTheReceiverAcknowledgedEverything)
+{
+    struct row {
+        const char* name;
+        raw_peer::script receiver;
+        std::uint32_t acknowledged;
+    };
+    const std::uint32_t size = 5000;
+    const row rows[] = {
+        {"hangs up without reading", [](socket_handle&) {}, 0},
+        {"reads everything and acknowledges nothing",
+         [&](socket_handle& c) { read_bytes(c.get(), size); }, 0},
+        {"acknowledges all but the last bytes",
+         [&](socket_handle& c) {
+             read_bytes(c.get(), size);
+             const std::string ack = big_endian(size - 1);
+             send(c.get(), ack.data(), 4, 0);
+             stays_quiet(c.get(), 100ms);
+         },
+         size - 1},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        log->events.clear();
+        log->ends.clear();
+        offer(size);
+        const auto receiver = take_offer(r.receiver);
+        ASSERT_TRUE(wait([&] { return receiver->done() && dcc->transfers().empty(); })) << receiver->failure();
+        const std::string closed = "closed send " + std::to_string(r.acknowledged) + "/5000";
+        EXPECT_NE(std::find(log->events.begin(), log->events.end(), closed), log->events.end());
+        // A peer that hangs up on unread bytes may reset the connection instead of closing it.
+        EXPECT_TRUE(log->ends.back() == dcc_transfer_end::peer_left ||
+                    log->ends.back() == dcc_transfer_end::network_error);
     }
 }
 
@@ -128,12 +174,12 @@ TEST_F(dcc_send, OneOfferServesOnePeer)
     std::string got;
     std::atomic<bool> first_in{false}, go{false};
     const auto receiver = take_offer([&](socket_handle& c) {
-        got = read_bytes(c.get(), 1024);
+        got = read_bytes(c.get(), 3000);
         first_in = true;
         while (!go) Sleep(1);
-        const std::string ack = big_endian(1024);
+        const std::string ack = big_endian(3000);
         send(c.get(), ack.data(), 4, 0);
-        got += receive_acknowledging(c.get(), 1024);
+        closes_within(c.get());
     });
     ASSERT_TRUE(wait([&] { return first_in.load(); }));
 
@@ -178,7 +224,11 @@ TEST_F(dcc_send, AFileThatGoesAwayEndsTheSend)
                                    "removed offer"}));
 }
 
-class dcc_receive : public dcc_fixture {};
+class dcc_receive : public dcc_fixture {
+protected:
+    // The user agreed to replace the chosen file once the download is whole.
+    const dcc_replacing replace_file{false, true};
+};
 
 TEST_F(dcc_receive, WritesWhatArrivesAndAcknowledgesTheRunningTotal)
 {
@@ -226,7 +276,7 @@ TEST_F(dcc_receive, WritesWhatArrivesAndAcknowledgesTheRunningTotal)
         acks.clear();
         write_file(L"b.bin", "old");
         const auto sender = raw_peer::listening(r.sender);
-        ASSERT_TRUE(dcc->receive_file(INADDR_LOOPBACK, sender->port(), file_path(L"b.bin"), 2100));
+        ASSERT_TRUE(dcc->receive_file(INADDR_LOOPBACK, sender->port(), file_path(L"b.bin"), 2100, replace_file));
         ASSERT_TRUE(wait([&] { return sender->done() && dcc->transfers().empty(); })) << sender->failure();
 
         EXPECT_EQ(log->events, r.expected);
@@ -251,7 +301,7 @@ TEST_F(dcc_receive, ANetworkErrorFailsTheTransferAndKeepsThePartialFile)
         send(c.get(), content.data(), 1000, 0);
         closes_within(c.get());
     });
-    ASSERT_TRUE(dcc->receive_file(INADDR_LOOPBACK, sender->port(), file_path(L"b.bin"), 5000));
+    ASSERT_TRUE(dcc->receive_file(INADDR_LOOPBACK, sender->port(), file_path(L"b.bin"), 5000, replace_file));
     ASSERT_TRUE(wait([&] { return dcc->transfers().front()->bytes_done() == 1000; }));
 
     // The socket layer reports a reset. (Under Wine a real reset reads as an
@@ -275,7 +325,7 @@ TEST_F(dcc_receive, AnEmptyFileIsWholeOnConnect)
     write_file(L"e.bin", "old");
     bool closed = false;
     const auto sender = raw_peer::listening([&](socket_handle& c) { closed = closes_within(c.get()); });
-    ASSERT_TRUE(dcc->receive_file(INADDR_LOOPBACK, sender->port(), file_path(L"e.bin"), 0));
+    ASSERT_TRUE(dcc->receive_file(INADDR_LOOPBACK, sender->port(), file_path(L"e.bin"), 0, replace_file));
     ASSERT_TRUE(wait([&] { return sender->done() && dcc->transfers().empty(); }));
     EXPECT_TRUE(closed);
     EXPECT_EQ(log->events, (events{"added receive", "started receive 0", "closed receive 0/0", "removed receive"}));
@@ -291,6 +341,134 @@ TEST_F(dcc_receive, ARefusedConnectionFailsWithItsCode)
     ASSERT_EQ(log->events.size(), 5u);
     EXPECT_NE(log->events[3].find("(10061)"), std::string::npos) << log->events[3];
     EXPECT_EQ(listing(), L"r.bin.part;");
+}
+
+TEST_F(dcc_receive, TwoDownloadsNeverWriteIntoOneFile)
+{
+    const std::string first = pattern(3000, 1), second = pattern(2000, 2);
+    std::atomic<bool> go{false};
+    const auto first_sender = raw_peer::listening([&](socket_handle& c) {
+        send(c.get(), first.data(), 1000, 0);
+        while (!go) Sleep(1);
+        send(c.get(), first.data() + 1000, 2000, 0);
+        closes_within(c.get());
+    });
+    ASSERT_TRUE(dcc->receive_file(INADDR_LOOPBACK, first_sender->port(), file_path(L"x.bin"), 3000));
+    ASSERT_TRUE(wait([&] { return dcc->transfers().front()->bytes_done() == 1000; }));
+
+    // The same file by another spelling, and another program's download of it.
+    std::string other_spelling = file_path(L"X.BIN");
+    std::replace(other_spelling.begin(), other_spelling.end(), '\\', '/');
+    const dcc_replacing everything{true, true};
+    for (const std::string& path : {file_path(L"x.bin"), other_spelling}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(dcc->download_conflict(path), dcc_download_conflict::running);
+        EXPECT_FALSE(dcc->receive_file(INADDR_LOOPBACK, 1, path, 2000, everything));
+    }
+    dcc_manager other_program(core, sockets, core.clock);
+    EXPECT_EQ(other_program.download_conflict(file_path(L"x.bin")), dcc_download_conflict::running);
+    EXPECT_FALSE(other_program.receive_file(INADDR_LOOPBACK, 1, file_path(L"x.bin"), 2000, everything));
+    EXPECT_EQ(dcc->transfers().size(), 1u);
+
+    // Under a name of its own the second runs beside the first.
+    const std::string free = dcc->free_download_path(file_path(L"x.bin"));
+    EXPECT_EQ(free, file_path(L"x (2).bin"));
+    const auto second_sender = raw_peer::listening([&](socket_handle& c) {
+        send(c.get(), second.data(), 2000, 0);
+        closes_within(c.get());
+    });
+    ASSERT_TRUE(dcc->receive_file(INADDR_LOOPBACK, second_sender->port(), free, 2000));
+    ASSERT_TRUE(wait([&] { return second_sender->done() && dcc->transfers().size() == 1; }));
+    go = true;
+    ASSERT_TRUE(wait([&] { return first_sender->done() && dcc->transfers().empty(); }));
+    EXPECT_EQ(read_file(L"x.bin"), first);
+    EXPECT_EQ(read_file(L"x (2).bin"), second);
+    EXPECT_EQ(log->events, (events{"added receive", "started receive 3000", "added receive", "started receive 2000",
+                                   "closed receive 2000/2000", "removed receive", "closed receive 3000/3000",
+                                   "removed receive"}));
+}
+
+TEST_F(dcc_receive, WhatIsInTheWayIsReplacedOnlyWhenAllowed)
+{
+    const auto download = [&](const dcc_replacing& replacing) {
+        const auto sender = raw_peer::listening([](socket_handle& c) {
+            send(c.get(), "new", 3, 0);
+            closes_within(c.get());
+        });
+        EXPECT_TRUE(dcc->receive_file(INADDR_LOOPBACK, sender->port(), file_path(L"y.bin"), 3, replacing));
+        EXPECT_TRUE(wait([&] { return sender->done() && dcc->transfers().empty(); }));
+    };
+    const std::string path = file_path(L"y.bin");
+    EXPECT_EQ(dcc->download_conflict(path), dcc_download_conflict::none);
+
+    // A partial file of an earlier download.
+    write_file(L"y.bin.part", "earlier");
+    EXPECT_EQ(dcc->download_conflict(path), dcc_download_conflict::partial_file);
+    EXPECT_FALSE(dcc->receive_file(INADDR_LOOPBACK, 1, path, 3, replace_file));
+    EXPECT_EQ(read_file(L"y.bin.part"), "earlier");
+    download({true, false});
+    EXPECT_EQ(read_file(L"y.bin"), "new");
+    EXPECT_EQ(listing(), L"y.bin;");
+
+    // The file itself.
+    EXPECT_EQ(dcc->download_conflict(path), dcc_download_conflict::final_file);
+    write_file(L"y.bin", "kept");
+    EXPECT_FALSE(dcc->receive_file(INADDR_LOOPBACK, 1, path, 3, {true, false}));
+    EXPECT_EQ(read_file(L"y.bin"), "kept");
+    download(replace_file);
+    EXPECT_EQ(read_file(L"y.bin"), "new");
+
+    // A file of that name that came while the download ran stays.
+    DeleteFileW((folder.path() + L"y.bin").c_str());
+    log->on_started = [&](dcc_transfer&) { write_file(L"y.bin", "came meanwhile"); };
+    download({});
+    log->on_started = nullptr;
+    EXPECT_EQ(read_file(L"y.bin"), "came meanwhile");
+    EXPECT_EQ(read_file(L"y.bin.part"), "new");
+    EXPECT_EQ(log->ends.back(), dcc_transfer_end::cannot_place);
+    EXPECT_TRUE(dcc->transfers().empty());
+    EXPECT_EQ(log->events.size(), 12u);  // three downloads, none failed on the network
+}
+
+TEST_F(dcc_receive, ASenderThatNeverReadsTheAcknowledgementsCostsBoundedMemory)
+{
+    // 8 MiB draw 16,000 acknowledgements; small socket buffers on both sides keep
+    // all but a few of them in the receiver's queue while the sender does not read.
+    const std::uint32_t size = 8 << 20;
+    const std::string content = pattern(size, 5);
+    std::atomic<bool> sent{false}, read_now{false};
+    std::string acks;
+    const int small = 4096;
+    const auto sender = raw_peer::listening([&](socket_handle& c) {
+        test_support::send_all(c.get(), content);
+        sent = true;
+        while (!read_now) Sleep(1);
+        acks = read_bytes(c.get(), std::size_t{1} << 20);
+    }, small);
+    ASSERT_TRUE(dcc->receive_file(INADDR_LOOPBACK, sender->port(), file_path(L"z.bin"), size));
+    const auto to_sender = std::find_if(sockets.connections().begin(), sockets.connections().end(),
+                                        [&](const auto& c) { return c->port() == sender->port(); });
+    ASSERT_NE(to_sender, sockets.connections().end());
+    connection* c = to_sender->get();
+    setsockopt(c->handle(), SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&small), sizeof small);
+
+    ASSERT_TRUE(wait([&] { return sent && dcc->transfers().empty(); }));
+    EXPECT_EQ(log->events.at(2), "closed receive 8388608/8388608");
+    const bool waiting = std::any_of(sockets.connections().begin(), sockets.connections().end(),
+                                     [c](const auto& owned) { return owned.get() == c; });
+    ASSERT_TRUE(waiting) << "the acknowledgements did not wait for the sender";
+    // The last total waits at the end of the bounded queue.
+    EXPECT_LE(c->queued_output(), dcc_transfer::acknowledgement_backlog + 4 + connection::area_size);
+    ASSERT_FALSE(c->send_queue().empty());
+    EXPECT_EQ(c->send_queue().back().view(), big_endian(size));
+
+    read_now = true;
+    ASSERT_TRUE(wait([&] { return sender->done(); }));
+    const std::vector<std::uint32_t> totals = acknowledgements(acks);
+    ASSERT_FALSE(totals.empty());
+    for (std::size_t i = 1; i < totals.size(); ++i) EXPECT_GT(totals[i], totals[i - 1]);
+    EXPECT_EQ(totals.back(), size);
+    EXPECT_EQ(read_file(L"z.bin"), content);
 }
 
 }  // namespace

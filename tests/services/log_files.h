@@ -12,6 +12,7 @@
 
 #include "foundation/stored_file.h"
 #include "services/log_reencoder.h"
+#include "support/patience.h"
 
 namespace log_test {
 
@@ -68,7 +69,7 @@ inline std::wstring describe_log(const std::wstring& path)
 }
 
 inline bool wait_for(const std::function<bool()>& condition,
-                     std::chrono::milliseconds timeout = std::chrono::seconds(20))
+                     std::chrono::milliseconds timeout = test_support::patience)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!condition()) {

@@ -54,7 +54,7 @@ TEST(logging_against_ngircd, BothSidesOfAChatAreLogged)
             core.timers().poll();
             log.flush_queue();
             return condition();
-        }, 20s);
+        });
     };
     const auto connect = [&](const std::string& nick) -> session& {
         identity id;

@@ -1,6 +1,7 @@
 #include "support/ngircd_server.h"
 
 #include "support/loopback.h"
+#include "support/patience.h"
 
 #include <windows.h>
 
@@ -15,8 +16,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto launch_timeout = 20s;
-constexpr auto stop_timeout = 15s;
+constexpr auto launch_timeout = patience;
+constexpr auto stop_timeout = patience;
 
 std::filesystem::path new_folder()
 {

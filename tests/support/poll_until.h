@@ -7,11 +7,13 @@
 #include <chrono>
 #include <thread>
 
+#include "support/patience.h"
+
 namespace test_support {
 
 template <typename Condition>
 bool poll_until(socket_manager& manager, Condition condition,
-                std::chrono::milliseconds timeout = std::chrono::seconds(10))
+                std::chrono::milliseconds timeout = patience)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!condition()) {

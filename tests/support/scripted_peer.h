@@ -34,6 +34,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/patience.h"
+
 namespace test_support {
 
 class scripted_peer {
@@ -51,7 +53,7 @@ public:
     scripted_peer& send_line(std::string line);    // the line and CR LF
     // Waits until the client has sent a line (CR LF or LF) that begins with
     // `prefix`, counting lines not matched by an earlier expect().
-    scripted_peer& expect(std::string prefix, milliseconds timeout = std::chrono::seconds(10));
+    scripted_peer& expect(std::string prefix, milliseconds timeout = patience);
     scripted_peer& pause(milliseconds duration);
     scripted_peer& close();                         // closes the connection
 
@@ -67,7 +69,7 @@ public:
     // The client closed its side of the connection.
     bool client_closed() const;
     // Blocks until the script is done; false on time-out.
-    bool wait_done(milliseconds timeout = std::chrono::seconds(10)) const;
+    bool wait_done(milliseconds timeout = patience) const;
 
     // Everything the client sent, as raw bytes and as complete lines (without CR LF).
     std::string received() const;

@@ -147,6 +147,59 @@ TEST_F(ConnectionTest, SendAreaTakesWholeBuffersOrPiecesOf512)
     EXPECT_EQ(peer.received(), pattern(1200) + std::string(300, 'p') + std::string(300, 'q'));
 }
 
+TEST_F(ConnectionTest, SendNowHandsManyBuffersToTheSocketInOrder)
+{
+    // A peer that does not read at first, and small socket buffers: the socket
+    // takes part of the queue, cut inside a buffer, and the rest follows in order.
+    std::uint16_t port = 0;
+    const socket_handle listening = test_support::listen_loopback(port);
+    const int small = 4096;
+    setsockopt(listening.get(), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&small), sizeof small);
+    connection* c = manager.connect_address(INADDR_LOOPBACK, port);
+    ASSERT_NE(c, nullptr);
+    const socket_handle peer = test_support::accept_within(listening.get(), std::chrono::seconds(60));
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(poll_until(manager, [&] { return c->is_connected(); }));
+    setsockopt(c->handle(), SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&small), sizeof small);
+
+    std::string expected;
+    for (int i = 0; i < 100; ++i) {
+        const std::string piece = pattern(3000 + i, static_cast<char>(i));
+        c->queue_output(buffer(piece));
+        expected += piece;
+    }
+    ASSERT_TRUE(c->send_now());
+    EXPECT_GT(c->queued_output(), 0u);
+    EXPECT_LT(c->queued_output(), expected.size());
+    EXPECT_EQ(c->send_area_fill(), 0u);
+
+    std::string got;
+    ASSERT_TRUE(poll_until(manager, [&] {
+        char area[65536];
+        while (test_support::wait_readable(peer.get(), std::chrono::milliseconds(0))) {
+            const int n = recv(peer.get(), area, sizeof area, 0);
+            if (n <= 0) break;
+            got.append(area, static_cast<std::size_t>(n));
+        }
+        if (!c->send_now()) return true;
+        return got.size() >= expected.size();
+    }, std::chrono::seconds(60)));
+    EXPECT_TRUE(got == expected);
+    EXPECT_FALSE(c->has_output());
+}
+
+TEST_F(ConnectionTest, ReplaceLastOutputTakesOnlyABufferStillWaiting)
+{
+    connection unopened(INADDR_LOOPBACK, 1);
+    EXPECT_FALSE(unopened.replace_last_output(buffer("x")));
+    unopened.queue_output(buffer("first"));
+    unopened.queue_output(buffer("second"));
+    EXPECT_TRUE(unopened.replace_last_output(buffer("2nd")));
+    EXPECT_EQ(sizes(unopened.send_queue()), (std::vector<std::size_t>{5, 3}));
+    EXPECT_EQ(unopened.send_queue().back().view(), "2nd");
+    EXPECT_EQ(unopened.queued_output(), 8u);
+}
+
 TEST_F(ConnectionTest, CloseWhenSentDeliversTheQueueFirst)
 {
     scripted_peer peer;

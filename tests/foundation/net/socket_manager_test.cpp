@@ -88,7 +88,7 @@ TEST_F(SocketManagerTest, ServesMoreConnectionsThanOneSelectBatch)
             if (log.received_from(clients[i]).size() < ("ping " + std::to_string(i) + "\r\n").size()) return false;
         return true;
     };
-    ASSERT_TRUE(poll_until(manager, all_echoed, std::chrono::seconds(20)));
+    ASSERT_TRUE(poll_until(manager, all_echoed));
     for (std::size_t i = 0; i < clients.size(); ++i) {
         EXPECT_EQ(log.received_from(clients[i]), "ping " + std::to_string(i) + "\r\n");
         EXPECT_EQ(log.count(socket_event::connected, clients[i]), 1);

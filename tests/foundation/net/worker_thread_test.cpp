@@ -15,6 +15,8 @@
 #include <memory>
 #include <thread>
 
+#include "support/patience.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -23,7 +25,7 @@ using namespace std::chrono_literals;
 constexpr std::size_t impossible_stack = std::size_t{1} << 46;
 
 template <typename Condition>
-bool wait_for(Condition condition, std::chrono::milliseconds timeout = 10s)
+bool wait_for(Condition condition, std::chrono::milliseconds timeout = test_support::patience)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!condition()) {
