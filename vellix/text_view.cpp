@@ -13,7 +13,7 @@ void text_view<CharT>::on_create(const create_struct& creation)
     // The window size stands for the client size until the first WM_SIZE.
     client_width = creation.cx;
     client_height = creation.cy;
-    shared_offscreen_buffer().ensure_size(hwnd, SIZE{client_width, client_height});
+    shared_offscreen_buffer().ensure_size(hwnd, band_size(client_width, client_height));
     acquire_fonts();
     set_text(creation.lpszName);
 }

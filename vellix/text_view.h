@@ -10,6 +10,7 @@
 // records, lines and markers store plain positions counted from `origin`
 // (record_origin.h), so that trimming the oldest paragraphs moves none of them.
 
+#include "vellix/background_placement.h"
 #include "vellix/chunked_sequence.h"
 #include "vellix/font_cache.h"
 #include "vellix/font_lookup.h"
@@ -118,9 +119,11 @@ public:
     visible_page shown_page() const;
 
     // Painting (WM_PAINT): the parent's brush, the background image and the
-    // lines composed in the shared off-screen buffer, then one blit of the
-    // update rectangle. BeginPaint and EndPaint always run.
+    // lines composed in the shared off-screen buffer, then a blit, band after
+    // band of the update rectangle. BeginPaint and EndPaint always run.
     void paint();
+    // One band (client coordinates) into dc, whose viewport puts it there.
+    void paint_band(HDC dc, const RECT& area, HBRUSH brush, const background_layout& image);
     // The lines over whatever dc holds, the update rectangle in client
     // coordinates. In hit-test mode nothing is drawn: only the character under
     // hit_test_point is looked for and stored in hit_test_result. Leaves dc's
