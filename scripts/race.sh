@@ -16,9 +16,12 @@
 #
 # Usage: scripts/race.sh [--lines N] [--rounds N] [--conditions "off on mouse"]
 #                        [--program DIR] [--display :N] [--load N] [--keep]
+#                        [--smaps DIR]
 #   --program  the folder of the Quillmere.exe to race (default build/win/app,
 #              built first when missing)
 #   --load     N busy loops beside the race, for a loaded machine
+#   --smaps    keeps each client's memory map at the end of its flood in DIR
+#              (what its memory is made of)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -30,6 +33,7 @@ program="$root/build/win/app"
 display=":151"
 load=0
 keep=0
+smaps=
 while [ $# -gt 0 ]; do
   case "$1" in
     --lines) lines=$2; shift 2 ;;
@@ -39,6 +43,7 @@ while [ $# -gt 0 ]; do
     --display) display=$2; shift 2 ;;
     --load) load=$2; shift 2 ;;
     --keep) keep=1; shift ;;
+    --smaps) smaps=$2; mkdir -p "$smaps"; smaps=$(cd "$smaps" && pwd); shift 2 ;;
     *) echo "race: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -210,6 +215,7 @@ run_one() {  # client condition
   fi
   local peak=0
   [ -n "$pid" ] && peak=$(peak_kib "$pid")
+  [ -z "$smaps" ] || [ -z "$pid" ] || cp "/proc/$pid/smaps" "$smaps/$client-$condition-$(date +%H%M%S).smaps" 2>/dev/null || true
   if [ "$client" = quillmere ]; then
     wineserver -k >/dev/null 2>&1 || true
   else
@@ -252,10 +258,20 @@ done
 
 # Wine's own share: an empty window program's peak in the same prefix.
 wine explorer /desktop=race,1600x1000 "$(winepath -w "$work/empty_window.exe")" >/dev/null 2>&1 &
-sleep 8
-empty_pid=$(prefix_process '^[^ ]*empty_window\.exe')
+# A loaded machine takes a while to start it and show its window: its peak
+# counts once it has held still for a few seconds.
+empty_pid=
 empty_peak=0
-[ -n "$empty_pid" ] && empty_peak=$(peak_kib "$empty_pid")
+steady=0
+for _ in $(seq 1 120); do
+  sleep 1
+  [ -n "$empty_pid" ] || empty_pid=$(prefix_process '^[^ ]*empty_window\.exe')
+  [ -n "$empty_pid" ] || continue
+  now=$(peak_kib "$empty_pid")
+  if [ "$now" = "$empty_peak" ]; then steady=$((steady + 1)); else steady=0; empty_peak=$now; fi
+  [ "$steady" -lt 4 ] || break
+done
+[ -z "$smaps" ] || [ -z "$empty_pid" ] || cp "/proc/$empty_pid/smaps" "$smaps/empty-window.smaps" 2>/dev/null || true
 wineserver -k >/dev/null 2>&1 || true
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
