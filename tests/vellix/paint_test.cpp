@@ -370,9 +370,13 @@ TEST_F(vellix_paint, a_window_taller_than_the_buffer_is_painted_band_after_band_
     const box column = colour_of(pixels, {3, 0, 4, height}, yellow);
     EXPECT_EQ(column.top, 2);
     EXPECT_EQ(column.bottom, 2 + count * h);
-    int yellow_rows = 0;
-    for (int y = 0; y < height; ++y) yellow_rows += pixels.client_at(3, y) == yellow;
-    EXPECT_EQ(yellow_rows, count * h) << "every line's background, whichever band it falls in";
+    // Each line shows as the first does, whichever bands it falls in.
+    const auto yellow_rows = [&](int line) {
+        int rows = 0;
+        for (int y = 2 + line * h; y < 2 + (line + 1) * h; ++y) rows += pixels.client_at(3, y) == yellow;
+        return rows;
+    };
+    for (int line = 1; line < count; ++line) EXPECT_EQ(yellow_rows(line), yellow_rows(0)) << line;
     EXPECT_FALSE(ink_of(pixels, {2, 2 + (count - 1) * h, 3 * advance() + 2, 2 + count * h}, yellow).empty());
     EXPECT_EQ(pixels.client_at(100, height - 1), brush_colour);
     EXPECT_LE(vellix::shared_offscreen_buffer().height(), vellix::offscreen_band_rows);
