@@ -51,6 +51,7 @@ constinit const fw::message_entry CMainFrame::message_entries[] = {
     fw::on_message<&CMainFrame::OnCreate>(WM_CREATE),
     fw::on_message<&CMainFrame::OnTimer>(WM_TIMER),
     fw::on_message<&CMainFrame::OnShowWarnings>(show_warnings_message),
+    fw::on_message<&CMainFrame::OnNetworkContinue>(network_continue_message),
     fw::on_message<&CMainFrame::OnDestroy>(WM_DESTROY),
     fw::on_message<&CMainFrame::OnClose>(WM_CLOSE),
     fw::on_message<&CMainFrame::OnActivate>(WM_ACTIVATE),
@@ -139,6 +140,12 @@ LRESULT CMainFrame::OnTimer(WPARAM, LPARAM)
 LRESULT CMainFrame::OnShowWarnings(WPARAM, LPARAM)
 {
     get_app()->ShowQueuedWarnings();
+    return 0;
+}
+
+LRESULT CMainFrame::OnNetworkContinue(WPARAM, LPARAM)
+{
+    get_app()->network_continues();
     return 0;
 }
 

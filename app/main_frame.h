@@ -25,6 +25,8 @@ public:
     static constexpr UINT network_timer_id = 4660;
     // Shows the application's waiting warnings.
     static constexpr UINT show_warnings_message = WM_USER + 1;
+    // Posted by a network pass that ended on its budget: the next pass.
+    static constexpr UINT network_continue_message = WM_APP + 0x51;
 
     CMainFrame();
     ~CMainFrame() override;
@@ -69,6 +71,7 @@ protected:
     LRESULT OnCreate(WPARAM, LPARAM);
     LRESULT OnTimer(WPARAM, LPARAM);
     LRESULT OnShowWarnings(WPARAM, LPARAM);
+    LRESULT OnNetworkContinue(WPARAM, LPARAM);
     LRESULT OnDestroy(WPARAM, LPARAM);
     LRESULT OnClose(WPARAM, LPARAM);
     LRESULT OnActivate(WPARAM, LPARAM);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "appearance/irc_control_codes.h"
+#include "foundation/ci_string.h"
 #include "foundation/text_conversion.h"
 #include "irc/chat_target.h"
 #include "services/keyword_words.h"
@@ -31,27 +32,26 @@ Char lower(Char c)
 }
 
 template <typename Char>
-std::basic_string<Char> lowered(std::basic_string_view<Char> text)
+void lower_into(std::basic_string_view<Char> text, std::basic_string<Char>& out)
 {
-    std::basic_string<Char> result(text);
-    for (Char& c : result) c = lower(c);
-    return result;
+    out.assign(text);
+    for (Char& c : out) c = lower(c);
 }
 
 template <typename Char>
-std::basic_string<Char> keyword_text(const std::string& keyword)
+void keyword_text(const std::string& keyword, std::basic_string<Char>& out)
 {
     if constexpr (sizeof(Char) == 1)
-        return keyword;
+        out = keyword;
     else
-        return utf8_to_utf16(keyword);
+        utf8_to_utf16(keyword, out);
 }
 
 template <typename Char>
-style_runs link_runs(const std::basic_string<Char>& text, text_category category, const category_style& style)
+void add_link_runs(const std::basic_string<Char>& text, text_category category, const category_style& style,
+                   style_runs& runs)
 {
     static constexpr Char scheme[] = {'h', 't', 't', 'p', ':', '/', '/', 0};
-    style_runs runs;
     std::size_t p = text.find(scheme);
     while (p != std::basic_string<Char>::npos) {
         std::size_t end = p;
@@ -59,14 +59,14 @@ style_runs link_runs(const std::basic_string<Char>& text, text_category category
         runs.push_back(category_run(p, end, category, style));
         p = text.find(scheme, end);
     }
-    return runs;
 }
 
 template <typename Char>
 void add_keyword_runs(const std::basic_string<Char>& lowered_text, const keyword_entry& entry, text_category category,
-                      style_runs& runs)
+                      std::basic_string<Char>& keyword, style_runs& runs)
 {
-    const std::basic_string<Char> keyword = lowered<Char>(keyword_text<Char>(entry.keyword));
+    keyword_text<Char>(entry.keyword, keyword);
+    for (Char& c : keyword) c = lower(c);
     if (keyword.empty()) return;
     const auto add = [&](std::size_t begin, std::size_t end) {
         runs.push_back({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end), category,
@@ -90,11 +90,6 @@ void add_keyword_runs(const std::basic_string<Char>& lowered_text, const keyword
 }
 
 }  // namespace
-
-bool is_url_character(wchar_t c)
-{
-    return std::wstring_view(url_characters).find(c) != std::wstring_view::npos;
-}
 
 void overlay_style_runs(style_runs& base, const style_runs& overlay)
 {
@@ -156,7 +151,7 @@ bool window_shows_kind(message_kind kind, int target_type)
 
 bool is_action_message(const irc_message& message)
 {
-    return message.kind == privmsg && std::string_view(to_upper(message.text)).starts_with(action_head);
+    return message.kind == privmsg && ci_starts_with(message.text, action_head);
 }
 
 text_category base_category(const irc_message& message)
@@ -195,13 +190,13 @@ bool passes_show_filters(const irc_message& message, const view_options& o, bool
 }
 
 template <typename Char>
-styled_paragraph<Char> build_paragraph(std::basic_string<Char> text, text_category category, const appearance& look,
-                                       formatting_mode formatting, const keyword_list* keywords)
+void build_paragraph(paragraph_workspace<Char>& work, text_category category, const appearance& look,
+                     formatting_mode formatting, const keyword_list* keywords)
 {
-    styled_paragraph<Char> paragraph;
-    paragraph.runs.push_back(category_run(0, text.size(), category, look.category_styles[category]));
-    process_irc_control_codes(formatting, text, paragraph.runs);
-    paragraph.text = std::move(text);
+    styled_paragraph<Char>& paragraph = work.paragraph;
+    paragraph.runs.clear();
+    paragraph.runs.push_back(category_run(0, paragraph.text.size(), category, look.category_styles[category]));
+    process_irc_control_codes(formatting, paragraph.text, paragraph.runs);
     // Removing codes without styling them leaves the base run as long as the
     // text was, and a code at the end leaves an empty run, which a link or
     // keyword ending there would count as swallowed.
@@ -209,19 +204,34 @@ styled_paragraph<Char> build_paragraph(std::basic_string<Char> text, text_catego
     std::erase_if(paragraph.runs, [](const text_style_run& r) { return r.begin >= r.end; });
     const std::basic_string<Char>& shown = paragraph.text;
 
-    const style_runs links = link_runs(shown, category, look.category_styles[category_hyperlink]);
-    overlay_style_runs(paragraph.runs, links);
-    if (keywords) {
-        const std::basic_string<Char> lowered_text = lowered<Char>(shown);
-        style_runs highlights;
-        for (const keyword_entry& entry : keywords->entries())
-            if (entry.enabled) add_keyword_runs(lowered_text, entry, category, highlights);
-        overlay_style_runs(paragraph.runs, highlights);
-    }
-    return paragraph;
+    work.overlay.clear();
+    add_link_runs(shown, category, look.category_styles[category_hyperlink], work.overlay);
+    overlay_style_runs(paragraph.runs, work.overlay);
+    if (!keywords) return;
+    const auto& entries = keywords->entries();
+    if (std::none_of(entries.begin(), entries.end(), [](const keyword_entry& e) { return e.enabled; })) return;
+    lower_into<Char>(shown, work.lowered);
+    work.overlay.clear();
+    for (const keyword_entry& entry : entries)
+        if (entry.enabled) add_keyword_runs(work.lowered, entry, category, work.keyword, work.overlay);
+    overlay_style_runs(paragraph.runs, work.overlay);
+}
+
+template <typename Char>
+styled_paragraph<Char> build_paragraph(std::basic_string<Char> text, text_category category, const appearance& look,
+                                       formatting_mode formatting, const keyword_list* keywords)
+{
+    paragraph_workspace<Char> work;
+    work.paragraph.text = std::move(text);
+    build_paragraph(work, category, look, formatting, keywords);
+    return std::move(work.paragraph);
 }
 
 template styled_paragraph<char> build_paragraph(std::string, text_category, const appearance&, formatting_mode,
                                                 const keyword_list*);
 template styled_paragraph<wchar_t> build_paragraph(std::wstring, text_category, const appearance&, formatting_mode,
                                                    const keyword_list*);
+template void build_paragraph(paragraph_workspace<char>&, text_category, const appearance&, formatting_mode,
+                              const keyword_list*);
+template void build_paragraph(paragraph_workspace<wchar_t>&, text_category, const appearance&, formatting_mode,
+                              const keyword_list*);

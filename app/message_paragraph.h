@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/view_options.h"
+#include "foundation/lib/ascii_set.h"
 #include "appearance/appearance.h"
 #include "appearance/window_settings.h"
 #include "irc/irc_message.h"
@@ -36,16 +37,34 @@ struct styled_paragraph {
     style_runs runs;
 };
 
+// A paragraph with the scratch space of its making, kept from one message to
+// the next so that a chat line costs no allocation once the buffers have grown.
+template <typename Char>
+struct paragraph_workspace {
+    styled_paragraph<Char> paragraph;
+    style_runs overlay;
+    std::basic_string<Char> lowered;
+    std::basic_string<Char> keyword;
+};
+
 // The formatted line as a paragraph: the base run of its category, its codes
 // kept as styles or removed, links, and, when keywords is given (received
 // messages only), the enabled keywords over everything else.
 template <typename Char>
 styled_paragraph<Char> build_paragraph(std::basic_string<Char> text, text_category category, const appearance& look,
                                        formatting_mode formatting, const keyword_list* keywords);
+// The same over the text in work.paragraph.text, in place.
+template <typename Char>
+void build_paragraph(paragraph_workspace<Char>& work, text_category category, const appearance& look,
+                     formatting_mode formatting, const keyword_list* keywords);
 
 // Characters a link runs on over.
 inline constexpr wchar_t url_characters[] =
     L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~:/?#[]@!$&'()*+,;=%";
 inline constexpr char url_characters_a[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~:/?#[]@!$&'()*+,;=%";
-bool is_url_character(wchar_t c);
+inline constexpr lib::ascii_set url_character_set{url_characters_a};
+inline bool is_url_character(wchar_t c)
+{
+    return url_character_set.contains(c);
+}

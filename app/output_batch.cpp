@@ -7,13 +7,15 @@ void output_batch::begin_pass()
     if (depth_++ == 0) arrived_ = false;
 }
 
-void output_batch::end_pass(std::uint64_t now)
+bool output_batch::end_pass(std::uint64_t now)
 {
     if (depth_ > 0) --depth_;
-    if (waiting_.empty()) return;
+    if (waiting_.empty()) return false;
     const bool due = !flushed_ || now - last_flush_ >= flush_interval_ms;
-    if (!arrived_ || due) flush(now, !arrived_);
+    const bool flushing = !arrived_ || due;
+    if (flushing) flush(now, !arrived_);
     arrived_ = false;
+    return flushing;
 }
 
 void output_batch::waiting(batched_output& output)

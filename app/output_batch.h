@@ -2,7 +2,7 @@
 // output_batch: chat windows show what an idle pass brings as one batch.
 // Under Wine every call that reaches the window manager costs tens of
 // microseconds and a paint milliseconds, so a message that arrives inside a
-// pass waits in its view, already formatted; the views are flushed when the
+// pass waits in its view (formatted only when shown); the views are flushed when the
 // pass ends, but while messages keep coming at most every flush_interval_ms:
 // the pass that brings nothing new flushes the rest. Outside a pass a view
 // shows a message at once.
@@ -25,8 +25,8 @@ public:
 
     bool in_pass() const { return depth_ > 0; }
     void begin_pass();
-    // now: a millisecond clock.
-    void end_pass(std::uint64_t now);
+    // now: a millisecond clock. True when the views were flushed.
+    bool end_pass(std::uint64_t now);
     // A view holds a message that waits for the end of the pass.
     void waiting(batched_output& output);
     // The view goes, or has shown what waited.

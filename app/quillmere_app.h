@@ -71,6 +71,14 @@ public:
     BOOL PreTranslateMessage(MSG* message) override;
     BOOL PumpMessage() override;
     BOOL OnIdle(LONG count) override;
+    BOOL IsIdleMessage(MSG* message) override;
+    // The network pass of the idle loop: the sockets, the timers, the chat
+    // windows' batch, queued warnings and the logs. One that ends on its budget
+    // with the network still busy posts the main frame a message that runs the
+    // next one at once.
+    void serve_network();
+    // The main frame got that message.
+    void network_continues();
 
     client_core& core() { return core_; }
     favourite_list& favourites() { return favourites_; }
@@ -226,6 +234,9 @@ protected:
     virtual bool ask_channel_to_join(session& s, std::string& channel);
     // Opens the notify popup on the request; false when it could not be made.
     virtual bool open_notify_popup(const counted_ptr<notify_listener_handle>& request);
+    // The sockets' part of a network pass: true when it ended on its budget
+    // with the network still busy. Tests make the network as busy as they need.
+    virtual bool poll_network();
 
     static const fw::message_entry message_entries[];
 
@@ -245,6 +256,7 @@ private:
     // Online sessions send QUIT when say_goodbye is set (and quitting becomes
     // true); every other session closes at once.
     void quit_sessions(bool say_goodbye);
+    void come_back_for_more(bool shown);
 
     client_core core_;
     // The favourites work on the core's identities, sessions and data folder,
@@ -265,6 +277,8 @@ private:
     std::optional<flood_timer> flood_timer_;
     std::deque<std::pair<std::string, std::string>> warning_queue_;  // {text, caption}
     bool command_dispatched_ = false;
+    // The window a continuation of the network pass is posted to, until it runs.
+    HWND continuation_window_ = nullptr;
 };
 
 // The application object; never null while one exists.

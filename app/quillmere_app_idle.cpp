@@ -2,6 +2,8 @@
 
 #include "app/quillmere_app.h"
 
+#include "app/main_frame.h"
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "foundation/net/socket_manager.h"
 #include "framework/cstring_text.h"
 #include "framework/ui_hooks.h"
+#include "framework/win_thread.h"
 #include "framework/wnd.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
@@ -19,7 +22,6 @@ namespace {
 
 constexpr std::uint32_t quit_wait_ms = 10000;
 constexpr unsigned network_budget_ms = 10;
-constexpr LONG last_idle_count = 1000;
 
 }  // namespace
 
@@ -33,17 +35,64 @@ void quit_timer::on_timer()
 BOOL CQuillmereApp::OnIdle(LONG count)
 {
     const BOOL more = CWinApp::OnIdle(count);
-    if (count == 0) {
-        output_batch.begin_pass();
-        core_.sockets().poll(network_budget_ms);
-        core_.timers().poll();
-        output_batch.end_pass(GetTickCount64());
-        ShowQueuedWarnings();
-        // Also closes the logs this pass wrote to, so none stays open while the program waits.
-        core_.logger().flush_queue();
-        return TRUE;
+    // Only count 0 works: counting on would only ask the window manager again
+    // and again whether a message has come.
+    if (count != 0) return more;
+    serve_network();
+    return TRUE;
+}
+
+BOOL CQuillmereApp::IsIdleMessage(MSG* message)
+{
+    // Both run the pass themselves; a second one right after would find nothing.
+    const CWnd* main = m_pMainWnd;
+    if (main && message->hwnd == main->GetSafeHwnd() &&
+        (message->message == CMainFrame::network_continue_message ||
+         (message->message == WM_TIMER && message->wParam == CMainFrame::network_timer_id)))
+        return FALSE;
+    return CWinApp::IsIdleMessage(message);
+}
+
+void CQuillmereApp::serve_network()
+{
+    output_batch.begin_pass();
+    const bool busy = poll_network();
+    core_.timers().poll();
+    const bool shown = output_batch.end_pass(GetTickCount64());
+    ShowQueuedWarnings();
+    // Also writes out and closes the logs this pass wrote to, so none stays open
+    // while the program waits.
+    core_.logger().flush_queue();
+    if (busy) come_back_for_more(shown);
+}
+
+bool CQuillmereApp::poll_network()
+{
+    socket_manager& sockets = core_.sockets();
+    return sockets.poll(network_budget_ms) && sockets.budget_spent();
+}
+
+void CQuillmereApp::come_back_for_more(bool shown)
+{
+    // The next pass follows at once, so the window manager would deliver no
+    // paint while the flood lasts: what this pass showed is drawn now, which
+    // the output batch's interval keeps to one paint in a while.
+    if (shown) {
+        for (const HWND frame : fw::top_level_frame_windows())
+            if (IsWindowVisible(frame)) RedrawWindow(frame, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     }
-    return count == last_idle_count ? more : TRUE;
+    const HWND main = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
+    if (!main || continuation_window_ == main) return;
+    // Input waiting goes first: it starts an idle phase whose pass goes on
+    // with the network, while a posted message would come before it.
+    if (HIWORD(GetQueueStatus(QS_INPUT)) != 0) return;
+    if (PostMessageW(main, CMainFrame::network_continue_message, 0, 0)) continuation_window_ = main;
+}
+
+void CQuillmereApp::network_continues()
+{
+    continuation_window_ = nullptr;
+    serve_network();
 }
 
 void CQuillmereApp::ShowQueuedWarnings()

@@ -27,6 +27,8 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "app/chat_input_edit.h"
 #include "app/chat_view_layout.h"
@@ -88,7 +90,7 @@ public:
     // Blinks the child frame's icon, unless the chat windows are maximised.
     void StartIconFlash();
     bool icon_flashing() const { return icon_flash_ != nullptr; }
-    // Paragraphs formatted in this idle pass that the output has not got yet.
+    // Messages of this idle pass that the output has not got yet.
     std::size_t waiting_paragraphs() const { return waiting_.size(); }
 
     // batched_output
@@ -210,10 +212,11 @@ public:
     const fw::message_map* GetMessageMap() const override { return &messages; }
 
 private:
-    struct waiting_paragraph {
+    // A message of the history that passed the show switches; it is formatted
+    // when its batch is shown, and only if the output keeps it.
+    struct waiting_message {
         std::uint32_t id;
-        styled_paragraph<char> narrow;  // in an ANSI window
-        styled_paragraph<wchar_t> wide;
+        bool self;
     };
 
     // One message of the history as a paragraph of the output.
@@ -222,7 +225,8 @@ private:
     bool IsOwnNickMessage(const irc_message& message) const;
     // The same, as it was when the line was first shown.
     bool IsOwnLine(const irc_message& message) const;
-    void append(const waiting_paragraph& paragraph);
+    // Formats the message and appends it; false when it shows nothing.
+    bool AppendMessage(const irc_message& message, bool self);
     void drop_waiting_output();
     // The oldest paragraphs beyond the scroll-back limit go.
     void TrimOutput();
@@ -273,7 +277,11 @@ private:
     int line_height_ = 0;
     int member_list_width_;
     bool replaying_ = false;
-    std::deque<waiting_paragraph> waiting_;
+    std::deque<waiting_message> waiting_;
+    std::vector<std::pair<const irc_message*, bool>> flushing_;
+    std::string line_;
+    paragraph_workspace<char> narrow_paragraph_;  // an ANSI window's
+    paragraph_workspace<wchar_t> wide_paragraph_;
     std::unique_ptr<icon_flash_timer> icon_flash_;
     std::string completion_prefix_;
     std::size_t completion_index_ = 0;

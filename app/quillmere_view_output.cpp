@@ -96,42 +96,45 @@ void CQuillmereView::DisplayMessage(const irc_message& message)
     }
     if (!passes_show_filters(message, options_, self)) return;
 
-    const std::string suffix = contains_irc_control_codes(message.text) ? std::string(1, char(irc_code_reset)) : "";
-    std::string text = message.format(*target_, suffix, self, true);
-    if (text.empty()) return;
-
-    const text_category category = base_category(message);
-    const appearance& look = GetAppearance();
-    const keyword_list* keywords =
-        message.origin == message_origin::received ? &get_app()->keyword_list : nullptr;
-    waiting_paragraph paragraph{message.id, {}, {}};
-    if (is_ansi_encoding(encoding_))
-        paragraph.narrow = build_paragraph(std::move(text), category, look, options_.formatting, keywords);
-    else
-        paragraph.wide = build_paragraph(utf8_to_utf16(text), category, look, options_.formatting, keywords);
-
     CQuillmereApp& app = *get_app();
-    if (!replaying_ && app.output_batch.in_pass()) {
-        // More than the output keeps would only be trimmed again.
+    const auto& history = target_->history();
+    if (!replaying_ && app.output_batch.in_pass() && !history.empty() && &history.back() == &message) {
+        // The batch is formatted when it is shown, and only as much of it as
+        // the output keeps: more would be trimmed again unseen.
         if (waiting_.size() >= scroll_back_limit()) waiting_.pop_front();
-        waiting_.push_back(std::move(paragraph));
+        waiting_.push_back({message.id, self});
         app.output_batch.waiting(*this);
         return;
     }
     flush_output();
-    append(paragraph);
+    if (!AppendMessage(message, self)) return;
     if (!replaying_) {
         TrimOutput();
         DrawAttention();
     }
 }
 
-void CQuillmereView::append(const waiting_paragraph& paragraph)
+bool CQuillmereView::AppendMessage(const irc_message& message, bool self)
 {
-    if (is_ansi_encoding(encoding_))
-        append_paragraph(output.m_hWnd, paragraph.id, paragraph.narrow);
-    else
-        append_paragraph(output.m_hWnd, paragraph.id, paragraph.wide);
+    static const std::string reset_suffix(1, char(irc_code_reset));
+    static const std::string no_suffix;
+    line_ = message.format(*target_, contains_irc_control_codes(message.text) ? reset_suffix : no_suffix, self, true);
+    if (line_.empty()) return false;
+
+    const text_category category = base_category(message);
+    const appearance& look = GetAppearance();
+    const keyword_list* keywords =
+        message.origin == message_origin::received ? &get_app()->keyword_list : nullptr;
+    if (is_ansi_encoding(encoding_)) {
+        narrow_paragraph_.paragraph.text.swap(line_);
+        build_paragraph(narrow_paragraph_, category, look, options_.formatting, keywords);
+        append_paragraph(output.m_hWnd, message.id, narrow_paragraph_.paragraph);
+    } else {
+        utf8_to_utf16(line_, wide_paragraph_.paragraph.text);
+        build_paragraph(wide_paragraph_, category, look, options_.formatting, keywords);
+        append_paragraph(output.m_hWnd, message.id, wide_paragraph_.paragraph);
+    }
+    return true;
 }
 
 void CQuillmereView::flush_output()
@@ -139,12 +142,27 @@ void CQuillmereView::flush_output()
     show_member_changes();
     if (waiting_.empty()) return;
     get_app()->output_batch.forget(*this);
-    if (!output.m_hWnd) {
+    if (!output.m_hWnd || !target_) {
         waiting_.clear();
         return;
     }
-    for (const waiting_paragraph& paragraph : waiting_) append(paragraph);
+    // The waiting messages are the history's, in its order: walking both back
+    // from the newest finds each; one that has left the history (with all
+    // before it) would no longer be shown by a rebuild either.
+    const auto& history = target_->history();
+    std::size_t at = history.size();
+    for (auto waiting = waiting_.rbegin(); waiting != waiting_.rend(); ++waiting) {
+        while (at > 0 && history[at - 1].id != waiting->id) --at;
+        if (at == 0) break;
+        --at;
+        flushing_.emplace_back(&history[at], waiting->self);
+    }
     waiting_.clear();
+    bool shown = false;
+    for (auto message = flushing_.rbegin(); message != flushing_.rend(); ++message)
+        shown = AppendMessage(*message->first, message->second) || shown;
+    flushing_.clear();
+    if (!shown) return;
     TrimOutput();
     DrawAttention();
 }

@@ -87,3 +87,20 @@ function(qm_resource_script target script)
     VERBATIM)
   target_sources(${target} PRIVATE ${object})
 endfunction()
+
+# qm_separate_debug_info(<target>): the shipped module without its debugging
+# information, which moves into <file>.debug beside it; the module names that
+# file (a GNU debug link), so debuggers and profilers still find its symbols.
+# Wine maps every section of a module, so information kept inside would cost
+# the running program tens of MiB.
+function(qm_separate_debug_info target)
+  if(QM_NATIVE OR NOT CMAKE_OBJCOPY)
+    return()
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug "$<TARGET_FILE_NAME:${target}>" "$<TARGET_FILE_NAME:${target}>.debug"
+    COMMAND ${CMAKE_OBJCOPY} --strip-all "--add-gnu-debuglink=$<TARGET_FILE_NAME:${target}>.debug"
+            "$<TARGET_FILE_NAME:${target}>"
+    WORKING_DIRECTORY "$<TARGET_FILE_DIR:${target}>"
+    VERBATIM)
+endfunction()

@@ -5,11 +5,22 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 // Folded by hand: the C library's tolower must never see a negative char.
 constexpr char ascii_to_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 constexpr char ascii_to_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
+
+// Whether the text begins with the prefix, A-Z folded: what upper-casing a copy
+// of a chat line and comparing its start would say, without the copy.
+constexpr bool ci_starts_with(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (ascii_to_upper(text[i]) != ascii_to_upper(prefix[i])) return false;
+    return true;
+}
 
 struct ci_char_traits : std::char_traits<char> {
     static bool eq(char a, char b) { return ascii_to_lower(a) == ascii_to_lower(b); }

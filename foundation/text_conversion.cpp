@@ -134,13 +134,26 @@ std::string utf16_to_utf8(const std::wstring& text)
 std::wstring utf8_to_utf16(const std::string& text)
 {
     std::wstring out;
-    out.reserve(text.size());
+    utf8_to_utf16(text, out);
+    return out;
+}
+
+void utf8_to_utf16(std::string_view text, std::wstring& out)
+{
+    // No sequence gives more units than it has bytes, so the result fits.
+    out.resize(text.size());
+    wchar_t* write = out.data();
     const std::size_t length = text.size();
     for (std::size_t i = 0; i < length;) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        const int n = continuations_of(lead);
+        if (lead < 0x80) {
+            *write++ = static_cast<wchar_t>(lead);
+            ++i;
+            continue;
+        }
+        const int n = continuations_expected(lead);
         if (!complete_sequence(text, i, n)) {
-            out += static_cast<wchar_t>(lead);
+            *write++ = static_cast<wchar_t>(lead);
             ++i;
             continue;
         }
@@ -148,15 +161,15 @@ std::wstring utf8_to_utf16(const std::string& text)
         for (int k = 1; k <= n; ++k) v = (v << 6) | (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3F);
         i += static_cast<std::size_t>(n) + 1;
         if (v <= 0xFFFF) {
-            out += static_cast<wchar_t>(v);
+            *write++ = static_cast<wchar_t>(v);
         } else if (v <= 0x10FFFF) {
-            out += static_cast<wchar_t>(0xD800 | ((v - 0x10000) >> 10));
-            out += static_cast<wchar_t>(0xDC00 | ((v - 0x10000) & 0x3FF));
+            *write++ = static_cast<wchar_t>(0xD800 | ((v - 0x10000) >> 10));
+            *write++ = static_cast<wchar_t>(0xDC00 | ((v - 0x10000) & 0x3FF));
         } else {
-            out += static_cast<wchar_t>(0xFFFD);  // beyond Unicode: no UTF-16 form
+            *write++ = static_cast<wchar_t>(0xFFFD);  // beyond Unicode: no UTF-16 form
         }
     }
-    return out;
+    out.resize(static_cast<std::size_t>(write - out.data()));
 }
 
 std::size_t utf8_settled_length(std::string_view text)

@@ -36,6 +36,8 @@ std::string to_upper(const std::string& text);
 
 std::string utf16_to_utf8(const std::wstring& text);
 std::wstring utf8_to_utf16(const std::string& text);
+// The same into `out`, whose storage is reused: chat lines convert one after another.
+void utf8_to_utf16(std::string_view text, std::wstring& out);
 inline std::wstring to_wstring(const std::string& text) { return utf8_to_utf16(text); }
 
 // The longest prefix of at most `limit` bytes that does not end inside a UTF-8

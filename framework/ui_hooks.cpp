@@ -1,5 +1,7 @@
 #include "framework/ui_hooks.h"
 
+#include "framework/common_dialog_library.h"
+
 #include <mmsystem.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -20,6 +22,13 @@ warning_sink& sink()
         OutputDebugStringW(line.c_str());
     };
     return current;
+}
+
+template <typename Function, typename Request>
+BOOL run_common_dialog(const char* name, Request& request)
+{
+    const auto run = common_dialog_function<Function>(name);
+    return run ? run(&request) : FALSE;
 }
 
 std::wstring widen(const char* text)
@@ -80,25 +89,25 @@ UINT track_popup_menu(HMENU menu, UINT flags, int x, int y, HWND owner)
 BOOL get_open_file_name(OPENFILENAMEW& request)
 {
     if (const auto& hook = current_ui_hooks().file_dialog) return hook(request, file_dialog_kind::open);
-    return GetOpenFileNameW(&request);
+    return run_common_dialog<decltype(&GetOpenFileNameW)>("GetOpenFileNameW", request);
 }
 
 BOOL get_save_file_name(OPENFILENAMEW& request)
 {
     if (const auto& hook = current_ui_hooks().file_dialog) return hook(request, file_dialog_kind::save);
-    return GetSaveFileNameW(&request);
+    return run_common_dialog<decltype(&GetSaveFileNameW)>("GetSaveFileNameW", request);
 }
 
 BOOL choose_colour(CHOOSECOLORW& request)
 {
     if (const auto& hook = current_ui_hooks().colour_dialog) return hook(request);
-    return ChooseColorW(&request);
+    return run_common_dialog<decltype(&ChooseColorW)>("ChooseColorW", request);
 }
 
 BOOL choose_font(CHOOSEFONTW& request)
 {
     if (const auto& hook = current_ui_hooks().font_dialog) return hook(request);
-    return ChooseFontW(&request);
+    return run_common_dialog<decltype(&ChooseFontW)>("ChooseFontW", request);
 }
 
 bool browse_for_folder(HWND owner, const wchar_t* title, std::wstring& folder)

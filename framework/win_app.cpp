@@ -1,6 +1,7 @@
 #include "framework/win_app.h"
 
 #include "framework/command_line_info.h"
+#include "framework/common_dialog_library.h"
 #include "framework/doc_template.h"
 #include "framework/document.h"
 #include "framework/module_state.h"
@@ -118,7 +119,8 @@ void CWinApp::OnFilePrintSetup()
     CWnd* main = AfxGetMainWnd();
     request.hwndOwner = main ? main->GetSafeHwnd() : nullptr;
     request.Flags = PD_PRINTSETUP;
-    if (PrintDlgW(&request)) {
+    const auto print_dialog = fw::common_dialog_function<decltype(&PrintDlgW)>("PrintDlgW");
+    if (print_dialog && print_dialog(&request)) {
         if (request.hDevMode) GlobalFree(request.hDevMode);
         if (request.hDevNames) GlobalFree(request.hDevNames);
     }

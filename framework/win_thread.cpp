@@ -7,6 +7,7 @@
 #include "framework/win_app.h"
 #include "framework/wnd.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -66,8 +67,10 @@ int CWinThread::Run()
 {
     bool idle = true;
     LONG count = 0;
+    // The pump has just found the queue empty: the first idle call needs no look of its own.
+    bool found_empty = false;
     for (;;) {
-        while (idle && queue_empty(count)) {
+        while (idle && (std::exchange(found_empty, false) || queue_empty(count))) {
             if (!OnIdle(count++)) idle = false;
         }
         do {
@@ -77,6 +80,7 @@ int CWinThread::Run()
                 count = 0;
             }
         } while (PeekMessageW(&m_msgCur, nullptr, 0, 0, PM_NOREMOVE));
+        found_empty = true;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "foundation/ci_string.h"
 #include "foundation/text_conversion.h"
 
 std::string own_quit_message;
@@ -198,7 +199,7 @@ std::string irc_message::serialize() const
 bool irc_message::is_ctcp() const
 {
     return text.size() >= 3 && text.front() == '\x01' && text[1] != ' ' && text.back() == '\x01' &&
-           !std::string_view(to_upper(text)).starts_with(action_head);
+           !ci_starts_with(text, action_head);
 }
 
 bool is_channel_name(const std::string& name)

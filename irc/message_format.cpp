@@ -11,6 +11,7 @@
 #include "irc/chat_target.h"
 #include "irc/hostmask.h"
 #include "irc/irc_message.h"
+#include "foundation/ci_string.h"
 #include "foundation/irc_string.h"
 #include "foundation/lib/tokenizer.h"
 #include "foundation/text_conversion.h"
@@ -113,6 +114,21 @@ const std::string& current_timestamp_shape(const std::string& timestamp_format)
     return shape;
 }
 
+// The time stamp of a line. A flood brings thousands of lines a second, and
+// the same second in the same format gives the same text.
+const std::string& time_stamp(const std::string& timestamp_format, std::int64_t seconds)
+{
+    static std::string format = timestamp_format;
+    static std::int64_t second = -1;
+    static std::string stamp;
+    if (seconds != second || timestamp_format != format) {
+        format_local_time(current_timestamp_shape(timestamp_format), seconds, stamp);
+        format = timestamp_format;
+        second = seconds;
+    }
+    return stamp;
+}
+
 // The line of one message while it is being built.
 class display_line {
 public:
@@ -179,8 +195,9 @@ void display_line::generic(std::string head)
 void display_line::fill_sender(std::string& text) const
 {
     replace_all(text, "%N%", sender_->nick);
-    replace_all(text, "%N!%", sender_->to_string());
-    replace_all(text, "%QN%", sender_->display_nick());
+    // Made only for a template that asks for them: most show the nick alone.
+    if (text.find("%N!%") != std::string::npos) replace_all(text, "%N!%", sender_->to_string());
+    if (text.find("%QN%") != std::string::npos) replace_all(text, "%QN%", sender_->display_nick());
 }
 
 bool display_line::shape()
@@ -233,7 +250,7 @@ void display_line::shape_privmsg()
     const bool request = message_.is_ctcp();
     if (request) {
         line_ = settings_.ctcp_message;
-    } else if (to_upper(message_.text).starts_with(action_head)) {
+    } else if (ci_starts_with(message_.text, action_head)) {
         line_ = settings_.action_message;
         // Only the closing byte of the ACTION goes; the suffix stays whole, so its
         // reset still ends the text.
@@ -410,11 +427,7 @@ std::string display_line::finish(bool stamp) &&
     }
     if (line_.empty() || line_.back() != '\n') line_ += "\r\n";
 
-    if (stamp && settings_.display_timestamps) {
-        std::string time;
-        format_local_time(current_timestamp_shape(settings_.timestamp_format), message_.time, time);
-        line_.insert(0, time);
-    }
+    if (stamp && settings_.display_timestamps) line_.insert(0, time_stamp(settings_.timestamp_format, message_.time));
     return std::move(line_);
 }
 

@@ -9,14 +9,17 @@
 #include <type_traits>
 #include <vector>
 
+#include "foundation/lib/ascii_set.h"
+
 inline constexpr std::string_view keyword_delimiters{" \t\r\n,.;:\"'?!`&(){}[]"};
 static_assert(keyword_delimiters.size() == 20);
+
+inline constexpr lib::ascii_set keyword_delimiter_set{keyword_delimiters};
 
 template <typename Char>
 constexpr bool is_keyword_delimiter(Char c)
 {
-    return static_cast<std::make_unsigned_t<Char>>(c) < 0x80 &&
-           keyword_delimiters.find(static_cast<char>(c)) != std::string_view::npos;
+    return keyword_delimiter_set.contains(c);
 }
 
 // The non-empty words of the text, in order.

@@ -16,32 +16,87 @@ bool begins_with_byte_order_mark(HANDLE file)
 
 }  // namespace
 
+open_logs::open_log* open_logs::find_or_open(const std::wstring& path, bool utf16)
+{
+    // The same string first: a flood writes to one log line after line.
+    auto log = std::find_if(logs_.begin(), logs_.end(), [&](const open_log& l) { return l.path == path; });
+    if (log == logs_.end())
+        log = std::find_if(logs_.begin(), logs_.end(), [&](const open_log& l) { return same_log_path(l.path, path); });
+    if (log != logs_.end()) return &*log;
+    // Appending only: the system puts every write at the end, whatever else
+    // has the file open.
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | FILE_APPEND_DATA,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    utf16 ? OPEN_EXISTING : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    const bool utf16_log = begins_with_byte_order_mark(file);
+    open_log& opened = logs_.emplace_back(path, file, utf16_log);
+    opened.gathered.swap(spare_);
+    return &opened;
+}
+
+bool open_logs::room_for(open_log& log, std::size_t size)
+{
+    if (log.gathered.size() + size <= write_size) return true;
+    return log.write_out();
+}
+
+bool open_logs::open_log::write_out()
+{
+    if (gathered.empty()) return true;
+    // Cut into pieces a single call can take.
+    bool written = true;
+    for (std::size_t at = 0; at < gathered.size() && written;) {
+        const auto size = static_cast<DWORD>(std::min<std::size_t>(gathered.size() - at, LONG_MAX));
+        DWORD done = 0;
+        written = WriteFile(file.get(), gathered.data() + at, size, &done, nullptr) && done == size;
+        at += size;
+    }
+    gathered.clear();
+    return written;
+}
+
 log_append_result open_logs::append(const std::wstring& path, bool utf16, std::string_view bytes)
 {
     log_append_result result;
-    auto log = std::find_if(logs_.begin(), logs_.end(), [&](const open_log& l) { return same_log_path(l.path, path); });
-    if (log == logs_.end()) {
-        // Appending only: the system puts every write at the end, whatever else
-        // has the file open.
-        const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | FILE_APPEND_DATA,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                        utf16 ? OPEN_EXISTING : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return result;
-        const bool utf16_log = begins_with_byte_order_mark(file);
-        log = logs_.emplace(logs_.end(), path, file, utf16_log);
-    }
+    open_log* log = find_or_open(path, utf16);
+    if (!log) return result;
     result.utf16 = log->utf16;
-    if (result.utf16 != utf16 || bytes.size() > static_cast<std::size_t>(LONG_MAX)) return result;
+    if (result.utf16 != utf16 || !room_for(*log, bytes.size())) return result;
+    log->gathered.append(bytes);
+    result.written = true;
+    return result;
+}
 
-    const auto size = static_cast<DWORD>(bytes.size());
-    DWORD written = 0;
-    result.written = WriteFile(log->file.get(), bytes.data(), size, &written, nullptr) && written == size;
+log_append_result open_logs::append(const std::wstring& path, std::wstring_view units)
+{
+    log_append_result result;
+    open_log* log = find_or_open(path, true);
+    if (!log) return result;
+    result.utf16 = log->utf16;
+    if (!result.utf16 || !room_for(*log, 2 * units.size())) return result;
+    std::string& gathered = log->gathered;
+    std::size_t at = gathered.size();
+    gathered.resize(at + 2 * units.size());
+    for (const wchar_t unit : units) {
+        gathered[at++] = static_cast<char>(unit & 0xFF);
+        gathered[at++] = static_cast<char>((unit >> 8) & 0xFF);
+    }
+    result.written = true;
     return result;
 }
 
 void open_logs::close(const std::wstring& path)
 {
     logs_.remove_if([&](const open_log& l) { return same_log_path(l.path, path); });
+}
+
+void open_logs::close_all()
+{
+    if (logs_.empty()) return;
+    logs_.front().write_out();
+    spare_.swap(logs_.front().gathered);
+    logs_.clear();
 }
 
 bool same_log_path(const std::wstring& a, const std::wstring& b)

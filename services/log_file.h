@@ -3,7 +3,9 @@
 // already, and the application's idle pass closes every log again: no log stays
 // open while the program waits, other programs may read, move or delete logs at
 // any time (they are shared for all of it), and a burst of lines costs one open
-// per file.
+// per file. What a log takes in between is gathered and written in large
+// pieces, at the latest when the log closes: a flood writes a few times a pass,
+// not once a line.
 
 #include <list>
 #include <string>
@@ -28,8 +30,14 @@ public:
     // with a byte-order mark, which only a conversion writes). A file that cannot
     // be opened counts as a byte log that took nothing.
     log_append_result append(const std::wstring& path, bool utf16, std::string_view bytes);
+    // The same for text of a UTF-16 log, written little-endian.
+    log_append_result append(const std::wstring& path, std::wstring_view units);
+    // Writes out what the log holds and closes it.
     void close(const std::wstring& path);
-    void close_all() { logs_.clear(); }
+    void close_all();
+
+    // Gathered bytes are written once a log holds this many.
+    static constexpr std::size_t write_size = 64 * 1024;
 
 private:
     struct open_log {
@@ -37,12 +45,28 @@ private:
             : path(std::move(name)), file(handle), utf16(utf16_log)
         {
         }
+        open_log(const open_log&) = delete;
+        open_log& operator=(const open_log&) = delete;
+        // What it still holds goes in before the file closes.
+        ~open_log() { write_out(); }
+        // False when the file refused them; they are lost either way.
+        bool write_out();
+
         const std::wstring path;
         file_handle file;
         const bool utf16;
+        std::string gathered;
     };
 
+    // The log, opened when needed; null when the file cannot be opened.
+    open_log* find_or_open(const std::wstring& path, bool utf16);
+    // Makes room for `size` more bytes; false when the log's file failed.
+    bool room_for(open_log& log, std::size_t size);
+
     std::list<open_log> logs_;
+    // Where the bytes of one closed log go, so that closing the next one
+    // allocates nothing.
+    std::string spare_;
 };
 
 // Whether two paths name the same log (Windows compares names without regard to case).

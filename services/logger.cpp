@@ -110,18 +110,40 @@ void logger::target_added(chat_target& target)
 void logger::target_removed(chat_target& target)
 {
     std::erase(targets_, &target);
+    std::erase_if(known_paths_, [&](const known_path& k) { return k.target == &target; });
 }
 
 void logger::message_added(chat_target& target, irc_message& message, void*)
 {
     if (message.kind != message_kinds::privmsg || !enabled_) return;
     irc_message hidden(0, message_origin::local);
-    const std::string line = without_password(target, message, hidden).format(target, {}, false, true);
+    // Into the same two texts line after line, so that a flood allocates little.
+    std::string& line = narrow_line_.get<std::string>();
+    line = without_password(target, message, hidden).format(target, {}, false, true);
     if (line.empty()) return;
-    if (core_->is_utf8_target(target))
-        write(log_path(target), utf8_to_utf16(line));
-    else
-        write(log_path(target), line);
+    if (core_->is_utf8_target(target)) {
+        utf8_to_utf16(line, wide_line_.get<std::wstring>());
+        write(known_log_path(target), wide_line_);
+    } else {
+        write(known_log_path(target), narrow_line_);
+    }
+}
+
+const std::wstring& logger::known_log_path(const chat_target& target)
+{
+    // The path is made again only when what it is made of has changed.
+    const std::string& name = target.bare_name();
+    const std::string& group = target.session().server().server_group;
+    auto known = std::find_if(known_paths_.begin(), known_paths_.end(),
+                              [&](const known_path& k) { return k.target == &target; });
+    if (known == known_paths_.end()) known = known_paths_.insert(known_paths_.end(), {&target, {}, {}, {}, {}});
+    if (known->name != name || known->group != group || known->root != log_root_ || known->path.empty()) {
+        known->name = name;
+        known->group = group;
+        known->root = log_root_;
+        known->path = log_path(target);
+    }
+    return known->path;
 }
 
 void logger::write_date_line(chat_target& target)
@@ -144,7 +166,8 @@ void logger::write(const std::wstring& path, const log_text& text)
         queue_.push_back({path, in_encoding(text, job_->converts_to_utf16())});
         return;
     }
-    const log_append_result found = files_.append(path, wide, file_bytes(text));
+    const log_append_result found = wide ? files_.append(path, text.get<std::wstring>())
+                                         : files_.append(path, false, text.get<std::string>());
     if (found.utf16 == wide) return;  // written, or lost to a file error
 
     if (job_) {
@@ -185,7 +208,7 @@ void logger::flush_queue()
         }
         queue_.pop_front();
     }
-    files_.close_all();
+    write_out();
 }
 
 bool logger::conversion_failed(const std::wstring& path) const

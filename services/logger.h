@@ -65,6 +65,9 @@ public:
     // for it, until one of them needs a conversion of its own; then closes every
     // log written to since the last pass.
     void flush_queue();
+    // Writes what the open logs have gathered and closes them, leaving the
+    // queue as it is; flush_queue ends with it.
+    void write_out() { files_.close_all(); }
     // Stops a running conversion, leaving its file as it was; from then on no
     // file is converted, and lines go into each file's current encoding.
     void job_ended();
@@ -87,6 +90,9 @@ public:
 
 private:
     void write_date_line(chat_target& target);
+    // log_path, made again only when the target's name, its server group or
+    // the folder has changed.
+    const std::wstring& known_log_path(const chat_target& target);
     // A line for the conversation's log, narrow or wide by the window's setting.
     void log_line(chat_target& target, const std::string& narrow_line, const std::wstring& wide_line);
     void write(const std::wstring& path, const log_text& text);
@@ -101,4 +107,15 @@ private:
     std::deque<log_record> queue_;
     std::string log_root_;
     open_logs files_;
+
+    struct known_path {
+        const chat_target* target;
+        std::string name;
+        std::string group;
+        std::string root;
+        std::wstring path;
+    };
+    std::vector<known_path> known_paths_;
+    log_text narrow_line_{std::string()};
+    log_text wide_line_{std::wstring()};
 };

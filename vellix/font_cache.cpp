@@ -64,8 +64,9 @@ void font_metrics<CharT>::create_font(const LOGFONTA& description)
         for (DWORD i = 0; i < count; ++i) {
             glyph_pair key{pairs[i].wFirst, pairs[i].wSecond};
             if constexpr (narrow) key = {static_cast<std::uint8_t>(key.first), static_cast<std::uint8_t>(key.second)};
-            kerning_pairs_.try_emplace(key, pairs[i].iKernAmount);
+            kerning_pairs_.add(key.first, key.second, pairs[i].iKernAmount);
         }
+        kerning_pairs_.seal();
     };
     kerning_pairs_.clear();
     {
@@ -147,8 +148,7 @@ glyph_abc font_metrics<CharT>::abc(CharT code)
 template <typename CharT>
 std::int32_t font_metrics<CharT>::kerning(CharT first, CharT second) const
 {
-    const auto found = kerning_pairs_.find(glyph_pair{code_of(first), code_of(second)});
-    return found == kerning_pairs_.end() ? 0 : found->second;
+    return kerning_pairs_.find(code_of(first), code_of(second));
 }
 
 template <typename CharT>

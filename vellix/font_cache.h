@@ -16,6 +16,7 @@
 #include "foundation/lib/vecarray.h"
 #include "vellix/gdi_handles.h"
 #include "vellix/junction_spacing.h"
+#include "vellix/kerning_table.h"
 
 #include <windows.h>
 
@@ -105,7 +106,7 @@ private:
     unique_gdi_object<HFONT> font_;
     width_table char_widths_{};
     abc_table abc_widths_{};
-    std::map<glyph_pair, std::int32_t> kerning_pairs_;
+    kerning_table kerning_pairs_;
     std::map<glyph_pair, std::int32_t> pair_widths_;
     block_flags width_block_loaded_{256, 0};
     block_flags abc_block_loaded_{256, 0};

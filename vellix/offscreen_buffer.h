@@ -1,15 +1,27 @@
 #pragma once
 // The one memory device context and bitmap of the process into which every
-// control paints before copying to its window, and in which point tests run.
+// control paints, a band at a time, before copying to its window, and in
+// which point tests run.
 // It belongs to no window; controls use it one message at a time.
 
 #include "vellix/gdi_handles.h"
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace vellix {
+
+// Controls paint in bands of at most this many rows: a buffer of a whole
+// maximised window would hold megabytes for as long as the process runs.
+constexpr std::int32_t offscreen_band_rows = 128;
+
+// The buffer size a client area of that size paints with.
+inline SIZE band_size(std::int32_t width, std::int32_t height)
+{
+    return SIZE{width, std::min(height, offscreen_band_rows)};
+}
 
 class offscreen_buffer {
 public:

@@ -13,7 +13,7 @@ void text_view<CharT>::on_create(const create_struct& creation)
     // The window size stands for the client size until the first WM_SIZE.
     client_width = creation.cx;
     client_height = creation.cy;
-    shared_offscreen_buffer().ensure_size(hwnd, SIZE{client_width, client_height});
+    shared_offscreen_buffer().ensure_size(hwnd, band_size(client_width, client_height));
     acquire_fonts();
     // A window made with WS_VSCROLL shows the system's first range, an empty
     // bar, until a text of two lines sets one: it starts as a text that fits.
@@ -52,9 +52,19 @@ void text_view<CharT>::set_text(const CharT* value)
 }
 
 template <typename CharT>
-void text_view<CharT>::update_cursor() const
+void text_view<CharT>::update_cursor()
 {
-    SetCursor(LoadCursorW(nullptr, (window_style() & ES_READONLY) ? IDC_ARROW : IDC_IBEAM));
+    const bool beam = !(window_style() & ES_READONLY);
+    SetCursor(LoadCursorW(nullptr, beam ? IDC_IBEAM : IDC_ARROW));
+    cursor_shown = static_cast<std::uint8_t>(1 + beam);
+}
+
+template <typename CharT>
+void text_view<CharT>::refresh_cursor()
+{
+    if (!under_mouse_cursor()) return;
+    const bool beam = !(window_style() & ES_READONLY);
+    if (cursor_shown != 1 + beam) update_cursor();
 }
 
 template <typename CharT>
@@ -69,8 +79,10 @@ template void text_view<char>::on_destroy();
 template void text_view<wchar_t>::on_destroy();
 template void text_view<char>::set_text(const char*);
 template void text_view<wchar_t>::set_text(const wchar_t*);
-template void text_view<char>::update_cursor() const;
-template void text_view<wchar_t>::update_cursor() const;
+template void text_view<char>::update_cursor();
+template void text_view<wchar_t>::update_cursor();
+template void text_view<char>::refresh_cursor();
+template void text_view<wchar_t>::refresh_cursor();
 template bool text_view<char>::still_current() const;
 template bool text_view<wchar_t>::still_current() const;
 

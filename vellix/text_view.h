@@ -10,6 +10,7 @@
 // records, lines and markers store plain positions counted from `origin`
 // (record_origin.h), so that trimming the oldest paragraphs moves none of them.
 
+#include "vellix/background_placement.h"
 #include "vellix/chunked_sequence.h"
 #include "vellix/font_cache.h"
 #include "vellix/font_lookup.h"
@@ -118,9 +119,11 @@ public:
     visible_page shown_page() const;
 
     // Painting (WM_PAINT): the parent's brush, the background image and the
-    // lines composed in the shared off-screen buffer, then one blit of the
-    // update rectangle. BeginPaint and EndPaint always run.
+    // lines composed in the shared off-screen buffer, then a blit, band after
+    // band of the update rectangle. BeginPaint and EndPaint always run.
     void paint();
+    // One band (client coordinates) into dc, whose viewport puts it there.
+    void paint_band(HDC dc, const RECT& area, HBRUSH brush, const background_layout& image);
     // The lines over whatever dc holds, the update rectangle in client
     // coordinates. In hit-test mode nothing is drawn: only the character under
     // hit_test_point is looked for and stored in hit_test_result. Leaves dc's
@@ -154,7 +157,13 @@ public:
     void on_mouse_leave();
     void on_frame_mouse_leave();
     bool on_set_cursor(HWND under_cursor, UINT hit_code); // after DefWindowProcA declined
-    void update_cursor() const; // the arrow when read-only, else the I-beam
+    void update_cursor(); // the arrow when read-only, else the I-beam
+    // After new text: the cursor again while the mouse is over the window, but
+    // only when the shape changes. Setting it reaches the window system, too
+    // dear for every line of a flood.
+    void refresh_cursor();
+    // Someone else may have set another cursor since update_cursor.
+    void forget_cursor() { cursor_shown = 0; }
     bool under_mouse_cursor() const { return mouse_over_client || mouse_over_frame; }
     LRESULT get_selection(DWORD* start, DWORD* end) const;
     void set_selection(int first, int last);
@@ -224,6 +233,9 @@ public:
     std::uint8_t focused = 0; // between WM_SETFOCUS and WM_KILLFOCUS
     std::uint8_t mouse_over_client = 0;
     std::uint8_t mouse_over_frame = 0;
+    // What update_cursor set last (0 nothing known, else 1 + whether it was the
+    // I-beam), while nothing else can have set another cursor.
+    std::uint8_t cursor_shown = 0;
 
 private:
     bool scroll_to(std::int64_t position); // false when the window went meanwhile

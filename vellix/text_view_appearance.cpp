@@ -103,7 +103,7 @@ void text_view<CharT>::set_outline(const vx_effect& effect)
 {
     outline = effect;
     relayout();
-    if (under_mouse_cursor()) update_cursor();
+    refresh_cursor();
     invalidate();
 }
 

@@ -149,12 +149,14 @@ template <typename CharT>
 void text_view<CharT>::on_mouse_leave()
 {
     mouse_over_client = 0;
+    forget_cursor();
 }
 
 template <typename CharT>
 void text_view<CharT>::on_frame_mouse_leave()
 {
     mouse_over_frame = 0;
+    forget_cursor();
 }
 
 template <typename CharT>
@@ -233,7 +235,10 @@ void text_view<CharT>::on_kill_focus()
 template <typename CharT>
 bool text_view<CharT>::on_set_cursor(HWND under_cursor, UINT hit_code)
 {
-    if (under_cursor != hwnd || hit_code != HTCLIENT) return false;
+    if (under_cursor != hwnd || hit_code != HTCLIENT) {
+        forget_cursor();
+        return false;
+    }
     update_cursor();
     return true;
 }

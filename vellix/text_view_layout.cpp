@@ -16,7 +16,7 @@ void text_view<CharT>::append_paragraph(const paragraph& added)
 {
     store_paragraph(added);
     set_scroll_range(0);
-    if (under_mouse_cursor()) update_cursor();
+    refresh_cursor();
     invalidate_again();
 }
 

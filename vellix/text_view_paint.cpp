@@ -1,6 +1,6 @@
 // Painting of the client area: the parent's brush, the background image and
 // the lines, composed in the shared off-screen buffer and copied to the
-// window in one blit; and the drawing of the lines, which also serves the
+// window a band at a time; and the drawing of the lines, which also serves the
 // point test.
 #include "vellix/text_view.h"
 
@@ -136,7 +136,7 @@ template <typename CharT>
 void text_view<CharT>::paint()
 {
     offscreen_buffer& buffer = shared_offscreen_buffer();
-    buffer.ensure_size(hwnd, SIZE{client_width, client_height});
+    buffer.ensure_size(hwnd, band_size(client_width, client_height));
     PAINTSTRUCT ps{};
     // BeginPaint validates all that is due; whatever changes from here on
     // invalidates again.
@@ -165,7 +165,7 @@ void text_view<CharT>::paint()
     }
 
     SelectClipRgn(dc, nullptr);
-    IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+    SetViewportOrgEx(dc, 0, 0, nullptr);
     SetTextColor(dc, RGB(0, 0, 0));
     SetBkMode(dc, TRANSPARENT);
     const auto brush = reinterpret_cast<HBRUSH>(
@@ -176,6 +176,28 @@ void text_view<CharT>::paint()
         background_bitmap && background_dc
             ? place_background(background_placement, client_width, client_height, background_width, background_height)
             : background_layout{};
+    // Band after band of the update rectangle, each composed in the buffer as
+    // the window's own rows (its top row the buffer's first) and copied whole.
+    const LONG band_height = std::max<LONG>(1, buffer.height());
+    for (LONG top = area.top; top < area.bottom; top += band_height) {
+        const RECT band{area.left, top, area.right, std::min<LONG>(area.bottom, top + band_height)};
+        SetViewportOrgEx(dc, 0, -top, nullptr);
+        // Patterns line up with the window's rows, not with the buffer's.
+        SetBrushOrgEx(dc, 0, -top, nullptr);
+        paint_band(dc, band, brush, image);
+        SelectClipRgn(dc, nullptr);
+        BitBlt(screen, band.left, band.top, band.right - band.left, band.bottom - band.top, dc, band.left, band.top,
+               SRCCOPY);
+    }
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+    SetBrushOrgEx(dc, 0, 0, nullptr);
+}
+
+template <typename CharT>
+void text_view<CharT>::paint_band(HDC dc, const RECT& area, HBRUSH brush, const background_layout& image)
+{
+    SelectClipRgn(dc, nullptr);
+    IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
     if (image.fill) fill_with(dc, area, brush);
     if (image.image != background_layout::drawing::none) {
         const selected_object bitmap(background_dc.get(), background_bitmap);
@@ -200,7 +222,7 @@ void text_view<CharT>::paint()
             }
             case background_layout::drawing::scaled:
                 SetStretchBltMode(dc, HALFTONE);
-                SetBrushOrgEx(dc, 0, 0, nullptr);
+                SetBrushOrgEx(dc, 0, -area.top, nullptr);
                 StretchBlt(dc, image.x, image.y, image.width, image.height, source, 0, 0, background_width,
                            background_height, SRCCOPY);
                 break;
@@ -215,9 +237,6 @@ void text_view<CharT>::paint()
                       std::min<LONG>(area.right, client_width - margin),
                       std::min<LONG>(area.bottom, client_height - margin));
     draw_lines(dc, area);
-    SelectClipRgn(dc, nullptr);
-    BitBlt(screen, area.left, area.top, area.right - area.left, area.bottom - area.top, dc, area.left, area.top,
-           SRCCOPY);
 }
 
 template <typename CharT>

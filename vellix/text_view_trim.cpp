@@ -20,7 +20,7 @@ void text_view<CharT>::remove_paragraphs(std::uint32_t first, std::uint32_t firs
         const std::int64_t position = read_vertical_scroll_bar(hwnd).nPos;
         set_scroll_range(clamp_to_int32(scroll_shift_after_removal(position, removal)));
     }
-    if (under_mouse_cursor()) update_cursor();
+    refresh_cursor();
     invalidate_again();
 }
 

@@ -91,7 +91,9 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     case WM_ERASEBKGND:
         return answer(1, [](view_type&) {});
     case WM_SETCURSOR:
-        if (DefWindowProcA(window, message, wparam, lparam)) return TRUE;
+        // A parent that chose the cursor may have chosen another one.
+        if (DefWindowProcA(window, message, wparam, lparam))
+            return answer(TRUE, [](view_type& view) { view.forget_cursor(); });
         return handle([&](view_type& view) {
             return LRESULT{view.on_set_cursor(reinterpret_cast<HWND>(wparam), LOWORD(lparam))};
         });

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/lib/ascii_set.h"
+
 // A token as a half-open range into the tokenized text; valid while the text is.
 template <typename Char>
 struct basic_token_range {
@@ -38,8 +40,17 @@ TextIt tokenize(TextIt first, TextIt last, DelimIt delim_first, DelimIt delim_la
     if (!(first < last)) return first;
 
     const auto delim_length = sequence ? std::distance(delim_first, delim_last) : 1;
+    // Delimiter characters that are all ASCII are looked up in a table, not
+    // searched for at every character of the text.
+    lib::ascii_set table;
+    bool tabled = !sequence;
+    for (DelimIt d = delim_first; tabled && d != delim_last; ++d) {
+        tabled = static_cast<std::uint32_t>(*d) < 0x80;
+        table.add(*d);
+    }
     auto next_delimiter = [&](TextIt from) {
         if (delim_first == delim_last) return last;
+        if (tabled) return std::find_if(from, last, [&table](auto c) { return table.contains(c); });
         return sequence ? std::search(from, last, delim_first, delim_last)
                         : std::find_first_of(from, last, delim_first, delim_last);
     };

@@ -158,6 +158,7 @@ bool socket_manager::poll(unsigned budget_ms)
     // A notification that leads back into the idle loop must not start a second pass.
     if (polling_) return false;
     const flag_guard guard(polling_);
+    budget_spent_ = false;
 
     reap_closed();
     finish_lookups();
@@ -200,7 +201,10 @@ bool socket_manager::run_cycles(unsigned budget_ms)
 {
     const DWORD start = GetTickCount();
     for (;;) {
-        if (budget_ms != 0 && GetTickCount() - start >= budget_ms) return true;
+        if (budget_ms != 0 && GetTickCount() - start >= budget_ms) {
+            budget_spent_ = true;
+            return true;
+        }
 
         fd_set read_set, write_set, error_set;
         FD_ZERO(&read_set);

@@ -49,6 +49,9 @@ public:
     // One network pass of at most about `budget_ms` (0: until a cycle finds nothing
     // to do). False when a select failed or when called from inside a notification.
     bool poll(unsigned budget_ms);
+    // The last pass ended on its budget while its sockets still had work: the
+    // caller should come back at once rather than wait for its next tick.
+    bool budget_spent() const { return budget_spent_; }
 
     // Records the platform's last socket error.
     void set_last_error();
@@ -85,6 +88,7 @@ private:
     int last_error_code_ = 0;
     std::string last_error_text_;
     bool polling_ = false;
+    bool budget_spent_ = false;
     host_lookup_list lookups_;
     std::vector<std::unique_ptr<connection>> connections_;
     std::deque<connection*> readable_;

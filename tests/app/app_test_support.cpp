@@ -169,6 +169,11 @@ bool test_app::edit_window_appearance(CWnd*, appearance& look)
     return window_appearance && window_appearance(look);
 }
 
+bool test_app::poll_network()
+{
+    return network_pass ? network_pass() : CQuillmereApp::poll_network();
+}
+
 bool test_app::choose_language(std::wstring& chosen)
 {
     ++language_questions;

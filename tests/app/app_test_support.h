@@ -95,10 +95,14 @@ public:
     // Answers the editor of a window's own look in place of its dialog: edits
     // the look and returns true for OK; unset, the editor is cancelled.
     std::function<bool(appearance& look)> window_appearance;
+    // When set, the sockets' part of each network pass: what it returns says
+    // whether the pass ended on its budget with the network still busy.
+    std::function<bool()> network_pass;
 
 protected:
     bool choose_language(std::wstring& chosen) override;
     bool edit_window_appearance(CWnd* parent, appearance& look) override;
+    bool poll_network() override;
 
 private:
     fw::scoped_ui_hooks hooks_;

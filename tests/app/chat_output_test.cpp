@@ -128,6 +128,57 @@ TEST_F(ChatOutput, AnIdlePassIsShownAsOneBatchInOrderAndShowMessageScrollsToOneO
     EXPECT_LT(shown.nPos, bottom.nPos);
 }
 
+TEST_F(ChatOutput, ABatchOfMoreThanTheOutputKeepsFormatsAndAppendsOnlyTheKeptTail)
+{
+    app.core().set_option_value(10);
+    chat_target& channel = join("#t");
+    look_at(channel);
+    message_counter appends(view_of(channel)->output.GetSafeHwnd(), VXM_APPENDPARAGRAPH);
+    app.output_batch.begin_pass();
+    for (int i = 0; i < 25; ++i) say("#t", i);
+    EXPECT_EQ(view_of(channel)->waiting_paragraphs(), 10u);
+    app.output_batch.end_pass(GetTickCount64());
+    EXPECT_EQ(appends.count(), 10) << "the 15 that the limit trims are never laid out";
+    EXPECT_EQ(paragraphs(channel), 10u);
+    const std::wstring text = output_text(channel);
+    EXPECT_EQ(text.find(L"line 0014"), std::wstring::npos);
+    EXPECT_NE(text.find(L"line 0015"), std::wstring::npos);
+    EXPECT_NE(text.find(L"<bob> line 0024"), std::wstring::npos);
+    EXPECT_EQ(channel.history().size(), 10u);
+}
+
+TEST_F(ChatOutput, ABatchThatABusyNetworkPassShowsIsDrawnAtOnceAndOneOfAQuietPassWaitsForItsPaint)
+{
+    chat_target& channel = join("#t");
+    look_at(channel);
+    const HWND output = view_of(channel)->output.GetSafeHwnd();
+    const HWND main = main_frame().GetSafeHwnd();
+    RedrawWindow(main, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ASSERT_FALSE(GetUpdateRect(output, nullptr, FALSE));
+
+    int next = 1;
+    bool busy = false;
+    bool brings = true;
+    app.network_pass = [&] {
+        if (brings) say("#t", next++);
+        return busy;
+    };
+    app.OnIdle(0);  // the first batch is always due
+    EXPECT_TRUE(GetUpdateRect(output, nullptr, FALSE)) << "the loop waits next, and the paint comes then";
+    EXPECT_NE(output_text(channel).find(L"line 0001"), std::wstring::npos);
+    RedrawWindow(main, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+
+    // The next pass follows a busy one before any paint could: a batch it
+    // shows is drawn before it goes on. (A pass that brings nothing new shows
+    // what waits, however soon after the last batch.)
+    busy = true;
+    app.OnIdle(0);
+    brings = false;
+    app.OnIdle(0);
+    EXPECT_FALSE(GetUpdateRect(output, nullptr, FALSE));
+    EXPECT_NE(output_text(channel).find(L"line 0002"), std::wstring::npos);
+}
+
 TEST_F(ChatOutput, AMessageInAQuietWindowShowsWhenItsPassEndsAndShowMessageFlushesAWaitingBatch)
 {
     chat_target& channel = join("#t");

@@ -41,12 +41,13 @@ protected:
     test_app app;
 };
 
-TEST_F(Idle, OnlyCountZeroWorksAndCountAThousandEndsThePhase)
+TEST_F(Idle, OnlyCountZeroWorksAndTheCountAfterItEndsThePhase)
 {
     counting_timer due(app.core().timers());
     app.QueueWarning("The transfer failed.", IDS_FILE_TRANSFER);
 
-    EXPECT_TRUE(app.OnIdle(5));
+    // No further counts: each would only ask the window manager for messages.
+    EXPECT_FALSE(app.OnIdle(1));
     EXPECT_FALSE(app.OnIdle(1000));
     EXPECT_EQ(due.fired, 0);
     EXPECT_TRUE(app.boxes.empty());
@@ -159,6 +160,57 @@ TEST_F(Idle, TheOutputMenuFlagLastsUntilACommandHasBeenPumped)
     PostMessageW(frame, WM_COMMAND, ID_VIEW_STATUS_BAR, 0);
     EXPECT_TRUE(app.PumpMessage());
     EXPECT_EQ(app.menu_command_flag, 0);
+}
+
+TEST_F(Idle, NeitherTheNextNetworkPassNorTheNetworkTimerStartsAnIdlePhaseOfItsOwn)
+{
+    // Both run the pass in their handlers; a real message still starts a phase.
+    MSG message{};
+    message.hwnd = app.m_pMainWnd->GetSafeHwnd();
+    message.message = CMainFrame::network_continue_message;
+    EXPECT_FALSE(app.IsIdleMessage(&message));
+    message.message = WM_TIMER;
+    message.wParam = CMainFrame::network_timer_id;
+    EXPECT_FALSE(app.IsIdleMessage(&message));
+    message.message = WM_KEYDOWN;
+    message.wParam = 'A';
+    EXPECT_TRUE(app.IsIdleMessage(&message));
+}
+
+// Takes the posted message of the next network pass, when one waits, and
+// dispatches it as the message loop would.
+bool run_posted_pass(HWND frame)
+{
+    MSG message;
+    if (!PeekMessageW(&message, frame, CMainFrame::network_continue_message, CMainFrame::network_continue_message,
+                      PM_REMOVE))
+        return false;
+    DispatchMessageW(&message);
+    return true;
+}
+
+TEST_F(Idle, APassThatEndsOnItsBudgetIsFollowedByOneMoreAtOnceUntilTheNetworkRunsDry)
+{
+    const HWND frame = app.m_pMainWnd->GetSafeHwnd();
+    int passes = 0;
+    int busy = 0;
+    app.network_pass = [&] {
+        ++passes;
+        return busy > 0 && busy-- > 0;
+    };
+
+    EXPECT_TRUE(app.OnIdle(0));
+    EXPECT_FALSE(run_posted_pass(frame)) << "a quiet network waits for the next message or tick";
+
+    busy = 3;
+    app.OnIdle(0);
+    app.OnIdle(0);
+    EXPECT_EQ(passes, 3);
+    EXPECT_TRUE(run_posted_pass(frame));
+    EXPECT_EQ(passes, 4) << "the posted message runs one pass, which is busy again";
+    EXPECT_TRUE(run_posted_pass(frame)) << "one next pass waits at a time, however many passes were busy";
+    EXPECT_EQ(passes, 5);
+    EXPECT_FALSE(run_posted_pass(frame)) << "the network ran dry";
 }
 
 bool sent_quit(const scripted_peer& peer)

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <psapi.h>
 
 #include <chrono>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -80,6 +82,21 @@ public:
         return nullptr;
     }
 
+    // Whether the process has loaded the library of that file name.
+    bool has_loaded(const std::wstring& library) const
+    {
+        HMODULE modules[512];
+        DWORD size = 0;
+        if (!EnumProcessModules(info_.hProcess, modules, sizeof modules, &size)) return false;
+        for (DWORD i = 0; i < size / sizeof(HMODULE) && i < std::size(modules); ++i) {
+            wchar_t name[MAX_PATH] = {};
+            if (GetModuleBaseNameW(info_.hProcess, modules[i], name, MAX_PATH) &&
+                CompareStringOrdinal(name, -1, library.c_str(), -1, TRUE) == CSTR_EQUAL)
+                return true;
+        }
+        return false;
+    }
+
 private:
     PROCESS_INFORMATION info_{};
 };
@@ -94,6 +111,9 @@ TEST(Program, ShowsItsFrameKeepsOneCopyAndEndsCleanly)
     const HWND frame = first.main_window(30s);
     ASSERT_NE(frame, nullptr) << "the program shows its main frame";
     EXPECT_NE(FindWindowExW(frame, nullptr, L"MDIClient", nullptr), nullptr);
+    EXPECT_TRUE(first.has_loaded(L"Vellix.dll"));
+    EXPECT_FALSE(first.has_loaded(L"comdlg32.dll")) << "the common dialogs come with the first of them, and the "
+                                                       "printing system with them";
     ShowWindow(frame, SW_MINIMIZE);
 
     const auto stored = settings_values();

@@ -75,6 +75,7 @@ TEST_F(Miscellaneous, ANewLogFolderIsMadeWithItsKindsAndEveryOpenLogGetsOneDateL
         EXPECT_TRUE(is_folder(folder + L"\\users"));
         const std::wstring log = logger().log_path(*tea);
         EXPECT_EQ(log.rfind(folder, 0), 0u);
+        logger().flush_queue();  // as the idle pass after the dialog leaves the log
         EXPECT_EQ(lines_in(log), 1u);
         close_sessions(env.shell.core());
         sheet.reset();

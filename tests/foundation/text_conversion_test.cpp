@@ -1,4 +1,5 @@
 #include "foundation/text_conversion.h"
+#include "foundation/ci_string.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,13 @@ TEST(TextConversion, NarrowToUtf16)
     };
     for (const encode_case& c : cases) EXPECT_EQ(utf8_to_utf16(c.narrow), c.wide) << hex(c.narrow);
     EXPECT_EQ(to_wstring("abc"), L"abc");
+
+    // Into a buffer that held a longer text: only the new text stays.
+    std::wstring reused(40, L'x');
+    for (const encode_case& c : cases) {
+        utf8_to_utf16(c.narrow, reused);
+        EXPECT_EQ(reused, c.wide) << hex(c.narrow);
+    }
 }
 
 // Every UTF-16 string comes back unchanged; weighted to the units that the narrow
@@ -150,6 +158,9 @@ TEST(TextConversion, NumbersCaseAndColours)
     EXPECT_EQ(to_string(42, 10, 5, ' '), "   42");
 
     EXPECT_EQ(to_upper(bytes({'a', 'b', 'c', 0xE9, '1', '{'})), bytes({'A', 'B', 'C', 0xE9, '1', '{'}));
+    // What upper-casing a copy and comparing its start says, without the copy.
+    for (const char* text : {"\x01" "ACTION waves", "\x01" "action waves", "\x01" "AcTiOn ", "\x01" "ACTIO", "ACTION ", ""})
+        EXPECT_EQ(ci_starts_with(text, "\x01" "ACTION "), to_upper(text).starts_with("\x01" "ACTION ")) << text;
 
     const std::uint32_t colour = 0x12 | (0x34 << 8) | (0x56 << 16);
     EXPECT_EQ(colour_to_hex(colour), "123456");

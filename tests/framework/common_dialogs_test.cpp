@@ -1,4 +1,5 @@
 #include "framework/common_dialogs.h"
+#include "framework/common_dialog_library.h"
 #include "framework/ui_hooks.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,14 @@ std::wstring filter_pairs(const wchar_t* filter)
     std::wstring shown;
     for (const wchar_t* part = filter; part && *part; part += std::wcslen(part) + 1) shown += std::wstring(part) + L"|";
     return shown;
+}
+
+TEST(CommonDialogLibrary, IsLoadedForItsFirstFunctionWhichComesWithItsOwnType)
+{
+    const auto choose = fw::common_dialog_function<decltype(&ChooseColorW)>("ChooseColorW");
+    ASSERT_NE(choose, nullptr);
+    EXPECT_NE(GetModuleHandleW(L"comdlg32.dll"), nullptr);
+    EXPECT_EQ(fw::common_dialog_entry("NoSuchDialogW"), nullptr);
 }
 
 TEST(FileDialog, BarFiltersBecomePairsAndTheChoiceComesBack)

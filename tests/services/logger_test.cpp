@@ -42,6 +42,13 @@ protected:
         }));
     }
 
+    // A log as it is once the idle pass has written out what the logger gathered.
+    std::wstring describe_log(const std::wstring& path)
+    {
+        if (log) log->write_out();
+        return log_test::describe_log(path);
+    }
+
     void say(session& s, const std::string& from, const std::string& to, const std::string& text)
     {
         receive(s, ":" + from + "!user@host PRIVMSG " + to + " :" + text + "\r\n");

@@ -325,3 +325,22 @@ TEST_F(window_fonts, a_window_whose_fonts_are_gone_measures_with_zero_metrics)
 
 } // namespace
 } // namespace vellix_test
+
+TEST(kerning_table, finds_each_pair_in_any_order_keeps_a_repeated_pairs_first_amount_and_knows_no_other)
+{
+    vellix::kerning_table table;
+    EXPECT_EQ(table.find('A', 'V'), 0);
+    table.add('V', 'A', -2);
+    table.add('A', 'V', -3);
+    table.add('A', 'V', 5);
+    table.add(0x4E00, 0xFFFF, 1);
+    table.seal();
+    EXPECT_EQ(table.size(), 3u);
+    EXPECT_EQ(table.find('A', 'V'), -3);
+    EXPECT_EQ(table.find('V', 'A'), -2);
+    EXPECT_EQ(table.find(0x4E00, 0xFFFF), 1);
+    EXPECT_EQ(table.find('A', 'W'), 0) << "a first character with pairs, but not this one";
+    EXPECT_EQ(table.find('B', 'V'), 0);
+    table.clear();
+    EXPECT_EQ(table.find('A', 'V'), 0);
+}

@@ -386,6 +386,16 @@ TEST_F(vellix_mouse, the_cursor_follows_a_mouse_that_enters_moves_and_leaves_whi
     put_cursor(cell(1, 1));
     send_mouse(window, WM_MOUSEMOVE, cell(1, 1));
     EXPECT_EQ(after_line(L"the mouse came in"), beam);
+    // Set once, the shape is left alone while nothing of the control's can
+    // have changed it: the cross set behind its back shows that no call came.
+    EXPECT_EQ(after_line(L"the mouse stays"), cross);
+    const LONG style = GetWindowLongW(window, GWL_STYLE);
+    SetWindowLongW(window, GWL_STYLE, style | ES_READONLY);
+    EXPECT_EQ(after_line(L"read-only now"), LoadCursorW(nullptr, IDC_ARROW)) << "a new shape is set at once";
+    SetWindowLongW(window, GWL_STYLE, style);
+
+    // A mouse that left may come back to another window's cursor.
+    SendMessageW(window, WM_MOUSELEAVE, 0, 0);
     send_mouse(window, WM_MOUSEMOVE, cell(3, 2));
     SetCursor(cross);
     SendMessageW(window, VXM_REMOVEPARAGRAPHS, 0, 1);

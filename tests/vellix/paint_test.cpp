@@ -357,6 +357,31 @@ TEST_F(vellix_paint, a_run_background_covers_the_line_box_with_its_spacing_and_t
     EXPECT_GE(second_text.top, bottom - h);
 }
 
+TEST_F(vellix_paint, a_window_taller_than_the_buffer_is_painted_band_after_band_without_a_seam)
+{
+    const int height = 3 * vellix::offscreen_band_rows;
+    const unique_window window = create(200, height);
+    const std::vector<text_style_run> marked{{0, 3, 0, 0, black, 1, yellow}};
+    const int h = text_height();
+    const int count = (height - 4) / h;
+    for (int i = 0; i < count; ++i) append_line(window, std::wstring_view(L"abc"), marked);
+    const pixel_capture pixels = capture(window);
+
+    const box column = colour_of(pixels, {3, 0, 4, height}, yellow);
+    EXPECT_EQ(column.top, 2);
+    EXPECT_EQ(column.bottom, 2 + count * h);
+    // Each line shows as the first does, whichever bands it falls in.
+    const auto yellow_rows = [&](int line) {
+        int rows = 0;
+        for (int y = 2 + line * h; y < 2 + (line + 1) * h; ++y) rows += pixels.client_at(3, y) == yellow;
+        return rows;
+    };
+    for (int line = 1; line < count; ++line) EXPECT_EQ(yellow_rows(line), yellow_rows(0)) << line;
+    EXPECT_FALSE(ink_of(pixels, {2, 2 + (count - 1) * h, 3 * advance() + 2, 2 + count * h}, yellow).empty());
+    EXPECT_EQ(pixels.client_at(100, height - 1), brush_colour);
+    EXPECT_LE(vellix::shared_offscreen_buffer().height(), vellix::offscreen_band_rows);
+}
+
 TEST_F(vellix_paint, outline_and_shadow_copies_sit_at_their_offsets_and_vanishing_colours_are_inverted)
 {
     // Each copy is seen alone by giving the others the brush's colour, and

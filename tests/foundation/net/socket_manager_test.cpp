@@ -246,3 +246,26 @@ TEST_F(SocketManagerTest, RemovingAConnectionCancelsItsLookup)
 }
 
 }  // namespace
+
+TEST_F(SocketManagerTest, APassThatEndsOnItsBudgetSaysSoAndOneThatRunsDryDoesNot)
+{
+    echo_server server;
+    connection* c = manager.connect_address(INADDR_LOOPBACK, server.port());
+    ASSERT_NE(c, nullptr);
+    const std::string sent(8192, 'x');
+    c->queue_output(buffer(sent));
+    // A slow reader: the pass that reads the echo runs past its budget of 1 ms.
+    log.on_received = [](connection*, const buffer&) { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool spent = false;
+    while (!spent && std::chrono::steady_clock::now() < deadline) {
+        manager.poll(1);
+        spent = manager.budget_spent();
+    }
+    EXPECT_TRUE(spent);
+
+    log.on_received = nullptr;
+    ASSERT_TRUE(poll_until(manager, [&] { return log.received_from(c).size() == sent.size(); }, std::chrono::seconds(30)));
+    EXPECT_TRUE(manager.poll(10));
+    EXPECT_FALSE(manager.budget_spent()) << "nothing was left to read";
+}
