@@ -22,6 +22,14 @@ void check_file_name(std::string_view conversation, std::string_view group)
         if (static_cast<unsigned char>(c) < 0x20 || std::string_view("/\\:<>*?\"|").find(c) != std::string_view::npos)
             std::abort();
     if (!name.ends_with(").txt") || is_device_name(name)) std::abort();
+    std::string shown_group(group);
+    for (char& c : shown_group)
+        if (is_reserved_in_file_name(c)) c = ' ';
+    if (!name.ends_with(" (" + shown_group + ").txt")) {
+        // Only a shortened name cuts its group, and its own part then ends in the hash.
+        if (name.size() > longest_log_file_name) std::abort();
+        return;
+    }
     const std::size_t opening = name.size() - group.size() - 7;  // " (" + group + ").txt"
     if (opening > 0 && (name[opening - 1] == '.' || name[opening - 1] == ' ')) std::abort();
 }
