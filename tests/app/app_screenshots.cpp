@@ -18,6 +18,7 @@
 #include "app/quillmere_app.h"
 #include "foundation/text_conversion.h"
 #include "framework/ui_hooks.h"
+#include "irc/channel.h"
 #include "irc/channel_member.h"
 #include "irc/hostmask.h"
 #include "model/notify_list.h"
@@ -249,11 +250,11 @@ bool save_refused_command(const scene& at, CQuillmereView& channel)
     channel.ApplyWindowSettings();
     SetWindowTextW(channel.input.GetSafeHwnd(), L"");
     test_support::serve(at.s, ":grace!grace@example.net NICK :grace\nJOIN #elsewhere");
-    const int rows = channel.member_list.GetItemCount();
-    for (int row = 0; row < rows; ++row) {
-        const auto* member = reinterpret_cast<const channel_member*>(channel.member_list.GetItemData(row));
-        const bool hostile = member->nick.find('\n') != std::string::npos;
-        channel.member_list.SetItemState(row, hostile ? LVIS_SELECTED : 0, LVIS_SELECTED);
+    // The list's rows stand in the channel's order.
+    int row = 0;
+    for (const channel_member& member : dynamic_cast<const ::channel&>(*channel.GetTarget()).members()) {
+        const bool hostile = member.nick.find('\n') != std::string::npos;
+        channel.member_list.SetItemState(row++, hostile ? LVIS_SELECTED : 0, LVIS_SELECTED);
     }
     channel.SendMessage(WM_COMMAND, ID_CTCP_VERSION);
     place_child(at.frame, channel, client_part(at.frame, 0, 70, 60));

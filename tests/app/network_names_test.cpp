@@ -57,11 +57,12 @@ protected:
     bool select(const chat_target& room, const std::string& nick)
     {
         CQuillmereView& view = *view_of(room);
-        const int count = view.member_list.GetItemCount();
-        for (int i = 0; i < count; ++i) {
-            const auto* member = reinterpret_cast<const channel_member*>(view.member_list.GetItemData(i));
-            view.member_list.SetItemState(i, member->nick == nick ? LVIS_SELECTED : 0, LVIS_SELECTED);
-            if (member->nick == nick) return true;
+        // The list's rows stand in the channel's order.
+        int row = 0;
+        for (const channel_member& member : dynamic_cast<const channel&>(room).members()) {
+            view.member_list.SetItemState(row, member.nick == nick ? LVIS_SELECTED : 0, LVIS_SELECTED);
+            if (member.nick == nick) return true;
+            ++row;
         }
         return false;
     }
