@@ -176,11 +176,7 @@ void write_window_settings()
 bool take_phases(client_core& core, std::uint16_t port, int members, peer_result& result,
                  const std::function<void()>& pass)
 {
-    server entry;
-    entry.server_group = "Bench";
-    entry.server_name = "Loopback";
-    entry.host = "127.0.0.1";
-    entry.port_ranges = {{port, port}};
+    const server entry = app_test::loopback_server("Bench", "Loopback", port);
     identity id;
     id.nick = "Bench";
     id.email = "bench@example.net";

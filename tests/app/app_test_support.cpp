@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "framework/cmd_target.h"
 #include "framework/module_state.h"
@@ -204,13 +205,19 @@ bool pump_until(test_app& app, const std::function<bool()>& condition, std::chro
     return true;
 }
 
-session* connect_to(test_app& app, std::uint16_t port)
+server loopback_server(std::string group, std::string name, std::uint16_t port)
 {
     server entry;
-    entry.server_group = "Test";
-    entry.server_name = "Peer";
+    entry.server_group = std::move(group);
+    entry.server_name = std::move(name);
     entry.host = "127.0.0.1";
     entry.port_ranges = {{port, port}};
+    return entry;
+}
+
+session* connect_to(test_app& app, std::uint16_t port)
+{
+    const server entry = loopback_server("Test", "Peer", port);
     identity id;
     id.nick = "Ann";
     if (!app.core().sessions().connect(entry, id, "")) return nullptr;

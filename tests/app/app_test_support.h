@@ -17,6 +17,7 @@
 #include "app/quillmere_app.h"
 #include "framework/registry_key.h"
 #include "framework/ui_hooks.h"
+#include "irc/server_list.h"
 #include "support/temp_folder.h"
 #include "support/patience.h"
 
@@ -113,6 +114,9 @@ private:
 // holds or the time is up.
 bool pump_until(test_app& app, const std::function<bool()>& condition,
                 std::chrono::milliseconds timeout = test_support::patience);
+
+// A server entry for a peer on this machine's loopback at port.
+server loopback_server(std::string group, std::string name, std::uint16_t port);
 
 // A new session of the application's core to 127.0.0.1:port, as "Ann" of the
 // server group "Test"; null when no connection started.

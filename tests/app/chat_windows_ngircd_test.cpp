@@ -28,11 +28,7 @@ using namespace app_test;
 
 session* connect_as(test_app& app, std::uint16_t port, const std::string& nick)
 {
-    server entry;
-    entry.server_group = "Test";
-    entry.server_name = "ngircd";
-    entry.host = "127.0.0.1";
-    entry.port_ranges = {{port, port}};
+    const server entry = loopback_server("Test", "ngircd", port);
     identity id;
     id.nick = nick;
     if (!app.core().sessions().connect(entry, id, "")) return nullptr;
