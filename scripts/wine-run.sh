@@ -9,8 +9,15 @@ qm_wine_prefix
 [ -n "${QM_WINESERVER_UP:-}" ] || qm_wineserver_start 60
 # A test may name the locale Wine takes the ANSI code page from (the shell
 # itself does not know it, so it is set for Wine alone).
+locale=()
 if [ -n "${QM_WINE_LOCALE:-}" ]; then
   qm_wine_locale "$QM_WINE_LOCALE"
-  exec env LC_ALL="$QM_WINE_LOCALE" wine "$@"
+  locale=(env LC_ALL="$QM_WINE_LOCALE")
 fi
-exec wine "$@"
+# A crash loses what a test printed to its buffered output: the exit code is
+# then all that says how it ended (Wine passes on its low byte, so 5 is an
+# access violation, 9 a failed security check, 3 an abort).
+status=0
+"${locale[@]}" wine "$@" || status=$?
+[ "$status" -eq 0 ] || echo "wine-run: $(basename "$1") ended with exit code $status" >&2
+exit "$status"
