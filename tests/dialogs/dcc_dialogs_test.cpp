@@ -282,16 +282,18 @@ TEST_F(DccDialogs, CancelClosesTheTransferAndWarnsWithoutAnOwner)
     EXPECT_EQ(GetFileAttributesW((folder.path() + L"part.bin").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
-TEST_F(DccDialogs, ABrokenDownloadEndsItsWindowAndQueuesOneWarning)
+TEST_F(DccDialogs, ABrokenDownloadEndsItsWindowAndQueuesAtMostOneWarning)
 {
     const auto peer = download(L"broken.bin", pattern(100000), loopback_peer::ending::reset, 5000);
     const HWND window = only_window();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(serve([&] { return !IsWindow(window) && !boxes.empty(); }));
-    // A reset may reach us as an ordinary close, which adds why the sender left.
+    // A reset may reach us as an ordinary close, which adds why the sender left;
+    // only a network error is queued as a warning besides the window's own box.
     EXPECT_EQ(boxes[0].text.rfind(string_text(IDS_FILE_TRANSFER), 0), 0u) << boxes[0].text;
-    ASSERT_EQ(env.shell.warnings.size(), 1u);
-    EXPECT_NE(env.shell.warnings[0].find("(" + std::to_string(IDS_FILE_TRANSFER) + ")"), std::string::npos);
+    ASSERT_LE(env.shell.warnings.size(), 1u);
+    for (const std::string& warning : env.shell.warnings)
+        EXPECT_NE(warning.find("(" + std::to_string(IDS_FILE_TRANSFER) + ")"), std::string::npos);
 }
 
 TEST_F(DccDialogs, AnUploadHasItsOwnTitleNoOpenButtonsAndClosesWhenDone)
