@@ -299,6 +299,9 @@ void CConnectionExplorer::target_added(chat_target& target)
 
 void CConnectionExplorer::target_removed(chat_target& target)
 {
+    // Its waiting rows are still listed, and can be made only now.
+    make_waiting_rows(&target);
+    std::erase_if(waiting_rows_, [&](const waiting_row& w) { return !w.made && w.target == &target; });
     const auto indexed = state_index_.find(&target);
     if (indexed == state_index_.end()) return;
     const auto found = indexed->second;

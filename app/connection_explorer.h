@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <deque>
 #include <list>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <variant>
@@ -84,6 +85,7 @@ public:
     void SetContextItem(HTREEITEM item) { context_item_ = item; }
     // How many times rows went into the monitor's list.
     int row_batches() const { return row_batches_; }
+    int rows_made() const { return rows_made_; }
     std::size_t waiting_rows() const { return waiting_rows_.size(); }
 
     // The explorer's width or the monitor's tree width, and the monitor's
@@ -155,7 +157,7 @@ private:
         HTREEITEM item = nullptr;
         bool dirty = false;  // its item waits for the end of the pass
     };
-    // One row of the monitor's list, made when its message arrived.
+    // One row of the monitor's list.
     struct monitor_row {
         std::uint32_t id;
         int image;
@@ -165,6 +167,14 @@ private:
         std::wstring wide_text;
         std::string narrow_text;  // with ansi
         bool ansi;
+    };
+    // A message waiting for the list. One its target's history keeps is made
+    // into a row only when the list takes it, since a flood brings more than the
+    // list keeps; any other is made at once.
+    struct waiting_row {
+        chat_target* target;
+        std::uint32_t id;
+        std::optional<monitor_row> made;
     };
 
     std::int32_t& sort_order() const;
@@ -187,8 +197,10 @@ private:
     void layout_children(int client_width, int client_height);
     std::size_t row_limit() const;
     bool covers(const chat_target& target) const;
-    monitor_row make_row(chat_target& target, const irc_message& message) const;
+    monitor_row make_row(chat_target& target, const irc_message& message);
     void row_arrived(chat_target& target, const irc_message& message);
+    // Makes the rows of the waiting messages (only those of `target`, when given).
+    void make_waiting_rows(const chat_target* target);
     // One batch with the list's redraw off; replace deletes every row first.
     void insert_rows(const std::deque<monitor_row>& rows, bool replace);
     bool rows_due() const;
@@ -214,8 +226,9 @@ private:
     // The targets whose items wait for the end of the pass.
     std::vector<const chat_target*> dirty_targets_;
     bool tree_waiting_ = false;
-    std::deque<monitor_row> waiting_rows_;
+    std::deque<waiting_row> waiting_rows_;
     bool rows_shown_ = false;
     std::uint64_t last_rows_ = 0;
     int row_batches_ = 0;
+    int rows_made_ = 0;
 };

@@ -126,8 +126,9 @@ bool CConnectionExplorer::covers(const chat_target& target) const
     return true;
 }
 
-CConnectionExplorer::monitor_row CConnectionExplorer::make_row(chat_target& target, const irc_message& message) const
+CConnectionExplorer::monitor_row CConnectionExplorer::make_row(chat_target& target, const irc_message& message)
 {
+    ++rows_made_;
     monitor_row row{message.id, target_icon_index(target, true), {}, {}, {}, {}, {}, false};
     std::string time;
     format_local_time("%H:%M:%S", static_cast<std::int64_t>(message.time), time);
@@ -149,7 +150,11 @@ CConnectionExplorer::monitor_row CConnectionExplorer::make_row(chat_target& targ
 
 void CConnectionExplorer::row_arrived(chat_target& target, const irc_message& message)
 {
-    waiting_rows_.push_back(make_row(target, message));
+    const auto& history = target.history();
+    if (!history.empty() && &history.back() == &message)
+        waiting_rows_.push_back({&target, message.id, std::nullopt});
+    else
+        waiting_rows_.push_back({&target, message.id, make_row(target, message)});
     // More than the list keeps would only be deleted again.
     if (waiting_rows_.size() > row_limit()) waiting_rows_.pop_front();
     CQuillmereApp& app = *get_app();
@@ -165,10 +170,32 @@ bool CConnectionExplorer::rows_due() const
     return !rows_shown_ || app.output_batch.settling() || GetTickCount64() - last_rows_ >= row_interval_ms;
 }
 
+void CConnectionExplorer::make_waiting_rows(const chat_target* target)
+{
+    // A target's waiting messages are its history's, in its order: walking both
+    // back from the newest finds each; one that has left the history (with all
+    // before it) would no longer be listed by a refill either.
+    std::vector<std::pair<const chat_target*, std::size_t>> walks;
+    for (auto waiting = waiting_rows_.rbegin(); waiting != waiting_rows_.rend(); ++waiting) {
+        if (waiting->made || (target && waiting->target != target)) continue;
+        const auto& history = waiting->target->history();
+        auto walk = std::find_if(walks.begin(), walks.end(), [&](const auto& w) { return w.first == waiting->target; });
+        if (walk == walks.end()) walk = walks.insert(walks.end(), {waiting->target, history.size()});
+        std::size_t& at = walk->second;
+        while (at > 0 && history[at - 1].id != waiting->id) --at;
+        if (at == 0) continue;
+        --at;
+        waiting->made = make_row(*waiting->target, history[at]);
+    }
+}
+
 void CConnectionExplorer::flush_rows()
 {
+    make_waiting_rows(nullptr);
     std::deque<monitor_row> rows;
-    rows.swap(waiting_rows_);
+    for (waiting_row& waiting : waiting_rows_)
+        if (waiting.made) rows.push_back(std::move(*waiting.made));
+    waiting_rows_.clear();
     rows_shown_ = true;
     last_rows_ = GetTickCount64();
     insert_rows(rows, false);

@@ -118,7 +118,7 @@ bool CQuillmereView::AppendMessage(const irc_message& message, bool self)
 {
     static const std::string reset_suffix(1, char(irc_code_reset));
     static const std::string no_suffix;
-    line_ = message.format(*target_, contains_irc_control_codes(message.text) ? reset_suffix : no_suffix, self, true);
+    message.format(line_, *target_, contains_irc_control_codes(message.text) ? reset_suffix : no_suffix, self, true);
     if (line_.empty()) return false;
 
     const text_category category = base_category(message);

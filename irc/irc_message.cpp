@@ -214,14 +214,26 @@ long string_to_long(const std::string& s, int base)
     return std::strtol(s.c_str(), nullptr, base);
 }
 
-bool replace_all(std::string& text, const std::string& placeholder, const std::string& value)
+bool replace_all(std::string& text, std::string_view placeholder, std::string_view value)
 {
     if (placeholder.empty()) return false;
     bool replaced = false;
-    for (std::size_t pos = text.find(placeholder); pos != std::string::npos; pos = text.find(placeholder, pos)) {
+    for (std::size_t pos = find_placeholder(text, placeholder); pos != std::string::npos;
+         pos = find_placeholder(text, placeholder, pos)) {
         text.replace(pos, placeholder.size(), value);
         pos += value.size();
         replaced = true;
     }
     return replaced;
+}
+
+std::size_t find_placeholder(std::string_view text, std::string_view placeholder, std::size_t from)
+{
+    // Searched by hand: every shown line fills its template, and the C
+    // library's byte search costs a call and more per template.
+    if (placeholder.empty() || text.size() < placeholder.size()) return std::string_view::npos;
+    const std::size_t last = text.size() - placeholder.size();
+    for (std::size_t at = from; at <= last; ++at)
+        if (text[at] == placeholder.front() && text.substr(at, placeholder.size()) == placeholder) return at;
+    return std::string_view::npos;
 }

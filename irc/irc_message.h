@@ -59,6 +59,10 @@ public:
     // line end; empty when the message shows nothing. suffix goes after the text;
     // self: the message concerns the user's own nick; stamp allows the time stamp.
     std::string format(const chat_target& target, const std::string& suffix, bool self, bool stamp) const;
+    // The same into `line`, whose storage is reused, so that line after line
+    // is formatted without allocating; `line` is none of the message's strings
+    // and not the suffix.
+    void format(std::string& line, const chat_target& target, const std::string& suffix, bool self, bool stamp) const;
 
 private:
     class line_words;
@@ -74,4 +78,6 @@ long string_to_long(const std::string& s, int base);
 
 // Fills a %X% template: every occurrence is replaced, and the scan resumes
 // after each inserted value. Returns whether anything was replaced.
-bool replace_all(std::string& text, const std::string& placeholder, const std::string& value);
+bool replace_all(std::string& text, std::string_view placeholder, std::string_view value);
+// Where the placeholder first occurs in text at or after `from`; npos when nowhere.
+std::size_t find_placeholder(std::string_view text, std::string_view placeholder, std::size_t from = 0);

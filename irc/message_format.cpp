@@ -77,10 +77,10 @@ constexpr message_display_text display_texts[] = {
 };
 
 // The first non-empty piece of text between any of the delimiters; empty when none.
-std::string first_piece(const std::string& text, const char* delimiters)
+std::string first_piece(std::string_view text, std::string_view delimiters)
 {
     std::vector<std::string> pieces;
-    tokenize(text, delimiters, pieces, 1, true, false);
+    tokenize(text.begin(), text.end(), delimiters.begin(), delimiters.end(), pieces, 1, true, false);
     return pieces.empty() ? std::string() : pieces.front();
 }
 
@@ -129,18 +129,21 @@ const std::string& time_stamp(const std::string& timestamp_format, std::int64_t 
     return stamp;
 }
 
-// The line of one message while it is being built.
+// The line of one message while it is being built, in the caller's string.
 class display_line {
 public:
-    display_line(const irc_message& message, const chat_target& target, const std::string& suffix, bool self);
+    display_line(std::string& line, const irc_message& message, const chat_target& target, const std::string& suffix,
+                 bool self);
+    display_line(const display_line&) = delete;
+    display_line& operator=(const display_line&) = delete;
 
     // False when the message shows nothing.
     bool shape();
-    std::string finish(bool stamp) &&;
+    void finish(bool stamp);
 
 private:
-    void generic(std::string head);
-    void fill(const char* placeholder, const std::string& value) { replace_all(line_, placeholder, value); }
+    void generic(std::string_view head);
+    void fill(std::string_view placeholder, std::string_view value) { replace_all(line_, placeholder, value); }
     void fill_sender() { fill_sender(line_); }
     void fill_sender(std::string& text) const;
 
@@ -159,23 +162,31 @@ private:
     const std::string& suffix_;
     const hostmask prefix_;
     const hostmask* sender_;
-    std::string body_;
-    std::string line_;
+    // The text with the suffix; it is copied only when the two must be joined.
+    std::string joined_body_;
+    std::string_view body_;
+    std::string& line_;
     bool self_;
     bool show_params_ = false;
     bool show_text_ = false;
     bool wrap_ = true;
 };
 
-display_line::display_line(const irc_message& message, const chat_target& target, const std::string& suffix,
-                           bool self)
+display_line::display_line(std::string& line, const irc_message& message, const chat_target& target,
+                           const std::string& suffix, bool self)
     : message_(message),
       suffix_(suffix),
       prefix_(message.prefix, casemapping_rfc1459),
       sender_(&prefix_),
-      body_(message.text + suffix),
+      body_(message.text),
+      line_(line),
       self_(self)
 {
+    line_.clear();
+    if (!suffix.empty()) {
+        joined_body_ = message.text + suffix;
+        body_ = joined_body_;
+    }
     // The member record is the sender only while it still describes the same
     // address: its display nick carries the status symbol.
     const hostmask* known = target.find_member_address(prefix_.nick);
@@ -185,9 +196,9 @@ display_line::display_line(const irc_message& message, const chat_target& target
         sender_ = known;
 }
 
-void display_line::generic(std::string head)
+void display_line::generic(std::string_view head)
 {
-    line_ = std::move(head);
+    line_.assign(head);
     show_params_ = true;
     show_text_ = true;
 }
@@ -196,8 +207,8 @@ void display_line::fill_sender(std::string& text) const
 {
     replace_all(text, "%N%", sender_->nick);
     // Made only for a template that asks for them: most show the nick alone.
-    if (text.find("%N!%") != std::string::npos) replace_all(text, "%N!%", sender_->to_string());
-    if (text.find("%QN%") != std::string::npos) replace_all(text, "%QN%", sender_->display_nick());
+    if (find_placeholder(text, "%N!%") != std::string::npos) replace_all(text, "%N!%", sender_->to_string());
+    if (find_placeholder(text, "%QN%") != std::string::npos) replace_all(text, "%QN%", sender_->display_nick());
 }
 
 bool display_line::shape()
@@ -254,9 +265,10 @@ void display_line::shape_privmsg()
         line_ = settings_.action_message;
         // Only the closing byte of the ACTION goes; the suffix stays whole, so its
         // reset still ends the text.
-        std::string action = message_.text.substr(action_head.size());
-        if (!action.empty() && action.back() == '\x01') action.pop_back();
-        body_ = action + suffix_;
+        std::string_view action = std::string_view(message_.text).substr(action_head.size());
+        if (!action.empty() && action.back() == '\x01') action.remove_suffix(1);
+        joined_body_.assign(action).append(suffix_);
+        body_ = joined_body_;
     } else {
         line_ = settings_.normal_message;
     }
@@ -289,7 +301,8 @@ bool display_line::shape_ctcp_reply()
     const std::string& nick = sender_->nick;
     if (body_.starts_with("\x01PING ") || body_.starts_with("\x01PONG ")) {
         std::vector<std::string> words;
-        tokenize(body_, " ", words, 2, true, false);
+        const std::string_view space = " ";
+        tokenize(body_.begin(), body_.end(), space.begin(), space.end(), words, 2, true, false);
         const std::string seconds =
             words.size() == 2
                 ? std::to_string(static_cast<std::uint32_t>(message_.time) - read_unsigned32(words[1]))
@@ -407,7 +420,7 @@ bool display_line::shape_topic_author()
     return true;
 }
 
-std::string display_line::finish(bool stamp) &&
+void display_line::finish(bool stamp)
 {
     if (show_params_) {
         for (const std::string& param : message_.params) {
@@ -428,7 +441,6 @@ std::string display_line::finish(bool stamp) &&
     if (line_.empty() || line_.back() != '\n') line_ += "\r\n";
 
     if (stamp && settings_.display_timestamps) line_.insert(0, time_stamp(settings_.timestamp_format, message_.time));
-    return std::move(line_);
 }
 
 }  // namespace
@@ -500,7 +512,17 @@ std::string timestamp_shape(const std::string& timestamp_format)
 
 std::string irc_message::format(const chat_target& target, const std::string& suffix, bool self, bool stamp) const
 {
-    display_line line(*this, target, suffix, self);
-    if (!line.shape()) return {};
-    return std::move(line).finish(stamp);
+    std::string line;
+    format(line, target, suffix, self, stamp);
+    return line;
+}
+
+void irc_message::format(std::string& line, const chat_target& target, const std::string& suffix, bool self,
+                         bool stamp) const
+{
+    display_line shown(line, *this, target, suffix, self);
+    if (shown.shape())
+        shown.finish(stamp);
+    else
+        line.clear();
 }

@@ -86,6 +86,26 @@ log_append_result open_logs::append(const std::wstring& path, std::wstring_view 
     return result;
 }
 
+void open_logs::keep_buffer(open_log& log)
+{
+    log.write_out();
+    if (log.gathered.capacity() > spare_.capacity()) spare_.swap(log.gathered);
+}
+
+void open_logs::write_out(std::uint32_t now)
+{
+    for (auto log = logs_.begin(); log != logs_.end();) {
+        if (!log->opened) log->opened = now;
+        if (now - *log->opened < keep_open_ms) {
+            log->write_out();
+            ++log;
+        } else {
+            keep_buffer(*log);
+            log = logs_.erase(log);
+        }
+    }
+}
+
 void open_logs::close(const std::wstring& path)
 {
     logs_.remove_if([&](const open_log& l) { return same_log_path(l.path, path); });
@@ -93,9 +113,7 @@ void open_logs::close(const std::wstring& path)
 
 void open_logs::close_all()
 {
-    if (logs_.empty()) return;
-    logs_.front().write_out();
-    spare_.swap(logs_.front().gathered);
+    for (open_log& log : logs_) keep_buffer(log);
     logs_.clear();
 }
 

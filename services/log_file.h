@@ -1,13 +1,18 @@
 #pragma once
 // The log files themselves. A line opens its log unless the log is open
-// already, and the application's idle pass closes every log again: no log stays
-// open while the program waits, other programs may read, move or delete logs at
-// any time (they are shared for all of it), and a burst of lines costs one open
-// per file. What a log takes in between is gathered and written in large
-// pieces, at the latest when the log closes: a flood writes a few times a pass,
-// not once a line.
+// already. What a log takes is gathered and written in large pieces, at the
+// latest at the end of the application's idle pass, so that every log is whole
+// on disk after each pass: a flood writes a few times a pass, not once a line.
+// A log stays open from pass to pass until the first pass a second after the
+// one that opened it: opening and closing a file costs the Windows layer far
+// more than a pass's lines, so a flood pays for it once a second, not once a
+// pass, and no log stays open long after its conversation goes quiet. Logs are shared for
+// reading, writing and deleting, so other programs may read, move or delete
+// them at any time.
 
+#include <cstdint>
 #include <list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,12 +37,17 @@ public:
     log_append_result append(const std::wstring& path, bool utf16, std::string_view bytes);
     // The same for text of a UTF-16 log, written little-endian.
     log_append_result append(const std::wstring& path, std::wstring_view units);
+    // The end of a pass at `now` (milliseconds): writes out what every log
+    // holds, and closes the logs opened keep_open_ms or more before, as the
+    // end of the pass that opened them tells.
+    void write_out(std::uint32_t now);
     // Writes out what the log holds and closes it.
     void close(const std::wstring& path);
     void close_all();
 
     // Gathered bytes are written once a log holds this many.
     static constexpr std::size_t write_size = 64 * 1024;
+    static constexpr std::uint32_t keep_open_ms = 1000;
 
 private:
     struct open_log {
@@ -55,6 +65,7 @@ private:
         const std::wstring path;
         file_handle file;
         const bool utf16;
+        std::optional<std::uint32_t> opened;  // the end of its first pass
         std::string gathered;
     };
 
@@ -62,10 +73,12 @@ private:
     open_log* find_or_open(const std::wstring& path, bool utf16);
     // Makes room for `size` more bytes; false when the log's file failed.
     bool room_for(open_log& log, std::size_t size);
+    // Writes out a log about to close and keeps its buffer when it is the
+    // largest yet.
+    void keep_buffer(open_log& log);
 
     std::list<open_log> logs_;
-    // Where the bytes of one closed log go, so that closing the next one
-    // allocates nothing.
+    // The buffer of a closed log, so that opening the next one allocates nothing.
     std::string spare_;
 };
 

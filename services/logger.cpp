@@ -6,6 +6,7 @@
 
 #include "foundation/ansi_path.h"
 #include "foundation/text_conversion.h"
+#include "foundation/timer.h"
 #include "foundation/win32_path.h"
 #include "irc/client_core_services.h"
 #include "irc/irc_message.h"
@@ -35,14 +36,13 @@ std::string file_bytes(const log_text& text)
     return is_wide(text) ? utf16le_bytes(text.get<std::wstring>()) : text.get<std::string>();
 }
 
-// A text the user sent to a service, with its password hidden.
-const irc_message& without_password(const chat_target& target, const irc_message& message, irc_message& hidden)
+// A text the user sent to a nick, which may give a service a password.
+bool sent_to_a_user(const chat_target& target, const irc_message& message)
 {
-    if (message.origin != message_origin::local || target.type() != target_type::query) return message;
-    hidden = message;
-    hidden.text = hide_service_password(target.bare_name(), message.text);
-    return hidden;
+    return message.origin == message_origin::local && target.type() == target_type::query;
 }
+
+const std::string no_suffix;
 
 }  // namespace
 
@@ -64,7 +64,10 @@ bool logger::set_enabled(bool on)
 {
     if (on == enabled_) return false;
     enabled_ = on;
-    if (enabled_) write_date_headers();
+    if (enabled_)
+        write_date_headers();
+    else
+        files_.close_all();
     return true;
 }
 
@@ -79,6 +82,8 @@ bool logger::set_folder(const std::string& path)
 {
     if (path == log_root_) return false;
     log_root_ = path;
+    // Nothing more goes to the old folder's logs.
+    files_.close_all();
     return true;
 }
 
@@ -110,40 +115,49 @@ void logger::target_added(chat_target& target)
 void logger::target_removed(chat_target& target)
 {
     std::erase(targets_, &target);
-    std::erase_if(known_paths_, [&](const known_path& k) { return k.target == &target; });
+    std::erase_if(known_logs_, [&](const known_log& k) { return k.target == &target; });
+    // With no conversation left, no line follows, and the idle passes may stop.
+    if (targets_.empty()) files_.close_all();
 }
 
 void logger::message_added(chat_target& target, irc_message& message, void*)
 {
     if (message.kind != message_kinds::privmsg || !enabled_) return;
-    irc_message hidden(0, message_origin::local);
     // Into the same two texts line after line, so that a flood allocates little.
     std::string& line = narrow_line_.get<std::string>();
-    line = without_password(target, message, hidden).format(target, {}, false, true);
-    if (line.empty()) return;
-    if (core_->is_utf8_target(target)) {
-        utf8_to_utf16(line, wide_line_.get<std::wstring>());
-        write(known_log_path(target), wide_line_);
+    if (sent_to_a_user(target, message)) {
+        irc_message hidden = message;
+        hidden.text = hide_service_password(target.bare_name(), message.text);
+        hidden.format(line, target, no_suffix, false, true);
     } else {
-        write(known_log_path(target), narrow_line_);
+        message.format(line, target, no_suffix, false, true);
+    }
+    if (line.empty()) return;
+    known_log& known = known_log_of(target);
+    if (!known.utf8) known.utf8 = core_->is_utf8_target(target);
+    if (*known.utf8) {
+        utf8_to_utf16(line, wide_line_.get<std::wstring>());
+        write(known.path, wide_line_);
+    } else {
+        write(known.path, narrow_line_);
     }
 }
 
-const std::wstring& logger::known_log_path(const chat_target& target)
+logger::known_log& logger::known_log_of(const chat_target& target)
 {
     // The path is made again only when what it is made of has changed.
     const std::string& name = target.bare_name();
     const std::string& group = target.session().server().server_group;
-    auto known = std::find_if(known_paths_.begin(), known_paths_.end(),
-                              [&](const known_path& k) { return k.target == &target; });
-    if (known == known_paths_.end()) known = known_paths_.insert(known_paths_.end(), {&target, {}, {}, {}, {}});
+    auto known = std::find_if(known_logs_.begin(), known_logs_.end(),
+                              [&](const known_log& k) { return k.target == &target; });
+    if (known == known_logs_.end()) known = known_logs_.insert(known_logs_.end(), {&target, {}, {}, {}, {}, {}});
     if (known->name != name || known->group != group || known->root != log_root_ || known->path.empty()) {
         known->name = name;
         known->group = group;
         known->root = log_root_;
         known->path = log_path(target);
     }
-    return known->path;
+    return *known;
 }
 
 void logger::write_date_line(chat_target& target)
@@ -208,7 +222,15 @@ void logger::flush_queue()
         }
         queue_.pop_front();
     }
+    // The next pass asks the windows again, since the user may have changed
+    // one in between.
+    for (known_log& known : known_logs_) known.utf8.reset();
     write_out();
+}
+
+void logger::write_out()
+{
+    files_.write_out(core_->timers().now());
 }
 
 bool logger::conversion_failed(const std::wstring& path) const

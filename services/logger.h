@@ -13,6 +13,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,12 +63,13 @@ public:
     std::wstring log_path(const chat_target& target) const;
 
     // The idle pass: clears an ended conversion and writes the lines that waited
-    // for it, until one of them needs a conversion of its own; then closes every
-    // log written to since the last pass.
+    // for it, until one of them needs a conversion of its own; then writes out
+    // every open log.
     void flush_queue();
-    // Writes what the open logs have gathered and closes them, leaving the
-    // queue as it is; flush_queue ends with it.
-    void write_out() { files_.close_all(); }
+    // Writes what the open logs have gathered, so that each is whole on disk,
+    // and closes those open for a second (open_logs), leaving the queue as it
+    // is; flush_queue ends with it.
+    void write_out();
     // Stops a running conversion, leaving its file as it was; from then on no
     // file is converted, and lines go into each file's current encoding.
     void job_ended();
@@ -89,12 +91,24 @@ public:
     bool can_release(chat_target&) override { return true; }
 
 private:
+    // What a conversation's lines need, kept from line to line.
+    struct known_log {
+        const chat_target* target;
+        std::string name;
+        std::string group;
+        std::string root;
+        // log_path, made again only when the target's name, its server group
+        // or the folder has changed.
+        std::wstring path;
+        // Whether the window shows UTF-8, asked once a pass: the user changes
+        // it between passes, and asking costs the application a look-up.
+        std::optional<bool> utf8;
+    };
+
     void write_date_line(chat_target& target);
-    // log_path, made again only when the target's name, its server group or
-    // the folder has changed.
-    const std::wstring& known_log_path(const chat_target& target);
-    // A line for the conversation's log, narrow or wide by the window's setting.
-    void log_line(chat_target& target, const std::string& narrow_line, const std::wstring& wide_line);
+    known_log& known_log_of(const chat_target& target);
+    // A line into a log of its encoding, or into the queue while the log is
+    // being converted or must be first.
     void write(const std::wstring& path, const log_text& text);
     void start_job(const std::wstring& path, bool to_utf16);
 
@@ -107,15 +121,7 @@ private:
     std::deque<log_record> queue_;
     std::string log_root_;
     open_logs files_;
-
-    struct known_path {
-        const chat_target* target;
-        std::string name;
-        std::string group;
-        std::string root;
-        std::wstring path;
-    };
-    std::vector<known_path> known_paths_;
+    std::vector<known_log> known_logs_;
     log_text narrow_line_{std::string()};
     log_text wide_line_{std::wstring()};
 };

@@ -299,12 +299,14 @@ TEST_F(ConnectionMonitor, AFloodIntoABackgroundChannelIsOneBatchOfAtMostTheLimit
     b.activate();
     select(monitor().tree.GetRootItem());
     const int batches = monitor().row_batches();
+    const int made = monitor().rows_made();
 
     app.output_batch.begin_pass();
     for (int i = 0; i < 1000; ++i) say("#a", "line " + std::to_string(i));
     EXPECT_LE(monitor().waiting_rows(), 100u) << "never more than the list keeps waits";
     app.output_batch.end_pass(GetTickCount64());
     pump();
+    EXPECT_EQ(monitor().rows_made() - made, 100) << "only the rows the list keeps are made";
 
     EXPECT_EQ(rows().GetItemCount(), 100);
     EXPECT_EQ(cell(99, 3), L"line 999");
@@ -324,6 +326,33 @@ TEST_F(ConnectionMonitor, AFloodIntoABackgroundChannelIsOneBatchOfAtMostTheLimit
     EXPECT_EQ(cell(0, 3), L"line 1100");
     EXPECT_EQ(cell(99, 3), L"line 1199");
     EXPECT_EQ(deletes.count(), 0);
+}
+
+// Rows are made when the list takes them; a row whose conversation closes
+// before that, or whose message no history keeps, is listed all the same.
+TEST_F(ConnectionMonitor, RowsOfAConversationClosedWhileTheyWaitAndOfMessagesOutsideTheHistoryAreListed)
+{
+    chat_target& a = join("#a");
+    chat_target& b = join("#b");
+    read_all();
+    b.activate();
+    select(monitor().tree.GetRootItem());
+    const int rows_before = rows().GetItemCount();
+
+    app.output_batch.begin_pass();
+    say("#a", "before the close");
+    serve(":irc.test 353 Ann = #b :Ann Carl");
+    say("#b", "after");
+    s->release_target(a);
+    EXPECT_EQ(monitor().waiting_rows(), 3u);
+    app.output_batch.end_pass(GetTickCount64());
+    pump();
+
+    ASSERT_EQ(rows().GetItemCount(), rows_before + 3);
+    EXPECT_EQ(cell(rows_before, 3), L"before the close");
+    EXPECT_EQ(cell(rows_before, 2), L"#a");
+    EXPECT_NE(cell(rows_before + 1, 3).find(L"Ann Carl"), std::wstring::npos);
+    EXPECT_EQ(cell(rows_before + 2, 3), L"after");
 }
 
 TEST_F(ConnectionMonitor, RowsArrivingSoonAfterABatchWaitForTheIntervalOrAQuietPass)

@@ -59,7 +59,7 @@ protected:
 
 class ChatLogs : public InChannel, public testing::WithParamInterface<bool> {};
 
-TEST_P(ChatLogs, GoToTheConfiguredFolderWhileLoggingIsOnAndCloseAfterEachPass)
+TEST_P(ChatLogs, GoToTheConfiguredFolderWhileLoggingIsOnAndCloseSoonAfterTheirLines)
 {
     const bool logging = GetParam();
     write_setting(L"LogfileDirectory", logs.substr(0, logs.size() - 1).c_str());
@@ -70,8 +70,9 @@ TEST_P(ChatLogs, GoToTheConfiguredFolderWhileLoggingIsOnAndCloseAfterEachPass)
     EXPECT_TRUE(folder_exists(logs + L"users"));
     const std::wstring log = logs + L"channels\\#Chat (Test).txt";
     if (logging) {
-        EXPECT_NE(read_file(log).find("hello there"), std::string::npos);
-        EXPECT_TRUE(open_anywhere_else(log)) << "the idle pass closes what it wrote";
+        EXPECT_NE(read_file(log).find("hello there"), std::string::npos) << "whole on disk after the pass";
+        EXPECT_TRUE(pump_until(app, [&] { return open_anywhere_else(log); }))
+            << "an idle pass a second after the log opened closes it";
     } else {
         EXPECT_EQ(folder_listing(logs + L"channels\\"), L"");
     }

@@ -89,20 +89,78 @@ TEST_F(logging, OnlyTheTextOfConversationsIsWritten)
               L"bytes|-- date --\r\nBob waves\r\n<Bob> hello\r\n<Ann> hi Bob\r\n");
 }
 
-TEST_F(logging, TheIdlePassLeavesNoLogOpen)
+// Whether the logger still holds the file: nobody may open it for themselves
+// while it does.
+bool held_open(const std::wstring& path)
 {
+    const HANDLE alone = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (alone == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
+    CloseHandle(alone);
+    return false;
+}
+
+// Between passes a log is whole on disk while it stays open, so that a flood
+// opens it once a second; the first pass a second after the pass that opened
+// it closes it.
+TEST_F(logging, ALogIsWholeAfterEachPassAndClosedByThePassASecondAfterItOpened)
+{
+    const std::wstring channel_log = channels + L"#t (Net).txt";
+    const std::wstring query_log = users + L"Bob (Net).txt";
     session& s = open_registered();
     joined(s, "#t");
     say(s, "Bob", "#t", "one");
+    log->flush_queue();
+    core.clock.advance(open_logs::keep_open_ms / 2);
     say(s, "Bob", "Ann", "two");
     log->flush_queue();
-    for (const std::wstring& path : {channels + L"#t (Net).txt", users + L"Bob (Net).txt"}) {
-        const HANDLE alone = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        EXPECT_NE(alone, INVALID_HANDLE_VALUE);
-        CloseHandle(alone);
-    }
+    EXPECT_EQ(log_test::describe_log(channel_log), L"bytes|-- date --\r\n<Bob> one\r\n");
+    EXPECT_EQ(log_test::describe_log(query_log), L"bytes|-- date --\r\n<Bob> two\r\n");
+    EXPECT_TRUE(held_open(channel_log));
+    EXPECT_TRUE(held_open(query_log));
+
     say(s, "Bob", "#t", "three");
-    EXPECT_EQ(describe_log(channels + L"#t (Net).txt"), L"bytes|-- date --\r\n<Bob> one\r\n<Bob> three\r\n");
+    core.clock.advance(open_logs::keep_open_ms / 2);
+    log->flush_queue();
+    EXPECT_EQ(log_test::describe_log(channel_log), L"bytes|-- date --\r\n<Bob> one\r\n<Bob> three\r\n");
+    EXPECT_FALSE(held_open(channel_log));
+    EXPECT_TRUE(held_open(query_log));
+    core.clock.advance(open_logs::keep_open_ms / 2);
+    log->flush_queue();
+    EXPECT_FALSE(held_open(query_log));
+
+    say(s, "Bob", "#t", "four");
+    EXPECT_EQ(describe_log(channel_log), L"bytes|-- date --\r\n<Bob> one\r\n<Bob> three\r\n<Bob> four\r\n");
+}
+
+TEST_F(logging, EveryLogClosesWhenLoggingGoesOffTheFolderChangesOrTheLastConversationEnds)
+{
+    const std::wstring channel_log = channels + L"#t (Net).txt";
+    const std::wstring query_log = users + L"Bob (Net).txt";
+    session& s = open_registered();
+    channel& c = joined(s, "#t");
+    say(s, "Bob", "Ann", "one");
+    log->set_enabled(false);
+    EXPECT_FALSE(held_open(channel_log));
+    EXPECT_FALSE(held_open(query_log));
+    EXPECT_EQ(log_test::describe_log(query_log), L"bytes|-- date --\r\n<Bob> one\r\n");
+
+    log->set_enabled(true);
+    EXPECT_TRUE(held_open(channel_log));
+    temp_folder other;
+    log->set_folder(utf16_to_utf8(other.path()));
+    EXPECT_FALSE(held_open(channel_log));
+    EXPECT_FALSE(held_open(query_log));
+
+    log->set_folder(utf16_to_utf8(folder.path()));
+    say(s, "Bob", "#t", "two");
+    say(s, "Bob", "Ann", "three");
+    s.release_target(c);
+    EXPECT_TRUE(held_open(query_log));
+    s.release_target(*s.find_target("Bob"));
+    EXPECT_FALSE(held_open(channel_log));
+    EXPECT_FALSE(held_open(query_log));
+    EXPECT_EQ(log_test::describe_log(channel_log), L"bytes|-- date --\r\n-- date --\r\n<Bob> two\r\n");
+    EXPECT_EQ(log_test::describe_log(query_log), L"bytes|-- date --\r\n<Bob> one\r\n-- date --\r\n<Bob> three\r\n");
 }
 
 TEST_F(logging, SwitchingLoggingOnDatesEveryOpenLogOnce)
