@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -33,6 +34,7 @@
 #include "app/chat_input_edit.h"
 #include "app/chat_view_layout.h"
 #include "app/icon_flash_timer.h"
+#include "app/member_list_sight.h"
 #include "app/member_rows.h"
 #include "app/message_paragraph.h"
 #include "app/output_batch.h"
@@ -252,6 +254,8 @@ private:
     // changes the rows at once, and the list (its count, selection and top row)
     // takes them when the idle pass ends, or at once outside a pass.
     void member_change_begins();
+    // FitMemberColumn for a list of count rows.
+    void fit_member_column(int count);
     void member_list_changed();
     void show_member_changes();
     void fill_member_list();
@@ -297,6 +301,9 @@ private:
     // keeps through them; -1 when unknown.
     int shown_top_ = -1;
     int kept_top_ = -1;
+    // What the list showed when the waiting changes began: only what they
+    // change in it is repainted. None: the whole list is.
+    std::optional<member_list_sight> sight_before_changes_;
     std::wstring member_text_;
 };
 

@@ -30,9 +30,14 @@ void CQuillmereView::LayoutControls()
 void CQuillmereView::FitMemberColumn()
 {
     if (kind_ != target_type::channel || !member_list.m_hWnd) return;
+    fit_member_column(member_list.GetItemCount());
+}
+
+void CQuillmereView::fit_member_column(int count)
+{
     RECT client{};
     member_list.GetClientRect(&client);
-    member_list.SetColumnWidth(0, member_list.GetItemCount() == 0 ? 0 : client.right);
+    member_list.SetColumnWidth(0, count == 0 ? 0 : client.right);
 }
 
 bool CQuillmereView::splitter_controls(RECT& left, RECT& right) const

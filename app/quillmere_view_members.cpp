@@ -5,12 +5,16 @@
 // The list is a virtual list (LVS_OWNERDATA): it holds a count, a selection and
 // a top row, and asks for the text and image of the rows it draws. Its rows are
 // member_rows, so a change costs a few steps in the rows and, per batch, a few
-// calls of the list, however many members the channel has.
+// calls of the list, however many members the channel has. The list takes a
+// batch unseen and repaints only what it changed in sight (member_list_sight).
 
 #include <algorithm>
 #include <cwchar>
 #include <cwctype>
+#include <optional>
+#include <utility>
 
+#include "app/member_list_sight.h"
 #include "app/quillmere_app.h"
 #include "app/quillmere_view.h"
 #include "foundation/irc_string.h"
@@ -18,24 +22,14 @@
 #include "framework/cstring_text.h"
 #include "framework/menu.h"
 #include "framework/ui_hooks.h"
+#include "framework/unseen_changes.h"
 #include "irc/query.h"
 #include "irc/session.h"
 #include "res/app_ids.h"
 
 namespace {
 
-// Images of the application's small-icon list.
-constexpr int operator_image = 12;
-constexpr int voice_image = 13;
-constexpr int member_image = 3;
-
 enum context_menu : int { member_menu = 0, server_menu = 1, channel_menu = 2, user_menu = 3 };
-
-int image_of(const channel_member& member)
-{
-    if (member.is_op()) return operator_image;
-    return member.is_voice() ? voice_image : member_image;
-}
 
 // Whether text begins with (partial) or is (whole) what, letter case aside, as
 // the list compares what is typed into it.
@@ -63,6 +57,7 @@ void CQuillmereView::fill_member_list()
     selected_member_ = nullptr;
     member_changes_waiting_ = true;
     shown_top_ = kept_top_ = -1;
+    sight_before_changes_.reset();
     member_list_changed();
 }
 
@@ -71,6 +66,8 @@ void CQuillmereView::member_change_begins()
     if (member_changes_waiting_) return;
     member_changes_waiting_ = true;
     shown_top_ = kept_top_ = member_list.GetTopIndex();
+    if (const channel* room = member_channel())
+        sight_before_changes_ = look_at_member_list(member_list, member_rows_, *room, shown_top_, shown_selection_);
 }
 
 void CQuillmereView::member_list_changed()
@@ -86,24 +83,36 @@ void CQuillmereView::show_member_changes()
 {
     if (!member_changes_waiting_) return;
     member_changes_waiting_ = false;
+    const std::optional<member_list_sight> before = std::exchange(sight_before_changes_, std::nullopt);
     if (!member_list.m_hWnd) return;
-    const int count = member_rows_.size();
-    // The list keeps its scroll position; the row kept at the top is set below.
-    member_list.SendMessage(LVM_SETITEMCOUNT, static_cast<WPARAM>(count), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
-    const int selection = selected_member_ ? member_rows_.row_of(*selected_member_) : -1;
-    if (selection != shown_selection_) {
-        selecting_ = true;
-        if (shown_selection_ >= 0 && shown_selection_ < count)
-            member_list.SetItemState(shown_selection_, 0, LVIS_SELECTED | LVIS_FOCUSED);
-        if (selection >= 0)
-            member_list.SetItemState(selection, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        shown_selection_ = selection;
-        selecting_ = false;
+    {
+        // The list would draw its scroll bar at once on each of the calls below;
+        // only what they changed is drawn, afterwards.
+        const fw::unseen_changes unseen(member_list.m_hWnd);
+        const int count = member_rows_.size();
+        // The list keeps its scroll position; the row kept at the top is set below.
+        member_list.SendMessage(LVM_SETITEMCOUNT, static_cast<WPARAM>(count), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+        const int selection = selected_member_ ? member_rows_.row_of(*selected_member_) : -1;
+        if (selection != shown_selection_) {
+            selecting_ = true;
+            if (shown_selection_ >= 0 && shown_selection_ < count)
+                member_list.SetItemState(shown_selection_, 0, LVIS_SELECTED | LVIS_FOCUSED);
+            if (selection >= 0)
+                member_list.SetItemState(selection, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+            shown_selection_ = selection;
+            selecting_ = false;
+        }
+        // A scroll bar may have come or gone with the count.
+        fit_member_column(count);
+        if (shown_top_ > 0 && kept_top_ >= 0 && kept_top_ != shown_top_) KeepTopItem(kept_top_);
     }
-    // A scroll bar may have come or gone with the count.
-    FitMemberColumn();
-    if (shown_top_ > 0 && kept_top_ >= 0 && kept_top_ != shown_top_) KeepTopItem(kept_top_);
-    member_list.RedrawWindow(nullptr, nullptr, RDW_FRAME | RDW_ERASE | RDW_INVALIDATE);
+    const channel* room = member_channel();
+    if (before && room)
+        redraw_member_list_changes(member_list, *before,
+                                   look_at_member_list(member_list, member_rows_, *room, member_list.GetTopIndex(),
+                                                       shown_selection_, before->per_page));
+    else
+        member_list.RedrawWindow(nullptr, nullptr, RDW_FRAME | RDW_ERASE | RDW_INVALIDATE);
 }
 
 void CQuillmereView::member_added(channel& room, member_position member)
@@ -152,6 +161,7 @@ void CQuillmereView::destroying(chat_target&)
     if (member_list.m_hWnd && kind_ == target_type::channel) {
         member_changes_waiting_ = true;
         shown_top_ = kept_top_ = -1;
+        sight_before_changes_.reset();
         show_member_changes();
     }
 }
@@ -205,7 +215,7 @@ void CQuillmereView::OnMemberDisplayInfo(NMHDR* header, LRESULT* result)
         std::wmemcpy(item.pszText, member_text_.c_str(), length);
         item.pszText[length] = L'\0';
     }
-    if (item.mask & LVIF_IMAGE) item.iImage = known ? image_of(*member) : member_image;
+    if (item.mask & LVIF_IMAGE) item.iImage = known ? member_image(*member) : plain_member_image;
 }
 
 void CQuillmereView::OnMemberFind(NMHDR* header, LRESULT* result)

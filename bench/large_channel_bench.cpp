@@ -13,8 +13,11 @@
 // Prints milliseconds per phase, fastest and slowest of the rounds, and each
 // client's fastest over the engine's. With --hide-lines the windows show no
 // join, part, nick or mode lines: what they add is then their member list.
+// With --only one client takes the rounds alone (for a profiler), and no ratio
+// is printed.
 //
 //   large_channel_bench [members...] [--rounds n] [--hide-lines]
+//                       [--only engine|application|program]
 //       (default 10000 50000, 3 rounds)
 
 #include <windows.h>
@@ -160,6 +163,8 @@ void run_peer(SOCKET listening, const std::vector<phase>& phases, peer_result& r
 // With --hide-lines the windows show no join, part, nick or mode lines, so that
 // the member list is what they add to the engine.
 bool hide_lines = false;
+// The one client that takes the rounds; empty: all three.
+std::string only_client;
 
 void write_window_settings()
 {
@@ -309,6 +314,7 @@ bool measure(int members, int rounds)
     };
     for (int round = 0; round < rounds; ++round) {
         for (const auto& client : clients) {
+            if (!only_client.empty() && only_client != client.name) continue;
             peer_result result;
             if (!client.round(result)) {
                 std::fprintf(stderr, "%s round failed: %s\n", client.name, result.failure.c_str());
@@ -320,6 +326,13 @@ bool measure(int members, int rounds)
     std::printf("\n%d members, %d round%s, ms from the phase's first byte to its PONG (ratios: fastest over the "
                 "engine's fastest)\n",
                 members, rounds, rounds == 1 ? "" : "s");
+    if (!only_client.empty()) {
+        const figures& kept = only_client == "engine" ? engine : only_client == "application" ? application : program;
+        std::printf("%-20s %13s\n", "phase", only_client.c_str());
+        for (std::size_t i = 0; i < phases.size(); ++i)
+            std::printf("%-20s %13s\n", phases[i].name, range(kept, i).c_str());
+        return true;
+    }
     std::printf("%-20s %13s %13s %7s %13s %7s\n", "phase", "engine alone", "application", "ratio", "program", "ratio");
     for (std::size_t i = 0; i < phases.size(); ++i) {
         const double base = std::max(engine.low[i], 0.001);
@@ -341,12 +354,19 @@ int main(int argc, char** argv)
             rounds = std::atoi(argv[++i]);
         else if (std::string(argv[i]) == "--hide-lines")
             hide_lines = true;
+        else if (std::string(argv[i]) == "--only" && i + 1 < argc)
+            only_client = argv[++i];
         else
             sizes.push_back(std::atoi(argv[i]));
     }
     if (sizes.empty()) sizes = {10000, 50000};
-    if (rounds <= 0 || std::any_of(sizes.begin(), sizes.end(), [](int n) { return n <= churn; })) {
-        std::fprintf(stderr, "usage: large_channel_bench [members above %d...] [--rounds n] [--hide-lines]\n", churn);
+    const bool known_client = only_client.empty() || only_client == "engine" || only_client == "application" ||
+                              only_client == "program";
+    if (rounds <= 0 || !known_client || std::any_of(sizes.begin(), sizes.end(), [](int n) { return n <= churn; })) {
+        std::fprintf(stderr,
+                     "usage: large_channel_bench [members above %d...] [--rounds n] [--hide-lines] "
+                     "[--only engine|application|program]\n",
+                     churn);
         return 2;
     }
     const winsock_session sockets;

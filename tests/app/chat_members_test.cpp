@@ -12,9 +12,11 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/chat_window_fixture.h"
+#include "app/message_counter.h"
 #include "foundation/text_conversion.h"
 #include "framework/cmd_target.h"
 #include "framework/cstring_text.h"
@@ -89,6 +91,32 @@ private:
     static LRESULT CALLBACK count(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR self)
     {
         if (message >= LVM_FIRST && message < LVM_FIRST + 0x100) ++reinterpret_cast<list_view_calls*>(self)->calls;
+        return DefSubclassProc(window, message, wparam, lparam);
+    }
+
+    HWND list_;
+};
+
+// Counts the list's calls that draw its scroll bars at once while it is
+// visible (a new count, a column width, a scroll), and those it took visible.
+class bar_drawing_calls {
+public:
+    explicit bar_drawing_calls(HWND list) : list_(list) { SetWindowSubclass(list_, &count, 2, reinterpret_cast<DWORD_PTR>(this)); }
+    ~bar_drawing_calls() { RemoveWindowSubclass(list_, &count, 2); }
+    bar_drawing_calls(const bar_drawing_calls&) = delete;
+    bar_drawing_calls& operator=(const bar_drawing_calls&) = delete;
+
+    int calls = 0;
+    int visible = 0;
+
+private:
+    static LRESULT CALLBACK count(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR self)
+    {
+        if (message == LVM_SETITEMCOUNT || message == LVM_SETCOLUMNWIDTH || message == LVM_SCROLL) {
+            auto& counter = *reinterpret_cast<bar_drawing_calls*>(self);
+            ++counter.calls;
+            if (GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) ++counter.visible;
+        }
         return DefSubclassProc(window, message, wparam, lparam);
     }
 
@@ -367,6 +395,75 @@ TEST_F(ChatMembers, AChannelOfTenThousandCostsTheListAFewCallsAPassAndTheRowsAFe
     EXPECT_LE(counted.calls, 50 * 12);
     expect_list_is_channel(room);
     EXPECT_EQ(item_text(list, top_of(room)), utf8_to_utf16(keep_on_top));
+}
+
+TEST_F(ChatMembers, ChangesOfAPassReachTheListUnseenAndRepaintOnlyTheRowsInSightTheyChanged)
+{
+    chat_target& room = crowded_channel("#chat");
+    const HWND list = list_of(room);
+    ASSERT_TRUE(IsWindowVisible(list));
+    const int per_page = static_cast<int>(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0));
+    ASSERT_GT(per_page, 5);
+    ASSERT_LT(per_page + 1, 55) << "the test needs rows out of sight";
+    const auto row_rect = [&](int row) {
+        RECT rect{};
+        rect.left = LVIR_BOUNDS;
+        SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect));
+        return rect;
+    };
+    RECT client{};
+    GetClientRect(list, &client);
+
+    struct change_case {
+        const char* what;
+        std::vector<std::string> lines;
+        // The rows repainted, first and last; none when first is -1, down to
+        // the end of what is in sight when last is -1.
+        int first;
+        int last;
+    };
+    // Ann, m00 to m59: the nicks beginning with z and m5x lie out of sight.
+    const change_case cases[] = {
+        {"joins, a part and a nick change out of sight",
+         {":zz1!u@h JOIN #chat", ":zz2!u@h JOIN #chat", ":m59!u@h PART #chat", ":m58!u@h NICK :m58x"}, -1, 0},
+        {"a voice in sight moves the rows above it", {":irc.test MODE #chat +v m02"}, 0, 3},
+        {"a join in sight moves every row below it", {":b!u@h JOIN #chat"}, 2, -1},
+        {"its part moves them back", {":b!u@h PART #chat"}, 2, -1},
+    };
+    const auto thumb = [&] {
+        SCROLLBARINFO bar{};
+        bar.cbSize = sizeof bar;
+        GetScrollBarInfo(list, OBJID_VSCROLL, &bar);
+        return std::pair(bar.xyThumbTop, bar.xyThumbBottom);
+    };
+    for (const change_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UpdateWindow(list);
+        RECT waiting{};
+        ASSERT_FALSE(GetUpdateRect(list, &waiting, FALSE));
+        const auto thumb_before = thumb();
+        const bar_drawing_calls drawing(list);
+        serve_in_one_pass(c.lines);
+        EXPECT_GT(drawing.calls, 0);
+        EXPECT_EQ(drawing.visible, 0) << "each would have drawn the scroll bar";
+        EXPECT_TRUE(IsWindowVisible(list));
+        expect_list_is_channel(room);
+
+        // The rows to repaint: GetUpdateRect tells of the frame too, with an empty rectangle.
+        RECT update{};
+        GetUpdateRect(list, &update, FALSE);
+        if (c.first < 0) {
+            EXPECT_TRUE(IsRectEmpty(&update)) << update.top << ".." << update.bottom;
+        } else {
+            EXPECT_EQ(update.top, row_rect(c.first).top);
+            if (c.last >= 0) EXPECT_EQ(update.bottom, row_rect(c.last).bottom);
+            else EXPECT_GE(update.bottom, std::min(row_rect(per_page - 1).bottom, client.bottom));
+        }
+        // A thumb that moved is drawn anew; in this small list each count moves it.
+        const message_counter frame(list, WM_NCPAINT);
+        UpdateWindow(list);
+        EXPECT_EQ(frame.count() > 0, thumb() != thumb_before);
+    }
 }
 
 TEST_F(ChatMembers, TypingOrFindingANameReachesItsRow)
