@@ -428,8 +428,9 @@ void CConnectionExplorer::flush_output()
         for (const observed_session* held : touched) refresh_session(*held);
     }
     if (waiting_rows_.empty()) return;
-    if (rows_due())
-        flush_rows();
+    const std::uint64_t now = app.output_batch.flush_time();
+    if (rows_due(now))
+        flush_rows(now);
     else
         app.output_batch.hold(*this);
 }

@@ -203,12 +203,12 @@ private:
     void make_waiting_rows(const chat_target* target);
     // One batch with the list's redraw off; replace deletes every row first.
     void insert_rows(const std::deque<monitor_row>& rows, bool replace);
-    bool rows_due() const;
+    bool rows_due(std::uint64_t now) const;
     // Whether the list shows its last row whole (or has none, or no room yet).
     bool newest_row_shown() const;
     void show_newest_row();
     void refill();
-    void flush_rows();
+    void flush_rows(std::uint64_t now);
 
     client_core& core_;
     theme_manager& themes_;

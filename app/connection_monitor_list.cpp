@@ -161,13 +161,13 @@ void CConnectionExplorer::row_arrived(chat_target& target, const irc_message& me
     if (app.output_batch.in_pass())
         app.output_batch.waiting(*this);
     else
-        flush_rows();
+        flush_rows(GetTickCount64());
 }
 
-bool CConnectionExplorer::rows_due() const
+bool CConnectionExplorer::rows_due(std::uint64_t now) const
 {
     const CQuillmereApp& app = *get_app();
-    return !rows_shown_ || app.output_batch.settling() || GetTickCount64() - last_rows_ >= row_interval_ms;
+    return !rows_shown_ || app.output_batch.settling() || now - last_rows_ >= row_interval_ms;
 }
 
 void CConnectionExplorer::make_waiting_rows(const chat_target* target)
@@ -189,7 +189,7 @@ void CConnectionExplorer::make_waiting_rows(const chat_target* target)
     }
 }
 
-void CConnectionExplorer::flush_rows()
+void CConnectionExplorer::flush_rows(std::uint64_t now)
 {
     make_waiting_rows(nullptr);
     std::deque<monitor_row> rows;
@@ -197,7 +197,7 @@ void CConnectionExplorer::flush_rows()
         if (waiting.made) rows.push_back(std::move(*waiting.made));
     waiting_rows_.clear();
     rows_shown_ = true;
-    last_rows_ = GetTickCount64();
+    last_rows_ = now;
     insert_rows(rows, false);
 }
 

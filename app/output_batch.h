@@ -37,6 +37,9 @@ public:
     void hold(batched_output& output);
     // Inside flush_output: this flush comes because the pass brought nothing new.
     bool settling() const { return settling_; }
+    // Inside flush_output: the clock the pass ended at, which the outputs'
+    // own intervals follow too.
+    std::uint64_t flush_time() const { return last_flush_; }
 
 private:
     void flush(std::uint64_t now, bool settling);

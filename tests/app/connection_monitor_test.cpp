@@ -361,22 +361,24 @@ TEST_F(ConnectionMonitor, RowsArrivingSoonAfterABatchWaitForTheIntervalOrAQuietP
     chat_target& b = join("#b");
     b.activate();
     select(monitor().tree.GetRootItem());
+    // The passes' times are given, not read, so a slow machine cannot stretch them.
+    const std::uint64_t start = GetTickCount64();
     app.output_batch.begin_pass();
     say("#a", "first");
-    app.output_batch.end_pass(GetTickCount64());
+    app.output_batch.end_pass(start);
     app.output_batch.begin_pass();
-    app.output_batch.end_pass(GetTickCount64());
+    app.output_batch.end_pass(start);
     ASSERT_EQ(monitor().waiting_rows(), 0u);
     const int batches = monitor().row_batches();
 
     app.output_batch.begin_pass();
     say("#a", "second");
-    app.output_batch.end_pass(GetTickCount64() + output_batch::flush_interval_ms);
+    app.output_batch.end_pass(start + output_batch::flush_interval_ms);
     EXPECT_EQ(monitor().waiting_rows(), 1u) << "inside the row interval while messages keep coming";
     EXPECT_EQ(monitor().row_batches(), batches);
 
     app.output_batch.begin_pass();
-    app.output_batch.end_pass(GetTickCount64() + 2 * output_batch::flush_interval_ms);
+    app.output_batch.end_pass(start + 2 * output_batch::flush_interval_ms);
     EXPECT_EQ(monitor().waiting_rows(), 0u) << "a pass that brings nothing shows the rest";
     EXPECT_EQ(monitor().row_batches(), batches + 1);
     EXPECT_EQ(cell(rows().GetItemCount() - 1, 3), L"second");
