@@ -55,6 +55,13 @@ socket_handle connect_loopback(std::uint16_t port)
     if (!s) return {};
     const sockaddr_in address = loopback_address(port);
     if (connect(s.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == SOCKET_ERROR) return {};
+    // A port that nobody listens on yet can be the one the system picks for
+    // this end: the socket then reaches itself, as if a server had answered,
+    // and holds the port the server was about to take.
+    sockaddr_in own{};
+    int length = sizeof own;
+    if (getsockname(s.get(), reinterpret_cast<sockaddr*>(&own), &length) == SOCKET_ERROR || own.sin_port == address.sin_port)
+        return {};
     return s;
 }
 
