@@ -20,8 +20,10 @@ if(QM_NATIVE)
   add_compile_options(${QM_SANITIZE} -O1)
   add_link_options(${QM_SANITIZE})
   if(QM_FUZZ)
-    # Coverage feedback for the fuzz targets reaches into the libraries they link.
-    add_compile_options(-fsanitize=fuzzer-no-link)
+    # Coverage feedback for the fuzz targets reaches into the libraries they link,
+    # but not into what the list leaves out.
+    add_compile_options(-fsanitize=fuzzer-no-link
+                        -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/tests/fuzz/coverage_ignorelist.txt)
   endif()
 else()
   # Unicode Win32 names, no min/max macros, Windows 7 APIs and up.
