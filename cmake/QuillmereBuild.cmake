@@ -43,15 +43,14 @@ function(qm_fuzz_coverage target)
   endif()
 endfunction()
 
-# qm_windows_pch(<target>): the Windows and standard headers that most of the
-# Windows sources start with, parsed once per build folder (qm_windows_pch_host
-# makes it) instead of once per source.
+# qm_windows_pch(<target>): the Windows headers that most of the Windows
+# sources start with, parsed once per build folder (qm_windows_pch_host makes
+# it) instead of once per source. No C++ library header: mingw's GCC, given one
+# precompiled, reports its own false array-bounds warnings inside it.
 if(NOT QM_NATIVE)
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/qm_windows_pch.cpp CONTENT "")
   add_library(qm_windows_pch_host OBJECT ${CMAKE_BINARY_DIR}/qm_windows_pch.cpp)
-  target_precompile_headers(qm_windows_pch_host PRIVATE
-    <windows.h> <commctrl.h> <algorithm> <cstdint> <functional> <map> <memory> <optional> <string>
-    <string_view> <utility> <vector>)
+  target_precompile_headers(qm_windows_pch_host PRIVATE <windows.h> <commctrl.h>)
 endif()
 function(qm_windows_pch target)
   if(NOT QM_NATIVE)
@@ -91,7 +90,9 @@ function(qm_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} qm_gtest_main)
-  target_precompile_headers(${name} REUSE_FROM qm_test_pch)
+  if(QM_NATIVE)
+    target_precompile_headers(${name} REUSE_FROM qm_test_pch)
+  endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
