@@ -13,20 +13,20 @@ if(QM_LINE_TABLES_ONLY)
   endif()
 endif()
 
-# GNU ld spends seconds on each of our static test executables; LLVM's linker
-# (scripts/setup.sh installs it) links them, PE and ELF alike, many times faster.
-find_program(QM_LLD ld.lld)
-if(NOT QM_LLD)
-  message(FATAL_ERROR "ld.lld is missing: run scripts/setup.sh")
-endif()
-add_link_options(-fuse-ld=lld)
-
 if(QM_NATIVE)
   set(QM_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   # Optimised a little, as the sanitizers recommend: the fuzz targets run several
   # times as many inputs, and the flood tests finish in seconds.
   add_compile_options(${QM_SANITIZE} -O1)
   add_link_options(${QM_SANITIZE})
+  # LLVM's linker (scripts/setup.sh installs it) links the sanitized tests and
+  # fuzz targets several times faster than GNU ld. Debian's mingw GCC has its
+  # linker built in and ignores -fuse-ld, so the Windows build keeps GNU ld.
+  find_program(QM_LLD ld.lld)
+  if(NOT QM_LLD)
+    message(FATAL_ERROR "ld.lld is missing: run scripts/setup.sh")
+  endif()
+  add_link_options(-fuse-ld=lld)
 else()
   # Unicode Win32 names, no min/max macros, Windows 7 APIs and up.
   add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601 WINVER=0x0601)
