@@ -19,18 +19,45 @@ if(QM_NATIVE)
   # times as many inputs, and the flood tests finish in seconds.
   add_compile_options(${QM_SANITIZE} -O1)
   add_link_options(${QM_SANITIZE})
-  if(QM_FUZZ)
-    # Coverage feedback for the fuzz targets reaches into the libraries they link,
-    # but not into what the list leaves out.
-    add_compile_options(-fsanitize=fuzzer-no-link
-                        -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/tests/fuzz/coverage_ignorelist.txt)
+  # LLVM's linker (scripts/setup.sh installs it) links the sanitized tests and
+  # fuzz targets several times faster than GNU ld. Debian's mingw GCC has its
+  # linker built in and ignores -fuse-ld, so the Windows build keeps GNU ld.
+  find_program(QM_LLD ld.lld)
+  if(NOT QM_LLD)
+    message(FATAL_ERROR "ld.lld is missing: run scripts/setup.sh")
   endif()
+  add_link_options(-fuse-ld=lld)
 else()
   # Unicode Win32 names, no min/max macros, Windows 7 APIs and up.
   add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601 WINVER=0x0601)
   # The runtime is linked in, so the programs and tests run under Wine with no extra DLLs.
   add_link_options(-static -static-libgcc -static-libstdc++)
 endif()
+
+# qm_fuzz_coverage(<target>): coverage feedback for the fuzz targets in a
+# library they link. Only there: the tests and GoogleTest have no use for it,
+# and it makes their compilation a quarter slower.
+function(qm_fuzz_coverage target)
+  if(QM_NATIVE AND QM_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link
+      -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/tests/fuzz/coverage_ignorelist.txt)
+  endif()
+endfunction()
+
+# qm_windows_pch(<target>): the Windows headers that most of the Windows
+# sources start with, parsed once per build folder (qm_windows_pch_host makes
+# it) instead of once per source. No C++ library header: mingw's GCC, given one
+# precompiled, reports its own false array-bounds warnings inside it.
+if(NOT QM_NATIVE)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/qm_windows_pch.cpp CONTENT "")
+  add_library(qm_windows_pch_host OBJECT ${CMAKE_BINARY_DIR}/qm_windows_pch.cpp)
+  target_precompile_headers(qm_windows_pch_host PRIVATE <windows.h> <commctrl.h>)
+endif()
+function(qm_windows_pch target)
+  if(NOT QM_NATIVE)
+    target_precompile_headers(${target} REUSE_FROM qm_windows_pch_host)
+  endif()
+endfunction()
 
 # qm_library(<name> [PORTABLE <sources>...] [WINDOWS <sources>...] [LIBS <targets>...])
 # A subsystem library. PORTABLE sources include no Windows header and are also built natively.
@@ -44,6 +71,10 @@ function(qm_library name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+    qm_fuzz_coverage(${name})
+    if(ARG_WINDOWS)
+      qm_windows_pch(${name})
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -60,6 +91,9 @@ function(qm_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} qm_gtest_main)
+  if(QM_NATIVE)
+    target_precompile_headers(${name} REUSE_FROM qm_test_pch)
+  endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)

@@ -9,7 +9,7 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-tools libz-mingw-w64-dev zlib1g-dev dpkg-dev
   wine64 wine fonts-wine fonts-dejavu-core
-  googletest cmake ninja-build clang libclang-rt-14-dev
+  googletest cmake ninja-build clang libclang-rt-14-dev lld
   ngircd xvfb locales
 )
 
