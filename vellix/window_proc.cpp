@@ -106,7 +106,6 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     case WM_GETFONT:
         return handle([](view_type& view) { return reinterpret_cast<LRESULT>(view.get_font()); });
     case WM_NCPAINT:
-        answer(0, [](view_type& view) { view.frame_pending = 0; });
         if (!(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_CLIENTEDGE))
             return DefWindowProcA(window, message, wparam, lparam);
         DefWindowProcA(window, message, wparam, lparam);
