@@ -230,6 +230,7 @@ public:
     std::uint32_t paragraphs_held = 0; // the lines that end a paragraph
     std::uint8_t scroll_bar_stale = 0; // 1: the bar moved visibly and was not drawn
     std::uint8_t repaint_pending = 0; // 1: invalidated since the last WM_PAINT
+    std::uint8_t frame_pending = 0; // 1: the frame invalidated since the last WM_PAINT
     std::uint8_t focused = 0; // between WM_SETFOCUS and WM_KILLFOCUS
     std::uint8_t mouse_over_client = 0;
     std::uint8_t mouse_over_frame = 0;

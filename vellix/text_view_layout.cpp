@@ -132,20 +132,27 @@ template <typename CharT>
 void text_view<CharT>::invalidate()
 {
     repaint_pending = 1;
-    if (!scroll_bar_stale) {
+    // A frame already due is drawn with the bar as it stands then.
+    const bool frame_due = scroll_bar_stale && !frame_pending;
+    scroll_bar_stale = 0;
+    if (!frame_due) {
         InvalidateRect(hwnd, nullptr, TRUE);
         return;
     }
-    scroll_bar_stale = 0;
+    frame_pending = 1;
     RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
 }
 
 template <typename CharT>
 void text_view<CharT>::invalidate_again()
 {
-    // The whole client area is already due: the paint draws whatever
-    // changed since.
-    if (repaint_pending && !scroll_bar_stale) return;
+    // The whole client area is already due, and the frame too when the bar
+    // moved: the paint draws whatever changed since. A window that grows by
+    // a line at a time moves its thumb on nearly every line.
+    if (repaint_pending && (!scroll_bar_stale || frame_pending)) {
+        scroll_bar_stale = 0;
+        return;
+    }
     invalidate();
 }
 

@@ -141,6 +141,7 @@ void text_view<CharT>::paint()
     // BeginPaint validates all that is due; whatever changes from here on
     // invalidates again.
     repaint_pending = 0;
+    frame_pending = 0;
     const HDC screen = BeginPaint(hwnd, &ps);
     if (!screen) {
         EndPaint(hwnd, &ps);

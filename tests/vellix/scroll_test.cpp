@@ -236,5 +236,20 @@ TEST_F(vellix_scroll, the_frame_is_painted_again_only_when_the_thumb_moves)
     EXPECT_EQ(frame.paintings, 1);
 }
 
+TEST_F(vellix_scroll, lines_that_move_the_thumb_between_two_paints_leave_one_frame_painting)
+{
+    const unique_window window = create(200, height_for(5), WS_VSCROLL);
+    for (int i = 0; i < 6; ++i) append_line(window, L"line " + std::to_wstring(i));
+    UpdateWindow(window);
+    const frame_paint_counter frame(window);
+    for (int round = 1; round <= 2; ++round) {
+        for (int i = 0; i < 30; ++i) append_line(window, L"more " + std::to_wstring(i));
+        UpdateWindow(window);
+        EXPECT_EQ(frame.paintings, round) << "a frame already due is not invalidated again, nor forgotten";
+        EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE));
+        EXPECT_EQ(position_of(window), bottom_of(window));
+    }
+}
+
 } // namespace
 } // namespace vellix_test
