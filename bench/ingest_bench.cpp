@@ -4,7 +4,9 @@
 // bytes per second from the first byte of the flood to the PONG, the process's
 // peak memory, and how many receive calls and poll cycles the socket layer took.
 // It also times the parser alone on the flood's lines. The loopback flood runs
-// three times: with logging off, to a byte log and to a UTF-16 log.
+// three times: with logging off, to a byte log and to a UTF-16 log, after a
+// first flood that is not counted, so that the first counted run does not pay
+// alone for growing the heap and warming the caches.
 //
 //   ingest_bench [lines]                      a loopback peer of its own (default 100000 lines)
 //   ingest_bench --peer host port channel     reads the flood of an external peer, which ends
@@ -409,6 +411,7 @@ int main(int argc, char** argv)
         }
     }
 
+    if (!source.external && flood(source, {"warm-up, not counted", false, false}) == 0) return 1;
     double lines_per_second[std::size(runs)] = {};
     for (std::size_t i = 0; i < run_count; ++i)
         if ((lines_per_second[i] = flood(source, runs[i])) == 0) return 1;

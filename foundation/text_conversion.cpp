@@ -78,6 +78,39 @@ int continuations_of(unsigned char lead)
     return lead < 0x80 ? 0 : continuations_expected(lead);
 }
 
+// Decodes the narrow text unit by unit; `put` takes each UTF-16 unit. No
+// sequence gives more units than it has bytes.
+template <typename Put>
+void decode_utf8(std::string_view text, Put put)
+{
+    const std::size_t length = text.size();
+    for (std::size_t i = 0; i < length;) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            put(lead);
+            ++i;
+            continue;
+        }
+        const int n = continuations_expected(lead);
+        if (!complete_sequence(text, i, n)) {
+            put(lead);
+            ++i;
+            continue;
+        }
+        std::uint64_t v = lead & (0x7F >> (n + 1));
+        for (int k = 1; k <= n; ++k) v = (v << 6) | (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3F);
+        i += static_cast<std::size_t>(n) + 1;
+        if (v <= 0xFFFF) {
+            put(static_cast<std::uint16_t>(v));
+        } else if (v <= 0x10FFFF) {
+            put(static_cast<std::uint16_t>(0xD800 | ((v - 0x10000) >> 10)));
+            put(static_cast<std::uint16_t>(0xDC00 | ((v - 0x10000) & 0x3FF)));
+        } else {
+            put(0xFFFD);  // beyond Unicode: no UTF-16 form
+        }
+    }
+}
+
 } // namespace
 
 std::string format_signed(long long value, int base, int width, char fill)
@@ -140,35 +173,21 @@ std::wstring utf8_to_utf16(const std::string& text)
 
 void utf8_to_utf16(std::string_view text, std::wstring& out)
 {
-    // No sequence gives more units than it has bytes, so the result fits.
     out.resize(text.size());
     wchar_t* write = out.data();
-    const std::size_t length = text.size();
-    for (std::size_t i = 0; i < length;) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            *write++ = static_cast<wchar_t>(lead);
-            ++i;
-            continue;
-        }
-        const int n = continuations_expected(lead);
-        if (!complete_sequence(text, i, n)) {
-            *write++ = static_cast<wchar_t>(lead);
-            ++i;
-            continue;
-        }
-        std::uint64_t v = lead & (0x7F >> (n + 1));
-        for (int k = 1; k <= n; ++k) v = (v << 6) | (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3F);
-        i += static_cast<std::size_t>(n) + 1;
-        if (v <= 0xFFFF) {
-            *write++ = static_cast<wchar_t>(v);
-        } else if (v <= 0x10FFFF) {
-            *write++ = static_cast<wchar_t>(0xD800 | ((v - 0x10000) >> 10));
-            *write++ = static_cast<wchar_t>(0xDC00 | ((v - 0x10000) & 0x3FF));
-        } else {
-            *write++ = static_cast<wchar_t>(0xFFFD);  // beyond Unicode: no UTF-16 form
-        }
-    }
+    decode_utf8(text, [&write](std::uint16_t unit) { *write++ = static_cast<wchar_t>(unit); });
+    out.resize(static_cast<std::size_t>(write - out.data()));
+}
+
+void append_utf8_as_utf16le(std::string_view text, std::string& out)
+{
+    const std::size_t start = out.size();
+    out.resize(start + 2 * text.size());
+    char* write = out.data() + start;
+    decode_utf8(text, [&write](std::uint16_t unit) {
+        *write++ = static_cast<char>(unit & 0xFF);
+        *write++ = static_cast<char>(unit >> 8);
+    });
     out.resize(static_cast<std::size_t>(write - out.data()));
 }
 

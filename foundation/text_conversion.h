@@ -38,6 +38,9 @@ std::string utf16_to_utf8(const std::wstring& text);
 std::wstring utf8_to_utf16(const std::string& text);
 // The same into `out`, whose storage is reused: chat lines convert one after another.
 void utf8_to_utf16(std::string_view text, std::wstring& out);
+// The same as UTF-16 little-endian bytes appended to `out`, with no wide copy
+// between: how a UTF-16 file takes narrow text.
+void append_utf8_as_utf16le(std::string_view text, std::string& out);
 inline std::wstring to_wstring(const std::string& text) { return utf8_to_utf16(text); }
 
 // The longest prefix of at most `limit` bytes that does not end inside a UTF-8

@@ -48,11 +48,19 @@ hostmask::hostmask(int mapping) : casemapping(mapping) {}
 
 hostmask::hostmask(const std::string& address, int mapping) : casemapping(mapping)
 {
+    read(address);
+}
+
+void hostmask::read(std::string_view address)
+{
+    nick.clear();
+    user.clear();
+    host.clear();
     if (address.empty()) return;
 
     // Every received line's sender is read here: the parts are cut in place.
     std::string_view rest = address;
-    if (address.front() != '*' || address.find_first_of("!@") == std::string::npos) {
+    if (address.front() != '*' || address.find_first_of("!@") == std::string_view::npos) {
         std::size_t nick_start = 0;
         while (nick_start < rest.size() && !is_nick_char(rest[nick_start], nick_start == 0)) ++nick_start;
         rest.remove_prefix(nick_start);

@@ -18,6 +18,9 @@ public:
     // leading "*" of a text with "!" or "@" is the wildcard nick, so every mask
     // that to_string writes reads back as itself.
     hostmask(const std::string& text, int casemapping);
+    // Reads text as the constructor does into the strings the mask has, leaving
+    // `text` and the case mapping: reading sender after sender allocates nothing.
+    void read(std::string_view text);
     static hostmask from_text(const std::string& text, int casemapping) { return hostmask(text, casemapping); }
 
     hostmask(const hostmask&) = default;

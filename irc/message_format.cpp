@@ -132,8 +132,9 @@ const std::string& time_stamp(const std::string& timestamp_format, std::int64_t 
 // The line of one message while it is being built, in the caller's string.
 class display_line {
 public:
-    display_line(std::string& line, const irc_message& message, const chat_target& target, const std::string& suffix,
-                 bool self);
+    // `sender` is where the message's prefix is read into.
+    display_line(std::string& line, hostmask& sender, const irc_message& message, const chat_target& target,
+                 const std::string& suffix, bool self);
     display_line(const display_line&) = delete;
     display_line& operator=(const display_line&) = delete;
 
@@ -160,7 +161,7 @@ private:
     const message_display_settings& settings_ = message_display;
     const irc_message& message_;
     const std::string& suffix_;
-    const hostmask prefix_;
+    const hostmask& prefix_;
     const hostmask* sender_;
     // The text with the suffix; it is copied only when the two must be joined.
     std::string joined_body_;
@@ -172,16 +173,17 @@ private:
     bool wrap_ = true;
 };
 
-display_line::display_line(std::string& line, const irc_message& message, const chat_target& target,
+display_line::display_line(std::string& line, hostmask& sender, const irc_message& message, const chat_target& target,
                            const std::string& suffix, bool self)
     : message_(message),
       suffix_(suffix),
-      prefix_(message.prefix, casemapping_rfc1459),
+      prefix_(sender),
       sender_(&prefix_),
       body_(message.text),
       line_(line),
       self_(self)
 {
+    sender.read(message.prefix);
     line_.clear();
     if (!suffix.empty()) {
         joined_body_ = message.text + suffix;
@@ -520,7 +522,10 @@ std::string irc_message::format(const chat_target& target, const std::string& su
 void irc_message::format(std::string& line, const chat_target& target, const std::string& suffix, bool self,
                          bool stamp) const
 {
-    display_line shown(line, *this, target, suffix, self);
+    // Its strings are reused from line to line, so that a sender's address
+    // costs no allocation.
+    thread_local hostmask sender(casemapping_rfc1459);
+    display_line shown(line, sender, *this, target, suffix, self);
     if (shown.shape())
         shown.finish(stamp);
     else

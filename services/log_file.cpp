@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "foundation/text_conversion.h"
+
 namespace {
 
 bool begins_with_byte_order_mark(HANDLE file)
@@ -82,6 +84,19 @@ log_append_result open_logs::append(const std::wstring& path, std::wstring_view 
         gathered[at++] = static_cast<char>(unit & 0xFF);
         gathered[at++] = static_cast<char>((unit >> 8) & 0xFF);
     }
+    result.written = true;
+    return result;
+}
+
+log_append_result open_logs::append_as_utf16(const std::wstring& path, std::string_view narrow)
+{
+    log_append_result result;
+    open_log* log = find_or_open(path, true);
+    if (!log) return result;
+    result.utf16 = log->utf16;
+    // A byte never gives more than one unit.
+    if (!result.utf16 || !room_for(*log, 2 * narrow.size())) return result;
+    append_utf8_as_utf16le(narrow, log->gathered);
     result.written = true;
     return result;
 }

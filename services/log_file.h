@@ -37,6 +37,8 @@ public:
     log_append_result append(const std::wstring& path, bool utf16, std::string_view bytes);
     // The same for text of a UTF-16 log, written little-endian.
     log_append_result append(const std::wstring& path, std::wstring_view units);
+    // The same for narrow text, converted straight into what the log gathers.
+    log_append_result append_as_utf16(const std::wstring& path, std::string_view narrow);
     // The end of a pass at `now` (milliseconds): writes out what every log
     // holds, and closes the logs opened keep_open_ms or more before, as the
     // end of the pass that opened them tells.

@@ -136,6 +136,9 @@ void logger::message_added(chat_target& target, irc_message& message, void*)
     known_log& known = known_log_of(target);
     if (!known.utf8) known.utf8 = core_->is_utf8_target(target);
     if (*known.utf8) {
+        // Straight into the file's buffer while the log is what the line needs;
+        // anything else takes the way of every other text.
+        if (!converting(known.path) && files_.append_as_utf16(known.path, line).utf16) return;
         utf8_to_utf16(line, wide_line_.get<std::wstring>());
         write(known.path, wide_line_);
     } else {
@@ -176,7 +179,7 @@ void logger::write(const std::wstring& path, const log_text& text)
 {
     if (path.empty()) return;
     const bool wide = is_wide(text);
-    if (job_ && same_log_path(job_->path(), path)) {
+    if (converting(path)) {
         queue_.push_back({path, in_encoding(text, job_->converts_to_utf16())});
         return;
     }
@@ -192,6 +195,11 @@ void logger::write(const std::wstring& path, const log_text& text)
         queue_.push_back({path, text});
         start_job(path, wide);
     }
+}
+
+bool logger::converting(const std::wstring& path) const
+{
+    return job_ && same_log_path(job_->path(), path);
 }
 
 void logger::start_job(const std::wstring& path, bool to_utf16)

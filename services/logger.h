@@ -111,6 +111,8 @@ private:
     // being converted or must be first.
     void write(const std::wstring& path, const log_text& text);
     void start_job(const std::wstring& path, bool to_utf16);
+    // Whether the running conversion is that log's: its lines wait.
+    bool converting(const std::wstring& path) const;
 
     client_core_services* core_;
     bool enabled_ = false;

@@ -82,6 +82,18 @@ TEST(TextConversion, NarrowToUtf16)
         utf8_to_utf16(c.narrow, reused);
         EXPECT_EQ(reused, c.wide) << hex(c.narrow);
     }
+
+    // As little-endian bytes after what a buffer holds already, which stays.
+    for (const encode_case& c : cases) {
+        std::string file = "head";
+        append_utf8_as_utf16le(c.narrow, file);
+        std::string expected = "head";
+        for (const wchar_t unit : c.wide) {
+            expected += static_cast<char>(unit & 0xFF);
+            expected += static_cast<char>((unit >> 8) & 0xFF);
+        }
+        EXPECT_EQ(file, expected) << hex(c.narrow);
+    }
 }
 
 // Every UTF-16 string comes back unchanged; weighted to the units that the narrow

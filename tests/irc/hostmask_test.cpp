@@ -23,6 +23,15 @@ TEST_P(FromText, ReadsTheFields)
     EXPECT_EQ(mask.host, c.host) << c.text;
     EXPECT_EQ(mask.text, "");
     EXPECT_EQ(mask.casemapping, 2);
+
+    // Read into a mask that held a longer address: nothing of it stays.
+    hostmask reused = hostmask::from_text("previous-nick!previous-user@previous.host.example", 2);
+    reused.text = "kept";
+    reused.read(c.text);
+    EXPECT_EQ(reused.nick, c.nick) << c.text;
+    EXPECT_EQ(reused.user, c.user) << c.text;
+    EXPECT_EQ(reused.host, c.host) << c.text;
+    EXPECT_EQ(reused.text, "kept");
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, FromText,
