@@ -70,35 +70,36 @@ log_append_result open_logs::append(const std::wstring& path, bool utf16, std::s
     return result;
 }
 
-log_append_result open_logs::append(const std::wstring& path, std::wstring_view units)
+template <typename PutUnits>
+log_append_result open_logs::append_to_utf16(const std::wstring& path, std::size_t most_bytes, PutUnits put_units)
 {
     log_append_result result;
     open_log* log = find_or_open(path, true);
     if (!log) return result;
     result.utf16 = log->utf16;
-    if (!result.utf16 || !room_for(*log, 2 * units.size())) return result;
-    std::string& gathered = log->gathered;
-    std::size_t at = gathered.size();
-    gathered.resize(at + 2 * units.size());
-    for (const wchar_t unit : units) {
-        gathered[at++] = static_cast<char>(unit & 0xFF);
-        gathered[at++] = static_cast<char>((unit >> 8) & 0xFF);
-    }
+    if (!result.utf16 || !room_for(*log, most_bytes)) return result;
+    put_units(log->gathered);
     result.written = true;
     return result;
 }
 
+log_append_result open_logs::append(const std::wstring& path, std::wstring_view units)
+{
+    return append_to_utf16(path, 2 * units.size(), [units](std::string& gathered) {
+        std::size_t at = gathered.size();
+        gathered.resize(at + 2 * units.size());
+        for (const wchar_t unit : units) {
+            gathered[at++] = static_cast<char>(unit & 0xFF);
+            gathered[at++] = static_cast<char>((unit >> 8) & 0xFF);
+        }
+    });
+}
+
 log_append_result open_logs::append_as_utf16(const std::wstring& path, std::string_view narrow)
 {
-    log_append_result result;
-    open_log* log = find_or_open(path, true);
-    if (!log) return result;
-    result.utf16 = log->utf16;
     // A byte never gives more than one unit.
-    if (!result.utf16 || !room_for(*log, 2 * narrow.size())) return result;
-    append_utf8_as_utf16le(narrow, log->gathered);
-    result.written = true;
-    return result;
+    return append_to_utf16(path, 2 * narrow.size(),
+                           [narrow](std::string& gathered) { append_utf8_as_utf16le(narrow, gathered); });
 }
 
 void open_logs::keep_buffer(open_log& log)

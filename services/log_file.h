@@ -75,6 +75,10 @@ private:
     open_log* find_or_open(const std::wstring& path, bool utf16);
     // Makes room for `size` more bytes; false when the log's file failed.
     bool room_for(open_log& log, std::size_t size);
+    // Appends to a UTF-16 log what `put_units` writes into its gathered bytes,
+    // at most `most_bytes` of them.
+    template <typename PutUnits>
+    log_append_result append_to_utf16(const std::wstring& path, std::size_t most_bytes, PutUnits put_units);
     // Writes out a log about to close and keeps its buffer when it is the
     // largest yet.
     void keep_buffer(open_log& log);
