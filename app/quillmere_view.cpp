@@ -43,6 +43,7 @@ constinit const fw::message_entry CQuillmereView::message_entries[] = {
     fw::on_notify<&CQuillmereView::OnMemberDoubleClick>(NM_DBLCLK, IDC_MEMBER_LIST),
     fw::on_notify<&CQuillmereView::OnMemberItemChanged>(LVN_ITEMCHANGED, IDC_MEMBER_LIST),
     fw::on_notify<&CQuillmereView::OnMemberDisplayInfo>(LVN_GETDISPINFOW, IDC_MEMBER_LIST),
+    fw::on_notify<&CQuillmereView::OnMemberCustomDraw>(NM_CUSTOMDRAW, IDC_MEMBER_LIST),
     fw::on_notify<&CQuillmereView::OnMemberFind>(LVN_ODFINDITEMW, IDC_MEMBER_LIST),
     fw::on_command_range<&CQuillmereView::OnMemberMode>(ID_DEOP, ID_DEVOICE),
     fw::on_command_range<&CQuillmereView::OnMemberMode>(ID_OP, ID_BAN),

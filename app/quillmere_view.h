@@ -35,6 +35,7 @@
 #include "app/chat_view_layout.h"
 #include "app/icon_flash_timer.h"
 #include "app/member_list_sight.h"
+#include "app/member_row_painter.h"
 #include "app/member_rows.h"
 #include "app/message_paragraph.h"
 #include "app/output_batch.h"
@@ -161,6 +162,7 @@ public:
     HFONT font() const { return font_; }
     HBITMAP background_bitmap() const { return background_.get(); }
     int member_list_width() const { return member_list_width_; }
+    const member_row_painter& member_painter() const { return member_painter_; }
     bool replaying() const { return replaying_; }
 
     CTextViewWnd output{false};
@@ -195,6 +197,9 @@ protected:
     void OnMemberDoubleClick(NMHDR* header, LRESULT* result);
     void OnMemberItemChanged(NMHDR* header, LRESULT* result);
     void OnMemberDisplayInfo(NMHDR* header, LRESULT* result);
+    void OnMemberCustomDraw(NMHDR* header, LRESULT* result);
+    // The text and image of a row of the member list.
+    member_row_painter::row member_row(int index) const;
     void OnMemberFind(NMHDR* header, LRESULT* result);
     void OnMemberMode(UINT id);
     void OnKick(UINT id);
@@ -304,7 +309,7 @@ private:
     // What the list showed when the waiting changes began: only what they
     // change in it is repainted. None: the whole list is.
     std::optional<member_list_sight> sight_before_changes_;
-    std::wstring member_text_;
+    member_row_painter member_painter_;
 };
 
 class CQuillmereServerView final : public CQuillmereView {

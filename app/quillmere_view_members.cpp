@@ -6,7 +6,9 @@
 // a top row, and asks for the text and image of the rows it draws. Its rows are
 // member_rows, so a change costs a few steps in the rows and, per batch, a few
 // calls of the list, however many members the channel has. The list takes a
-// batch unseen and repaints only what it changed in sight (member_list_sight).
+// batch unseen and repaints only what it changed in sight (member_list_sight),
+// and the view draws the rows the list would measure one by one
+// (member_row_painter).
 
 #include <algorithm>
 #include <cwchar>
@@ -202,20 +204,32 @@ void CQuillmereView::OnMemberItemChanged(NMHDR* header, LRESULT* result)
     }
 }
 
+member_row_painter::row CQuillmereView::member_row(int index) const
+{
+    const channel* room = member_channel();
+    const member_position member = room ? member_rows_.at(index, *room) : member_position();
+    if (!room || member == room->members().end()) return {std::wstring(), plain_member_image};
+    return {utf8_to_utf16(member->display_nick()), member_image(*member)};
+}
+
 void CQuillmereView::OnMemberDisplayInfo(NMHDR* header, LRESULT* result)
 {
     *result = 0;
     LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(header)->item;
-    const channel* room = member_channel();
-    const member_position member = room ? member_rows_.at(item.iItem, *room) : member_position();
-    const bool known = room && member != room->members().end();
+    if (!(item.mask & (LVIF_TEXT | LVIF_IMAGE))) return;
+    const member_row_painter::row row = member_row(item.iItem);
     if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
-        member_text_ = known ? utf8_to_utf16(member->display_nick()) : std::wstring();
-        const std::size_t length = std::min(member_text_.size(), static_cast<std::size_t>(item.cchTextMax - 1));
-        std::wmemcpy(item.pszText, member_text_.c_str(), length);
+        const std::size_t length = std::min(row.text.size(), static_cast<std::size_t>(item.cchTextMax - 1));
+        std::wmemcpy(item.pszText, row.text.c_str(), length);
         item.pszText[length] = L'\0';
     }
-    if (item.mask & LVIF_IMAGE) item.iImage = known ? member_image(*member) : plain_member_image;
+    if (item.mask & LVIF_IMAGE) item.iImage = row.image;
+}
+
+void CQuillmereView::OnMemberCustomDraw(NMHDR* header, LRESULT* result)
+{
+    *result = member_painter_.custom_draw(member_list.m_hWnd, *reinterpret_cast<NMLVCUSTOMDRAW*>(header),
+                                          [this](int index) { return member_row(index); });
 }
 
 void CQuillmereView::OnMemberFind(NMHDR* header, LRESULT* result)

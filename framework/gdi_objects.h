@@ -17,6 +17,11 @@ struct gdi_object_deleter {
 template <class Handle>
 using unique_gdi = std::unique_ptr<std::remove_pointer_t<Handle>, gdi_object_deleter>;
 
+struct memory_dc_deleter {
+    void operator()(HDC dc) const { ::DeleteDC(dc); }
+};
+using unique_memory_dc = std::unique_ptr<std::remove_pointer_t<HDC>, memory_dc_deleter>;
+
 } // namespace fw
 
 class CFont {

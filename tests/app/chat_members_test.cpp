@@ -466,6 +466,90 @@ TEST_F(ChatMembers, ChangesOfAPassReachTheListUnseenAndRepaintOnlyTheRowsInSight
     }
 }
 
+// The list's client area drawn into a bitmap, as a paint draws it.
+std::vector<DWORD> list_pixels(HWND list)
+{
+    RECT client{};
+    GetClientRect(list, &client);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = client.right;
+    info.bmiHeader.biHeight = -client.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ original = SelectObject(dc, bitmap);
+    SendMessageW(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    GdiFlush();
+    const auto* first = static_cast<const DWORD*>(bits);
+    std::vector<DWORD> pixels(first, first + static_cast<std::size_t>(client.right) * client.bottom);
+    SelectObject(dc, original);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return pixels;
+}
+
+// While it lives, the list's parent answers its custom drawing with the
+// default: the list draws every row itself.
+class rows_drawn_by_the_list {
+public:
+    explicit rows_drawn_by_the_list(HWND list) : parent_(GetParent(list))
+    {
+        SetWindowSubclass(parent_, &answer, 3, 0);
+    }
+    ~rows_drawn_by_the_list() { RemoveWindowSubclass(parent_, &answer, 3); }
+    rows_drawn_by_the_list(const rows_drawn_by_the_list&) = delete;
+    rows_drawn_by_the_list& operator=(const rows_drawn_by_the_list&) = delete;
+
+private:
+    static LRESULT CALLBACK answer(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR)
+    {
+        if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lparam)->code == NM_CUSTOMDRAW) return CDRF_DODEFAULT;
+        return DefSubclassProc(window, message, wparam, lparam);
+    }
+
+    HWND parent_;
+};
+
+TEST_F(ChatMembers, TheViewDrawsTheListsPlainRowsAsTheListDrawsThemAndLeavesItTheSelectedOne)
+{
+    chat_target& room = crowded_channel("#chat");
+    // An operator, a voiced member and a nick longer than the list is wide.
+    serve(":irc.test MODE #chat +o m01");
+    serve(":irc.test MODE #chat +v m03");
+    serve(":m05!u@h NICK :m05_has_a_nick_far_longer_than_the_member_list_is_wide");
+    CQuillmereView& view = *view_of(room);
+    const HWND list = list_of(room);
+    const int per_page = static_cast<int>(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0));
+    ASSERT_GT(per_page, 8);
+    LVITEMW selected{};
+    selected.stateMask = selected.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, 4, reinterpret_cast<LPARAM>(&selected));
+
+    std::vector<DWORD> by_the_list;
+    {
+        const rows_drawn_by_the_list default_drawing(list);
+        by_the_list = list_pixels(list);
+    }
+    const std::uint64_t drawn_before = view.member_painter().rows_drawn();
+    const std::vector<DWORD> by_the_view = list_pixels(list);
+    // Every row in sight, the one cut by the bottom edge too, but the selected one.
+    EXPECT_GE(view.member_painter().rows_drawn() - drawn_before, static_cast<std::uint64_t>(per_page - 1));
+    EXPECT_LE(view.member_painter().rows_drawn() - drawn_before, static_cast<std::uint64_t>(per_page));
+    ASSERT_EQ(by_the_view.size(), by_the_list.size());
+    EXPECT_TRUE(by_the_view == by_the_list) << std::count_if(by_the_view.begin(), by_the_view.end(), [&](const DWORD& pixel) {
+        return pixel != by_the_list[static_cast<std::size_t>(&pixel - by_the_view.data())];
+    }) << " pixels differ";
+
+    // A list laid out from the right is left to draw itself.
+    SetWindowLongPtrW(list, GWL_EXSTYLE, GetWindowLongPtrW(list, GWL_EXSTYLE) | WS_EX_RTLREADING);
+    const std::uint64_t drawn_left_to_right = view.member_painter().rows_drawn();
+    list_pixels(list);
+    EXPECT_EQ(view.member_painter().rows_drawn(), drawn_left_to_right);
+}
+
 TEST_F(ChatMembers, TypingOrFindingANameReachesItsRow)
 {
     chat_target& room = join("#chat");
