@@ -4,11 +4,15 @@
 // bytes per second from the first byte of the flood to the PONG, the process's
 // peak memory, and how many receive calls and poll cycles the socket layer took.
 // It also times the parser alone on the flood's lines. The loopback flood runs
-// three times: with logging off, to a byte log and to a UTF-16 log, after a
-// first flood that is not counted, so that the first counted run does not pay
-// alone for growing the heap and warming the caches.
+// with logging off, to a byte log and to a UTF-16 log, once each a round, after
+// a first flood that is not counted, so that the first counted run does not pay
+// alone for growing the heap and warming the caches. Each round starts one run
+// further on (off, byte, UTF-16; then byte, UTF-16, off; ...), so that no run
+// always goes first or last, and the summary gives each round's figures, its
+// ratios to logging off, and the medians.
 //
-//   ingest_bench [lines]                      a loopback peer of its own (default 100000 lines)
+//   ingest_bench [lines] [rounds]             a loopback peer of its own (default 100000
+//                                             lines, 3 rounds)
 //   ingest_bench --peer host port channel     reads the flood of an external peer, which ends
 //                                             it with "PING :bench-done" (logging off)
 //   ingest_bench --serve port [lines] [side]  only serves the flood, to one client that
@@ -19,6 +23,8 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -394,29 +400,67 @@ int main(int argc, char** argv)
                      argc > 4 ? argv[4] : "");
 
     const logging_run runs[] = {{"off", false, false}, {"byte log", true, false}, {"UTF-16 log", true, true}};
+    constexpr std::size_t run_count = std::size(runs);
     flood_source source;
+    int rounds = 3;
     // An external peer serves its flood once: it is read with logging off.
-    std::size_t run_count = std::size(runs);
     if (mode == "--peer" && argc > 4) {
         source.external = true;
         source.host = argv[2];
         source.port = static_cast<std::uint16_t>(std::atoi(argv[3]));
         source.channel = argv[4];
-        run_count = 1;
     } else {
         source.line_count = argc > 1 ? std::atoi(argv[1]) : 100000;
-        if (source.line_count <= 0) {
-            std::fprintf(stderr, "usage: ingest_bench [lines] | --peer host port channel | --serve port [lines] [side]\n");
+        if (argc > 2) rounds = std::atoi(argv[2]);
+        if (source.line_count <= 0 || rounds <= 0) {
+            std::fprintf(stderr, "usage: ingest_bench [lines] [rounds] | --peer host port channel | --serve port [lines] [side]\n");
             return 2;
         }
     }
 
-    if (!source.external && flood(source, {"warm-up, not counted", false, false}) == 0) return 1;
-    double lines_per_second[std::size(runs)] = {};
-    for (std::size_t i = 0; i < run_count; ++i)
-        if ((lines_per_second[i] = flood(source, runs[i])) == 0) return 1;
+    if (source.external) {
+        const double external = flood(source, runs[0]);
+        if (external == 0) return 1;
+        std::printf("\nlines/s by logging:  %s %.0f\n", runs[0].name, external);
+        return 0;
+    }
+
+    if (flood(source, {"warm-up, not counted", false, false}) == 0) return 1;
+    std::vector<std::array<double, run_count>> lines_per_second(static_cast<std::size_t>(rounds));
+    for (std::size_t round = 0; round < lines_per_second.size(); ++round) {
+        for (std::size_t step = 0; step < run_count; ++step) {
+            const std::size_t run = (round + step) % run_count;
+            if ((lines_per_second[round][run] = flood(source, runs[run])) == 0) return 1;
+        }
+    }
+
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        const std::size_t middle = values.size() / 2;
+        return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    };
+    const auto column = [&](auto figure) {
+        std::vector<double> values;
+        for (const auto& row : lines_per_second) values.push_back(figure(row));
+        return values;
+    };
+    std::printf("\nlines/s by round, and the ratio to logging off in the same round:\n");
+    for (std::size_t round = 0; round < lines_per_second.size(); ++round) {
+        const auto& row = lines_per_second[round];
+        std::printf("round %-3zu", round + 1);
+        for (std::size_t run = 0; run < run_count; ++run) {
+            std::printf("  %s %.0f", runs[run].name, row[run]);
+            if (run > 0) std::printf(" (%.2f)", row[run] / row[0]);
+        }
+        std::printf("\n");
+    }
     std::printf("\nlines/s by logging:");
-    for (std::size_t i = 0; i < run_count; ++i) std::printf("  %s %.0f", runs[i].name, lines_per_second[i]);
+    for (std::size_t run = 0; run < run_count; ++run)
+        std::printf("  %s %.0f", runs[run].name, median(column([run](const auto& row) { return row[run]; })));
+    std::printf("  (medians)\nratio to off:      ");
+    for (std::size_t run = 1; run < run_count; ++run)
+        std::printf("  %s %.2f", runs[run].name, median(column([run](const auto& row) { return row[run] / row[0]; })));
+    std::printf("  (medians of the rounds' ratios)\n");
     std::printf("\nparse alone:        %.0f ns a line\n", parse_ns_per_line(200000));
     return 0;
 }

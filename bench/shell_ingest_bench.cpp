@@ -151,7 +151,7 @@ int main(int argc, char** argv)
     for (const bench_run& run : {bench_run{"run 1: the channel alone", false},
                                  bench_run{"run 2: monitor and explorer shown, a second channel in the background", true}})
         if (!measure(run, line_count)) return 1;
-    ingest_process engine(std::to_wstring(line_count));
+    ingest_process engine(std::to_wstring(line_count) + L" 1");
     std::printf("engine only:        %s lines/s (ingest_bench, logging off)\n",
                 first_word(figure_after(engine.output(), "lines/s by logging:  off ")).c_str());
     return 0;

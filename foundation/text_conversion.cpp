@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <iomanip>
 #include <sstream>
 
@@ -78,37 +79,63 @@ int continuations_of(unsigned char lead)
     return lead < 0x80 ? 0 : continuations_expected(lead);
 }
 
-// Decodes the narrow text unit by unit; `put` takes each UTF-16 unit. No
-// sequence gives more units than it has bytes.
+// Decodes the sequence that starts at `at` and returns where the next one
+// starts; `put` takes each UTF-16 unit. No sequence gives more units than it
+// has bytes.
+template <typename Put>
+std::size_t decode_utf8_sequence(std::string_view text, std::size_t at, Put put)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) {
+        put(lead);
+        return at + 1;
+    }
+    const int n = continuations_expected(lead);
+    if (!complete_sequence(text, at, n)) {
+        put(lead);
+        return at + 1;
+    }
+    std::uint64_t v = lead & (0x7F >> (n + 1));
+    for (int k = 1; k <= n; ++k) v = (v << 6) | (static_cast<unsigned char>(text[at + static_cast<std::size_t>(k)]) & 0x3F);
+    if (v <= 0xFFFF) {
+        put(static_cast<std::uint16_t>(v));
+    } else if (v <= 0x10FFFF) {
+        put(static_cast<std::uint16_t>(0xD800 | ((v - 0x10000) >> 10)));
+        put(static_cast<std::uint16_t>(0xDC00 | ((v - 0x10000) & 0x3FF)));
+    } else {
+        put(0xFFFD);  // beyond Unicode: no UTF-16 form
+    }
+    return at + static_cast<std::size_t>(n) + 1;
+}
+
+// Decodes the narrow text unit by unit.
 template <typename Put>
 void decode_utf8(std::string_view text, Put put)
 {
-    const std::size_t length = text.size();
-    for (std::size_t i = 0; i < length;) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            put(lead);
-            ++i;
-            continue;
-        }
-        const int n = continuations_expected(lead);
-        if (!complete_sequence(text, i, n)) {
-            put(lead);
-            ++i;
-            continue;
-        }
-        std::uint64_t v = lead & (0x7F >> (n + 1));
-        for (int k = 1; k <= n; ++k) v = (v << 6) | (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3F);
-        i += static_cast<std::size_t>(n) + 1;
-        if (v <= 0xFFFF) {
-            put(static_cast<std::uint16_t>(v));
-        } else if (v <= 0x10FFFF) {
-            put(static_cast<std::uint16_t>(0xD800 | ((v - 0x10000) >> 10)));
-            put(static_cast<std::uint16_t>(0xDC00 | ((v - 0x10000) & 0x3FF)));
-        } else {
-            put(0xFFFD);  // beyond Unicode: no UTF-16 form
-        }
+    for (std::size_t i = 0; i < text.size();) i = decode_utf8_sequence(text, i, put);
+}
+
+// Chat is mostly ASCII, which a UTF-16 log takes a block at a time.
+constexpr std::size_t ascii_block = 16;
+
+bool is_ascii_block(const char* bytes)
+{
+    std::uint64_t first = 0, second = 0;
+    std::memcpy(&first, bytes, sizeof first);
+    std::memcpy(&second, bytes + sizeof first, sizeof second);
+    return ((first | second) & 0x8080808080808080u) == 0;
+}
+
+// A block of ASCII as UTF-16 little-endian; built in a local array, which the
+// compiler turns into a few vector instructions.
+void widen_ascii_block(const char* bytes, char* out)
+{
+    char units[2 * ascii_block];
+    for (std::size_t k = 0; k < ascii_block; ++k) {
+        units[2 * k] = bytes[k];
+        units[2 * k + 1] = 0;
     }
+    std::memcpy(out, units, sizeof units);
 }
 
 } // namespace
@@ -184,10 +211,19 @@ void append_utf8_as_utf16le(std::string_view text, std::string& out)
     const std::size_t start = out.size();
     out.resize(start + 2 * text.size());
     char* write = out.data() + start;
-    decode_utf8(text, [&write](std::uint16_t unit) {
+    const auto put = [&write](std::uint16_t unit) {
         *write++ = static_cast<char>(unit & 0xFF);
         *write++ = static_cast<char>(unit >> 8);
-    });
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        if (text.size() - i >= ascii_block && is_ascii_block(text.data() + i)) {
+            widen_ascii_block(text.data() + i, write);
+            write += 2 * ascii_block;
+            i += ascii_block;
+        } else {
+            i = decode_utf8_sequence(text, i, put);
+        }
+    }
     out.resize(static_cast<std::size_t>(write - out.data()));
 }
 

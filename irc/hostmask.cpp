@@ -1,11 +1,34 @@
 #include "irc/hostmask.h"
 
+#include <array>
 #include <string_view>
 
 namespace {
 
 constexpr std::string_view nick_first_chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz[]\\`_^{|}";
 constexpr std::string_view nick_chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-[]\\`_^{|}";
+
+// Every sender of every line is read, so a character is looked up, not searched for.
+using char_set = std::array<bool, 256>;
+
+constexpr char_set set_of(std::string_view chars)
+{
+    char_set set{};
+    for (const char c : chars) set[static_cast<unsigned char>(c)] = true;
+    return set;
+}
+
+constexpr char_set nick_first_set = set_of(nick_first_chars);
+constexpr char_set nick_set = set_of(nick_chars);
+
+// Where `c` first occurs; npos when nowhere. By hand: the parts of an address
+// are short, and the C library's search costs a call and more for each.
+std::size_t find_char(std::string_view text, char c)
+{
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == c) return i;
+    return std::string_view::npos;
+}
 
 bool is_wildcard_or_empty(const std::string& field)
 {
@@ -22,7 +45,7 @@ const std::string& or_wildcard(const std::string& field)
 
 bool is_nick_char(char c, bool first)
 {
-    return c != '\0' && (first ? nick_first_chars : nick_chars).find(c) != std::string_view::npos;
+    return (first ? nick_first_set : nick_set)[static_cast<unsigned char>(c)];
 }
 
 void split_nick_prefix(const std::string& text, std::string& prefix, std::string& rest)
@@ -41,7 +64,7 @@ std::string_view hostmask_nick(std::string_view text)
         while (nick_start < text.size() && !is_nick_char(text[nick_start], nick_start == 0)) ++nick_start;
     }
     const std::string_view rest = text.substr(nick_start);
-    return rest.substr(0, rest.find('!'));
+    return rest.substr(0, find_char(rest, '!'));
 }
 
 hostmask::hostmask(int mapping) : casemapping(mapping) {}
@@ -68,17 +91,17 @@ void hostmask::read(std::string_view address)
     if (rest.empty()) return;
 
     // nick!ident, where ident ends at a further "!" and an empty one counts as none.
-    const std::size_t bang = rest.find('!');
+    const std::size_t bang = find_char(rest, '!');
     nick.assign(rest.substr(0, bang));
     if (bang == std::string_view::npos || bang + 1 == rest.size()) return;
     std::string_view ident = rest.substr(bang + 1);
-    ident = ident.substr(0, ident.find('!'));
+    ident = ident.substr(0, find_char(ident, '!'));
 
     // user@host: the first two pieces of ident between "@"s that are not empty.
     std::string* const parts[] = {&user, &host};
     std::size_t taken = 0;
     while (taken < 2 && !ident.empty()) {
-        const std::size_t at = ident.find('@');
+        const std::size_t at = find_char(ident, '@');
         const std::string_view piece = ident.substr(0, at);
         if (!piece.empty()) parts[taken++]->assign(piece);
         if (at == std::string_view::npos) break;

@@ -229,11 +229,15 @@ bool replace_all(std::string& text, std::string_view placeholder, std::string_vi
 
 std::size_t find_placeholder(std::string_view text, std::string_view placeholder, std::size_t from)
 {
-    // Searched by hand: every shown line fills its template, and the C
-    // library's byte search costs a call and more per template.
+    // Searched and compared by hand: every shown line fills its template, and
+    // the C library's search and comparison cost a call and more each time for
+    // a placeholder of a few characters.
     if (placeholder.empty() || text.size() < placeholder.size()) return std::string_view::npos;
     const std::size_t last = text.size() - placeholder.size();
-    for (std::size_t at = from; at <= last; ++at)
-        if (text[at] == placeholder.front() && text.substr(at, placeholder.size()) == placeholder) return at;
+    for (std::size_t at = from; at <= last; ++at) {
+        std::size_t matched = 0;
+        while (matched < placeholder.size() && text[at + matched] == placeholder[matched]) ++matched;
+        if (matched == placeholder.size()) return at;
+    }
     return std::string_view::npos;
 }

@@ -523,8 +523,10 @@ void irc_message::format(std::string& line, const chat_target& target, const std
                          bool stamp) const
 {
     // Its strings are reused from line to line, so that a sender's address
-    // costs no allocation.
-    thread_local hostmask sender(casemapping_rfc1459);
+    // costs no allocation. Lines are formatted on the GUI thread only, like
+    // the display settings they follow; a thread-local copy would cost each
+    // line a look-up in the compiler's emulated thread storage.
+    static hostmask sender(casemapping_rfc1459);
     display_line shown(line, sender, *this, target, suffix, self);
     if (shown.shape())
         shown.finish(stamp);

@@ -37,6 +37,14 @@ open_logs::open_log* open_logs::find_or_open(const std::wstring& path, bool utf1
     return &opened;
 }
 
+open_logs::open_log* open_logs::find_or_open(place& found, const std::wstring& path, bool utf16)
+{
+    if (found.log_ && found.closings_ == closings_) return found.log_;
+    found.log_ = find_or_open(path, utf16);
+    found.closings_ = closings_;
+    return found.log_;
+}
+
 bool open_logs::room_for(open_log& log, std::size_t size)
 {
     if (log.gathered.size() + size <= write_size) return true;
@@ -60,8 +68,14 @@ bool open_logs::open_log::write_out()
 
 log_append_result open_logs::append(const std::wstring& path, bool utf16, std::string_view bytes)
 {
+    place found;
+    return append(found, path, utf16, bytes);
+}
+
+log_append_result open_logs::append(place& found, const std::wstring& path, bool utf16, std::string_view bytes)
+{
     log_append_result result;
-    open_log* log = find_or_open(path, utf16);
+    open_log* log = find_or_open(found, path, utf16);
     if (!log) return result;
     result.utf16 = log->utf16;
     if (result.utf16 != utf16 || !room_for(*log, bytes.size())) return result;
@@ -71,10 +85,11 @@ log_append_result open_logs::append(const std::wstring& path, bool utf16, std::s
 }
 
 template <typename PutUnits>
-log_append_result open_logs::append_to_utf16(const std::wstring& path, std::size_t most_bytes, PutUnits put_units)
+log_append_result open_logs::append_to_utf16(place& found, const std::wstring& path, std::size_t most_bytes,
+                                             PutUnits put_units)
 {
     log_append_result result;
-    open_log* log = find_or_open(path, true);
+    open_log* log = find_or_open(found, path, true);
     if (!log) return result;
     result.utf16 = log->utf16;
     if (!result.utf16 || !room_for(*log, most_bytes)) return result;
@@ -85,7 +100,8 @@ log_append_result open_logs::append_to_utf16(const std::wstring& path, std::size
 
 log_append_result open_logs::append(const std::wstring& path, std::wstring_view units)
 {
-    return append_to_utf16(path, 2 * units.size(), [units](std::string& gathered) {
+    place found;
+    return append_to_utf16(found, path, 2 * units.size(), [units](std::string& gathered) {
         std::size_t at = gathered.size();
         gathered.resize(at + 2 * units.size());
         for (const wchar_t unit : units) {
@@ -97,8 +113,14 @@ log_append_result open_logs::append(const std::wstring& path, std::wstring_view 
 
 log_append_result open_logs::append_as_utf16(const std::wstring& path, std::string_view narrow)
 {
+    place found;
+    return append_as_utf16(found, path, narrow);
+}
+
+log_append_result open_logs::append_as_utf16(place& found, const std::wstring& path, std::string_view narrow)
+{
     // A byte never gives more than one unit.
-    return append_to_utf16(path, 2 * narrow.size(),
+    return append_to_utf16(found, path, 2 * narrow.size(),
                            [narrow](std::string& gathered) { append_utf8_as_utf16le(narrow, gathered); });
 }
 
@@ -118,19 +140,21 @@ void open_logs::write_out(std::uint32_t now)
         } else {
             keep_buffer(*log);
             log = logs_.erase(log);
+            closed_some();
         }
     }
 }
 
 void open_logs::close(const std::wstring& path)
 {
-    logs_.remove_if([&](const open_log& l) { return same_log_path(l.path, path); });
+    if (logs_.remove_if([&](const open_log& l) { return same_log_path(l.path, path); }) > 0) closed_some();
 }
 
 void open_logs::close_all()
 {
     for (open_log& log : logs_) keep_buffer(log);
     logs_.clear();
+    closed_some();
 }
 
 bool same_log_path(const std::wstring& a, const std::wstring& b)

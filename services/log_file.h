@@ -25,7 +25,18 @@ struct log_append_result {
 };
 
 class open_logs {
+    struct open_log;
+
 public:
+    // Where a caller's log was found, so that its next lines go in without
+    // looking the path up again. It holds until a log closes; a caller whose
+    // path changes starts a new one.
+    class place {
+        friend class open_logs;
+        open_log* log_ = nullptr;
+        std::uint64_t closings_ = 0;
+    };
+
     open_logs() = default;
     open_logs(const open_logs&) = delete;
     open_logs& operator=(const open_logs&) = delete;
@@ -39,6 +50,9 @@ public:
     log_append_result append(const std::wstring& path, std::wstring_view units);
     // The same for narrow text, converted straight into what the log gathers.
     log_append_result append_as_utf16(const std::wstring& path, std::string_view narrow);
+    // The same for a caller that keeps where it found the log at `path`.
+    log_append_result append(place& found, const std::wstring& path, bool utf16, std::string_view bytes);
+    log_append_result append_as_utf16(place& found, const std::wstring& path, std::string_view narrow);
     // The end of a pass at `now` (milliseconds): writes out what every log
     // holds, and closes the logs opened keep_open_ms or more before, as the
     // end of the pass that opened them tells.
@@ -73,17 +87,24 @@ private:
 
     // The log, opened when needed; null when the file cannot be opened.
     open_log* find_or_open(const std::wstring& path, bool utf16);
+    open_log* find_or_open(place& found, const std::wstring& path, bool utf16);
     // Makes room for `size` more bytes; false when the log's file failed.
     bool room_for(open_log& log, std::size_t size);
     // Appends to a UTF-16 log what `put_units` writes into its gathered bytes,
     // at most `most_bytes` of them.
     template <typename PutUnits>
-    log_append_result append_to_utf16(const std::wstring& path, std::size_t most_bytes, PutUnits put_units);
+    log_append_result append_to_utf16(place& found, const std::wstring& path, std::size_t most_bytes,
+                                      PutUnits put_units);
     // Writes out a log about to close and keeps its buffer when it is the
     // largest yet.
     void keep_buffer(open_log& log);
 
+    // The logs closed so far: a place found before the last closing may name
+    // a log that is gone.
+    void closed_some() { ++closings_; }
+
     std::list<open_log> logs_;
+    std::uint64_t closings_ = 0;
     // The buffer of a closed log, so that opening the next one allocates nothing.
     std::string spare_;
 };

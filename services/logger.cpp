@@ -84,6 +84,7 @@ bool logger::set_folder(const std::string& path)
     log_root_ = path;
     // Nothing more goes to the old folder's logs.
     files_.close_all();
+    known_logs_.clear();
     return true;
 }
 
@@ -123,27 +124,26 @@ void logger::target_removed(chat_target& target)
 void logger::message_added(chat_target& target, irc_message& message, void*)
 {
     if (message.kind != message_kinds::privmsg || !enabled_) return;
-    // Into the same two texts line after line, so that a flood allocates little.
-    std::string& line = narrow_line_.get<std::string>();
     if (sent_to_a_user(target, message)) {
         irc_message hidden = message;
         hidden.text = hide_service_password(target.bare_name(), message.text);
-        hidden.format(line, target, no_suffix, false, true);
+        hidden.format(line_, target, no_suffix, false, true);
     } else {
-        message.format(line, target, no_suffix, false, true);
+        message.format(line_, target, no_suffix, false, true);
     }
-    if (line.empty()) return;
+    if (line_.empty()) return;
     known_log& known = known_log_of(target);
+    if (known.path.empty()) return;
     if (!known.utf8) known.utf8 = core_->is_utf8_target(target);
-    if (*known.utf8) {
-        // Straight into the file's buffer while the log is what the line needs;
-        // anything else takes the way of every other text.
-        if (!converting(known.path) && files_.append_as_utf16(known.path, line).utf16) return;
-        utf8_to_utf16(line, wide_line_.get<std::wstring>());
-        write(known.path, wide_line_);
-    } else {
-        write(known.path, narrow_line_);
+    const bool wide = *known.utf8;
+    // Straight into the file's buffer while the log is in the line's
+    // encoding; anything else takes the way of every other text.
+    if (!converting(known.path)) {
+        const log_append_result found = wide ? files_.append_as_utf16(known.file, known.path, line_)
+                                             : files_.append(known.file, known.path, false, line_);
+        if (found.utf16 == wide) return;  // written, or lost to a file error
     }
+    write(known.path, wide ? log_text(utf8_to_utf16(line_)) : log_text(line_));
 }
 
 logger::known_log& logger::known_log_of(const chat_target& target)
@@ -154,11 +154,11 @@ logger::known_log& logger::known_log_of(const chat_target& target)
     auto known = std::find_if(known_logs_.begin(), known_logs_.end(),
                               [&](const known_log& k) { return k.target == &target; });
     if (known == known_logs_.end()) known = known_logs_.insert(known_logs_.end(), {&target, {}, {}, {}, {}, {}});
-    if (known->name != name || known->group != group || known->root != log_root_ || known->path.empty()) {
+    if (known->name != name || known->group != group || known->path.empty()) {
         known->name = name;
         known->group = group;
-        known->root = log_root_;
         known->path = log_path(target);
+        known->file = {};
     }
     return *known;
 }

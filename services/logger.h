@@ -91,15 +91,17 @@ public:
     bool can_release(chat_target&) override { return true; }
 
 private:
-    // What a conversation's lines need, kept from line to line.
+    // What a conversation's lines need, kept from line to line; forgotten
+    // when the folder changes.
     struct known_log {
         const chat_target* target;
         std::string name;
         std::string group;
-        std::string root;
-        // log_path, made again only when the target's name, its server group
-        // or the folder has changed.
+        // log_path, made again only when the target's name or its server
+        // group has changed.
         std::wstring path;
+        // Where the log of that path was last found among the open ones.
+        open_logs::place file;
         // Whether the window shows UTF-8, asked once a pass: the user changes
         // it between passes, and asking costs the application a look-up.
         std::optional<bool> utf8;
@@ -124,6 +126,6 @@ private:
     std::string log_root_;
     open_logs files_;
     std::vector<known_log> known_logs_;
-    log_text narrow_line_{std::string()};
-    log_text wide_line_{std::wstring()};
+    // Each message's line, formatted into the same storage line after line.
+    std::string line_;
 };

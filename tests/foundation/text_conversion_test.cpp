@@ -83,16 +83,28 @@ TEST(TextConversion, NarrowToUtf16)
         EXPECT_EQ(reused, c.wide) << hex(c.narrow);
     }
 
-    // As little-endian bytes after what a buffer holds already, which stays.
+    // As little-endian bytes after what a buffer holds already, which stays;
+    // also amid ASCII long enough to be taken in blocks, with the sequence at
+    // every place across a block's end.
+    const auto little_endian = [](const std::wstring& wide) {
+        std::string bytes;
+        for (const wchar_t unit : wide) {
+            bytes += static_cast<char>(unit & 0xFF);
+            bytes += static_cast<char>((unit >> 8) & 0xFF);
+        }
+        return bytes;
+    };
     for (const encode_case& c : cases) {
         std::string file = "head";
         append_utf8_as_utf16le(c.narrow, file);
-        std::string expected = "head";
-        for (const wchar_t unit : c.wide) {
-            expected += static_cast<char>(unit & 0xFF);
-            expected += static_cast<char>((unit >> 8) & 0xFF);
+        EXPECT_EQ(file, "head" + little_endian(c.wide)) << hex(c.narrow);
+        for (std::size_t before = 0; before <= 33; ++before) {
+            const std::string ascii_before(before, 'a'), ascii_after(33 - before, 'z');
+            file = "head";
+            append_utf8_as_utf16le(ascii_before + c.narrow + ascii_after, file);
+            EXPECT_EQ(file, "head" + little_endian(to_wstring(ascii_before) + c.wide + to_wstring(ascii_after)))
+                << hex(c.narrow) << " after " << before;
         }
-        EXPECT_EQ(file, expected) << hex(c.narrow);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include "irc/message_format.h"
 #include "session_fixture.h"
@@ -221,6 +222,21 @@ TEST_F(display, StampsOnlyWhereBothAllowIt)
     EXPECT_EQ(shown(line, {}, false, false, nine), "<bob> hi\r\n") << "the caller asked for none";
     EXPECT_EQ(shown(line, {}, false, true, nine), "[09:00] <bob> hi\r\n");
     EXPECT_EQ(shown(":srv 333 me #c", {}, false, true, nine), "") << "what shows nothing gets no stamp";
+}
+
+// A flood's lines share the stamp of their second; the next second, or an
+// earlier one, gets its own.
+TEST_F(display, AStampFollowsTheSecondOfEachLine)
+{
+    const std::string line = ":bob!b@h PRIVMSG #c :hi";
+    message_display.display_timestamps = true;
+    message_display.timestamp_format = "%M%:%S% ";
+    const std::time_t five_fifty_nine = 9 * 3600 + 5 * 60 + 59;
+    const std::pair<std::time_t, std::string> lines[] = {
+        {five_fifty_nine, "05:59 "}, {five_fifty_nine, "05:59 "}, {five_fifty_nine + 1, "06:00 "},
+        {five_fifty_nine + 1, "06:00 "}, {five_fifty_nine, "05:59 "}, {five_fifty_nine + 61, "07:00 "},
+    };
+    for (const auto& [time, stamp] : lines) EXPECT_EQ(shown(line, {}, false, true, time), stamp + "<bob> hi\r\n");
 }
 
 struct hostile_case {

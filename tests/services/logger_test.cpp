@@ -132,6 +132,22 @@ TEST_F(logging, ALogIsWholeAfterEachPassAndClosedByThePassASecondAfterItOpened)
     EXPECT_EQ(describe_log(channel_log), L"bytes|-- date --\r\n<Bob> one\r\n<Bob> three\r\n<Bob> four\r\n");
 }
 
+// A conversation keeps where it found its open log: once that log has closed,
+// its next line looks again, even when another log has opened meanwhile.
+TEST_F(logging, AConversationWhoseLogClosedGoesOnInItsOwnFile)
+{
+    session& s = open_registered();
+    joined(s, "#t");
+    say(s, "Bob", "#t", "one");
+    log->flush_queue();
+    core.clock.advance(open_logs::keep_open_ms);
+    log->flush_queue();
+    say(s, "Bob", "Ann", "two");
+    say(s, "Bob", "#t", "three");
+    EXPECT_EQ(describe_log(channels + L"#t (Net).txt"), L"bytes|-- date --\r\n<Bob> one\r\n<Bob> three\r\n");
+    EXPECT_EQ(describe_log(users + L"Bob (Net).txt"), L"bytes|-- date --\r\n<Bob> two\r\n");
+}
+
 TEST_F(logging, EveryLogClosesWhenLoggingGoesOffTheFolderChangesOrTheLastConversationEnds)
 {
     const std::wstring channel_log = channels + L"#t (Net).txt";
