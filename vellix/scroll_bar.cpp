@@ -15,6 +15,23 @@ SCROLLINFO read_vertical_scroll_bar(HWND window)
     return none;
 }
 
+bool bar_shown(const SCROLLINFO& info)
+{
+    return std::int64_t{info.nMax} - std::max<std::int64_t>(std::int64_t{info.nPage} - 1, 0) > info.nMin;
+}
+
+undrawn_frame_change::undrawn_frame_change(HWND window)
+    : window_(window), hidden_((GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != 0)
+{
+    // The default procedure's form, which draws nothing when it ends.
+    if (hidden_) DefWindowProcW(window_, WM_SETREDRAW, FALSE, 0);
+}
+
+undrawn_frame_change::~undrawn_frame_change()
+{
+    if (hidden_ && IsWindow(window_)) DefWindowProcW(window_, WM_SETREDRAW, TRUE, 0);
+}
+
 thumb_place place_thumb(const SCROLLINFO& info, std::int32_t bar_length, std::int32_t arrow)
 {
     const std::int64_t range = std::int64_t{info.nMax} - info.nMin + 1;

@@ -12,6 +12,25 @@ namespace vellix {
 // the window has no scroll bar information or the call fails.
 SCROLLINFO read_vertical_scroll_bar(HWND window);
 
+// Whether the window system shows a bar of these values (set without
+// SIF_DISABLENOSCROLL).
+bool bar_shown(const SCROLLINFO& info);
+
+// While it lives, a visible window counts as hidden to the window system, so
+// that a change of its frame (a scroll bar coming or going) is not drawn at
+// once; the owner invalidates the frame afterwards.
+class undrawn_frame_change {
+public:
+    explicit undrawn_frame_change(HWND window);
+    undrawn_frame_change(const undrawn_frame_change&) = delete;
+    undrawn_frame_change& operator=(const undrawn_frame_change&) = delete;
+    ~undrawn_frame_change();
+
+private:
+    HWND window_;
+    bool hidden_;
+};
+
 // The thumb of a vertical bar as drawn, in half pixels of its track, so that a
 // change the system would draw a pixel apart never looks the same here.
 struct thumb_place {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 
 namespace vellix {
 
@@ -113,9 +114,22 @@ void text_view<CharT>::set_scroll_range(std::int32_t shift)
     // Drawing the bar costs milliseconds under some themes: it is set without
     // drawing, and the repaint that follows every caller takes the frame
     // along only when the thumb moved or changed its length.
-    SetScrollInfo(hwnd, SB_VERT, &info, FALSE);
+    const bool bar_comes_or_goes = ((GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_VSCROLL) != 0) != bar_shown(info);
+    {
+        // A bar coming or going changes the frame, which the window system
+        // would draw at once, inside the call: it is drawn with the next paint.
+        std::optional<undrawn_frame_change> undrawn;
+        if (bar_comes_or_goes) undrawn.emplace(hwnd);
+        SetScrollInfo(hwnd, SB_VERT, &info, FALSE);
+    }
     const std::int32_t arrow = GetSystemMetrics(SM_CYVSCROLL);
     if (place_thumb(before, client_height, arrow) != place_thumb(info, client_height, arrow)) scroll_bar_stale = 1;
+    if (bar_comes_or_goes) {
+        // Whatever was due before is drawn again, the new frame with it.
+        frame_pending = 0;
+        scroll_bar_stale = 1;
+        invalidate();
+    }
 }
 
 template <typename CharT>

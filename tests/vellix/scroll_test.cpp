@@ -251,5 +251,33 @@ TEST_F(vellix_scroll, lines_that_move_the_thumb_between_two_paints_leave_one_fra
     }
 }
 
+TEST_F(vellix_scroll, a_bar_coming_or_going_is_drawn_with_the_next_paint_not_at_once)
+{
+    const unique_window window = create(200, height_for(5), WS_VSCROLL);
+    for (int i = 0; i < 3; ++i) append_line(window, L"line " + std::to_wstring(i));
+    UpdateWindow(window);
+    const auto bar_shown = [&] { return (GetWindowLongPtrW(window, GWL_STYLE) & WS_VSCROLL) != 0; };
+    ASSERT_FALSE(bar_shown());
+    const frame_paint_counter frame(window);
+
+    int added = 3;
+    while (!bar_shown() && added < 20) append_line(window, L"line " + std::to_wstring(added++));
+    ASSERT_TRUE(bar_shown());
+    EXPECT_EQ(frame.paintings, 0);
+    EXPECT_TRUE(GetUpdateRect(window, nullptr, FALSE));
+    UpdateWindow(window);
+    EXPECT_EQ(frame.paintings, 1);
+    EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE));
+    EXPECT_EQ(position_of(window), bottom_of(window));
+
+    // Trimmed back under a page, the bar goes the same way.
+    SendMessageW(window, VXM_REMOVEPARAGRAPHS, 0, added - 2);
+    EXPECT_FALSE(bar_shown());
+    EXPECT_EQ(frame.paintings, 1);
+    UpdateWindow(window);
+    EXPECT_EQ(frame.paintings, 2);
+    EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE));
+}
+
 } // namespace
 } // namespace vellix_test
