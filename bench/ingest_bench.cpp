@@ -155,6 +155,18 @@ double mib(SIZE_T bytes)
     return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
+// The calling thread's processor time, user and kernel: unlike the time to the
+// PONG, it hardly moves when other processes share the processors.
+double thread_cpu_seconds()
+{
+    FILETIME created, exited, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
+    const auto ticks = [](const FILETIME& t) {
+        return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
+    return static_cast<double>(ticks(kernel) + ticks(user)) / 1e7;
+}
+
 // Counts what reaches the channel and the bytes the socket layer hands on, and
 // notes the time the flood's closing PING arrives.
 class flood_meter final : public session_observer, public socket_observer {
@@ -294,8 +306,13 @@ unsigned long long remove_log_folder(const std::wstring& root)
     return bytes;
 }
 
-// One flood; the lines per second, or 0 when it failed.
-double flood(const flood_source& source, const logging_run& run)
+// What one flood measured; lines_per_second is 0 when it failed.
+struct flood_figures {
+    double lines_per_second = 0;
+    double cpu_us_per_line = 0;  // of the client's thread, from connecting to the PONG
+};
+
+flood_figures flood(const flood_source& source, const logging_run& run)
 {
     const bool external = source.external;
     client_core core;
@@ -320,7 +337,7 @@ double flood(const flood_source& source, const logging_run& run)
         listening = test_support::listen_loopback(port, 1);
         if (!listening) {
             std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
-            return 0;
+            return {};
         }
         peer = std::thread(run_peer, listening.get(), source.line_count, std::string(), std::ref(result));
     }
@@ -336,13 +353,14 @@ double flood(const flood_source& source, const logging_run& run)
     if (!core.sessions().connect(entry, id, "")) {
         std::fprintf(stderr, "cannot connect\n");
         if (peer.joinable()) peer.join();
-        return 0;
+        return {};
     }
     session& s = *core.sessions().sessions().back();
     auto meter = std::make_unique<flood_meter>(s, core.sockets(), source.channel);
 
     bool joined = false;
     SIZE_T before_flood = 0;
+    const double cpu_before = thread_cpu_seconds();
     const auto finished = [&] { return external ? meter->done : result.done.load(); };
     while (!finished()) {
         core.sockets().poll(10);
@@ -354,10 +372,11 @@ double flood(const flood_source& source, const logging_run& run)
         }
         if (!before_flood && s.find_target(source.channel)) before_flood = memory().WorkingSetSize;
     }
+    const double cpu_seconds = thread_cpu_seconds() - cpu_before;
     if (peer.joinable()) peer.join();
     if (!external && !result.ok) {
         std::fprintf(stderr, "benchmark failed: %s\n", result.failure.c_str());
-        return 0;
+        return {};
     }
     // Externally, the time runs from the first line of the flood to its closing PING.
     const double seconds =
@@ -372,6 +391,8 @@ double flood(const flood_source& source, const logging_run& run)
     std::printf("time to PONG:       %.3f s\n", seconds);
     std::printf("throughput:         %.0f lines/s, %.1f MiB/s\n", lines / seconds,
                 mib(static_cast<SIZE_T>(bytes)) / seconds);
+    const double cpu_us_per_line = lines > 0 ? 1e6 * cpu_seconds / lines : 0;
+    std::printf("client thread CPU:  %.2f us a line\n", cpu_us_per_line);
     std::printf("channel history:    %zu messages kept, %zu members\n", bench ? bench->history().size() : 0,
                 bench ? bench->members().size() : 0);
     std::printf("working set:        %.1f MiB before the flood, peak %.1f MiB\n", mib(before_flood),
@@ -387,7 +408,7 @@ double flood(const flood_source& source, const logging_run& run)
     if (run.utf16) core.remove_observer(static_cast<client_core_observer*>(&windows));
     std::printf("log written:        %.1f MiB\n",
                 static_cast<double>(remove_log_folder(log_folder)) / (1024.0 * 1024.0));
-    return seconds > 0 ? lines / seconds : 0;
+    return {seconds > 0 ? lines / seconds : 0, cpu_us_per_line};
 }
 
 }  // namespace
@@ -419,18 +440,22 @@ int main(int argc, char** argv)
     }
 
     if (source.external) {
-        const double external = flood(source, runs[0]);
+        const double external = flood(source, runs[0]).lines_per_second;
         if (external == 0) return 1;
         std::printf("\nlines/s by logging:  %s %.0f\n", runs[0].name, external);
         return 0;
     }
 
-    if (flood(source, {"warm-up, not counted", false, false}) == 0) return 1;
+    if (flood(source, {"warm-up, not counted", false, false}).lines_per_second == 0) return 1;
     std::vector<std::array<double, run_count>> lines_per_second(static_cast<std::size_t>(rounds));
+    std::vector<std::array<double, run_count>> cpu_per_line(lines_per_second.size());
     for (std::size_t round = 0; round < lines_per_second.size(); ++round) {
         for (std::size_t step = 0; step < run_count; ++step) {
             const std::size_t run = (round + step) % run_count;
-            if ((lines_per_second[round][run] = flood(source, runs[run])) == 0) return 1;
+            const flood_figures figures = flood(source, runs[run]);
+            if (figures.lines_per_second == 0) return 1;
+            lines_per_second[round][run] = figures.lines_per_second;
+            cpu_per_line[round][run] = figures.cpu_us_per_line;
         }
     }
 
@@ -439,9 +464,9 @@ int main(int argc, char** argv)
         const std::size_t middle = values.size() / 2;
         return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
     };
-    const auto column = [&](auto figure) {
+    const auto column = [](const auto& table, auto figure) {
         std::vector<double> values;
-        for (const auto& row : lines_per_second) values.push_back(figure(row));
+        for (const auto& row : table) values.push_back(figure(row));
         return values;
     };
     std::printf("\nlines/s by round, and the ratio to logging off in the same round:\n");
@@ -456,10 +481,23 @@ int main(int argc, char** argv)
     }
     std::printf("\nlines/s by logging:");
     for (std::size_t run = 0; run < run_count; ++run)
-        std::printf("  %s %.0f", runs[run].name, median(column([run](const auto& row) { return row[run]; })));
+        std::printf("  %s %.0f", runs[run].name,
+                    median(column(lines_per_second, [run](const auto& row) { return row[run]; })));
     std::printf("  (medians)\nratio to off:      ");
     for (std::size_t run = 1; run < run_count; ++run)
-        std::printf("  %s %.2f", runs[run].name, median(column([run](const auto& row) { return row[run] / row[0]; })));
+        std::printf("  %s %.2f", runs[run].name,
+                    median(column(lines_per_second, [run](const auto& row) { return row[run] / row[0]; })));
+    std::printf("  (medians of the rounds' ratios)\n");
+    // The same comparison by the client thread's processor time, as a rate:
+    // logging off's time a line over the run's.
+    std::printf("\nCPU us a line:      ");
+    for (std::size_t run = 0; run < run_count; ++run)
+        std::printf("  %s %.2f", runs[run].name,
+                    median(column(cpu_per_line, [run](const auto& row) { return row[run]; })));
+    std::printf("  (medians)\nCPU ratio to off:  ");
+    for (std::size_t run = 1; run < run_count; ++run)
+        std::printf("  %s %.2f", runs[run].name,
+                    median(column(cpu_per_line, [run](const auto& row) { return row[0] / row[run]; })));
     std::printf("  (medians of the rounds' ratios)\n");
     std::printf("\nparse alone:        %.0f ns a line\n", parse_ns_per_line(200000));
     return 0;
