@@ -479,26 +479,24 @@ int main(int argc, char** argv)
         }
         std::printf("\n");
     }
-    std::printf("\nlines/s by logging:");
-    for (std::size_t run = 0; run < run_count; ++run)
-        std::printf("  %s %.0f", runs[run].name,
-                    median(column(lines_per_second, [run](const auto& row) { return row[run]; })));
-    std::printf("  (medians)\nratio to off:      ");
-    for (std::size_t run = 1; run < run_count; ++run)
-        std::printf("  %s %.2f", runs[run].name,
-                    median(column(lines_per_second, [run](const auto& row) { return row[run] / row[0]; })));
-    std::printf("  (medians of the rounds' ratios)\n");
-    // The same comparison by the client thread's processor time, as a rate:
-    // logging off's time a line over the run's.
-    std::printf("\nCPU us a line:      ");
-    for (std::size_t run = 0; run < run_count; ++run)
-        std::printf("  %s %.2f", runs[run].name,
-                    median(column(cpu_per_line, [run](const auto& row) { return row[run]; })));
-    std::printf("  (medians)\nCPU ratio to off:  ");
-    for (std::size_t run = 1; run < run_count; ++run)
-        std::printf("  %s %.2f", runs[run].name,
-                    median(column(cpu_per_line, [run](const auto& row) { return row[0] / row[run]; })));
-    std::printf("  (medians of the rounds' ratios)\n");
+    // Each run's median of a figure, then each logging run's median ratio to
+    // logging off, as rates: `rate` turns the figure into one.
+    const auto print_medians = [&](const char* figure_title, int precision, const char* ratio_title,
+                                   const auto& table, auto rate) {
+        std::printf("%s", figure_title);
+        for (std::size_t run = 0; run < run_count; ++run)
+            std::printf("  %s %.*f", runs[run].name, precision,
+                        median(column(table, [run](const auto& row) { return row[run]; })));
+        std::printf("  (medians)\n%s", ratio_title);
+        for (std::size_t run = 1; run < run_count; ++run)
+            std::printf("  %s %.2f", runs[run].name,
+                        median(column(table, [run, rate](const auto& row) { return rate(row[run]) / rate(row[0]); })));
+        std::printf("  (medians of the rounds' ratios)\n");
+    };
+    print_medians("\nlines/s by logging:", 0, "ratio to off:      ", lines_per_second, [](double rate) { return rate; });
+    // The same comparison by the client thread's processor time, which other
+    // processes disturb less.
+    print_medians("\nCPU us a line:      ", 2, "CPU ratio to off:  ", cpu_per_line, [](double us) { return 1 / us; });
     std::printf("\nparse alone:        %.0f ns a line\n", parse_ns_per_line(200000));
     return 0;
 }
