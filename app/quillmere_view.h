@@ -309,6 +309,9 @@ private:
     // What the list showed when the waiting changes began: only what they
     // change in it is repainted. None: the whole list is.
     std::optional<member_list_sight> sight_before_changes_;
+    // Whether the list has measured its rows: it does so in its first paint
+    // that has rows, unless the view had it done unseen before.
+    bool member_rows_measured_ = false;
     member_row_painter member_painter_;
 };
 

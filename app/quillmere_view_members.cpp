@@ -22,6 +22,7 @@
 #include "foundation/irc_string.h"
 #include "foundation/text_conversion.h"
 #include "framework/cstring_text.h"
+#include "framework/gdi_objects.h"
 #include "framework/menu.h"
 #include "framework/ui_hooks.h"
 #include "framework/unseen_changes.h"
@@ -42,6 +43,20 @@ bool text_matches(const std::wstring& text, const wchar_t* what, bool partial)
     for (std::size_t i = 0; i < length; ++i)
         if (std::towlower(text[i]) != std::towlower(what[i])) return false;
     return true;
+}
+
+// A list view measures its rows and sets its scroll bars in its first paint
+// that has rows, drawing the bars at once each time it sets them: under a theme
+// that first paint costs milliseconds before any row. Printed into a DC that
+// shows nothing, the list does it there, unseen.
+void measure_list_rows(HWND list)
+{
+    const fw::unique_memory_dc dc(CreateCompatibleDC(nullptr));
+    RECT shown{};
+    if (!dc) return;
+    IntersectClipRect(dc.get(), 0, 0, 0, 0);
+    if (GetClipBox(dc.get(), &shown) != NULLREGION) return;
+    SendMessageW(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.get()), PRF_CLIENT);
 }
 
 }  // namespace
@@ -106,6 +121,7 @@ void CQuillmereView::show_member_changes()
         }
         // A scroll bar may have come or gone with the count.
         fit_member_column(count);
+        if (count > 0 && !std::exchange(member_rows_measured_, true)) measure_list_rows(member_list.m_hWnd);
         if (shown_top_ > 0 && kept_top_ >= 0 && kept_top_ != shown_top_) KeepTopItem(kept_top_);
     }
     const channel* room = member_channel();
