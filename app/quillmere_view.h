@@ -302,6 +302,9 @@ private:
     int shown_selection_ = -1;
     bool selecting_ = false;  // the view moves the selection: it is no user's choice
     bool member_changes_waiting_ = false;
+    // The waiting changes began on empty rows: the rows take the channel's
+    // order when the changes are shown, not change by change.
+    bool member_rows_refill_ = false;
     // The top row the list had when the waiting changes began, and the one it
     // keeps through them; -1 when unknown.
     int shown_top_ = -1;
@@ -309,6 +312,9 @@ private:
     // What the list showed when the waiting changes began: only what they
     // change in it is repainted. None: the whole list is.
     std::optional<member_list_sight> sight_before_changes_;
+    // Whether the list has measured its rows: it does so in its first paint
+    // that has rows, unless the view had it done unseen before.
+    bool member_rows_measured_ = false;
     member_row_painter member_painter_;
 };
 

@@ -37,7 +37,9 @@ void CQuillmereView::fit_member_column(int count)
 {
     RECT client{};
     member_list.GetClientRect(&client);
-    member_list.SetColumnWidth(0, count == 0 ? 0 : client.right);
+    // Even an unchanged width has the list lay out its header and scroll bars anew.
+    const int width = count == 0 ? 0 : client.right;
+    if (member_list.GetColumnWidth(0) != width) member_list.SetColumnWidth(0, width);
 }
 
 bool CQuillmereView::splitter_controls(RECT& left, RECT& right) const

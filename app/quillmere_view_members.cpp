@@ -22,6 +22,7 @@
 #include "foundation/irc_string.h"
 #include "foundation/text_conversion.h"
 #include "framework/cstring_text.h"
+#include "framework/gdi_objects.h"
 #include "framework/menu.h"
 #include "framework/ui_hooks.h"
 #include "framework/unseen_changes.h"
@@ -44,6 +45,20 @@ bool text_matches(const std::wstring& text, const wchar_t* what, bool partial)
     return true;
 }
 
+// A list view measures its rows and sets its scroll bars in its first paint
+// that has rows, drawing the bars at once each time it sets them: under a theme
+// that first paint costs milliseconds before any row. Printed into a DC that
+// shows nothing, the list does it there, unseen.
+void measure_list_rows(HWND list)
+{
+    const fw::unique_memory_dc dc(CreateCompatibleDC(nullptr));
+    RECT shown{};
+    if (!dc) return;
+    IntersectClipRect(dc.get(), 0, 0, 0, 0);
+    if (GetClipBox(dc.get(), &shown) != NULLREGION) return;
+    SendMessageW(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.get()), PRF_CLIENT);
+}
+
 }  // namespace
 
 const channel* CQuillmereView::member_channel() const
@@ -56,6 +71,7 @@ void CQuillmereView::fill_member_list()
     const channel* room = member_channel();
     if (!room || !member_list.m_hWnd) return;
     member_rows_.fill(*room);
+    member_rows_refill_ = false;
     selected_member_ = nullptr;
     member_changes_waiting_ = true;
     shown_top_ = kept_top_ = -1;
@@ -67,6 +83,9 @@ void CQuillmereView::member_change_begins()
 {
     if (member_changes_waiting_) return;
     member_changes_waiting_ = true;
+    // Rows taken one by one cost a few lookups each; a channel's first list of
+    // names brings thousands at once.
+    member_rows_refill_ = member_rows_.size() == 0;
     shown_top_ = kept_top_ = member_list.GetTopIndex();
     if (const channel* room = member_channel())
         sight_before_changes_ = look_at_member_list(member_list, member_rows_, *room, shown_top_, shown_selection_);
@@ -85,6 +104,8 @@ void CQuillmereView::show_member_changes()
 {
     if (!member_changes_waiting_) return;
     member_changes_waiting_ = false;
+    if (std::exchange(member_rows_refill_, false))
+        if (const channel* room = member_channel()) member_rows_.fill(*room);
     const std::optional<member_list_sight> before = std::exchange(sight_before_changes_, std::nullopt);
     if (!member_list.m_hWnd) return;
     {
@@ -106,6 +127,7 @@ void CQuillmereView::show_member_changes()
         }
         // A scroll bar may have come or gone with the count.
         fit_member_column(count);
+        if (count > 0 && !std::exchange(member_rows_measured_, true)) measure_list_rows(member_list.m_hWnd);
         if (shown_top_ > 0 && kept_top_ >= 0 && kept_top_ != shown_top_) KeepTopItem(kept_top_);
     }
     const channel* room = member_channel();
@@ -121,8 +143,10 @@ void CQuillmereView::member_added(channel& room, member_position member)
 {
     if (!member_list.m_hWnd) return;
     member_change_begins();
-    const int index = member_rows_.add(room, member);
-    if (kept_top_ >= 0 && kept_top_ >= index) ++kept_top_;
+    if (!member_rows_refill_) {
+        const int index = member_rows_.add(room, member);
+        if (kept_top_ >= 0 && kept_top_ >= index) ++kept_top_;
+    }
     member_list_changed();
 }
 
@@ -130,16 +154,18 @@ void CQuillmereView::member_changed(channel& room, member_position previous, mem
 {
     if (!member_list.m_hWnd) return;
     member_change_begins();
-    // The list before the change has the old entry, the list after it the new one.
-    const int old_index = member_rows_.row_of(*previous);
-    member_rows_.add(room, current);
-    member_rows_.remove(previous);
-    const int new_index = member_rows_.row_of(*current);
     if (selected_member_ == &*previous) selected_member_ = &*current;
-    if (kept_top_ >= 0) {
-        if (old_index < kept_top_) --kept_top_;
-        if (kept_top_ >= new_index) ++kept_top_;
-        kept_top_ = std::max(kept_top_, 0);
+    if (!member_rows_refill_) {
+        // The list before the change has the old entry, the list after it the new one.
+        const int old_index = member_rows_.row_of(*previous);
+        member_rows_.add(room, current);
+        member_rows_.remove(previous);
+        const int new_index = member_rows_.row_of(*current);
+        if (kept_top_ >= 0) {
+            if (old_index < kept_top_) --kept_top_;
+            if (kept_top_ >= new_index) ++kept_top_;
+            kept_top_ = std::max(kept_top_, 0);
+        }
     }
     member_list_changed();
 }
@@ -148,9 +174,11 @@ void CQuillmereView::member_removed(channel&, member_position member)
 {
     if (!member_list.m_hWnd) return;
     member_change_begins();
-    const int index = member_rows_.remove(member);
     if (selected_member_ == &*member) selected_member_ = nullptr;
-    if (kept_top_ >= 0 && index < kept_top_) --kept_top_;
+    if (!member_rows_refill_) {
+        const int index = member_rows_.remove(member);
+        if (kept_top_ >= 0 && index < kept_top_) --kept_top_;
+    }
     member_list_changed();
 }
 
@@ -159,6 +187,7 @@ void CQuillmereView::destroying(chat_target&)
     // The rows lead into the channel, which goes now; the list forgets them.
     target_ = nullptr;
     member_rows_.clear();
+    member_rows_refill_ = false;
     selected_member_ = nullptr;
     if (member_list.m_hWnd && kind_ == target_type::channel) {
         member_changes_waiting_ = true;

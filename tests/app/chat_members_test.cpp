@@ -466,6 +466,49 @@ TEST_F(ChatMembers, ChangesOfAPassReachTheListUnseenAndRepaintOnlyTheRowsInSight
     }
 }
 
+TEST_F(ChatMembers, AListFilledInOnePassFollowsTheChangesThatPassBroughtAfterTheNames)
+{
+    chat_target& room = join("#fresh");
+    serve_in_one_pass({":irc.test 353 Ann = #fresh :Ann m01 m02 m03 m04 m05 m06", ":irc.test 366 Ann #fresh :End",
+                       ":j1!u@h JOIN #fresh", ":m02!u@h PART #fresh :bye", ":m03!u@h NICK :a03",
+                       ":irc.test MODE #fresh +o m05", ":j1!u@h NICK :m00"});
+    expect_list_is_channel(room);
+    const HWND list = list_of(room);
+    ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 7);
+    EXPECT_EQ(item_text(list, 0), L"@m05");
+    EXPECT_EQ(view_of(room)->GetSelectedMember(), -1);
+
+    // The next pass changes the rows one by one again.
+    serve_in_one_pass({":m04!u@h PART #fresh :bye", ":irc.test MODE #fresh +v a03"});
+    expect_list_is_channel(room);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 6);
+}
+
+TEST_F(ChatMembers, TheFirstPaintOfAFilledListDrawsItsRowsWithoutLayingTheListOutAgain)
+{
+    // The list lays itself out in its first paint that has rows, its header
+    // and each scroll bar setting with it, unless it did so unseen before.
+    chat_target& room = join("#fresh");
+    const HWND list = list_of(room);
+    ASSERT_TRUE(IsWindowVisible(list));
+    UpdateWindow(list);
+    std::string names = "Ann";
+    for (int i = 0; i < 200; ++i) names += " m" + std::to_string(i);
+    serve_in_one_pass({":irc.test 353 Ann = #fresh :" + names, ":irc.test 366 Ann #fresh :End of NAMES list"});
+
+    const HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    ASSERT_TRUE(header);
+    {
+        const message_counter layouts(header, HDM_LAYOUT);
+        UpdateWindow(list);
+        EXPECT_EQ(layouts.count(), 0);
+    }
+    EXPECT_TRUE(GetWindowLongPtrW(list, GWL_STYLE) & WS_VSCROLL);
+    RECT waiting{};
+    EXPECT_FALSE(GetUpdateRect(list, &waiting, FALSE));
+    expect_list_is_channel(room, 13);
+}
+
 // The list's client area drawn into a bitmap, as a paint draws it.
 std::vector<DWORD> list_pixels(HWND list)
 {
