@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace vellix_test {
@@ -165,13 +166,17 @@ TEST_F(vellix_scroll, the_scroll_bar_is_drawn_by_the_repaint_after_an_append)
     UpdateWindow(window);
     EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE));
     append_line(window, std::wstring_view(L"one more"));
-    EXPECT_EQ(view_of(window).scroll_bar_stale, 0);
+    const auto& view = view_of(window);
+    EXPECT_NE(view.drawn_thumb, view.current_thumb());
     EXPECT_TRUE(GetUpdateRect(window, nullptr, FALSE));
     EXPECT_EQ(position_of(window), bottom_of(window));
+    UpdateWindow(window);
+    EXPECT_EQ(view.drawn_thumb, view.current_thumb());
 
     // WM_SETFONT without a redraw draws the bar itself.
     SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(mono.get()), FALSE);
-    EXPECT_EQ(view_of(window).scroll_bar_stale, 0);
+    EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE));
+    EXPECT_EQ(view.drawn_thumb, view.current_thumb());
 }
 
 // Counts the frame paintings of one window at a time.
@@ -234,6 +239,100 @@ TEST_F(vellix_scroll, the_frame_is_painted_again_only_when_the_thumb_moves)
     append_line(growing, std::wstring_view(L"one more"));
     UpdateWindow(growing);
     EXPECT_EQ(frame.paintings, 1);
+}
+
+TEST_F(vellix_scroll, the_paint_draws_the_frame_when_the_bar_would_look_otherwise_than_drawn)
+{
+    // Each case starts from a drawn window of 100 lines, at the bottom, and
+    // ends with the paint that follows its change.
+    const auto trim_to = [](HWND window, LRESULT kept) {
+        const LRESULT held = SendMessageW(window, VXM_GETPARAGRAPHCOUNT, 0, 0);
+        if (held > kept) SendMessageW(window, VXM_REMOVEPARAGRAPHS, 0, held - kept);
+    };
+    const auto append_lines = [this](HWND window, int count) {
+        for (int i = 0; i < count; ++i) append_line(window, L"new " + std::to_wstring(i));
+    };
+    const vellix::unique_gdi_object<HFONT> tall{
+        CreateFontW(-26, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, L"DejaVu Sans Mono")};
+    const auto set_font = [&](HWND window, HFONT font, BOOL redraw) {
+        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), redraw);
+    };
+    const struct {
+        const char* name;
+        std::function<void(HWND)> change;
+        int frame_paintings;
+    } rows[] = {
+        {"lines appended", [&](HWND w) { append_lines(w, 40); }, 1},
+        {"lines appended then trimmed back", [&](HWND w) { append_lines(w, 40), trim_to(w, 100); }, 0},
+        {"a batch larger than the kept lines, trimmed back", [&](HWND w) { append_lines(w, 150), trim_to(w, 100); }, 0},
+        {"trimmed to fewer lines", [&](HWND w) { trim_to(w, 60); }, 1},
+        {"the bar going", [&](HWND w) { trim_to(w, 2); }, 1},
+        {"a taller font", [&](HWND w) { set_font(w, tall.get(), TRUE); }, 1},
+        {"the same font again", [&](HWND w) { set_font(w, mono.get(), TRUE); }, 0},
+        {"a taller font without a redraw, then a repaint",
+         [&](HWND w) {
+             set_font(w, tall.get(), FALSE);
+             InvalidateRect(w, nullptr, FALSE);
+         },
+         0},
+        {"a page up", [](HWND w) { SendMessageW(w, WM_KEYDOWN, VK_PRIOR, 1); }, 0},
+        {"a page up after lines appended",
+         [&](HWND w) {
+             append_lines(w, 40);
+             SendMessageW(w, WM_KEYDOWN, VK_PRIOR, 1);
+         },
+         1},
+        {"the whole frame invalidated by someone else",
+         [](HWND w) { RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME); }, 1},
+    };
+    for (const auto& r : rows) {
+        const unique_window window = create(200, height_for(5), WS_VSCROLL);
+        append_lines(window, 100);
+        UpdateWindow(window);
+        const frame_paint_counter frame(window);
+        r.change(window);
+        UpdateWindow(window);
+        EXPECT_EQ(frame.paintings, r.frame_paintings) << r.name;
+        EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE)) << r.name;
+        const auto& view = view_of(window);
+        EXPECT_EQ(view.drawn_thumb, view.current_thumb()) << r.name;
+    }
+
+    // A bar coming: three lines in a window of five, then enough for a bar.
+    const unique_window short_text = create(200, height_for(5), WS_VSCROLL);
+    append_lines(short_text, 3);
+    UpdateWindow(short_text);
+    const frame_paint_counter frame(short_text);
+    append_lines(short_text, 10);
+    UpdateWindow(short_text);
+    EXPECT_EQ(frame.paintings, 1);
+    EXPECT_EQ(view_of(short_text).drawn_thumb, view_of(short_text).current_thumb());
+}
+
+TEST_F(vellix_scroll, a_bar_drawn_out_of_sight_of_the_control_is_drawn_again_with_the_next_paint)
+{
+    // The window system may draw the bar in a mouse message over the frame
+    // (a highlight, a pressed arrow): what it shows is then not known.
+    const unique_window window = create(200, height_for(5), WS_VSCROLL);
+    for (int i = 0; i < 100; ++i) append_line(window, L"line " + std::to_wstring(i));
+    UpdateWindow(window);
+    const frame_paint_counter frame(window);
+    for (int i = 0; i < 40; ++i) append_line(window, L"more " + std::to_wstring(i));
+    SendMessageW(window, WM_NCMOUSEMOVE, HTVSCROLL, 0);
+    SendMessageW(window, VXM_REMOVEPARAGRAPHS, 0, 40);
+    UpdateWindow(window);
+    EXPECT_EQ(frame.paintings, 1);
+    EXPECT_EQ(view_of(window).drawn_thumb, view_of(window).current_thumb());
+
+    // Part of the frame painted while the thumb is elsewhere: the same.
+    for (int i = 0; i < 40; ++i) append_line(window, L"again " + std::to_wstring(i));
+    const HRGN corner = CreateRectRgn(0, 0, 1, 1);
+    SendMessageW(window, WM_NCPAINT, reinterpret_cast<WPARAM>(corner), 0);
+    DeleteObject(corner);
+    SendMessageW(window, VXM_REMOVEPARAGRAPHS, 0, 40);
+    UpdateWindow(window);
+    EXPECT_EQ(frame.paintings, 3);
+    EXPECT_EQ(view_of(window).drawn_thumb, view_of(window).current_thumb());
 }
 
 TEST_F(vellix_scroll, lines_that_move_the_thumb_between_two_paints_leave_one_frame_painting)
