@@ -97,8 +97,8 @@ public:
     void lay_out(text_position from);
     // The view stays at the bottom when it was there; otherwise it moves by
     // shift pixels. The bar is set without drawing it: the next paint takes
-    // the frame along when the thumb is not where it was drawn. This adds the pitches of
-    // all lines up again; set_scroll_range takes the total kept in
+    // the frame along when the thumb is not where it was drawn. This adds the
+    // pitches of all lines up again; set_scroll_range takes the total kept in
     // lines_height, which the layout and the removal keep true.
     void update_scroll_range(std::int32_t shift);
     void set_scroll_range(std::int32_t shift);

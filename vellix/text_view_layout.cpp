@@ -236,6 +236,9 @@ void text_view<CharT>::on_size(std::int32_t width, std::int32_t height)
 {
     client_width = width;
     client_height = height;
+    // The bar stands elsewhere now; a move that did not redraw the frame
+    // (SWP_NOREDRAW) would leave it where the thumb alone cannot tell.
+    drawn_thumb = unknown_thumb_place;
     relayout();
     invalidate();
 }

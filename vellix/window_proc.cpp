@@ -60,6 +60,17 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         });
     };
 
+    // A mouse message over the frame goes on to the default procedure, which
+    // may draw the scroll bar out of the control's sight.
+    const auto over_frame = [&](auto&& handler) {
+        return handle([&](view_type& view) {
+            handler(view);
+            const LRESULT result = DefWindowProcA(window, message, wparam, lparam);
+            view.after_frame_mouse_message();
+            return result;
+        });
+    };
+
     switch (message) {
     case WM_NCCREATE: {
         // A handle can be reused; its new window starts from the defaults.
@@ -134,27 +145,13 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     case WM_MOUSELEAVE:
         return answer(0, [](view_type& view) { view.on_mouse_leave(); });
     case WM_NCMOUSEMOVE:
-        return handle([&](view_type& view) {
-            view.on_frame_mouse_move();
-            const LRESULT result = DefWindowProcA(window, message, wparam, lparam);
-            view.after_frame_mouse_message();
-            return result;
-        });
+        return over_frame([](view_type& view) { view.on_frame_mouse_move(); });
     case WM_NCMOUSELEAVE:
-        return handle([&](view_type& view) {
-            view.on_frame_mouse_leave();
-            const LRESULT result = DefWindowProcA(window, message, wparam, lparam);
-            view.after_frame_mouse_message();
-            return result;
-        });
+        return over_frame([](view_type& view) { view.on_frame_mouse_leave(); });
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONUP:
     case WM_NCLBUTTONDBLCLK:
-        return handle([&](view_type& view) {
-            const LRESULT result = DefWindowProcA(window, message, wparam, lparam);
-            view.after_frame_mouse_message();
-            return result;
-        });
+        return over_frame([](view_type&) {});
     case WM_LBUTTONDOWN:
         return answer(0, [&](view_type& view) { view.on_left_button_down(point_of(lparam)); });
     case WM_LBUTTONUP:

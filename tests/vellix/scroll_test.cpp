@@ -29,6 +29,11 @@ protected:
 
     static COLORREF colour_of(int line) { return RGB(40 + 9 * line, 200, 120); }
 
+    void append_lines(HWND window, const wchar_t* prefix, int count)
+    {
+        for (int i = 0; i < count; ++i) append_line(window, prefix + std::to_wstring(i));
+    }
+
     // The line whose background shows in the space of the window's top line,
     // as the window shows it now (no repaint first); -1 for none.
     int top_line_shown(HWND window) const
@@ -249,9 +254,7 @@ TEST_F(vellix_scroll, the_paint_draws_the_frame_when_the_bar_would_look_otherwis
         const LRESULT held = SendMessageW(window, VXM_GETPARAGRAPHCOUNT, 0, 0);
         if (held > kept) SendMessageW(window, VXM_REMOVEPARAGRAPHS, 0, held - kept);
     };
-    const auto append_lines = [this](HWND window, int count) {
-        for (int i = 0; i < count; ++i) append_line(window, L"new " + std::to_wstring(i));
-    };
+    const auto append_lines = [this](HWND window, int count) { this->append_lines(window, L"new ", count); };
     const vellix::unique_gdi_object<HFONT> tall{
         CreateFontW(-26, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, L"DejaVu Sans Mono")};
     const auto set_font = [&](HWND window, HFONT font, BOOL redraw) {
@@ -282,6 +285,14 @@ TEST_F(vellix_scroll, the_paint_draws_the_frame_when_the_bar_would_look_otherwis
              SendMessageW(w, WM_KEYDOWN, VK_PRIOR, 1);
          },
          1},
+        // The window system draws the new frame before the bar has its new page.
+        {"a resize", [&](HWND w) { MoveWindow(w, 0, 0, 220, height_for(6), TRUE); }, 2},
+        {"a resize that redraws nothing, then a repaint",
+         [&](HWND w) {
+             SetWindowPos(w, nullptr, 0, 0, 240, height_for(5), SWP_NOZORDER | SWP_NOMOVE | SWP_NOREDRAW);
+             InvalidateRect(w, nullptr, FALSE);
+         },
+         1},
         {"the whole frame invalidated by someone else",
          [](HWND w) { RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME); }, 1},
     };
@@ -297,16 +308,6 @@ TEST_F(vellix_scroll, the_paint_draws_the_frame_when_the_bar_would_look_otherwis
         const auto& view = view_of(window);
         EXPECT_EQ(view.drawn_thumb, view.current_thumb()) << r.name;
     }
-
-    // A bar coming: three lines in a window of five, then enough for a bar.
-    const unique_window short_text = create(200, height_for(5), WS_VSCROLL);
-    append_lines(short_text, 3);
-    UpdateWindow(short_text);
-    const frame_paint_counter frame(short_text);
-    append_lines(short_text, 10);
-    UpdateWindow(short_text);
-    EXPECT_EQ(frame.paintings, 1);
-    EXPECT_EQ(view_of(short_text).drawn_thumb, view_of(short_text).current_thumb());
 }
 
 TEST_F(vellix_scroll, a_bar_drawn_out_of_sight_of_the_control_is_drawn_again_with_the_next_paint)
@@ -314,10 +315,10 @@ TEST_F(vellix_scroll, a_bar_drawn_out_of_sight_of_the_control_is_drawn_again_wit
     // The window system may draw the bar in a mouse message over the frame
     // (a highlight, a pressed arrow): what it shows is then not known.
     const unique_window window = create(200, height_for(5), WS_VSCROLL);
-    for (int i = 0; i < 100; ++i) append_line(window, L"line " + std::to_wstring(i));
+    append_lines(window, L"line ", 100);
     UpdateWindow(window);
     const frame_paint_counter frame(window);
-    for (int i = 0; i < 40; ++i) append_line(window, L"more " + std::to_wstring(i));
+    append_lines(window, L"more ", 40);
     SendMessageW(window, WM_NCMOUSEMOVE, HTVSCROLL, 0);
     SendMessageW(window, VXM_REMOVEPARAGRAPHS, 0, 40);
     UpdateWindow(window);
@@ -325,7 +326,7 @@ TEST_F(vellix_scroll, a_bar_drawn_out_of_sight_of_the_control_is_drawn_again_wit
     EXPECT_EQ(view_of(window).drawn_thumb, view_of(window).current_thumb());
 
     // Part of the frame painted while the thumb is elsewhere: the same.
-    for (int i = 0; i < 40; ++i) append_line(window, L"again " + std::to_wstring(i));
+    append_lines(window, L"again ", 40);
     const HRGN corner = CreateRectRgn(0, 0, 1, 1);
     SendMessageW(window, WM_NCPAINT, reinterpret_cast<WPARAM>(corner), 0);
     DeleteObject(corner);
@@ -368,6 +369,7 @@ TEST_F(vellix_scroll, a_bar_coming_or_going_is_drawn_with_the_next_paint_not_at_
     EXPECT_EQ(frame.paintings, 1);
     EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE));
     EXPECT_EQ(position_of(window), bottom_of(window));
+    EXPECT_EQ(view_of(window).drawn_thumb, view_of(window).current_thumb());
 
     // Trimmed back under a page, the bar goes the same way.
     SendMessageW(window, VXM_REMOVEPARAGRAPHS, 0, added - 2);
