@@ -231,6 +231,40 @@ void memory_for(HWND parent, HFONT font, LRESULT kept)
     DestroyWindow(view);
 }
 
+// A batch of chat lines as the program flushes it (every line appended, then
+// one trim back to the kept lines) and the paint after it, in a visible
+// window: milliseconds a batch, and of those the paint's.
+struct flush_times {
+    double batch_ms;
+    double paint_ms;
+};
+
+flush_times chat_flush(HWND parent, HFONT font, bool themed, LRESULT kept, int batch_lines, int rounds)
+{
+    const HWND view = create_view(parent, font);
+    if (!themed) unthemed(view);
+    chat_generator chat(20241216);
+    for (LRESULT i = 0; i < kept; ++i) add_line(view, chat.next(), static_cast<std::int32_t>(i), kept);
+    pump();
+    UpdateWindow(view);
+    std::vector<chat_generator::line> lines;
+    for (int i = 0; i < batch_lines; ++i) lines.push_back(chat.next());
+    double painting = 0;
+    const stopwatch watch;
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < batch_lines; ++i) add_line(view, lines[static_cast<std::size_t>(i)], i, kept + batch_lines);
+        const LRESULT count = SendMessageW(view, VXM_GETPARAGRAPHCOUNT, 0, 0);
+        if (count > kept) SendMessageW(view, VXM_REMOVEPARAGRAPHS, 0, count - kept);
+        const stopwatch paint_watch;
+        UpdateWindow(view);
+        painting += paint_watch.seconds();
+    }
+    const double total = watch.seconds();
+    pump();
+    DestroyWindow(view);
+    return {total * 1000.0 / rounds, painting * 1000.0 / rounds};
+}
+
 double repaint_ms(HWND view, int rounds)
 {
     RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
@@ -272,6 +306,11 @@ int main()
             std::printf("  %-8s %-9s %14.0f %14.0f\n", visible ? "visible" : "hidden", themed ? "themed" : "unthemed",
                         straight, pumped);
         }
+    }
+    std::printf("chat flush of 1000 lines, trimmed back to 1000 kept, then painted, visible (ms a flush / its paint):\n");
+    for (const bool themed : {true, false}) {
+        const flush_times times = chat_flush(parent, font, themed, 1000, 1000, 20);
+        std::printf("  %-9s %8.2f %8.2f\n", themed ? "themed" : "unthemed", times.batch_ms, times.paint_ms);
     }
     std::printf("chat protocol, 10000 lines kept, hidden, no pump: %.0f lines/s\n",
                 chat_rate(parent, hidden_parent, font, {false, true, false}, 10000, 1.5));

@@ -32,6 +32,15 @@ undrawn_frame_change::~undrawn_frame_change()
     if (hidden_ && IsWindow(window_)) DefWindowProcW(window_, WM_SETREDRAW, TRUE, 0);
 }
 
+bool paints_whole_frame(HWND window, HRGN region)
+{
+    if (region == reinterpret_cast<HRGN>(1)) return true;
+    RECT box{};
+    RECT frame{};
+    if (!region || GetRgnBox(region, &box) != SIMPLEREGION || !GetWindowRect(window, &frame)) return false;
+    return box.left <= frame.left && box.top <= frame.top && box.right >= frame.right && box.bottom >= frame.bottom;
+}
+
 thumb_place place_thumb(const SCROLLINFO& info, std::int32_t bar_length, std::int32_t arrow)
 {
     const std::int64_t range = std::int64_t{info.nMax} - info.nMin + 1;

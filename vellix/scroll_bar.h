@@ -41,6 +41,13 @@ struct thumb_place {
     friend bool operator==(const thumb_place&, const thumb_place&) = default;
 };
 
+// A place no bar has: what the screen shows of the bar is not known, and the
+// next paint draws it whatever its values.
+inline constexpr thumb_place unknown_thumb_place{true, -1, -1};
+
+// Whether a WM_NCPAINT of this region (its wParam) draws the whole frame.
+bool paints_whole_frame(HWND window, HRGN region);
+
 // bar_length: the bar's whole length in pixels; arrow: the length of each of
 // its two arrow buttons.
 thumb_place place_thumb(const SCROLLINFO& info, std::int32_t bar_length, std::int32_t arrow);

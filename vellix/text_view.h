@@ -20,6 +20,7 @@
 #include "vellix/marker_queue.h"
 #include "vellix/paragraph_removal.h"
 #include "vellix/record_origin.h"
+#include "vellix/scroll_bar.h"
 #include "vellix/style_record.h"
 #include "vellix/text_api.h"
 #include "vellix/vellix.h"
@@ -95,14 +96,21 @@ public:
     // The lines alone (and the paragraph count), without the scroll range.
     void lay_out(text_position from);
     // The view stays at the bottom when it was there; otherwise it moves by
-    // shift pixels. The bar is set without drawing it: the next invalidate()
-    // takes the frame along when the thumb moved. This adds the pitches of
-    // all lines up again; set_scroll_range takes the total kept in
+    // shift pixels. The bar is set without drawing it: the next paint takes
+    // the frame along when the thumb is not where it was drawn. This adds the
+    // pitches of all lines up again; set_scroll_range takes the total kept in
     // lines_height, which the layout and the removal keep true.
     void update_scroll_range(std::int32_t shift);
     void set_scroll_range(std::int32_t shift);
     // Draws a bar that update_scroll_range left stale, where no repaint follows.
     void refresh_scroll_bar();
+    // The thumb the bar's values give now, in the window's present height.
+    thumb_place current_thumb() const;
+    // WM_NCPAINT, after the default procedure drew the frame in region.
+    void on_frame_painted(HRGN region);
+    // After the default procedure handled a mouse message over the frame, in
+    // which the window system may have drawn the bar with its values.
+    void after_frame_mouse_message();
     std::uint32_t wrap_width() const;
     std::uint32_t effects_height() const;
     // The client height less the margins; 0 for a window smaller than them.
@@ -186,8 +194,8 @@ public:
     // The position with the given index, or end() when the text is shorter.
     text_position position_at(std::uint32_t index) { return text.at(index); }
     LONG window_style() const { return GetWindowLongA(hwnd, GWL_STYLE); }
-    // The whole client area for the next paint, and the frame when the scroll
-    // bar changed visibly.
+    // The whole client area for the next paint, which takes the frame along
+    // when the thumb is not where it was last drawn.
     void invalidate();
     // The same for appends and trims, once per paint cycle however many come
     // before the paint. A window validated without a paint in between (by
@@ -228,7 +236,8 @@ public:
     std::uint8_t press_cleared_selection = 0;
     marker_queue<vx_marker> markers;
     std::uint32_t paragraphs_held = 0; // the lines that end a paragraph
-    std::uint8_t scroll_bar_stale = 0; // 1: the bar moved visibly and was not drawn
+    // The thumb as the screen shows it, known from every drawing of the bar.
+    thumb_place drawn_thumb = unknown_thumb_place;
     std::uint8_t repaint_pending = 0; // 1: invalidated since the last WM_PAINT
     std::uint8_t frame_pending = 0; // 1: the frame invalidated since the last WM_PAINT
     std::uint8_t focused = 0; // between WM_SETFOCUS and WM_KILLFOCUS

@@ -95,7 +95,6 @@ void text_view<CharT>::set_scroll_range(std::int32_t shift)
     // With fewer than two lines the bar keeps what it has.
     if (lines.size() < 2) return;
     SCROLLINFO info = read_vertical_scroll_bar(hwnd);
-    const SCROLLINFO before = info;
     // The bottom is the last position the bar allows: max - page + 1, or max
     // itself while the page is 0 (a window smaller than its margins, which
     // must still follow the text when it grows again). A bar never set has
@@ -113,7 +112,8 @@ void text_view<CharT>::set_scroll_range(std::int32_t shift)
                           : clamp_to_int32(std::int64_t{info.nPos} + shift);
     // Drawing the bar costs milliseconds under some themes: it is set without
     // drawing, and the repaint that follows every caller takes the frame
-    // along only when the thumb moved or changed its length.
+    // along only when the thumb then stands elsewhere than where it was drawn.
+    // Lines appended and then trimmed in one batch often bring it back there.
     const bool bar_comes_or_goes = ((GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_VSCROLL) != 0) != bar_shown(info);
     {
         // A bar coming or going changes the frame, which the window system
@@ -122,51 +122,65 @@ void text_view<CharT>::set_scroll_range(std::int32_t shift)
         if (bar_comes_or_goes) undrawn.emplace(hwnd);
         SetScrollInfo(hwnd, SB_VERT, &info, FALSE);
     }
-    const std::int32_t arrow = GetSystemMetrics(SM_CYVSCROLL);
-    if (place_thumb(before, client_height, arrow) != place_thumb(info, client_height, arrow)) scroll_bar_stale = 1;
     if (bar_comes_or_goes) {
         // Whatever was due before is drawn again, the new frame with it.
-        frame_pending = 0;
-        scroll_bar_stale = 1;
-        invalidate();
+        repaint_pending = 1;
+        frame_pending = 1;
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
     }
 }
 
 template <typename CharT>
 void text_view<CharT>::refresh_scroll_bar()
 {
-    if (!scroll_bar_stale) return;
-    scroll_bar_stale = 0;
+    // A frame already due draws the bar with it.
+    if (frame_pending) return;
+    const thumb_place now = current_thumb();
+    if (now == drawn_thumb) return;
     SCROLLINFO info = read_vertical_scroll_bar(hwnd);
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
+    drawn_thumb = now;
+}
+
+template <typename CharT>
+thumb_place text_view<CharT>::current_thumb() const
+{
+    return place_thumb(read_vertical_scroll_bar(hwnd), client_height, GetSystemMetrics(SM_CYVSCROLL));
+}
+
+template <typename CharT>
+void text_view<CharT>::on_frame_painted(HRGN region)
+{
+    const thumb_place now = current_thumb();
+    if (paints_whole_frame(hwnd, region))
+        drawn_thumb = now;
+    else if (now != drawn_thumb)
+        // Part of the bar may show the new thumb and part the old one.
+        drawn_thumb = unknown_thumb_place;
+}
+
+template <typename CharT>
+void text_view<CharT>::after_frame_mouse_message()
+{
+    // Only a bar that already shows its values stays known: a highlight, a
+    // pressed arrow or a drag may have drawn it with other ones meanwhile.
+    if (still_current() && current_thumb() != drawn_thumb) drawn_thumb = unknown_thumb_place;
 }
 
 template <typename CharT>
 void text_view<CharT>::invalidate()
 {
     repaint_pending = 1;
-    // A frame already due is drawn with the bar as it stands then.
-    const bool frame_due = scroll_bar_stale && !frame_pending;
-    scroll_bar_stale = 0;
-    if (!frame_due) {
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return;
-    }
-    frame_pending = 1;
-    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+    InvalidateRect(hwnd, nullptr, TRUE);
 }
 
 template <typename CharT>
 void text_view<CharT>::invalidate_again()
 {
-    // The whole client area is already due, and the frame too when the bar
-    // moved: the paint draws whatever changed since. A window that grows by
-    // a line at a time moves its thumb on nearly every line.
-    if (repaint_pending && (!scroll_bar_stale || frame_pending)) {
-        scroll_bar_stale = 0;
-        return;
-    }
+    // The whole client area is already due: the paint draws whatever changed
+    // since, the frame with it when the thumb is then not where it was drawn.
+    if (repaint_pending) return;
     invalidate();
 }
 
@@ -222,6 +236,9 @@ void text_view<CharT>::on_size(std::int32_t width, std::int32_t height)
 {
     client_width = width;
     client_height = height;
+    // The bar stands elsewhere now; a move that did not redraw the frame
+    // (SWP_NOREDRAW) would leave it where the thumb alone cannot tell.
+    drawn_thumb = unknown_thumb_place;
     relayout();
     invalidate();
 }
@@ -234,6 +251,12 @@ template void text_view<char>::lay_out(text_position);
 template void text_view<wchar_t>::lay_out(text_position);
 template void text_view<char>::refresh_scroll_bar();
 template void text_view<wchar_t>::refresh_scroll_bar();
+template thumb_place text_view<char>::current_thumb() const;
+template thumb_place text_view<wchar_t>::current_thumb() const;
+template void text_view<char>::on_frame_painted(HRGN);
+template void text_view<wchar_t>::on_frame_painted(HRGN);
+template void text_view<char>::after_frame_mouse_message();
+template void text_view<wchar_t>::after_frame_mouse_message();
 template void text_view<char>::invalidate_again();
 template void text_view<wchar_t>::invalidate_again();
 template void text_view<char>::invalidate();

@@ -138,6 +138,10 @@ void text_view<CharT>::paint()
     offscreen_buffer& buffer = shared_offscreen_buffer();
     buffer.ensure_size(hwnd, band_size(client_width, client_height));
     PAINTSTRUCT ps{};
+    // The frame is drawn only when the bar would not look as it does now;
+    // BeginPaint sends the WM_NCPAINT.
+    if (!frame_pending && current_thumb() != drawn_thumb)
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
     // BeginPaint validates all that is due; whatever changes from here on
     // invalidates again.
     repaint_pending = 0;

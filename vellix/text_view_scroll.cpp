@@ -11,8 +11,12 @@ namespace vellix {
 template <typename CharT>
 bool text_view<CharT>::scroll_to(std::int64_t position)
 {
-    // The scroll bar keeps the position within its range and page.
+    // The scroll bar keeps the position within its range and page. Drawn at
+    // once, it shows its values after this, unless it was stale before: then
+    // the paint decides, as the call may draw only what it changed.
+    const bool bar_was_drawn = current_thumb() == drawn_thumb;
     SetScrollPos(hwnd, SB_VERT, clamp_to_int32(position), TRUE);
+    if (bar_was_drawn) drawn_thumb = current_thumb();
     invalidate();
     UpdateWindow(hwnd);
     return still_current();

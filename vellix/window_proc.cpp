@@ -60,6 +60,17 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         });
     };
 
+    // A mouse message over the frame goes on to the default procedure, which
+    // may draw the scroll bar out of the control's sight.
+    const auto over_frame = [&](auto&& handler) {
+        return handle([&](view_type& view) {
+            handler(view);
+            const LRESULT result = DefWindowProcA(window, message, wparam, lparam);
+            view.after_frame_mouse_message();
+            return result;
+        });
+    };
+
     switch (message) {
     case WM_NCCREATE: {
         // A handle can be reused; its new window starts from the defaults.
@@ -105,11 +116,14 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         return DefWindowProcA(window, message, wparam, lparam);
     case WM_GETFONT:
         return handle([](view_type& view) { return reinterpret_cast<LRESULT>(view.get_font()); });
-    case WM_NCPAINT:
-        if (!(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_CLIENTEDGE))
-            return DefWindowProcA(window, message, wparam, lparam);
-        DefWindowProcA(window, message, wparam, lparam);
-        return answer(0, [&](view_type&) { paint_themed_frame(window); });
+    case WM_NCPAINT: {
+        const LRESULT drawn = DefWindowProcA(window, message, wparam, lparam);
+        const bool edged = (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) != 0;
+        return answer(edged ? 0 : drawn, [&](view_type& view) {
+            if (edged) paint_themed_frame(window);
+            view.on_frame_painted(reinterpret_cast<HRGN>(wparam));
+        });
+    }
     case EM_GETSEL:
         return handle([&](view_type& view) {
             return view.get_selection(reinterpret_cast<DWORD*>(wparam), reinterpret_cast<DWORD*>(lparam));
@@ -131,17 +145,13 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     case WM_MOUSELEAVE:
         return answer(0, [](view_type& view) { view.on_mouse_leave(); });
     case WM_NCMOUSEMOVE:
-        handle([](view_type& view) {
-            view.on_frame_mouse_move();
-            return LRESULT{0};
-        });
-        return DefWindowProcA(window, message, wparam, lparam);
+        return over_frame([](view_type& view) { view.on_frame_mouse_move(); });
     case WM_NCMOUSELEAVE:
-        handle([](view_type& view) {
-            view.on_frame_mouse_leave();
-            return LRESULT{0};
-        });
-        return DefWindowProcA(window, message, wparam, lparam);
+        return over_frame([](view_type& view) { view.on_frame_mouse_leave(); });
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONUP:
+    case WM_NCLBUTTONDBLCLK:
+        return over_frame([](view_type&) {});
     case WM_LBUTTONDOWN:
         return answer(0, [&](view_type& view) { view.on_left_button_down(point_of(lparam)); });
     case WM_LBUTTONUP:

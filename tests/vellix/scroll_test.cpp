@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace vellix_test {
@@ -27,6 +28,11 @@ protected:
     }
 
     static COLORREF colour_of(int line) { return RGB(40 + 9 * line, 200, 120); }
+
+    void append_lines(HWND window, const wchar_t* prefix, int count)
+    {
+        for (int i = 0; i < count; ++i) append_line(window, prefix + std::to_wstring(i));
+    }
 
     // The line whose background shows in the space of the window's top line,
     // as the window shows it now (no repaint first); -1 for none.
@@ -165,13 +171,17 @@ TEST_F(vellix_scroll, the_scroll_bar_is_drawn_by_the_repaint_after_an_append)
     UpdateWindow(window);
     EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE));
     append_line(window, std::wstring_view(L"one more"));
-    EXPECT_EQ(view_of(window).scroll_bar_stale, 0);
+    const auto& view = view_of(window);
+    EXPECT_NE(view.drawn_thumb, view.current_thumb());
     EXPECT_TRUE(GetUpdateRect(window, nullptr, FALSE));
     EXPECT_EQ(position_of(window), bottom_of(window));
+    UpdateWindow(window);
+    EXPECT_EQ(view.drawn_thumb, view.current_thumb());
 
     // WM_SETFONT without a redraw draws the bar itself.
     SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(mono.get()), FALSE);
-    EXPECT_EQ(view_of(window).scroll_bar_stale, 0);
+    EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE));
+    EXPECT_EQ(view.drawn_thumb, view.current_thumb());
 }
 
 // Counts the frame paintings of one window at a time.
@@ -236,6 +246,96 @@ TEST_F(vellix_scroll, the_frame_is_painted_again_only_when_the_thumb_moves)
     EXPECT_EQ(frame.paintings, 1);
 }
 
+TEST_F(vellix_scroll, the_paint_draws_the_frame_when_the_bar_would_look_otherwise_than_drawn)
+{
+    // Each case starts from a drawn window of 100 lines, at the bottom, and
+    // ends with the paint that follows its change.
+    const auto trim_to = [](HWND window, LRESULT kept) {
+        const LRESULT held = SendMessageW(window, VXM_GETPARAGRAPHCOUNT, 0, 0);
+        if (held > kept) SendMessageW(window, VXM_REMOVEPARAGRAPHS, 0, held - kept);
+    };
+    const auto append_lines = [this](HWND window, int count) { this->append_lines(window, L"new ", count); };
+    const vellix::unique_gdi_object<HFONT> tall{
+        CreateFontW(-26, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, L"DejaVu Sans Mono")};
+    const auto set_font = [&](HWND window, HFONT font, BOOL redraw) {
+        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), redraw);
+    };
+    const struct {
+        const char* name;
+        std::function<void(HWND)> change;
+        int frame_paintings;
+    } rows[] = {
+        {"lines appended", [&](HWND w) { append_lines(w, 40); }, 1},
+        {"lines appended then trimmed back", [&](HWND w) { append_lines(w, 40), trim_to(w, 100); }, 0},
+        {"a batch larger than the kept lines, trimmed back", [&](HWND w) { append_lines(w, 150), trim_to(w, 100); }, 0},
+        {"trimmed to fewer lines", [&](HWND w) { trim_to(w, 60); }, 1},
+        {"the bar going", [&](HWND w) { trim_to(w, 2); }, 1},
+        {"a taller font", [&](HWND w) { set_font(w, tall.get(), TRUE); }, 1},
+        {"the same font again", [&](HWND w) { set_font(w, mono.get(), TRUE); }, 0},
+        {"a taller font without a redraw, then a repaint",
+         [&](HWND w) {
+             set_font(w, tall.get(), FALSE);
+             InvalidateRect(w, nullptr, FALSE);
+         },
+         0},
+        {"a page up", [](HWND w) { SendMessageW(w, WM_KEYDOWN, VK_PRIOR, 1); }, 0},
+        {"a page up after lines appended",
+         [&](HWND w) {
+             append_lines(w, 40);
+             SendMessageW(w, WM_KEYDOWN, VK_PRIOR, 1);
+         },
+         1},
+        // The window system draws the new frame before the bar has its new page.
+        {"a resize", [&](HWND w) { MoveWindow(w, 0, 0, 220, height_for(6), TRUE); }, 2},
+        {"a resize that redraws nothing, then a repaint",
+         [&](HWND w) {
+             SetWindowPos(w, nullptr, 0, 0, 240, height_for(5), SWP_NOZORDER | SWP_NOMOVE | SWP_NOREDRAW);
+             InvalidateRect(w, nullptr, FALSE);
+         },
+         1},
+        {"the whole frame invalidated by someone else",
+         [](HWND w) { RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME); }, 1},
+    };
+    for (const auto& r : rows) {
+        const unique_window window = create(200, height_for(5), WS_VSCROLL);
+        append_lines(window, 100);
+        UpdateWindow(window);
+        const frame_paint_counter frame(window);
+        r.change(window);
+        UpdateWindow(window);
+        EXPECT_EQ(frame.paintings, r.frame_paintings) << r.name;
+        EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE)) << r.name;
+        const auto& view = view_of(window);
+        EXPECT_EQ(view.drawn_thumb, view.current_thumb()) << r.name;
+    }
+}
+
+TEST_F(vellix_scroll, a_bar_drawn_out_of_sight_of_the_control_is_drawn_again_with_the_next_paint)
+{
+    // The window system may draw the bar in a mouse message over the frame
+    // (a highlight, a pressed arrow): what it shows is then not known.
+    const unique_window window = create(200, height_for(5), WS_VSCROLL);
+    append_lines(window, L"line ", 100);
+    UpdateWindow(window);
+    const frame_paint_counter frame(window);
+    append_lines(window, L"more ", 40);
+    SendMessageW(window, WM_NCMOUSEMOVE, HTVSCROLL, 0);
+    SendMessageW(window, VXM_REMOVEPARAGRAPHS, 0, 40);
+    UpdateWindow(window);
+    EXPECT_EQ(frame.paintings, 1);
+    EXPECT_EQ(view_of(window).drawn_thumb, view_of(window).current_thumb());
+
+    // Part of the frame painted while the thumb is elsewhere: the same.
+    append_lines(window, L"again ", 40);
+    const HRGN corner = CreateRectRgn(0, 0, 1, 1);
+    SendMessageW(window, WM_NCPAINT, reinterpret_cast<WPARAM>(corner), 0);
+    DeleteObject(corner);
+    SendMessageW(window, VXM_REMOVEPARAGRAPHS, 0, 40);
+    UpdateWindow(window);
+    EXPECT_EQ(frame.paintings, 3);
+    EXPECT_EQ(view_of(window).drawn_thumb, view_of(window).current_thumb());
+}
+
 TEST_F(vellix_scroll, lines_that_move_the_thumb_between_two_paints_leave_one_frame_painting)
 {
     const unique_window window = create(200, height_for(5), WS_VSCROLL);
@@ -269,6 +369,7 @@ TEST_F(vellix_scroll, a_bar_coming_or_going_is_drawn_with_the_next_paint_not_at_
     EXPECT_EQ(frame.paintings, 1);
     EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE));
     EXPECT_EQ(position_of(window), bottom_of(window));
+    EXPECT_EQ(view_of(window).drawn_thumb, view_of(window).current_thumb());
 
     // Trimmed back under a page, the bar goes the same way.
     SendMessageW(window, VXM_REMOVEPARAGRAPHS, 0, added - 2);
