@@ -92,8 +92,9 @@ void CWinThread::wait_for_message()
     while (MsgWaitForMultipleObjectsEx(1, &handle, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0) {
         OnWaitHandleSignalled();
         // The handle wins over the queue in the wait: one signalled again and
-        // again must not keep input and paint waiting.
-        if (HIWORD(GetQueueStatus(QS_ALLINPUT)) != 0) return;
+        // again must not keep messages waiting. A paint alone waits until the
+        // handle rests, as it would for any other message; timers still come.
+        if (HIWORD(GetQueueStatus(QS_ALLINPUT & ~QS_PAINT)) != 0) return;
     }
 }
 

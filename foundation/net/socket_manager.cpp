@@ -212,6 +212,10 @@ bool socket_manager::run_cycles(unsigned budget_ms)
             return true;
         }
 
+        // This select sees whatever came before it, and under Wine the reads of
+        // the last cycle leave the event signalled: from here on it tells of
+        // news only, so the waiting loop runs no pass that finds nothing.
+        ResetEvent(readiness_.get());
         fd_set read_set, write_set, error_set;
         FD_ZERO(&read_set);
         FD_ZERO(&write_set);

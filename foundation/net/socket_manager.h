@@ -68,9 +68,10 @@ public:
     // for each piece of at most connection::area_size bytes, in order, and stops
     // when an observer closes or removes c. False when c was removed (and deleted).
     bool hand_on_received(connection& c, const char* data, std::size_t size);
-    // Signalled when a socket it owns has data, a connection to accept or a close. Auto-reset: the wait that wakes
-    // for it resets it, before the poll that reads. A poll run for another reason
-    // may leave it set, which costs the waiting loop one poll that finds nothing.
+    // Signalled when a socket it owns has data, a connection to accept or a
+    // close that no poll has seen yet. Auto-reset: the wait that wakes for it
+    // resets it before the poll that reads, and each poll cycle resets it
+    // before its select.
     HANDLE readiness_event() const { return readiness_.get(); }
     // Receive calls and poll cycles so far, for measurements.
     std::uint64_t read_count() const { return read_count_; }

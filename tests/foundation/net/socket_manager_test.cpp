@@ -258,7 +258,7 @@ int polls_while_signalled(socket_manager& manager)
     return polls;
 }
 
-TEST_F(SocketManagerTest, TheReadinessEventWakesForArrivingBytesAndSettlesAfterThePollThatReads)
+TEST_F(SocketManagerTest, TheReadinessEventWakesForArrivingBytesAndThePollThatReadsThemSettlesIt)
 {
     echo_server server;
     connection* c = manager.connect_address(INADDR_LOOPBACK, server.port());
@@ -274,9 +274,7 @@ TEST_F(SocketManagerTest, TheReadinessEventWakesForArrivingBytesAndSettlesAfterT
     ASSERT_EQ(WaitForSingleObject(ready, 5000), WAIT_OBJECT_0) << "the echo arrived";
     EXPECT_TRUE(manager.poll(10));
     EXPECT_EQ(log.received_from(c), "one\r\ntwo\r\n");
-    // Wine signals once more for the read itself; the poll that finds nothing settles it.
-    EXPECT_LE(polls_while_signalled(manager), 1);
-    EXPECT_EQ(WaitForSingleObject(ready, 100), WAIT_TIMEOUT);
+    EXPECT_EQ(WaitForSingleObject(ready, 100), WAIT_TIMEOUT) << "the poll that read left no signal behind";
 }
 
 TEST_F(SocketManagerTest, APassThatEndsOnItsBudgetSaysSoAndOneThatRunsDryDoesNot)
