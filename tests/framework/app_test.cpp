@@ -99,6 +99,7 @@ public:
     int passes = 0;
     std::function<void()> on_pass;
     std::vector<UINT> pumped;
+    std::vector<int> passes_when_pumped;
 
     BOOL InitInstance() override { return TRUE; }
     HANDLE GetWaitHandle() override { return event; }
@@ -110,7 +111,10 @@ public:
     BOOL PumpMessage() override
     {
         const BOOL more = CWinApp::PumpMessage();
-        if (more) pumped.push_back(m_msgCur.message);
+        if (more) {
+            pumped.push_back(m_msgCur.message);
+            passes_when_pumped.push_back(passes);
+        }
         return more;
     }
 };
@@ -148,6 +152,29 @@ TEST(MessageLoop, AWaitHandleThatStaysSignalledKeepsNoMessageWaiting)
     };
     EXPECT_EQ(fw::run_app(GetModuleHandleW(nullptr), nullptr, L"", SW_HIDE), 8);
     EXPECT_LE(app.passes, 3);
+}
+
+TEST(MessageLoop, APaintWaitsUntilTheWaitHandleRests)
+{
+    waiting_app app(TRUE);
+    const HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr, nullptr,
+                                        GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    InvalidateRect(window, nullptr, TRUE);
+    SetEvent(app.event);
+    app.on_pass = [&app] {
+        if (app.passes == 5) ResetEvent(app.event);
+    };
+    SetTimer(nullptr, 0, 500, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        PostQuitMessage(9);
+    });
+    EXPECT_EQ(fw::run_app(GetModuleHandleW(nullptr), nullptr, L"", SW_HIDE), 9);
+    DestroyWindow(window);
+
+    const auto paint = std::find(app.pumped.begin(), app.pumped.end(), UINT{WM_PAINT});
+    ASSERT_NE(paint, app.pumped.end());
+    EXPECT_EQ(app.passes_when_pumped[paint - app.pumped.begin()], 5);
 }
 
 class quit_swallowing_app : public CWinApp {
