@@ -72,6 +72,10 @@ public:
     BOOL PumpMessage() override;
     BOOL OnIdle(LONG count) override;
     BOOL IsIdleMessage(MSG* message) override;
+    // The sockets' readiness: the loop runs a network pass as soon as they
+    // have something, not at the network timer's next tick.
+    HANDLE GetWaitHandle() override;
+    void OnWaitHandleSignalled() override;
     // The network pass of the idle loop: the sockets, the timers, the chat
     // windows' batch, queued warnings and the logs. One that ends on its budget
     // with the network still busy posts the main frame a message that runs the

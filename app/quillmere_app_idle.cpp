@@ -53,6 +53,10 @@ BOOL CQuillmereApp::IsIdleMessage(MSG* message)
     return CWinApp::IsIdleMessage(message);
 }
 
+HANDLE CQuillmereApp::GetWaitHandle() { return core_.sockets().readiness_event(); }
+
+void CQuillmereApp::OnWaitHandleSignalled() { serve_network(); }
+
 void CQuillmereApp::serve_network()
 {
     output_batch.begin_pass();

@@ -73,6 +73,7 @@ int CWinThread::Run()
         while (idle && (std::exchange(found_empty, false) || queue_empty(count))) {
             if (!OnIdle(count++)) idle = false;
         }
+        wait_for_message();
         do {
             if (!PumpMessage()) return ExitInstance();
             if (IsIdleMessage(&m_msgCur)) {
@@ -81,6 +82,19 @@ int CWinThread::Run()
             }
         } while (PeekMessageW(&m_msgCur, nullptr, 0, 0, PM_NOREMOVE));
         found_empty = true;
+    }
+}
+
+void CWinThread::wait_for_message()
+{
+    const HANDLE handle = GetWaitHandle();
+    if (!handle) return;
+    while (MsgWaitForMultipleObjectsEx(1, &handle, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0) {
+        OnWaitHandleSignalled();
+        // The handle wins over the queue in the wait: one signalled again and
+        // again must not keep messages waiting. A paint alone waits until the
+        // handle rests, as it would for any other message; timers still come.
+        if (HIWORD(GetQueueStatus(QS_ALLINPUT & ~QS_PAINT)) != 0) return;
     }
 }
 

@@ -4,8 +4,10 @@
 // Run fetches messages with PumpMessage and, whenever the queue is empty, calls
 // OnIdle with the counts 0, 1, 2 ... until it returns FALSE; a message that
 // IsIdleMessage calls real (not a repeated mouse move, WM_PAINT or the caret's
-// system timer) starts the counting again at 0. Run ends with ExitInstance()
-// when PumpMessage returns FALSE (WM_QUIT).
+// system timer) starts the counting again at 0. With nothing left to do, Run
+// waits for a message or for the thread's wait handle, calling
+// OnWaitHandleSignalled each time the handle wakes it. Run ends with
+// ExitInstance() when PumpMessage returns FALSE (WM_QUIT).
 
 #include "framework/cmd_target.h"
 
@@ -41,10 +43,17 @@ public:
     // frame; the result says whether more idle calls are wanted.
     virtual BOOL OnIdle(LONG count);
     virtual BOOL IsIdleMessage(MSG* message);
+    // A handle Run waits on besides the queue (null: none), and the work it
+    // wakes for. Modal loops wait for messages only.
+    virtual HANDLE GetWaitHandle() { return nullptr; }
+    virtual void OnWaitHandleSignalled() {}
 
     virtual CWnd* GetMainWnd();
 
 private:
+    // Returns when a message waits; serves the wait handle until then.
+    void wait_for_message();
+
     CWinThread* outer_thread_ = nullptr;
     POINT last_mouse_point_{-1, -1};
     UINT last_mouse_message_ = 0;

@@ -34,6 +34,23 @@ private:
     SOCKET socket_ = INVALID_SOCKET;
 };
 
+// An auto-reset event that sockets signal (WSAEventSelect), closed by its owner.
+class socket_wake_event {
+public:
+    socket_wake_event() : event_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+    socket_wake_event(const socket_wake_event&) = delete;
+    socket_wake_event& operator=(const socket_wake_event&) = delete;
+    ~socket_wake_event()
+    {
+        if (event_) CloseHandle(event_);
+    }
+
+    HANDLE get() const { return event_; }
+
+private:
+    HANDLE event_;
+};
+
 // The process's use of the socket layer: started by the constructor, shut down by
 // the destructor when the start worked.
 class winsock_session {

@@ -19,6 +19,10 @@ private:
 };
 
 constexpr int highest_port = 65535;
+// No FD_WRITE or FD_CONNECT: Wine signals those again after every poll of a
+// connected socket, which would keep a waiting loop spinning. Connects and
+// sends that had to wait go on at the polls the timer and the idle loop run.
+constexpr long readiness_events = FD_READ | FD_ACCEPT | FD_CLOSE;
 
 }  // namespace
 
@@ -121,6 +125,8 @@ listener* socket_manager::listen_port(int port)
 connection* socket_manager::add(std::unique_ptr<connection> c, bool is_listener)
 {
     connection* raw = c.get();
+    // A socket the event cannot watch is still served by every poll.
+    if (raw->has_socket()) WSAEventSelect(raw->handle(), readiness_.get(), readiness_events);
     connections_.push_back(std::move(c));
     notify_observers(added_event, observer_word(raw), is_listener ? 1 : 0);
     if (owns(raw) && raw->is_connected()) notify_observers(connected_event, observer_word(raw));
@@ -206,6 +212,10 @@ bool socket_manager::run_cycles(unsigned budget_ms)
             return true;
         }
 
+        // This select sees whatever came before it, and under Wine the reads of
+        // the last cycle leave the event signalled: from here on it tells of
+        // news only, so the waiting loop runs no pass that finds nothing.
+        ResetEvent(readiness_.get());
         fd_set read_set, write_set, error_set;
         FD_ZERO(&read_set);
         FD_ZERO(&write_set);

@@ -1,7 +1,8 @@
 #pragma once
 // Owner of every connection and listener of the process. The idle loop polls it;
 // it selects all sockets with a zero time-out and reports what happened to its
-// observers, so no socket call ever blocks the GUI thread.
+// observers, so no socket call ever blocks the GUI thread. Between polls its
+// readiness event tells a waiting loop that a socket has something for it.
 
 #include "foundation/net/connection.h"
 #include "foundation/net/host_lookup.h"
@@ -67,6 +68,11 @@ public:
     // for each piece of at most connection::area_size bytes, in order, and stops
     // when an observer closes or removes c. False when c was removed (and deleted).
     bool hand_on_received(connection& c, const char* data, std::size_t size);
+    // Signalled when a socket it owns has data, a connection to accept or a
+    // close that no poll has seen yet. Auto-reset: the wait that wakes for it
+    // resets it before the poll that reads, and each poll cycle resets it
+    // before its select.
+    HANDLE readiness_event() const { return readiness_.get(); }
     // Receive calls and poll cycles so far, for measurements.
     std::uint64_t read_count() const { return read_count_; }
     std::uint64_t cycle_count() const { return cycle_count_; }
@@ -85,6 +91,7 @@ private:
     bool owns(const connection* c) const;
 
     winsock_session winsock_;  // first in, last out: every socket closes before the layer shuts down
+    socket_wake_event readiness_;
     int last_error_code_ = 0;
     std::string last_error_text_;
     bool polling_ = false;

@@ -6,18 +6,24 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/app_test_support.h"
 #include "app/main_frame.h"
+#include "foundation/net/socket_manager.h"
 #include "foundation/text_conversion.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
 #include "model/ignore_list.h"
 #include "res/app_ids.h"
+#include "support/loopback.h"
 #include "support/scripted_peer.h"
 
 namespace {
@@ -211,6 +217,81 @@ TEST_F(Idle, APassThatEndsOnItsBudgetIsFollowedByOneMoreAtOnceUntilTheNetworkRun
     EXPECT_TRUE(run_posted_pass(frame)) << "one next pass waits at a time, however many passes were busy";
     EXPECT_EQ(passes, 5);
     EXPECT_FALSE(run_posted_pass(frame)) << "the network ran dry";
+}
+
+// When each read of a connection reached the observers, and how many poll
+// cycles the manager had run by then; the second read ends the message loop.
+class arrival_log final : public socket_observer {
+public:
+    struct arrival {
+        std::chrono::steady_clock::time_point at;
+        std::uint64_t cycles;
+    };
+
+    arrival_log(socket_manager& sockets, const connection* watched) : sockets_(sockets), watched_(watched)
+    {
+        sockets_.add_observer(this);
+    }
+    ~arrival_log() { sockets_.remove_observer(this); }
+
+    std::vector<arrival> arrivals;
+
+private:
+    void added(connection*, bool) override {}
+    void closed(connection*) override {}
+    void connected(connection*) override {}
+    void received(connection* c, buffer*) override
+    {
+        if (c != watched_) return;
+        arrivals.push_back({std::chrono::steady_clock::now(), sockets_.cycle_count()});
+        if (arrivals.size() == 2) PostQuitMessage(0);
+    }
+
+    socket_manager& sockets_;
+    const connection* watched_;
+};
+
+TEST_F(Idle, BytesThatArriveWhileTheLoopWaitsAreReadAtOnceWithNoTimerToWakeIt)
+{
+    const auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->network_timer(), 0u) << "no session, so no network timer ticks";
+    std::uint16_t port = 0;
+    const socket_handle listening = test_support::listen_loopback(port);
+    ASSERT_TRUE(listening.valid());
+    socket_manager& sockets = app.core().sockets();
+    const connection* c = sockets.connect_address(INADDR_LOOPBACK, port);
+    ASSERT_NE(c, nullptr);
+    const socket_handle accepted = test_support::accept_within(listening.get(), test_support::patience);
+    ASSERT_TRUE(accepted.valid());
+    arrival_log log(sockets, c);
+
+    const DWORD loop_thread = GetCurrentThreadId();
+    std::atomic<bool> loop_ended{false};
+    std::array<std::chrono::steady_clock::time_point, 2> sent{};
+    std::thread peer([&] {
+        Sleep(200);
+        sent[0] = std::chrono::steady_clock::now();
+        test_support::send_all(accepted.get(), "first\r\n");
+        Sleep(100);
+        SetEvent(sockets.readiness_event());  // with nothing to read
+        Sleep(100);
+        sent[1] = std::chrono::steady_clock::now();
+        test_support::send_all(accepted.get(), "second\r\n");
+        // A loop that waited for messages alone would wait for ever.
+        for (int waited = 0; waited < 5000 && !loop_ended; waited += 10) Sleep(10);
+        if (!loop_ended) PostThreadMessageW(loop_thread, WM_QUIT, 0, 0);
+    });
+    app.Run();
+    loop_ended = true;
+    peer.join();
+
+    ASSERT_EQ(log.arrivals.size(), 2u);
+    // At once: the faster of the two within a tick of the network timer, which is not even running.
+    EXPECT_LT(std::min(log.arrivals[0].at - sent[0], log.arrivals[1].at - sent[1]), std::chrono::milliseconds(10));
+    // The first read's pass runs one cycle more to find nothing; the empty
+    // signal costs one pass; the second read comes in the first cycle of its pass.
+    EXPECT_LE(log.arrivals[1].cycles - log.arrivals[0].cycles, 6u) << "an empty signal does not make the loop spin";
 }
 
 bool sent_quit(const scripted_peer& peer)

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -84,6 +87,94 @@ TEST(MessageLoop, IdleCountsRunToAThousandAndRestartOnlyAfterInput)
     EXPECT_TRUE(is_run_of(phases[0], static_cast<LONG>(phases[0].size()) - 1));
     EXPECT_TRUE(is_run_of(phases[1], 1000));
     EXPECT_TRUE(is_run_of(phases[2], 1000));
+}
+
+// Waits on an event besides the queue and counts the passes it wakes for.
+class waiting_app : public CWinApp {
+public:
+    explicit waiting_app(BOOL manual_reset) : event(CreateEventW(nullptr, manual_reset, FALSE, nullptr)) {}
+    ~waiting_app() override { CloseHandle(event); }
+
+    HANDLE event;
+    int passes = 0;
+    std::function<void()> on_pass;
+    std::vector<UINT> pumped;
+    std::vector<int> passes_when_pumped;
+
+    BOOL InitInstance() override { return TRUE; }
+    HANDLE GetWaitHandle() override { return event; }
+    void OnWaitHandleSignalled() override
+    {
+        ++passes;
+        if (on_pass) on_pass();
+    }
+    BOOL PumpMessage() override
+    {
+        const BOOL more = CWinApp::PumpMessage();
+        if (more) {
+            pumped.push_back(m_msgCur.message);
+            passes_when_pumped.push_back(passes);
+        }
+        return more;
+    }
+};
+
+TEST(MessageLoop, AWaitHandleSignalledOnceWakesTheWaitingLoopForOnePass)
+{
+    waiting_app app(FALSE);
+    std::thread signaller([&app] {
+        Sleep(100);
+        SetEvent(app.event);
+    });
+    app.on_pass = [] {
+        SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) {
+            KillTimer(nullptr, id);
+            PostQuitMessage(6);
+        });
+    };
+    EXPECT_EQ(fw::run_app(GetModuleHandleW(nullptr), nullptr, L"", SW_HIDE), 6);
+    signaller.join();
+    EXPECT_EQ(app.passes, 1) << "no message woke the loop, and the handle was reset by the wait";
+}
+
+TEST(MessageLoop, AWaitHandleThatStaysSignalledKeepsNoMessageWaiting)
+{
+    waiting_app app(TRUE);
+    SetEvent(app.event);
+    app.on_pass = [&app] {
+        if (app.passes == 1) PostThreadMessageW(GetCurrentThreadId(), WM_APP, 0, 0);
+        if (std::find(app.pumped.begin(), app.pumped.end(), UINT{WM_APP}) != app.pumped.end()) PostQuitMessage(8);
+        // A loop that never looked at its queue again ends here instead.
+        if (app.passes == 10000) {
+            ResetEvent(app.event);
+            PostQuitMessage(99);
+        }
+    };
+    EXPECT_EQ(fw::run_app(GetModuleHandleW(nullptr), nullptr, L"", SW_HIDE), 8);
+    EXPECT_LE(app.passes, 3);
+}
+
+TEST(MessageLoop, APaintWaitsUntilTheWaitHandleRests)
+{
+    waiting_app app(TRUE);
+    const HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr, nullptr,
+                                        GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    InvalidateRect(window, nullptr, TRUE);
+    SetEvent(app.event);
+    app.on_pass = [&app] {
+        if (app.passes == 5) ResetEvent(app.event);
+    };
+    SetTimer(nullptr, 0, 500, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        PostQuitMessage(9);
+    });
+    EXPECT_EQ(fw::run_app(GetModuleHandleW(nullptr), nullptr, L"", SW_HIDE), 9);
+    DestroyWindow(window);
+
+    const auto paint = std::find(app.pumped.begin(), app.pumped.end(), UINT{WM_PAINT});
+    ASSERT_NE(paint, app.pumped.end());
+    EXPECT_EQ(app.passes_when_pumped[paint - app.pumped.begin()], 5);
 }
 
 class quit_swallowing_app : public CWinApp {

@@ -247,6 +247,36 @@ TEST_F(SocketManagerTest, RemovingAConnectionCancelsItsLookup)
 
 }  // namespace
 
+// Polls as long as the readiness event is signalled (a spinning event: 100).
+int polls_while_signalled(socket_manager& manager)
+{
+    int polls = 0;
+    while (polls < 100 && WaitForSingleObject(manager.readiness_event(), 0) == WAIT_OBJECT_0) {
+        manager.poll(10);
+        ++polls;
+    }
+    return polls;
+}
+
+TEST_F(SocketManagerTest, TheReadinessEventWakesForArrivingBytesAndThePollThatReadsThemSettlesIt)
+{
+    echo_server server;
+    connection* c = manager.connect_address(INADDR_LOOPBACK, server.port());
+    ASSERT_NE(c, nullptr);
+    c->queue_output(buffer("one\r\n"));
+    ASSERT_TRUE(poll_until(manager, [&] { return log.received_from(c) == "one\r\n"; }));
+    EXPECT_LE(polls_while_signalled(manager), 2);
+    const HANDLE ready = manager.readiness_event();
+    EXPECT_EQ(WaitForSingleObject(ready, 100), WAIT_TIMEOUT) << "a quiet connected socket";
+
+    c->queue_output(buffer("two\r\n"));
+    EXPECT_TRUE(manager.poll(10));
+    ASSERT_EQ(WaitForSingleObject(ready, 5000), WAIT_OBJECT_0) << "the echo arrived";
+    EXPECT_TRUE(manager.poll(10));
+    EXPECT_EQ(log.received_from(c), "one\r\ntwo\r\n");
+    EXPECT_EQ(WaitForSingleObject(ready, 100), WAIT_TIMEOUT) << "the poll that read left no signal behind";
+}
+
 TEST_F(SocketManagerTest, APassThatEndsOnItsBudgetSaysSoAndOneThatRunsDryDoesNot)
 {
     echo_server server;
