@@ -114,7 +114,10 @@ void CQuillmereView::show_member_changes()
         const fw::unseen_changes unseen(member_list.m_hWnd);
         const int count = member_rows_.size();
         // The list keeps its scroll position; the row kept at the top is set below.
-        member_list.SendMessage(LVM_SETITEMCOUNT, static_cast<WPARAM>(count), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+        // A count costs the list milliseconds even when it is the one it has
+        // (renames, modes), so it is given only a new one.
+        if (member_list.GetItemCount() != count)
+            member_list.SendMessage(LVM_SETITEMCOUNT, static_cast<WPARAM>(count), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
         const int selection = selected_member_ ? member_rows_.row_of(*selected_member_) : -1;
         if (selection != shown_selection_) {
             selecting_ = true;

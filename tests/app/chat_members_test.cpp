@@ -442,9 +442,11 @@ TEST_F(ChatMembers, ChangesOfAPassReachTheListUnseenAndRepaintOnlyTheRowsInSight
         RECT waiting{};
         ASSERT_FALSE(GetUpdateRect(list, &waiting, FALSE));
         const auto thumb_before = thumb();
+        const int count_before = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
         const bar_drawing_calls drawing(list);
         serve_in_one_pass(c.lines);
-        EXPECT_GT(drawing.calls, 0);
+        // A count the list already has is not given again: it would cost it as much as a new one.
+        EXPECT_EQ(drawing.calls > 0, SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) != count_before);
         EXPECT_EQ(drawing.visible, 0) << "each would have drawn the scroll bar";
         EXPECT_TRUE(IsWindowVisible(list));
         expect_list_is_channel(room);
