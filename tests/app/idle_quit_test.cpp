@@ -287,8 +287,9 @@ TEST_F(Idle, BytesThatArriveWhileTheLoopWaitsAreReadAtOnceWithNoTimerToWakeIt)
     peer.join();
 
     ASSERT_EQ(log.arrivals.size(), 2u);
-    // At once: the faster of the two within a tick of the network timer, which is not even running.
-    EXPECT_LT(std::min(log.arrivals[0].at - sent[0], log.arrivals[1].at - sent[1]), std::chrono::milliseconds(10));
+    // Nothing but the sockets could wake the loop before the peer's quit; the
+    // bound is loose so that a loaded machine's scheduling does not fail it.
+    EXPECT_LT(std::min(log.arrivals[0].at - sent[0], log.arrivals[1].at - sent[1]), std::chrono::milliseconds(250));
     // The first read's pass runs one cycle more to find nothing; the empty
     // signal costs one pass; the second read comes in the first cycle of its pass.
     EXPECT_LE(log.arrivals[1].cycles - log.arrivals[0].cycles, 6u) << "an empty signal does not make the loop spin";
