@@ -4,7 +4,9 @@
 #include "vellix/line_layout.h"
 #include "vellix/line_placement.h"
 #include "vellix/scroll_bar.h"
+#include "vellix/scroll_bar_painter.h"
 #include "vellix/style_runs.h"
+#include "vellix/theme_frame.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -139,8 +141,20 @@ void text_view<CharT>::refresh_scroll_bar()
     if (now == drawn_thumb) return;
     SCROLLINFO info = read_vertical_scroll_bar(hwnd);
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
+    // The system takes milliseconds to draw the bar's arrows; the control
+    // draws it itself wherever it draws it as the system would. Over the frame
+    // the system may show the bar hot or pressed.
+    const bool own_drawing = !mouse_over_frame && vertical_bar_drawing::prepare(hwnd).has_value();
+    SetScrollInfo(hwnd, SB_VERT, &info, !own_drawing);
     drawn_thumb = now;
+    if (!own_drawing) return;
+    if (const std::optional<vertical_bar_drawing> bar = vertical_bar_drawing::prepare(hwnd)) {
+        const window_dc dc(hwnd, window_dc::area::whole_window);
+        if (dc.get()) bar->draw(dc.get());
+    } else {
+        // The bar changed state meanwhile: the system draws it as it now is.
+        paint_frame(hwnd, reinterpret_cast<HRGN>(1), false);
+    }
 }
 
 template <typename CharT>

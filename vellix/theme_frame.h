@@ -12,8 +12,16 @@ namespace vellix {
 // when there are no visual styles, no theme for the window or no such colour.
 COLORREF theme_border_colour(HWND window);
 
-// Paints the frame over what DefWindowProcA has painted.
-void paint_themed_frame(HWND window);
+// Paints the frame over what the system has painted, into a device context of
+// the whole window.
+void paint_themed_frame(HWND window, HDC window_dc);
+
+// WM_NCPAINT of the control, the update region (wParam) honoured. A frame of
+// the border, the client edge and the vertical bar alone is painted by the
+// control, the bar with it (scroll_bar_painter.h) unless draw_bar is false or
+// the bar cannot be drawn as the system would; any other frame is the
+// system's, with the themed client edge over it.
+LRESULT paint_frame(HWND window, HRGN region, bool draw_bar);
 
 // The file name of the visual-styles library. Each build of the library
 // defines it; a test build names one that does not exist.

@@ -1,5 +1,6 @@
 #include "vellix/window_proc.h"
 
+#include "vellix/scroll_bar_painter.h"
 #include "vellix/theme_frame.h"
 #include "vellix/vellix.h"
 
@@ -116,14 +117,20 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         return DefWindowProcA(window, message, wparam, lparam);
     case WM_GETFONT:
         return handle([](view_type& view) { return reinterpret_cast<LRESULT>(view.get_font()); });
-    case WM_NCPAINT: {
-        const LRESULT drawn = DefWindowProcA(window, message, wparam, lparam);
-        const bool edged = (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) != 0;
-        return answer(edged ? 0 : drawn, [&](view_type& view) {
-            if (edged) paint_themed_frame(window);
-            view.on_frame_painted(reinterpret_cast<HRGN>(wparam));
+    case WM_NCPAINT:
+        return handle([&](view_type& view) {
+            const HRGN region = reinterpret_cast<HRGN>(wparam);
+            // Over the frame the system may show the bar hot or pressed.
+            const LRESULT result = paint_frame(window, region, !view.mouse_over_frame);
+            view.on_frame_painted(region);
+            return result;
         });
-    }
+    case WM_THEMECHANGED:
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+    case WM_DPICHANGED:
+        forget_scroll_bar_images();
+        return DefWindowProcA(window, message, wparam, lparam);
     case EM_GETSEL:
         return handle([&](view_type& view) {
             return view.get_selection(reinterpret_cast<DWORD*>(wparam), reinterpret_cast<DWORD*>(lparam));

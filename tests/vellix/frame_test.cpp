@@ -74,31 +74,13 @@ TEST_F(vellix_frame, client_edge_is_a_theme_coloured_line_with_a_window_coloured
     }
 }
 
-// A window of the same style that only the default procedure paints.
-unique_window plain_window(HWND parent, RECT bounds)
-{
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
-        wc.lpszClassName = L"VellixTestPlain";
-        return RegisterClassExW(&wc) != 0;
-    }();
-    EXPECT_TRUE(registered);
-    return unique_window(CreateWindowExW(0, L"VellixTestPlain", L"", chat_style, bounds.left, bounds.top,
-                                         bounds.right - bounds.left, bounds.bottom - bounds.top, parent, nullptr,
-                                         GetModuleHandleW(nullptr), nullptr));
-}
-
 TEST_F(vellix_frame, without_client_edge_the_frame_is_the_systems)
 {
     control_options options;
     options.style = chat_style;
     options.bounds = {10, 10, 170, 90};
     const unique_window control = create_vellix(parent.hwnd(), L"plain", options);
-    const unique_window reference = plain_window(parent.hwnd(), {200, 10, 360, 90});
+    const unique_window reference = default_procedure_window(parent.hwnd(), chat_style, 0, {200, 10, 360, 90});
     ASSERT_NE(reference.get(), nullptr);
     const pixel_capture ours = capture(control);
     const pixel_capture system = capture(reference);

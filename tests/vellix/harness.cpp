@@ -198,6 +198,23 @@ unique_window create_vellix(HWND parent, const wchar_t* text, const control_opti
     return create_control(parent, text, options);
 }
 
+unique_window default_procedure_window(HWND parent, DWORD style, DWORD ex_style, RECT bounds)
+{
+    static const bool registered = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
+        wc.lpszClassName = L"VellixTestDefaultProcedure";
+        return RegisterClassExW(&wc) != 0;
+    }();
+    EXPECT_TRUE(registered);
+    return unique_window(CreateWindowExW(ex_style, L"VellixTestDefaultProcedure", L"", style, bounds.left, bounds.top,
+                                         bounds.right - bounds.left, bounds.bottom - bounds.top, parent, nullptr,
+                                         GetModuleHandleW(nullptr), nullptr));
+}
+
 LRESULT append_paragraph(HWND control, std::wstring_view text, const std::vector<text_style_run>& runs)
 {
     return append(control, text, runs);

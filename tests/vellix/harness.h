@@ -116,6 +116,10 @@ struct control_options {
 unique_window create_vellix(HWND parent, const char* text, const control_options& options = {});
 unique_window create_vellix(HWND parent, const wchar_t* text, const control_options& options = {});
 
+// A window of the given style that only the default procedure paints, in the
+// window colour: what the system draws for the frame of a control.
+unique_window default_procedure_window(HWND parent, DWORD style, DWORD ex_style, RECT bounds);
+
 // VXM_APPENDPARAGRAPH with the text and runs, sent as the program sends it.
 // A paragraph ends at a line break: an append that does not follow one goes
 // on with the last paragraph.

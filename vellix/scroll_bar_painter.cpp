@@ -1,0 +1,165 @@
+#include "vellix/scroll_bar_painter.h"
+
+#include "vellix/gdi_handles.h"
+
+#include <vssym32.h>
+
+#include <utility>
+#include <vector>
+
+namespace vellix {
+namespace {
+
+struct arrow_key {
+    int width = 0;
+    int length = 0;
+    int state = 0;
+
+    friend bool operator==(const arrow_key&, const arrow_key&) = default;
+};
+
+// Arrow buttons as the theme draws them, one image per size and state.
+class arrow_images {
+public:
+    // Null when the image cannot be made; the caller draws the arrow itself.
+    HBITMAP find_or_render(theme_handle theme, HDC like, const arrow_key& key)
+    {
+        for (const image& kept : images_)
+            if (kept.key == key) return kept.bitmap.get();
+        unique_gdi_object<HBITMAP> bitmap = render(theme, like, key);
+        if (!bitmap) return nullptr;
+        images_.push_back({key, std::move(bitmap)});
+        return images_.back().bitmap.get();
+    }
+
+    void clear() { images_.clear(); }
+
+private:
+    struct image {
+        arrow_key key;
+        unique_gdi_object<HBITMAP> bitmap;
+    };
+
+    static unique_gdi_object<HBITMAP> render(theme_handle theme, HDC like, const arrow_key& key)
+    {
+        const unique_memory_dc memory(CreateCompatibleDC(like));
+        unique_gdi_object<HBITMAP> bitmap(CreateCompatibleBitmap(like, key.width, key.length));
+        if (!memory || !bitmap) return {};
+        const HGDIOBJ previous = SelectObject(memory.get(), bitmap.get());
+        const bool drawn = visual_styles::get().draw_background(theme, memory.get(), SBP_ARROWBTN, key.state,
+                                                                RECT{0, 0, key.width, key.length});
+        SelectObject(memory.get(), previous);
+        if (!drawn) return {};
+        return bitmap;
+    }
+
+    std::vector<image> images_;
+};
+
+arrow_images& shared_arrow_images()
+{
+    static arrow_images images;
+    return images;
+}
+
+void draw_arrow(theme_handle theme, HDC dc, int state, const RECT& area)
+{
+    const arrow_key key{area.right - area.left, area.bottom - area.top, state};
+    if (key.width <= 0 || key.length <= 0) return;
+    const HBITMAP image = shared_arrow_images().find_or_render(theme, dc, key);
+    const unique_memory_dc memory(image ? CreateCompatibleDC(dc) : nullptr);
+    if (!memory) {
+        visual_styles::get().draw_background(theme, dc, SBP_ARROWBTN, state, area);
+        return;
+    }
+    const HGDIOBJ previous = SelectObject(memory.get(), image);
+    BitBlt(dc, area.left, area.top, key.width, key.length, memory.get(), 0, 0, SRCCOPY);
+    SelectObject(memory.get(), previous);
+}
+
+// The length of each arrow button as the system lays the bar out: full on a
+// bar that has room for a few pixels of track between them, else what each
+// gets of the length less those pixels.
+int arrow_length(int bar_length)
+{
+    constexpr int least_track = 4;
+    const int full = GetSystemMetrics(SM_CYVSCROLL);
+    if (bar_length > least_track + 2 * full) return full;
+    return bar_length > least_track ? (bar_length - least_track) / 2 : 0;
+}
+
+bool cursor_within(const RECT& screen_area)
+{
+    POINT cursor{};
+    return GetCursorPos(&cursor) && PtInRect(&screen_area, cursor);
+}
+
+} // namespace
+
+std::optional<vertical_bar_drawing> vertical_bar_drawing::prepare(HWND window)
+{
+    if (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) return std::nullopt;
+    if (GetCapture() == window) return std::nullopt;
+    SCROLLBARINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetScrollBarInfo(window, OBJID_VSCROLL, &info)) return std::nullopt;
+    // The bar as a whole, then its parts: a page area may be invisible, with
+    // the thumb at an end of the track.
+    constexpr DWORD not_drawn = STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN;
+    constexpr DWORD not_normal = STATE_SYSTEM_UNAVAILABLE | STATE_SYSTEM_PRESSED | STATE_SYSTEM_HOTTRACKED;
+    if (info.rgstate[0] & not_drawn) return std::nullopt;
+    for (const DWORD state : info.rgstate)
+        if (state & not_normal) return std::nullopt;
+    if (cursor_within(info.rcScrollBar)) return std::nullopt;
+    RECT frame{};
+    if (!GetWindowRect(window, &frame)) return std::nullopt;
+    visual_styles::theme theme = visual_styles::get().open(window, L"SCROLLBAR");
+    if (!theme) return std::nullopt;
+    RECT bar = info.rcScrollBar;
+    OffsetRect(&bar, -frame.left, -frame.top);
+    // The bar's own figure for its arrows is not to be trusted everywhere; the
+    // thumb's place is.
+    return vertical_bar_drawing(std::move(theme), bar, arrow_length(bar.bottom - bar.top), info.xyThumbTop,
+                                info.xyThumbBottom);
+}
+
+vertical_bar_drawing::vertical_bar_drawing(visual_styles::theme theme, RECT bar, int arrow, int thumb_top,
+                                           int thumb_bottom)
+    : theme_(std::move(theme)), bar_(bar), arrow_(arrow), thumb_top_(thumb_top), thumb_bottom_(thumb_bottom)
+{
+}
+
+void vertical_bar_drawing::draw(HDC dc) const
+{
+    const visual_styles& styles = visual_styles::get();
+    const theme_handle theme = theme_.get();
+    const LONG top = bar_.top;
+    draw_arrow(theme, dc, ABS_UPNORMAL, RECT{bar_.left, top, bar_.right, top + arrow_});
+    draw_arrow(theme, dc, ABS_DOWNNORMAL, RECT{bar_.left, bar_.bottom - arrow_, bar_.right, bar_.bottom});
+
+    const LONG track_bottom = bar_.bottom - arrow_;
+    if (thumb_bottom_ <= thumb_top_) {
+        styles.draw_background(theme, dc, SBP_LOWERTRACKVERT, SCRBS_NORMAL,
+                               RECT{bar_.left, top + arrow_, bar_.right, track_bottom});
+        return;
+    }
+    styles.draw_background(theme, dc, SBP_UPPERTRACKVERT, SCRBS_NORMAL,
+                           RECT{bar_.left, top + arrow_, bar_.right, top + thumb_top_});
+    const RECT thumb{bar_.left, top + thumb_top_, bar_.right, top + thumb_bottom_};
+    styles.draw_background(theme, dc, SBP_THUMBBTNVERT, SCRBS_NORMAL, thumb);
+    SIZE gripper{};
+    MARGINS margins{};
+    if (styles.part_size(theme, dc, SBP_GRIPPERVERT, SCRBS_NORMAL, gripper) &&
+        styles.content_margins(theme, dc, SBP_THUMBBTNVERT, SCRBS_NORMAL, thumb, margins) &&
+        gripper.cy <= thumb_bottom_ - thumb_top_ - margins.cyTopHeight - margins.cyBottomHeight)
+        styles.draw_background(theme, dc, SBP_GRIPPERVERT, SCRBS_NORMAL, thumb);
+    styles.draw_background(theme, dc, SBP_LOWERTRACKVERT, SCRBS_NORMAL,
+                           RECT{bar_.left, top + thumb_bottom_, bar_.right, track_bottom});
+}
+
+void forget_scroll_bar_images()
+{
+    shared_arrow_images().clear();
+}
+
+} // namespace vellix

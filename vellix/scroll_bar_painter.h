@@ -1,0 +1,44 @@
+#pragma once
+// The control's own drawing of its vertical scroll bar in the normal state,
+// the same pixels the window system draws under a visual style. The theme
+// takes milliseconds to draw each arrow button, which never changes for one
+// size: the arrows are copied from images rendered once per process, and the
+// track, thumb and gripper, quick to draw, are drawn by the theme.
+//
+// Like the font caches, the images serve the one thread that owns the windows
+// and have no lock.
+
+#include "vellix/visual_styles.h"
+
+#include <windows.h>
+
+#include <optional>
+
+namespace vellix {
+
+class vertical_bar_drawing {
+public:
+    // Null when the system's drawing could differ from this one: no theme for
+    // the window, a bar hidden or disabled, the mouse cursor over it or the
+    // window holding the capture (the system shows hot, pressed and dragged
+    // parts there), or a right-to-left window.
+    static std::optional<vertical_bar_drawing> prepare(HWND window);
+
+    // Into a device context of the whole window, clipped as the caller needs.
+    void draw(HDC window_dc) const;
+
+private:
+    vertical_bar_drawing(visual_styles::theme theme, RECT bar, int arrow, int thumb_top, int thumb_bottom);
+
+    visual_styles::theme theme_;
+    RECT bar_; // window coordinates
+    int arrow_; // the length of each arrow button
+    int thumb_top_; // from the top of the bar; equal to thumb_bottom_ when no thumb shows
+    int thumb_bottom_;
+};
+
+// Drops the arrow images: the theme, the system colours or the metrics have
+// changed. The next drawing renders them again.
+void forget_scroll_bar_images();
+
+} // namespace vellix
