@@ -4,6 +4,7 @@
 
 #include <vssym32.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -18,42 +19,54 @@ struct arrow_key {
     friend bool operator==(const arrow_key&, const arrow_key&) = default;
 };
 
-// Arrow buttons as the theme draws them, one image per size and state.
+// Arrow buttons as the theme draws them, one image per size and state, each
+// kept selected into a memory device context of its own for copying.
 class arrow_images {
 public:
     // Null when the image cannot be made; the caller draws the arrow itself.
-    HBITMAP find_or_render(theme_handle theme, HDC like, const arrow_key& key)
+    HDC find_or_render(theme_handle theme, HDC like, const arrow_key& key)
     {
-        for (const image& kept : images_)
-            if (kept.key == key) return kept.bitmap.get();
-        unique_gdi_object<HBITMAP> bitmap = render(theme, like, key);
-        if (!bitmap) return nullptr;
-        images_.push_back({key, std::move(bitmap)});
-        return images_.back().bitmap.get();
+        for (const std::unique_ptr<image>& kept : images_)
+            if (kept->key == key) return kept->dc.get();
+        std::unique_ptr<image> made = render(theme, like, key);
+        if (!made) return nullptr;
+        images_.push_back(std::move(made));
+        return images_.back()->dc.get();
     }
 
     void clear() { images_.clear(); }
+    std::size_t size() const { return images_.size(); }
 
 private:
     struct image {
+        image(const arrow_key& size_and_state, unique_memory_dc memory, unique_gdi_object<HBITMAP> pixels)
+            : key(size_and_state), dc(std::move(memory)), bitmap(std::move(pixels)),
+              previous(SelectObject(dc.get(), bitmap.get()))
+        {
+        }
+        image(const image&) = delete;
+        image& operator=(const image&) = delete;
+        ~image() { SelectObject(dc.get(), previous); }
+
         arrow_key key;
+        unique_memory_dc dc;
         unique_gdi_object<HBITMAP> bitmap;
+        HGDIOBJ previous;
     };
 
-    static unique_gdi_object<HBITMAP> render(theme_handle theme, HDC like, const arrow_key& key)
+    static std::unique_ptr<image> render(theme_handle theme, HDC like, const arrow_key& key)
     {
-        const unique_memory_dc memory(CreateCompatibleDC(like));
+        unique_memory_dc memory(CreateCompatibleDC(like));
         unique_gdi_object<HBITMAP> bitmap(CreateCompatibleBitmap(like, key.width, key.length));
-        if (!memory || !bitmap) return {};
-        const HGDIOBJ previous = SelectObject(memory.get(), bitmap.get());
-        const bool drawn = visual_styles::get().draw_background(theme, memory.get(), SBP_ARROWBTN, key.state,
-                                                                RECT{0, 0, key.width, key.length});
-        SelectObject(memory.get(), previous);
-        if (!drawn) return {};
-        return bitmap;
+        if (!memory || !bitmap) return nullptr;
+        auto made = std::make_unique<image>(key, std::move(memory), std::move(bitmap));
+        if (!visual_styles::get().draw_background(theme, made->dc.get(), SBP_ARROWBTN, key.state,
+                                                  RECT{0, 0, key.width, key.length}))
+            return nullptr;
+        return made;
     }
 
-    std::vector<image> images_;
+    std::vector<std::unique_ptr<image>> images_;
 };
 
 arrow_images& shared_arrow_images()
@@ -66,15 +79,10 @@ void draw_arrow(theme_handle theme, HDC dc, int state, const RECT& area)
 {
     const arrow_key key{area.right - area.left, area.bottom - area.top, state};
     if (key.width <= 0 || key.length <= 0) return;
-    const HBITMAP image = shared_arrow_images().find_or_render(theme, dc, key);
-    const unique_memory_dc memory(image ? CreateCompatibleDC(dc) : nullptr);
-    if (!memory) {
+    if (const HDC image = shared_arrow_images().find_or_render(theme, dc, key))
+        BitBlt(dc, area.left, area.top, key.width, key.length, image, 0, 0, SRCCOPY);
+    else
         visual_styles::get().draw_background(theme, dc, SBP_ARROWBTN, state, area);
-        return;
-    }
-    const HGDIOBJ previous = SelectObject(memory.get(), image);
-    BitBlt(dc, area.left, area.top, key.width, key.length, memory.get(), 0, 0, SRCCOPY);
-    SelectObject(memory.get(), previous);
 }
 
 // The length of each arrow button as the system lays the bar out: full on a
@@ -86,12 +94,6 @@ int arrow_length(int bar_length)
     const int full = GetSystemMetrics(SM_CYVSCROLL);
     if (bar_length > least_track + 2 * full) return full;
     return bar_length > least_track ? (bar_length - least_track) / 2 : 0;
-}
-
-bool cursor_within(const RECT& screen_area)
-{
-    POINT cursor{};
-    return GetCursorPos(&cursor) && PtInRect(&screen_area, cursor);
 }
 
 } // namespace
@@ -110,7 +112,6 @@ std::optional<vertical_bar_drawing> vertical_bar_drawing::prepare(HWND window)
     if (info.rgstate[0] & not_drawn) return std::nullopt;
     for (const DWORD state : info.rgstate)
         if (state & not_normal) return std::nullopt;
-    if (cursor_within(info.rcScrollBar)) return std::nullopt;
     RECT frame{};
     if (!GetWindowRect(window, &frame)) return std::nullopt;
     visual_styles::theme theme = visual_styles::get().open(window, L"SCROLLBAR");
@@ -160,6 +161,11 @@ void vertical_bar_drawing::draw(HDC dc) const
 void forget_scroll_bar_images()
 {
     shared_arrow_images().clear();
+}
+
+std::size_t kept_scroll_bar_images()
+{
+    return shared_arrow_images().size();
 }
 
 } // namespace vellix

@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <optional>
 
 namespace vellix {
@@ -19,9 +20,11 @@ namespace vellix {
 class vertical_bar_drawing {
 public:
     // Null when the system's drawing could differ from this one: no theme for
-    // the window, a bar hidden or disabled, the mouse cursor over it or the
-    // window holding the capture (the system shows hot, pressed and dragged
-    // parts there), or a right-to-left window.
+    // the window, a bar hidden or disabled, a part pressed or the window
+    // holding the capture (the system shows pressed and dragged parts then),
+    // or a right-to-left window. The system shows parts under the mouse hot
+    // once the window had the mouse over its frame: the caller, which hears
+    // of that, leaves the bar to the system meanwhile.
     static std::optional<vertical_bar_drawing> prepare(HWND window);
 
     // Into a device context of the whole window, clipped as the caller needs.
@@ -40,5 +43,8 @@ private:
 // Drops the arrow images: the theme, the system colours or the metrics have
 // changed. The next drawing renders them again.
 void forget_scroll_bar_images();
+
+// How many arrow images are kept.
+std::size_t kept_scroll_bar_images();
 
 } // namespace vellix

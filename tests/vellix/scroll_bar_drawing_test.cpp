@@ -237,15 +237,20 @@ TEST_F(vellix_scroll_bar_drawing, under_the_mouse_cursor_the_bar_is_the_systems)
                            (info.rcScrollBar.top + info.rcScrollBar.bottom) / 2};
         SetCursorPos(middle.x, middle.y);
         SendMessageW(window, WM_NCMOUSEMOVE, HTVSCROLL, MAKELPARAM(middle.x, middle.y));
-        EXPECT_FALSE(vellix::vertical_bar_drawing::prepare(window).has_value());
         return capture(window);
     };
+    // No image made while the system draws.
+    vellix::forget_scroll_bar_images();
     const pixel_capture ours = hovered(windows.ours);
+    EXPECT_EQ(vellix::kept_scroll_bar_images(), 0u);
     const pixel_capture system = hovered(windows.system);
     SetCursorPos(old_cursor.x, old_cursor.y);
     SendMessageW(windows.ours, WM_NCMOUSELEAVE, 0, 0);
     SendMessageW(windows.system, WM_NCMOUSELEAVE, 0, 0);
     EXPECT_EQ(differences(ours, system, bar_of(windows.ours)), "");
+    // Once the mouse has left, the control draws the bar again.
+    expect_same_frame(c, capture(windows.ours), capture(windows.system), windows.ours);
+    EXPECT_EQ(vellix::kept_scroll_bar_images(), 2u);
 }
 
 TEST_F(vellix_scroll_bar_drawing, a_window_holding_the_capture_leaves_the_bar_to_the_system)
@@ -257,12 +262,14 @@ TEST_F(vellix_scroll_bar_drawing, a_window_holding_the_capture_leaves_the_bar_to
     EXPECT_TRUE(vellix::vertical_bar_drawing::prepare(windows.ours).has_value());
 }
 
-TEST_F(vellix_scroll_bar_drawing, after_a_theme_change_the_bar_is_still_the_systems)
+TEST_F(vellix_scroll_bar_drawing, a_theme_change_drops_the_arrow_images_and_the_bar_is_still_the_systems)
 {
     for (const bar_case& c : {bar_cases[1], bar_cases[10]}) {
         const pair windows = create(c);
         capture(windows.ours);
+        EXPECT_GT(vellix::kept_scroll_bar_images(), 0u);
         SendMessageW(windows.ours, WM_THEMECHANGED, 0, 0);
+        EXPECT_EQ(vellix::kept_scroll_bar_images(), 0u);
         SendMessageW(windows.system, WM_THEMECHANGED, 0, 0);
         expect_same_frame(c, capture(windows.ours), capture(windows.system), windows.ours);
     }
