@@ -265,6 +265,50 @@ flush_times chat_flush(HWND parent, HFONT font, bool themed, LRESULT kept, int b
     return {total * 1000.0 / rounds, painting * 1000.0 / rounds};
 }
 
+void set_bar(HWND window)
+{
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMax = 9999;
+    info.nPage = 800;
+    info.nPos = 4000;
+    SetScrollInfo(window, SB_VERT, &info, FALSE);
+}
+
+// The frame of a window with a scroll bar painted whole, as a repaint that
+// takes the frame along paints it: the bar's first showing in the process
+// (drawn once as it comes) with one painting, then each painting after it.
+struct frame_times {
+    double first_ms;
+    double then_ms;
+};
+
+frame_times frame_painting(HWND window, int rounds)
+{
+    const stopwatch first;
+    set_bar(window);
+    SendMessageW(window, WM_NCPAINT, 1, 0);
+    const double first_seconds = first.seconds();
+    const stopwatch watch;
+    for (int i = 0; i < rounds; ++i) SendMessageW(window, WM_NCPAINT, 1, 0);
+    return {first_seconds * 1000.0, watch.seconds() * 1000.0 / rounds};
+}
+
+// A window of the view's style and size that the default procedure alone paints.
+HWND create_system_window(HWND parent)
+{
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
+    wc.lpszClassName = L"VellixBenchSystemFrame";
+    RegisterClassExW(&wc);
+    return CreateWindowExW(0, wc.lpszClassName, L"", chat_style, 0, 0, view_width, view_height, parent, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
 double repaint_ms(HWND view, int rounds)
 {
     RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
@@ -297,6 +341,18 @@ int main()
 
     const HWND hidden_parent = create_hidden_parent();
     std::printf("visual styles %s\n", themes_active() ? "active" : "not active");
+    {
+        // Before anything else has drawn a scroll bar in this process.
+        const HWND view = create_view(parent, font);
+        const frame_times own = frame_painting(view, 40);
+        DestroyWindow(view);
+        const HWND system = create_system_window(parent);
+        const frame_times drawn_by_system = frame_painting(system, 40);
+        DestroyWindow(system);
+        std::printf("frame with its scroll bar painted whole (ms the bar's first showing and painting / each after):\n");
+        std::printf("  Vellix    %8.2f %8.2f\n", own.first_ms, own.then_ms);
+        std::printf("  system    %8.2f %8.2f\n", drawn_by_system.first_ms, drawn_by_system.then_ms);
+    }
     std::printf("chat protocol, 1000 lines kept, one trimmed per line (lines/s):\n");
     std::printf("  %-8s %-9s %14s %14s\n", "window", "theme", "no pump", "pump per line");
     for (const bool visible : {false, true}) {
