@@ -101,7 +101,8 @@ int arrow_length(int bar_length)
 std::optional<vertical_bar_drawing> vertical_bar_drawing::prepare(HWND window)
 {
     if (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) return std::nullopt;
-    if (GetCapture() == window) return std::nullopt;
+    // A disabled window's bar shows disabled arrows.
+    if (!IsWindowEnabled(window) || GetCapture() == window) return std::nullopt;
     SCROLLBARINFO info{};
     info.cbSize = sizeof info;
     if (!GetScrollBarInfo(window, OBJID_VSCROLL, &info)) return std::nullopt;

@@ -20,7 +20,7 @@ namespace vellix {
 class vertical_bar_drawing {
 public:
     // Null when the system's drawing could differ from this one: no theme for
-    // the window, a bar hidden or disabled, a part pressed or the window
+    // the window, a window or bar disabled, a bar hidden, a part pressed or the window
     // holding the capture (the system shows pressed and dragged parts then),
     // or a right-to-left window. The system shows parts under the mouse hot
     // once the window had the mouse over its frame: the caller, which hears

@@ -262,6 +262,29 @@ TEST_F(vellix_scroll_bar_drawing, a_window_holding_the_capture_leaves_the_bar_to
     EXPECT_TRUE(vellix::vertical_bar_drawing::prepare(windows.ours).has_value());
 }
 
+TEST_F(vellix_scroll_bar_drawing, a_disabled_window_or_bar_is_the_systems)
+{
+    const bar_case& c = bar_cases[1];
+    const auto expect_systems = [&](const pair& windows) {
+        vellix::forget_scroll_bar_images();
+        const pixel_capture ours = capture(windows.ours);
+        EXPECT_EQ(vellix::kept_scroll_bar_images(), 0u);
+        expect_same_frame(c, ours, capture(windows.system), windows.ours);
+    };
+    {
+        const pair windows = create(c);
+        EnableWindow(windows.ours, FALSE);
+        EnableWindow(windows.system, FALSE);
+        expect_systems(windows);
+    }
+    {
+        const pair windows = create(c);
+        EnableScrollBar(windows.ours, SB_VERT, ESB_DISABLE_UP);
+        EnableScrollBar(windows.system, SB_VERT, ESB_DISABLE_UP);
+        expect_systems(windows);
+    }
+}
+
 TEST_F(vellix_scroll_bar_drawing, a_theme_change_drops_the_arrow_images_and_the_bar_is_still_the_systems)
 {
     for (const bar_case& c : {bar_cases[1], bar_cases[10]}) {
