@@ -265,6 +265,7 @@ private:
     void member_change_begins();
     // FitMemberColumn for a list of count rows.
     void fit_member_column(int count);
+    bool member_column_fits(int count) const;
     void member_list_changed();
     void show_member_changes();
     void fill_member_list();
