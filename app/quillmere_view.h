@@ -38,6 +38,7 @@
 #include "app/member_row_painter.h"
 #include "app/member_rows.h"
 #include "app/message_paragraph.h"
+#include "app/outgoing_paragraphs.h"
 #include "app/output_batch.h"
 #include "app/view_options.h"
 #include "appearance/appearance.h"
@@ -234,6 +235,9 @@ private:
     bool IsOwnLine(const irc_message& message) const;
     // Formats the message and appends it; false when it shows nothing.
     bool AppendMessage(const irc_message& message, bool self);
+    // Formats the message into the paragraph workspace of the output's
+    // encoding; false when it shows nothing.
+    bool FormatParagraph(const irc_message& message, bool self);
     void drop_waiting_output();
     // The oldest paragraphs beyond the scroll-back limit go.
     void TrimOutput();
@@ -261,6 +265,7 @@ private:
     void member_change_begins();
     // FitMemberColumn for a list of count rows.
     void fit_member_column(int count);
+    bool member_column_fits(int count) const;
     void member_list_changed();
     void show_member_changes();
     void fill_member_list();
@@ -291,6 +296,8 @@ private:
     std::string line_;
     paragraph_workspace<char> narrow_paragraph_;  // an ANSI window's
     paragraph_workspace<wchar_t> wide_paragraph_;
+    outgoing_paragraphs<char> narrow_flush_;
+    outgoing_paragraphs<wchar_t> wide_flush_;
     std::unique_ptr<icon_flash_timer> icon_flash_;
     std::string completion_prefix_;
     std::size_t completion_index_ = 0;

@@ -33,6 +33,13 @@ void CQuillmereView::FitMemberColumn()
     fit_member_column(member_list.GetItemCount());
 }
 
+bool CQuillmereView::member_column_fits(int count) const
+{
+    RECT client{};
+    member_list.GetClientRect(&client);
+    return member_list.GetColumnWidth(0) == (count == 0 ? 0 : client.right);
+}
+
 void CQuillmereView::fit_member_column(int count)
 {
     RECT client{};

@@ -109,16 +109,23 @@ void CQuillmereView::show_member_changes()
     const std::optional<member_list_sight> before = std::exchange(sight_before_changes_, std::nullopt);
     if (!member_list.m_hWnd) return;
     {
-        // The list would draw its scroll bar at once on each of the calls below;
-        // only what they changed is drawn, afterwards.
-        const fw::unseen_changes unseen(member_list.m_hWnd);
         const int count = member_rows_.size();
+        const bool new_count = member_list.GetItemCount() != count;
+        const int selection = selected_member_ ? member_rows_.row_of(*selected_member_) : -1;
+        const bool new_top = shown_top_ > 0 && kept_top_ >= 0 && kept_top_ != shown_top_;
+        // The list would draw its scroll bar at once on each of the calls below;
+        // only what they changed is drawn, afterwards. Hiding it and showing it
+        // again costs calls to the window system of its own: a batch that only
+        // changes rows in place (renames, modes) makes none of those calls.
+        std::optional<fw::unseen_changes> unseen;
+        if (new_count || selection != shown_selection_ || new_top || (count > 0 && !member_rows_measured_) ||
+            !member_column_fits(count))
+            unseen.emplace(member_list.m_hWnd);
         // The list keeps its scroll position; the row kept at the top is set below.
         // A count costs the list milliseconds even when it is the one it has
         // (renames, modes), so it is given only a new one.
-        if (member_list.GetItemCount() != count)
+        if (new_count)
             member_list.SendMessage(LVM_SETITEMCOUNT, static_cast<WPARAM>(count), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
-        const int selection = selected_member_ ? member_rows_.row_of(*selected_member_) : -1;
         if (selection != shown_selection_) {
             selecting_ = true;
             if (shown_selection_ >= 0 && shown_selection_ < count)
@@ -131,7 +138,7 @@ void CQuillmereView::show_member_changes()
         // A scroll bar may have come or gone with the count.
         fit_member_column(count);
         if (count > 0 && !std::exchange(member_rows_measured_, true)) measure_list_rows(member_list.m_hWnd);
-        if (shown_top_ > 0 && kept_top_ >= 0 && kept_top_ != shown_top_) KeepTopItem(kept_top_);
+        if (new_top) KeepTopItem(kept_top_);
     }
     const channel* room = member_channel();
     if (before && room)

@@ -116,6 +116,16 @@ void CQuillmereView::DisplayMessage(const irc_message& message)
 
 bool CQuillmereView::AppendMessage(const irc_message& message, bool self)
 {
+    if (!FormatParagraph(message, self)) return false;
+    if (is_ansi_encoding(encoding_))
+        append_paragraph(output.m_hWnd, message.id, narrow_paragraph_.paragraph);
+    else
+        append_paragraph(output.m_hWnd, message.id, wide_paragraph_.paragraph);
+    return true;
+}
+
+bool CQuillmereView::FormatParagraph(const irc_message& message, bool self)
+{
     static const std::string reset_suffix(1, char(irc_code_reset));
     static const std::string no_suffix;
     message.format(line_, *target_, contains_irc_control_codes(message.text) ? reset_suffix : no_suffix, self, true);
@@ -128,11 +138,9 @@ bool CQuillmereView::AppendMessage(const irc_message& message, bool self)
     if (is_ansi_encoding(encoding_)) {
         narrow_paragraph_.paragraph.text.swap(line_);
         build_paragraph(narrow_paragraph_, category, look, options_.formatting, keywords);
-        append_paragraph(output.m_hWnd, message.id, narrow_paragraph_.paragraph);
     } else {
         utf8_to_utf16(line_, wide_paragraph_.paragraph.text);
         build_paragraph(wide_paragraph_, category, look, options_.formatting, keywords);
-        append_paragraph(output.m_hWnd, message.id, wide_paragraph_.paragraph);
     }
     return true;
 }
@@ -158,10 +166,17 @@ void CQuillmereView::flush_output()
         flushing_.emplace_back(&history[at], waiting->self);
     }
     waiting_.clear();
-    bool shown = false;
-    for (auto message = flushing_.rbegin(); message != flushing_.rend(); ++message)
-        shown = AppendMessage(*message->first, message->second) || shown;
-    flushing_.clear();
+    // All formatted first, then appended in one message.
+    const auto show = [this](auto& work, auto& batch) {
+        for (auto message = flushing_.rbegin(); message != flushing_.rend(); ++message)
+            if (FormatParagraph(*message->first, message->second)) batch.add(message->first->id, work.paragraph);
+        flushing_.clear();
+        if (batch.empty()) return false;
+        batch.send(output.m_hWnd);
+        return true;
+    };
+    const bool shown = is_ansi_encoding(encoding_) ? show(narrow_paragraph_, narrow_flush_)
+                                                   : show(wide_paragraph_, wide_flush_);
     if (!shown) return;
     TrimOutput();
     DrawAttention();

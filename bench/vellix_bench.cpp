@@ -309,6 +309,49 @@ HWND create_system_window(HWND parent)
                            GetModuleHandleW(nullptr), nullptr);
 }
 
+// The chat view's flush of a batch: every line after its marker, one by one
+// or all in one VXM_APPENDPARAGRAPHS, then one trim back to the kept lines and
+// the paint after it, in a visible window.
+flush_times chat_view_flush(HWND parent, HFONT font, LRESULT kept, int batch_lines, int rounds, bool one_message)
+{
+    const HWND view = create_view(parent, font);
+    chat_generator chat(20241216);
+    for (LRESULT i = 0; i < kept; ++i) add_line(view, chat.next(), static_cast<std::int32_t>(i), kept);
+    pump();
+    UpdateWindow(view);
+    std::vector<chat_generator::line> lines;
+    std::vector<vx_marked_paragraph> records;
+    for (int i = 0; i < batch_lines; ++i) lines.push_back(chat.next());
+    for (int i = 0; i < batch_lines; ++i) {
+        const chat_generator::line& line = lines[static_cast<std::size_t>(i)];
+        records.push_back({{line.text.data(), static_cast<std::int32_t>(line.text.size()),
+                            line.runs.empty() ? nullptr : line.runs.data(), static_cast<std::int32_t>(line.runs.size())},
+                           1,
+                           i});
+    }
+    double painting = 0;
+    const stopwatch watch;
+    for (int round = 0; round < rounds; ++round) {
+        if (one_message) {
+            SendMessageW(view, VXM_APPENDPARAGRAPHS, records.size(), reinterpret_cast<LPARAM>(records.data()));
+        } else {
+            for (const vx_marked_paragraph& record : records) {
+                SendMessageW(view, VXM_SETMARKER, static_cast<WPARAM>(record.marker_id), 0);
+                SendMessageW(view, VXM_APPENDPARAGRAPH, 0, reinterpret_cast<LPARAM>(&record.paragraph));
+            }
+        }
+        const LRESULT count = SendMessageW(view, VXM_GETPARAGRAPHCOUNT, 0, 0);
+        if (count > kept) SendMessageW(view, VXM_REMOVEPARAGRAPHS, 0, count - kept);
+        const stopwatch paint_watch;
+        UpdateWindow(view);
+        painting += paint_watch.seconds();
+    }
+    const double total = watch.seconds();
+    pump();
+    DestroyWindow(view);
+    return {total * 1000.0 / rounds, painting * 1000.0 / rounds};
+}
+
 double repaint_ms(HWND view, int rounds)
 {
     RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
@@ -367,6 +410,12 @@ int main()
     for (const bool themed : {true, false}) {
         const flush_times times = chat_flush(parent, font, themed, 1000, 1000, 20);
         std::printf("  %-9s %8.2f %8.2f\n", themed ? "themed" : "unthemed", times.batch_ms, times.paint_ms);
+    }
+    std::printf("chat view flush of 1000 lines, themed, trimmed back to 1000 kept, then painted (ms a flush / its paint):\n");
+    for (const bool one_message : {false, true}) {
+        const flush_times times = chat_view_flush(parent, font, 1000, 1000, 20, one_message);
+        std::printf("  %-12s %8.2f %8.2f\n", one_message ? "one message" : "one by one", times.batch_ms,
+                    times.paint_ms);
     }
     std::printf("chat protocol, 10000 lines kept, hidden, no pump: %.0f lines/s\n",
                 chat_rate(parent, hidden_parent, font, {false, true, false}, 10000, 1.5));

@@ -29,6 +29,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ public:
     using text_position = typename text_sequence::iterator;
     using create_struct = typename text_api<CharT>::create_struct;
     using paragraph = basic_vx_paragraph<CharT>;
+    using marked_paragraph = basic_vx_marked_paragraph<CharT>;
     using word_request = basic_vx_word_request<CharT>;
 
     text_view() = default;
@@ -59,6 +61,9 @@ public:
     void set_text(const CharT* value);
     std::uint32_t text_length() const { return text.size(); }
     void append_paragraph(const paragraph& added);
+    // The paragraphs in order, each after its marker if it has one, as
+    // set_marker and append_paragraph one after the other leave them.
+    void append_paragraphs(std::span<const marked_paragraph> added);
     // The content part of an append: text, style records, lines and the
     // selection, without the scroll bar, the cursor or a repaint.
     void store_paragraph(const paragraph& added);
@@ -102,6 +107,8 @@ public:
     // lines_height, which the layout and the removal keep true.
     void update_scroll_range(std::int32_t shift);
     void set_scroll_range(std::int32_t shift);
+    // Whether the bar holds what set_scroll_range gives the text as it stands.
+    bool scroll_range_current() const;
     // Draws a bar that update_scroll_range left stale, where no repaint follows.
     void refresh_scroll_bar();
     // The thumb the bar's values give now, in the window's present height.

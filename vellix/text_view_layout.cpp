@@ -24,6 +24,50 @@ void text_view<CharT>::append_paragraph(const paragraph& added)
 }
 
 template <typename CharT>
+void text_view<CharT>::append_paragraphs(std::span<const marked_paragraph> added)
+{
+    if (added.empty()) return;
+    // Once the bar holds the range of the text as it stands, each further
+    // append would keep the view at the bottom, or where it is: one setting
+    // after them all lands where one per append would. Before that (no range
+    // set yet, or one left from an earlier text) each append sets it, as its
+    // own message would.
+    bool range_current = scroll_range_current();
+    bool range_due = false;
+    const auto finish = [&] {
+        if (range_due) set_scroll_range(0);
+        refresh_cursor();
+        invalidate_again();
+    };
+    try {
+        for (const marked_paragraph& record : added) {
+            if (record.marked) set_marker(record.marker_id);
+            store_paragraph(record.paragraph);
+            range_due = true;
+            if (range_current) continue;
+            set_scroll_range(0);
+            range_due = false;
+            range_current = scroll_range_current();
+        }
+    } catch (...) {
+        // What was stored shows as far as it goes.
+        finish();
+        throw;
+    }
+    finish();
+}
+
+template <typename CharT>
+bool text_view<CharT>::scroll_range_current() const
+{
+    if (lines.size() < 2) return false;
+    const SCROLLINFO info = read_vertical_scroll_bar(hwnd);
+    const std::int64_t range = std::int64_t{info.nMax} - info.nMin + 1;
+    return info.nMin == 0 && info.nMax == clamp_to_int32(static_cast<std::int64_t>(total_height()) - 1) &&
+           std::int64_t{info.nPage} == std::min<std::int64_t>(text_area_height(), range);
+}
+
+template <typename CharT>
 void text_view<CharT>::store_paragraph(const paragraph& added)
 {
     const std::uint32_t old_length = text.size();
@@ -259,6 +303,10 @@ void text_view<CharT>::on_size(std::int32_t width, std::int32_t height)
 
 template void text_view<char>::append_paragraph(const paragraph&);
 template void text_view<wchar_t>::append_paragraph(const paragraph&);
+template void text_view<char>::append_paragraphs(std::span<const marked_paragraph>);
+template void text_view<wchar_t>::append_paragraphs(std::span<const marked_paragraph>);
+template bool text_view<char>::scroll_range_current() const;
+template bool text_view<wchar_t>::scroll_range_current() const;
 template void text_view<char>::store_paragraph(const paragraph&);
 template void text_view<wchar_t>::store_paragraph(const paragraph&);
 template void text_view<char>::lay_out(text_position);

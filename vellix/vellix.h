@@ -35,6 +35,7 @@ inline constexpr UINT VXM_GETPARAGRAPHCOUNT = 0x0407;   // -, - -> paragraph cou
 inline constexpr UINT VXM_REMOVEPARAGRAPHS = 0x0408;    // first removed, first kept -> 0
 inline constexpr UINT VXM_SETMARKER = 0x0409;           // marker id, - -> 0
 inline constexpr UINT VXM_SCROLLTOMARKER = 0x040A;      // marker id, - -> 0
+inline constexpr UINT VXM_APPENDPARAGRAPHS = 0x040B;    // count, vx_marked_paragraph* -> paragraphs appended
 
 // Window styles of the control besides WS_TABSTOP, ES_CENTER, ES_RIGHT,
 // ES_NOHIDESEL and ES_READONLY. The alignment field is style & 3.
@@ -73,6 +74,22 @@ struct basic_vx_paragraph {
 };
 using vx_paragraph = basic_vx_paragraph<wchar_t>;
 using vx_paragraph_a = basic_vx_paragraph<char>;
+
+// One element of VXM_APPENDPARAGRAPHS' array: a paragraph appended as by
+// VXM_APPENDPARAGRAPH, preceded, when marked is non-zero, by VXM_SETMARKER with
+// marker_id. The whole array leaves the control as those messages one after the
+// other would, but sets the scroll range and asks for a repaint once. A null
+// array or a count under 1 appends nothing.
+//   32-bit (24 bytes): 0 paragraph, 16 marked (3 bytes padding), 20 marker_id.
+//   64-bit (40 bytes): 0 paragraph, 32 marked (3 bytes padding), 36 marker_id.
+template <typename CharT>
+struct basic_vx_marked_paragraph {
+    basic_vx_paragraph<CharT> paragraph;
+    std::uint8_t marked;
+    std::int32_t marker_id;
+};
+using vx_marked_paragraph = basic_vx_marked_paragraph<wchar_t>;
+using vx_marked_paragraph_a = basic_vx_marked_paragraph<char>;
 
 // lParam of VXM_SETBACKGROUNDIMAGE. The bitmap stays the sender's.
 //   32-bit (8 bytes): 0 bitmap, 4 placement.
@@ -142,6 +159,8 @@ static_assert(sizeof(vx_paragraph) == 32 && sizeof(vx_paragraph_a) == 32);
 static_assert(offsetof(vx_paragraph, length) == 8);
 static_assert(offsetof(vx_paragraph, runs) == 16);
 static_assert(offsetof(vx_paragraph, run_count) == 24);
+static_assert(sizeof(vx_marked_paragraph) == 40 && sizeof(vx_marked_paragraph_a) == 40);
+static_assert(offsetof(vx_marked_paragraph, marked) == 32 && offsetof(vx_marked_paragraph, marker_id) == 36);
 static_assert(sizeof(vx_background) == 16 && offsetof(vx_background, placement) == 8);
 static_assert(sizeof(vx_word_request) == 24);
 static_assert(offsetof(vx_word_request, buffer) == 8);
@@ -154,6 +173,8 @@ static_assert(sizeof(vx_paragraph) == 16 && sizeof(vx_paragraph_a) == 16);
 static_assert(offsetof(vx_paragraph, length) == 4);
 static_assert(offsetof(vx_paragraph, runs) == 8);
 static_assert(offsetof(vx_paragraph, run_count) == 12);
+static_assert(sizeof(vx_marked_paragraph) == 24 && sizeof(vx_marked_paragraph_a) == 24);
+static_assert(offsetof(vx_marked_paragraph, marked) == 16 && offsetof(vx_marked_paragraph, marker_id) == 20);
 static_assert(sizeof(vx_background) == 8 && offsetof(vx_background, placement) == 4);
 static_assert(sizeof(vx_word_request) == 12);
 static_assert(offsetof(vx_word_request, buffer) == 4);

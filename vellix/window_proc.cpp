@@ -4,7 +4,9 @@
 #include "vellix/theme_frame.h"
 #include "vellix/vellix.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace vellix {
 namespace {
@@ -174,6 +176,14 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     case VXM_APPENDPARAGRAPH:
         return answer(1, [&](view_type& view) {
             if (const auto* added = record_of<typename view_type::paragraph>(lparam)) view.append_paragraph(*added);
+        });
+    case VXM_APPENDPARAGRAPHS:
+        return handle([&](view_type& view) -> LRESULT {
+            const auto* added = record_of<typename view_type::marked_paragraph>(lparam);
+            const auto count = static_cast<INT_PTR>(wparam);
+            if (!added || count <= 0) return 0;
+            view.append_paragraphs(std::span(added, static_cast<std::size_t>(count)));
+            return count;
         });
     case VXM_SETBACKGROUNDIMAGE:
         return answer(0, [&](view_type& view) {

@@ -25,6 +25,7 @@
 #include "irc/channel.h"
 #include "res/app_ids.h"
 #include "services/dcc_manager.h"
+#include "support/dib_canvas.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -96,6 +97,18 @@ private:
 
     HWND list_;
 };
+
+// What a window shows, its frame included: its window device context copied.
+std::vector<unsigned char> window_pixels(HWND window)
+{
+    RECT bounds{};
+    GetWindowRect(window, &bounds);
+    const dib_canvas canvas(bounds.right - bounds.left, bounds.bottom - bounds.top, RGB(0, 0, 0));
+    const HDC dc = GetWindowDC(window);
+    BitBlt(canvas.dc(), 0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top, dc, 0, 0, SRCCOPY);
+    ReleaseDC(window, dc);
+    return canvas.rgb();
+}
 
 // Counts the list's calls that draw its scroll bars at once while it is
 // visible (a new count, a column width, a scroll), and those it took visible.
@@ -465,6 +478,10 @@ TEST_F(ChatMembers, ChangesOfAPassReachTheListUnseenAndRepaintOnlyTheRowsInSight
         const message_counter frame(list, WM_NCPAINT);
         UpdateWindow(list);
         EXPECT_EQ(frame.count() > 0, thumb() != thumb_before);
+        // What the list shows then is what it shows painted whole.
+        const std::vector<unsigned char> shown = window_pixels(list);
+        RedrawWindow(list, nullptr, nullptr, RDW_FRAME | RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW);
+        EXPECT_TRUE(window_pixels(list) == shown);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -128,22 +129,33 @@ TEST_F(ChatOutput, AnIdlePassIsShownAsOneBatchInOrderAndShowMessageScrollsToOneO
     EXPECT_LT(shown.nPos, bottom.nPos);
 }
 
-TEST_F(ChatOutput, ABatchOfMoreThanTheOutputKeepsFormatsAndAppendsOnlyTheKeptTail)
+TEST_F(ChatOutput, ABatchOfMoreThanTheOutputKeepsFormatsOnlyTheKeptTailAndAppendsItInOneMessage)
 {
     app.core().set_option_value(10);
     chat_target& channel = join("#t");
     look_at(channel);
-    message_counter appends(view_of(channel)->output.GetSafeHwnd(), VXM_APPENDPARAGRAPH);
-    app.output_batch.begin_pass();
-    for (int i = 0; i < 25; ++i) say("#t", i);
-    EXPECT_EQ(view_of(channel)->waiting_paragraphs(), 10u);
-    app.output_batch.end_pass(GetTickCount64());
-    EXPECT_EQ(appends.count(), 10) << "the 15 that the limit trims are never laid out";
-    EXPECT_EQ(paragraphs(channel), 10u);
-    const std::wstring text = output_text(channel);
-    EXPECT_EQ(text.find(L"line 0014"), std::wstring::npos);
-    EXPECT_NE(text.find(L"line 0015"), std::wstring::npos);
-    EXPECT_NE(text.find(L"<bob> line 0024"), std::wstring::npos);
+    std::uint64_t now = GetTickCount64();
+    for (const encoding_mode encoding : {1, 0}) {
+        app.GetWindowSettings(channel).encoding = option<encoding_mode>(encoding);
+        document_of(channel)->UpdateAllViews(nullptr, 0, update_hint::options_changed);
+        const int first = 100 * encoding;
+        message_counter batches(view_of(channel)->output.GetSafeHwnd(), VXM_APPENDPARAGRAPHS);
+        app.output_batch.begin_pass();
+        for (int i = first; i < first + 25; ++i) say("#t", i);
+        EXPECT_EQ(view_of(channel)->waiting_paragraphs(), 10u);
+        app.output_batch.end_pass(now += 1000);
+        EXPECT_EQ(batches.count(), 1) << "encoding " << encoding;
+        EXPECT_EQ(batches.last_wparam(), 10u) << "the 15 that the limit trims are never laid out";
+        EXPECT_EQ(paragraphs(channel), 10u);
+        const std::wstring text = output_text(channel);
+        wchar_t line[32];
+        swprintf(line, 32, L"line %04d", first + 14);
+        EXPECT_EQ(text.find(line), std::wstring::npos) << "encoding " << encoding;
+        swprintf(line, 32, L"line %04d", first + 15);
+        EXPECT_NE(text.find(line), std::wstring::npos) << "encoding " << encoding;
+        swprintf(line, 32, L"<bob> line %04d", first + 24);
+        EXPECT_NE(text.find(line), std::wstring::npos) << "encoding " << encoding;
+    }
     EXPECT_EQ(channel.history().size(), 10u);
 }
 

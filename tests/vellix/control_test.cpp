@@ -73,7 +73,7 @@ TEST_F(vellix_control, only_handled_messages_reach_the_registry)
 {
     // Any window will do: the procedure is called directly.
     const HWND window = parent.hwnd();
-    vellix::vellix_window_proc<char>(window, VXM_SCROLLTOMARKER + 1, 0, 0);
+    vellix::vellix_window_proc<char>(window, VXM_APPENDPARAGRAPHS + 1, 0, 0);
     vellix::vellix_window_proc<char>(window, WM_CONTEXTMENU, 0, 0);
     EXPECT_EQ(narrow_registry().find(window), nullptr);
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -114,7 +115,7 @@ TYPED_TEST(vellix_messages, handled_messages_give_their_fixed_results)
     const std::basic_string<TypeParam> more = text_of<TypeParam>(" world");
     EXPECT_EQ(append_paragraph(window, std::basic_string_view<TypeParam>(more)), 1);
     // A message just past the control's group is not one of them.
-    EXPECT_EQ(send<TypeParam>(window, VXM_SCROLLTOMARKER + 1, 1, 1), 0);
+    EXPECT_EQ(send<TypeParam>(window, VXM_APPENDPARAGRAPHS + 1, 1, 1), 0);
 }
 
 TYPED_TEST(vellix_messages, a_record_message_without_its_record_changes_nothing)
@@ -131,6 +132,7 @@ TYPED_TEST(vellix_messages, a_record_message_without_its_record_changes_nothing)
         LRESULT result;
     } rows[] = {
         {"paragraph", VXM_APPENDPARAGRAPH, 0, 0, 1},
+        {"paragraphs", VXM_APPENDPARAGRAPHS, 3, 0, 0},
         {"background", VXM_SETBACKGROUNDIMAGE, 0, 0, 0},
         {"outline", VXM_SETOUTLINE, 0, 0, 0},
         {"shadow", VXM_SETSHADOW, 0, 0, 0},
@@ -143,6 +145,27 @@ TYPED_TEST(vellix_messages, a_record_message_without_its_record_changes_nothing)
         EXPECT_EQ(send<TypeParam>(window, r.message, r.wparam, r.lparam), r.result) << r.name;
         EXPECT_EQ(send<TypeParam>(window, WM_GETTEXTLENGTH), 5) << r.name;
     }
+}
+
+TYPED_TEST(vellix_messages, a_batch_of_paragraphs_appends_in_the_class_characters)
+{
+    const unique_window window = this->create("");
+    const std::basic_string<TypeParam> first = text_of<TypeParam>("first\r\n");
+    const std::basic_string<TypeParam> second = text_of<TypeParam>("second\r\n");
+    const basic_vx_marked_paragraph<TypeParam> records[] = {
+        {{first.data(), static_cast<std::int32_t>(first.size()), nullptr, 0}, 1, 7},
+        {{second.data(), static_cast<std::int32_t>(second.size()), nullptr, 0}, 0, 0},
+    };
+    const auto address = reinterpret_cast<LPARAM>(records);
+    // No count, a negative one or no array: nothing.
+    EXPECT_EQ(send<TypeParam>(window, VXM_APPENDPARAGRAPHS, 0, address), 0);
+    EXPECT_EQ(send<TypeParam>(window, VXM_APPENDPARAGRAPHS, static_cast<WPARAM>(-2), address), 0);
+    EXPECT_EQ(send<TypeParam>(window, VXM_APPENDPARAGRAPHS, 2, 0), 0);
+    EXPECT_EQ(send<TypeParam>(window, WM_GETTEXTLENGTH), 0);
+
+    EXPECT_EQ(send<TypeParam>(window, VXM_APPENDPARAGRAPHS, 2, address), 2);
+    EXPECT_EQ(send<TypeParam>(window, WM_GETTEXTLENGTH), 15);
+    EXPECT_EQ(send<TypeParam>(window, VXM_GETPARAGRAPHCOUNT), 2);
 }
 
 TYPED_TEST(vellix_messages, windows_of_one_class_keep_their_own_text)
