@@ -2,7 +2,8 @@
 // outgoing_paragraphs: the paragraphs of one flush of a chat output, each with
 // the id of its message as its scroll marker, sent in one VXM_APPENDPARAGRAPHS
 // so that the output sets its scroll range and asks for a repaint once. The
-// paragraphs keep their buffers from one flush to the next.
+// paragraphs are let go after the flush: a thousand-line flush kept for the
+// next one would hold its buffers in every quiet channel.
 
 #include <windows.h>
 
@@ -17,36 +18,37 @@
 template <typename Char>
 class outgoing_paragraphs {
 public:
-    // Takes the made paragraph; made is left with the buffers of an earlier one.
+    // Takes the made paragraph; made is left empty.
     void add(std::uint32_t id, styled_paragraph<Char>& made)
     {
-        if (count_ == paragraphs_.size()) paragraphs_.emplace_back();
-        std::swap(paragraphs_[count_].paragraph, made);
-        paragraphs_[count_].id = id;
-        ++count_;
+        paragraphs_.push_back({id, std::move(made)});
+        made = {};
     }
 
-    bool empty() const { return count_ == 0; }
+    bool empty() const { return paragraphs_.empty(); }
 
     // Sends what was added to the output, then forgets it.
     void send(HWND output)
     {
-        records_.clear();
-        for (std::size_t i = 0; i < count_; ++i) {
-            const styled_paragraph<Char>& p = paragraphs_[i].paragraph;
-            records_.push_back({{p.text.data(), static_cast<std::int32_t>(p.text.size()), p.runs.data(),
-                                 static_cast<std::int32_t>(p.runs.size())},
-                                1,
-                                static_cast<std::int32_t>(paragraphs_[i].id)});
+        std::vector<basic_vx_marked_paragraph<Char>> records;
+        records.reserve(paragraphs_.size());
+        for (const marked& m : paragraphs_) {
+            const styled_paragraph<Char>& p = m.paragraph;
+            records.push_back({{p.text.data(), static_cast<std::int32_t>(p.text.size()), p.runs.data(),
+                                static_cast<std::int32_t>(p.runs.size())},
+                               1,
+                               static_cast<std::int32_t>(m.id)});
         }
-        count_ = 0;
-        if (records_.empty()) return;
-        const auto count = static_cast<WPARAM>(records_.size());
-        const auto array = reinterpret_cast<LPARAM>(records_.data());
-        if constexpr (sizeof(Char) == 1)
-            SendMessageA(output, VXM_APPENDPARAGRAPHS, count, array);
-        else
-            SendMessageW(output, VXM_APPENDPARAGRAPHS, count, array);
+        if (!records.empty()) {
+            const auto count = static_cast<WPARAM>(records.size());
+            const auto array = reinterpret_cast<LPARAM>(records.data());
+            if constexpr (sizeof(Char) == 1)
+                SendMessageA(output, VXM_APPENDPARAGRAPHS, count, array);
+            else
+                SendMessageW(output, VXM_APPENDPARAGRAPHS, count, array);
+        }
+        paragraphs_.clear();
+        paragraphs_.shrink_to_fit();
     }
 
 private:
@@ -55,8 +57,5 @@ private:
         styled_paragraph<Char> paragraph;
     };
 
-    // The first count_ are this flush's; the rest keep their buffers for later.
     std::vector<marked> paragraphs_;
-    std::size_t count_ = 0;
-    std::vector<basic_vx_marked_paragraph<Char>> records_;
 };
