@@ -159,6 +159,18 @@ void vertical_bar_drawing::draw(HDC dc) const
                            RECT{bar_.left, top + thumb_bottom_, bar_.right, track_bottom});
 }
 
+void prepare_scroll_bar_images(HWND window)
+{
+    const visual_styles::theme theme = visual_styles::get().open(window, L"SCROLLBAR");
+    if (!theme) return;
+    const window_dc dc(window, window_dc::area::whole_window);
+    if (!dc.get()) return;
+    const int width = GetSystemMetrics(SM_CXVSCROLL);
+    const int length = GetSystemMetrics(SM_CYVSCROLL);
+    for (const int state : {ABS_UPNORMAL, ABS_DOWNNORMAL})
+        shared_arrow_images().find_or_render(theme.get(), dc.get(), arrow_key{width, length, state});
+}
+
 void forget_scroll_bar_images()
 {
     shared_arrow_images().clear();

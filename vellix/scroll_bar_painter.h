@@ -40,6 +40,11 @@ private:
     int thumb_bottom_;
 };
 
+// Renders the arrow images of a full-length bar for the window, when it draws
+// with a theme: the first showing of a bar, often in the middle of a flood of
+// lines, then costs what every later one does.
+void prepare_scroll_bar_images(HWND window);
+
 // Drops the arrow images: the theme, the system colours or the metrics have
 // changed. The next drawing renders them again.
 void forget_scroll_bar_images();

@@ -87,6 +87,7 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     case WM_CREATE:
         return answer(0, [&](view_type& view) {
             view.on_create(*reinterpret_cast<const typename view_type::create_struct*>(lparam));
+            if (GetWindowLongPtrW(window, GWL_STYLE) & WS_VSCROLL) prepare_scroll_bar_images(window);
         });
     case WM_DESTROY:
         return answer(0, [](view_type& view) { view.on_destroy(); });

@@ -285,6 +285,16 @@ TEST_F(vellix_scroll_bar_drawing, a_disabled_window_or_bar_is_the_systems)
     }
 }
 
+TEST_F(vellix_scroll_bar_drawing, a_control_with_a_bar_has_its_arrow_images_before_the_bar_first_shows)
+{
+    vellix::forget_scroll_bar_images();
+    const pair windows = create(bar_cases[6]);
+    EXPECT_EQ(vellix::kept_scroll_bar_images(), 2u);
+    expect_same_frame(bar_cases[6], capture(windows.ours), capture(windows.system), windows.ours);
+    // The full-length arrows were the ones the bar needed.
+    EXPECT_EQ(vellix::kept_scroll_bar_images(), 2u);
+}
+
 TEST_F(vellix_scroll_bar_drawing, a_theme_change_drops_the_arrow_images_and_the_bar_is_still_the_systems)
 {
     for (const bar_case& c : {bar_cases[1], bar_cases[10]}) {
