@@ -239,20 +239,15 @@ struct flush_times {
     double paint_ms;
 };
 
-flush_times chat_flush(HWND parent, HFONT font, bool themed, LRESULT kept, int batch_lines, int rounds)
+// Rounds of a batch appended by append, trimmed back to the kept lines and
+// painted; the view is destroyed afterwards.
+template <typename Append>
+flush_times timed_flushes(HWND view, LRESULT kept, int rounds, Append append)
 {
-    const HWND view = create_view(parent, font);
-    if (!themed) unthemed(view);
-    chat_generator chat(20241216);
-    for (LRESULT i = 0; i < kept; ++i) add_line(view, chat.next(), static_cast<std::int32_t>(i), kept);
-    pump();
-    UpdateWindow(view);
-    std::vector<chat_generator::line> lines;
-    for (int i = 0; i < batch_lines; ++i) lines.push_back(chat.next());
     double painting = 0;
     const stopwatch watch;
     for (int round = 0; round < rounds; ++round) {
-        for (int i = 0; i < batch_lines; ++i) add_line(view, lines[static_cast<std::size_t>(i)], i, kept + batch_lines);
+        append();
         const LRESULT count = SendMessageW(view, VXM_GETPARAGRAPHCOUNT, 0, 0);
         if (count > kept) SendMessageW(view, VXM_REMOVEPARAGRAPHS, 0, count - kept);
         const stopwatch paint_watch;
@@ -263,6 +258,21 @@ flush_times chat_flush(HWND parent, HFONT font, bool themed, LRESULT kept, int b
     pump();
     DestroyWindow(view);
     return {total * 1000.0 / rounds, painting * 1000.0 / rounds};
+}
+
+flush_times chat_flush(HWND parent, HFONT font, bool themed, LRESULT kept, int batch_lines, int rounds)
+{
+    const HWND view = create_view(parent, font);
+    if (!themed) unthemed(view);
+    chat_generator chat(20241216);
+    for (LRESULT i = 0; i < kept; ++i) add_line(view, chat.next(), static_cast<std::int32_t>(i), kept);
+    pump();
+    UpdateWindow(view);
+    std::vector<chat_generator::line> lines;
+    for (int i = 0; i < batch_lines; ++i) lines.push_back(chat.next());
+    return timed_flushes(view, kept, rounds, [&] {
+        for (int i = 0; i < batch_lines; ++i) add_line(view, lines[static_cast<std::size_t>(i)], i, kept + batch_lines);
+    });
 }
 
 void set_bar(HWND window)
@@ -329,27 +339,16 @@ flush_times chat_view_flush(HWND parent, HFONT font, LRESULT kept, int batch_lin
                            1,
                            i});
     }
-    double painting = 0;
-    const stopwatch watch;
-    for (int round = 0; round < rounds; ++round) {
+    return timed_flushes(view, kept, rounds, [&] {
         if (one_message) {
             SendMessageW(view, VXM_APPENDPARAGRAPHS, records.size(), reinterpret_cast<LPARAM>(records.data()));
-        } else {
-            for (const vx_marked_paragraph& record : records) {
-                SendMessageW(view, VXM_SETMARKER, static_cast<WPARAM>(record.marker_id), 0);
-                SendMessageW(view, VXM_APPENDPARAGRAPH, 0, reinterpret_cast<LPARAM>(&record.paragraph));
-            }
+            return;
         }
-        const LRESULT count = SendMessageW(view, VXM_GETPARAGRAPHCOUNT, 0, 0);
-        if (count > kept) SendMessageW(view, VXM_REMOVEPARAGRAPHS, 0, count - kept);
-        const stopwatch paint_watch;
-        UpdateWindow(view);
-        painting += paint_watch.seconds();
-    }
-    const double total = watch.seconds();
-    pump();
-    DestroyWindow(view);
-    return {total * 1000.0 / rounds, painting * 1000.0 / rounds};
+        for (const vx_marked_paragraph& record : records) {
+            SendMessageW(view, VXM_SETMARKER, static_cast<WPARAM>(record.marker_id), 0);
+            SendMessageW(view, VXM_APPENDPARAGRAPH, 0, reinterpret_cast<LPARAM>(&record.paragraph));
+        }
+    });
 }
 
 double repaint_ms(HWND view, int rounds)
