@@ -265,6 +265,8 @@ private:
     void member_change_begins();
     // FitMemberColumn for a list of count rows.
     void fit_member_column(int count);
+    // The width that fits the column to a list of count rows.
+    int member_column_width(int count) const;
     bool member_column_fits(int count) const;
     void member_list_changed();
     void show_member_changes();

@@ -33,19 +33,22 @@ void CQuillmereView::FitMemberColumn()
     fit_member_column(member_list.GetItemCount());
 }
 
-bool CQuillmereView::member_column_fits(int count) const
+int CQuillmereView::member_column_width(int count) const
 {
     RECT client{};
     member_list.GetClientRect(&client);
-    return member_list.GetColumnWidth(0) == (count == 0 ? 0 : client.right);
+    return count == 0 ? 0 : client.right;
+}
+
+bool CQuillmereView::member_column_fits(int count) const
+{
+    return member_list.GetColumnWidth(0) == member_column_width(count);
 }
 
 void CQuillmereView::fit_member_column(int count)
 {
-    RECT client{};
-    member_list.GetClientRect(&client);
     // Even an unchanged width has the list lay out its header and scroll bars anew.
-    const int width = count == 0 ? 0 : client.right;
+    const int width = member_column_width(count);
     if (member_list.GetColumnWidth(0) != width) member_list.SetColumnWidth(0, width);
 }
 
