@@ -87,8 +87,9 @@ TEST_F(ConnectionTest, HandingOnStopsWhenAnObserverClosesOrRemovesTheConnection)
         scripted_peer peer;
         peer.send(pattern(4000));
         peer.start();
-        connection* c = connect_to(peer);
-        ASSERT_TRUE(poll_until(manager, [&] { return log.has(socket_event::connected, c); }));
+        // The hook is in place before the first poll: the poll that finds the
+        // connect done may read the peer's bytes too.
+        connection* c = nullptr;
         int pieces = 0;
         log.on_received = [&](connection* from, const buffer&) {
             if (from != c || ++pieces != 2) return;
@@ -97,6 +98,7 @@ TEST_F(ConnectionTest, HandingOnStopsWhenAnObserverClosesOrRemovesTheConnection)
             else
                 from->close();
         };
+        c = connect_to(peer);
         ASSERT_TRUE(poll_until(manager, [&] { return log.has(socket_event::closed, c); }));
         EXPECT_EQ(pieces, 2);
         EXPECT_EQ(log.count(socket_event::closed, c), 1);
