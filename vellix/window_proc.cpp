@@ -86,8 +86,11 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         return 0;
     case WM_CREATE:
         return answer(0, [&](view_type& view) {
-            view.on_create(*reinterpret_cast<const typename view_type::create_struct*>(lparam));
-            if (GetWindowLongPtrW(window, GWL_STYLE) & WS_VSCROLL) prepare_scroll_bar_images(window);
+            const auto& creation = *reinterpret_cast<const typename view_type::create_struct*>(lparam);
+            view.on_create(creation);
+            // The style asked for: the control's first, empty range has just
+            // taken the bar away until a text of two lines brings it back.
+            if (creation.style & WS_VSCROLL) prepare_scroll_bar_images(window);
         });
     case WM_DESTROY:
         return answer(0, [](view_type& view) { view.on_destroy(); });

@@ -288,6 +288,15 @@ TEST_F(vellix_scroll_bar_drawing, a_disabled_window_or_bar_is_the_systems)
 TEST_F(vellix_scroll_bar_drawing, a_control_with_a_bar_has_its_arrow_images_before_the_bar_first_shows)
 {
     vellix::forget_scroll_bar_images();
+    {
+        // Made with a bar that its empty text hides at once, as a chat window's output is.
+        control_options options;
+        options.style = base_style;
+        const unique_window empty = create_vellix(parent.hwnd(), L"", options);
+        EXPECT_FALSE(GetWindowLongPtrW(empty.get(), GWL_STYLE) & WS_VSCROLL);
+        EXPECT_EQ(vellix::kept_scroll_bar_images(), 2u);
+    }
+    vellix::forget_scroll_bar_images();
     const pair windows = create(bar_cases[6]);
     EXPECT_EQ(vellix::kept_scroll_bar_images(), 2u);
     expect_same_frame(bar_cases[6], capture(windows.ours), capture(windows.system), windows.ours);
