@@ -67,6 +67,9 @@ public:
     // The content part of an append: text, style records, lines and the
     // selection, without the scroll bar, the cursor or a repaint.
     void store_paragraph(const paragraph& added);
+    // The same without the lines, which a lay_out from the paragraph's start
+    // then gives it.
+    void store_paragraph_text(const paragraph& added);
     std::uint32_t paragraph_count() const { return paragraphs_held; }
     // first_kept <= first removes nothing.
     void remove_paragraphs(std::uint32_t first, std::uint32_t first_kept);

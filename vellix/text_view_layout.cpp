@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <utility>
 
 namespace vellix {
 
@@ -33,20 +34,27 @@ void text_view<CharT>::append_paragraphs(std::span<const marked_paragraph> added
     // set yet, or one left from an earlier text) each append sets it, as its
     // own message would.
     bool range_current = scroll_range_current();
-    bool range_due = false;
+    // From then on the paragraphs are laid out together: one at a time, each
+    // append would lay out the paragraph before it again.
+    std::optional<std::uint32_t> unlaid;
     const auto finish = [&] {
-        if (range_due) set_scroll_range(0);
+        if (unlaid) {
+            lay_out(position_at(*std::exchange(unlaid, std::nullopt)));
+            set_scroll_range(0);
+        }
         refresh_cursor();
         invalidate_again();
     };
     try {
         for (const marked_paragraph& record : added) {
             if (record.marked) set_marker(record.marker_id);
+            if (range_current) {
+                if (!unlaid) unlaid = text.size();
+                store_paragraph_text(record.paragraph);
+                continue;
+            }
             store_paragraph(record.paragraph);
-            range_due = true;
-            if (range_current) continue;
             set_scroll_range(0);
-            range_due = false;
             range_current = scroll_range_current();
         }
     } catch (...) {
@@ -70,6 +78,14 @@ bool text_view<CharT>::scroll_range_current() const
 template <typename CharT>
 void text_view<CharT>::store_paragraph(const paragraph& added)
 {
+    const std::uint32_t start = text.size();
+    store_paragraph_text(added);
+    lay_out(position_at(start));
+}
+
+template <typename CharT>
+void text_view<CharT>::store_paragraph_text(const paragraph& added)
+{
     const std::uint32_t old_length = text.size();
     const std::uint32_t start_index = selection_start.index;
     const std::uint32_t end_index = selection_end.index;
@@ -81,10 +97,6 @@ void text_view<CharT>::store_paragraph(const paragraph& added)
 
     text.insert(text.end(), added.text, added.text + length);
     append_style_records<CharT>(styles, origin.stored_text(old_length), length, added.runs, run_count);
-
-    text_position from = text.end();
-    from -= static_cast<typename text_sequence::difference_type>(length);
-    lay_out(from);
 
     // A bound at the old end follows the text; the others keep their character.
     selection_start = start_index >= old_length ? text.end() : position_at(start_index);
@@ -309,6 +321,8 @@ template bool text_view<char>::scroll_range_current() const;
 template bool text_view<wchar_t>::scroll_range_current() const;
 template void text_view<char>::store_paragraph(const paragraph&);
 template void text_view<wchar_t>::store_paragraph(const paragraph&);
+template void text_view<char>::store_paragraph_text(const paragraph&);
+template void text_view<wchar_t>::store_paragraph_text(const paragraph&);
 template void text_view<char>::lay_out(text_position);
 template void text_view<wchar_t>::lay_out(text_position);
 template void text_view<char>::refresh_scroll_bar();

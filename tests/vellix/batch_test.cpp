@@ -127,7 +127,14 @@ protected:
         const view_type& b = view_of(batched);
         EXPECT_EQ(text_of(one_by_one), text_of(batched)) << name;
         EXPECT_EQ(a.paragraph_count(), b.paragraph_count()) << name;
-        EXPECT_EQ(a.lines.size(), b.lines.size()) << name;
+        ASSERT_EQ(a.lines.size(), b.lines.size()) << name;
+        for (std::size_t i = 0; i < a.lines.size(); ++i) {
+            const auto& la = a.lines[i];
+            const auto& lb = b.lines[i];
+            EXPECT_TRUE(la.begin_pos == lb.begin_pos && la.end_pos == lb.end_pos && la.style_index == lb.style_index &&
+                        la.width == lb.width && la.pitch() == lb.pitch() && la.wraps == lb.wraps)
+                << name << " line " << i;
+        }
         EXPECT_EQ(a.lines_height, b.lines_height) << name;
         EXPECT_EQ(a.styles.size(), b.styles.size()) << name;
         ASSERT_EQ(a.markers.size(), b.markers.size()) << name;
