@@ -166,11 +166,14 @@ void CQuillmereView::member_changed(channel& room, member_position previous, mem
     member_change_begins();
     if (selected_member_ == &*previous) selected_member_ = &*current;
     if (!member_rows_refill_) {
-        // The list before the change has the old entry, the list after it the new one.
-        const int old_index = member_rows_.row_of(*previous);
-        member_rows_.add(room, current);
-        member_rows_.remove(previous);
-        const int new_index = member_rows_.row_of(*current);
+        // The list before the change has the old entry, the list after it the
+        // new one. While the rows hold both, each one's row counts the other
+        // when it comes first: no row needs looking up again.
+        const int added = member_rows_.add(room, current);
+        const int removed = member_rows_.remove(previous);
+        const bool both = added >= 0 && removed >= 0;
+        const int old_index = both && added < removed ? removed - 1 : removed;
+        const int new_index = both && removed < added ? added - 1 : added;
         if (kept_top_ >= 0) {
             if (old_index < kept_top_) --kept_top_;
             if (kept_top_ >= new_index) ++kept_top_;

@@ -284,6 +284,10 @@ TEST_F(ChatMembers, TheListFollowsTheChannelAndKeepsItsTopMember)
         {"part before the top", {":m01!u@h PART #chat"}, L"m04"},
         {"part of the top member", {":m04!u@h PART #chat"}, L"m05"},
         {"part after the top", {":m10!u@h PART #chat"}, L"m04"},
+        {"rename from before the top to just above it", {":m01!u@h NICK :m03x"}, L"m04"},
+        {"rename from just above the top to before it", {":m03!u@h NICK :m00x"}, L"m04"},
+        {"rename from after the top to before it", {":m10!u@h NICK :m00y"}, L"m04"},
+        {"rename of the top member to after it", {":m04!u@h NICK :m30x"}, L"m05"},
         {"changes in one idle pass",
          {":m02x!u@h JOIN #chat", ":irc.test MODE #chat +v m00", ":m01!u@h PART #chat", ":m20!u@h PART #chat"},
          L"m04"},
@@ -300,7 +304,11 @@ TEST_F(ChatMembers, TheListFollowsTheChannelAndKeepsItsTopMember)
 
         const bool batched = c.lines.size() > 1;
         if (batched) app.output_batch.begin_pass();
-        for (std::string line : c.lines) serve(line.replace(line.find("#chat"), 5, name));
+        for (std::string line : c.lines) {
+            // A nick change names no channel.
+            if (const std::size_t at = line.find("#chat"); at != std::string::npos) line.replace(at, 5, name);
+            serve(line);
+        }
         if (batched) app.output_batch.end_pass(GetTickCount64());
 
         EXPECT_EQ(item_text(list, top_of(room)), c.top_after) << top_of(room);
