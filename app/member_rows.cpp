@@ -30,17 +30,16 @@ int member_rows::add(const channel& room, member_position position)
         }
         before = found->second;
     }
-    const handle added = rows_.insert(before, position);
-    handles_.emplace(&*position, added);
-    return static_cast<int>(rows_.rank(added));
+    const auto added = rows_.insert_ranked(before, position);
+    handles_.emplace(&*position, added.at);
+    return static_cast<int>(added.rank);
 }
 
 int member_rows::remove(member_position position)
 {
     const auto found = handles_.find(&*position);
     if (found == handles_.end()) return -1;
-    const int row = static_cast<int>(rows_.rank(found->second));
-    rows_.erase(found->second);
+    const int row = static_cast<int>(rows_.erase(found->second));
     handles_.erase(found);
     return row;
 }

@@ -32,13 +32,22 @@ public:
     }
     void reserve(std::size_t count) { nodes_.reserve(count); }
 
+    // Where an insertion put its element.
+    struct placed {
+        handle at;
+        std::size_t rank;
+    };
+
     // Inserts value before the element of before (none: at the end).
-    handle insert(handle before, T value)
+    handle insert(handle before, T value) { return insert_ranked(before, std::move(value)).at; }
+    // As insert, and the new element's rank, counted on the way up that the
+    // insertion walks anyway: asking rank() afterwards would walk it again.
+    placed insert_ranked(handle before, T value)
     {
         const handle added = allocate(std::move(value));
         if (root_ == none) {
             root_ = added;
-            return added;
+            return {added, 0};
         }
         if (before == none) {
             attach(rightmost(root_), added, false);
@@ -47,17 +56,17 @@ public:
         } else {
             attach(rightmost(nodes_[before].left), added, false);
         }
-        for (handle up = nodes_[added].parent; up != none; up = nodes_[up].parent) {
-            ++nodes_[up].size;
-            ++steps_;
-        }
+        // The rotations below keep the order, and so the rank.
+        const std::size_t rank = resize_above(added, true);
         while (nodes_[added].parent != none && nodes_[added].priority > nodes_[nodes_[added].parent].priority)
             rotate_up(added);
-        return added;
+        return {added, rank};
     }
     handle push_back(T value) { return insert(none, std::move(value)); }
 
-    void erase(handle h)
+    // Erases the element; the rank it had, counted on the way up that the
+    // erasure walks anyway.
+    std::size_t erase(handle h)
     {
         // Down to a leaf, always below the child that ranks higher, then cut off.
         for (;;) {
@@ -66,17 +75,15 @@ public:
             const bool left = n.right == none || (n.left != none && nodes_[n.left].priority > nodes_[n.right].priority);
             rotate_up(left ? n.left : n.right);
         }
+        const std::size_t rank = resize_above(h, false);
         const handle parent = nodes_[h].parent;
         if (parent == none)
             root_ = none;
         else
             (nodes_[parent].left == h ? nodes_[parent].left : nodes_[parent].right) = none;
-        for (handle up = parent; up != none; up = nodes_[up].parent) {
-            --nodes_[up].size;
-            ++steps_;
-        }
         nodes_[h].value = T();
         free_.push_back(h);
+        return rank;
     }
 
     std::size_t rank(handle h) const
@@ -156,6 +163,20 @@ private:
             h = nodes_[h].right;
         }
         return h;
+    }
+
+    // Counts the leaf h in (grown) or out of the subtree of every node above
+    // it; its rank, which that walk passes anyway.
+    std::size_t resize_above(handle h, bool grown)
+    {
+        std::size_t rank = 0;
+        for (handle child = h, up = nodes_[h].parent; up != none; child = up, up = nodes_[up].parent) {
+            node& n = nodes_[up];
+            grown ? ++n.size : --n.size;
+            ++steps_;
+            if (n.right == child) rank += size_of(n.left) + 1;
+        }
+        return rank;
     }
 
     void attach(handle parent, handle child, bool left)

@@ -18,11 +18,13 @@ public:
     void insert_before(std::size_t index, const std::string& value)
     {
         const list::handle before = index < model_.size() ? model_[index].first : list::none;
-        model_.insert(model_.begin() + static_cast<std::ptrdiff_t>(index), {list_.insert(before, value), value});
+        const list::placed added = list_.insert_ranked(before, value);
+        ASSERT_EQ(added.rank, index);
+        model_.insert(model_.begin() + static_cast<std::ptrdiff_t>(index), {added.at, value});
     }
     void erase(std::size_t index)
     {
-        list_.erase(model_[index].first);
+        ASSERT_EQ(list_.erase(model_[index].first), index);
         model_.erase(model_.begin() + static_cast<std::ptrdiff_t>(index));
     }
     void check() const
