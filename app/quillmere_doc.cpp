@@ -2,6 +2,7 @@
 
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "app/quillmere_app.h"
@@ -100,13 +101,16 @@ void CQuillmereDoc::OnCloseDocument()
 
 bool CQuillmereDoc::own_nick_line(const irc_message& message, const std::function<bool()>& decide)
 {
-    const auto [entry, made] = own_nick_lines_.try_emplace(message.id, false);
-    if (!made) return entry->second;
-    entry->second = decide();
-    const bool own = entry->second;
+    auto entry = std::lower_bound(own_nick_lines_.begin(), own_nick_lines_.end(), message.id,
+                                  [](const own_nick_line_entry& line, std::uint32_t id) { return line.id < id; });
+    if (entry != own_nick_lines_.end() && entry->id == message.id) return entry->own;
+    const bool own = decide();
+    own_nick_lines_.insert(entry, {message.id, own});
     // Lines the history no longer holds are never shown again.
-    if (target_ && !target_->history().empty())
-        own_nick_lines_.erase(own_nick_lines_.begin(), own_nick_lines_.lower_bound(target_->history().front().id));
+    if (target_ && !target_->history().empty()) {
+        const std::uint32_t oldest = target_->history().front().id;
+        while (!own_nick_lines_.empty() && own_nick_lines_.front().id < oldest) own_nick_lines_.pop_front();
+    }
     return own;
 }
 

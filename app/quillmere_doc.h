@@ -18,7 +18,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <deque>
 #include <string>
 
 #include "foundation/timer.h"
@@ -83,8 +83,13 @@ private:
 
     chat_target* target_;
     bool closing_ = false;
-    // By message id: whether the line concerns the own nick.
-    std::map<std::uint32_t, bool> own_nick_lines_;
+    struct own_nick_line_entry {
+        std::uint32_t id;
+        bool own;
+    };
+    // Whether a line concerns the own nick, in the history's order of ids: a
+    // line goes on at the end and leaves from the front with the history.
+    std::deque<own_nick_line_entry> own_nick_lines_;
 };
 
 // The window title of a target: its caption, for a channel without IRC codes.

@@ -50,9 +50,9 @@
 #include "framework/view.h"
 #include "irc/channel.h"
 #include "irc/chat_target.h"
+#include "irc/hostmask.h"
 
 class CCmdUI;
-class hostmask;
 
 struct brush_deleter {
     void operator()(HBRUSH brush) const { DeleteObject(brush); }
@@ -233,6 +233,9 @@ private:
     bool IsOwnNickMessage(const irc_message& message) const;
     // The same, as it was when the line was first shown.
     bool IsOwnLine(const irc_message& message) const;
+    // The sender of the line, read into the one mask the view keeps for it: a
+    // flood of nick lines reads a mask a line and allocates none.
+    const hostmask& sender_of(const irc_message& message) const;
     // Formats the message and appends it; false when it shows nothing.
     bool AppendMessage(const irc_message& message, bool self);
     // Formats the message into the paragraph workspace of the output's
@@ -294,6 +297,7 @@ private:
     int member_list_width_;
     bool replaying_ = false;
     std::deque<waiting_message> waiting_;
+    mutable hostmask sender_{0};
     std::vector<std::pair<const irc_message*, bool>> flushing_;
     std::string line_;
     paragraph_workspace<char> narrow_paragraph_;  // an ANSI window's

@@ -3,6 +3,7 @@
 // window in the background draws to new text.
 
 #include <algorithm>
+#include <string_view>
 
 #include "app/main_frame.h"
 #include "app/message_paragraph.h"
@@ -11,6 +12,7 @@
 #include "app/quillmere_view.h"
 #include "app/window_observer.h"
 #include "appearance/irc_control_codes.h"
+#include "foundation/irc_string.h"
 #include "foundation/text_conversion.h"
 #include "framework/module_state.h"
 #include "irc/hostmask.h"
@@ -21,9 +23,9 @@
 
 namespace {
 
-bool same_nick(const chat_target& target, const std::string& a, const std::string& b)
+bool same_nick(const chat_target& target, std::string_view a, std::string_view b)
 {
-    return make_target_irc_string(target, a).equals(b);
+    return names_equal(target.casemapping(), a, b);
 }
 
 // A bar the output has not set yet (under two lines) counts as at the bottom,
@@ -62,13 +64,20 @@ void append_paragraph(HWND output, std::uint32_t id, const styled_paragraph<Char
 
 BOOL(WINAPI* CQuillmereView::flash_window)(PFLASHWINFO) = ::FlashWindowEx;
 
+const hostmask& CQuillmereView::sender_of(const irc_message& message) const
+{
+    sender_.casemapping = target_->casemapping();
+    sender_.read(message.prefix);
+    return sender_;
+}
+
 bool CQuillmereView::IsOwnNickMessage(const irc_message& message) const
 {
     const std::string& own = target_->session().nick();
     switch (message.kind) {
     case message_kinds::nick:
     case message_kinds::join:
-        return same_nick(*target_, hostmask(message.prefix, target_->casemapping()).nick, own);
+        return same_nick(*target_, sender_of(message).nick, own);
     case message_kinds::kick: return message.params.size() >= 2 && same_nick(*target_, message.params[1], own);
     default: return false;
     }
@@ -91,8 +100,7 @@ void CQuillmereView::DisplayMessage(const irc_message& message)
     const bool self = IsOwnLine(message);
     if (message.kind == message_kinds::nick) {
         const session& s = target_->session();
-        if (target_->core().is_ignored(target_->casemapping(), s.server().id(), hostmask(message.prefix, s.casemapping())))
-            return;
+        if (target_->core().is_ignored(target_->casemapping(), s.server().id(), sender_of(message))) return;
     }
     if (!passes_show_filters(message, options_, self)) return;
 
