@@ -64,6 +64,12 @@ void CDocument::OnChangedViewList()
 
 void CDocument::UpdateAllViews(CView* sender, LPARAM hint, LPARAM hint_object)
 {
+    // Updates come a line at a time, and most documents have one view: it
+    // needs no copy of the list to survive its own closing.
+    if (m_viewList.size() == 1) {
+        if (CView* const only = m_viewList.front(); only != sender) only->OnUpdate(sender, hint, hint_object);
+        return;
+    }
     for (CView* view : GetViews()) {
         // A view that an earlier update closed has left the list.
         if (view == sender || std::find(m_viewList.begin(), m_viewList.end(), view) == m_viewList.end()) continue;
