@@ -178,6 +178,7 @@ LRESULT CConnectionExplorer::OnWindowPosChanged(WPARAM, LPARAM lparam)
     const LRESULT result = Default();
     // A hidden monitor keeps no rows: shown, it takes the newest messages afresh.
     const auto* position = reinterpret_cast<const WINDOWPOS*>(lparam);
+    if (position && (position->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW))) shown_pass_ = 0;
     if (!explorer_ && position && (position->flags & SWP_SHOWWINDOW)) refill();
     return result;
 }
@@ -336,7 +337,7 @@ void CConnectionExplorer::message_added(chat_target& target, irc_message& messag
             }
         }
     }
-    if (!explorer_ && (GetStyle() & WS_VISIBLE) && covers(target)) row_arrived(target, message);
+    if (!explorer_ && covers(target) && shows_rows()) row_arrived(target, message);
 }
 
 void CConnectionExplorer::activated(chat_target& target)

@@ -197,6 +197,8 @@ private:
     void layout_children(int client_width, int client_height);
     std::size_t row_limit() const;
     bool covers(const chat_target& target) const;
+    // Whether the monitor is shown, for a message that might make a row.
+    bool shows_rows();
     monitor_row make_row(chat_target& target, const irc_message& message);
     void row_arrived(chat_target& target, const irc_message& message);
     // Makes the rows of the waiting messages (only those of `target`, when given).
@@ -231,4 +233,7 @@ private:
     std::uint64_t last_rows_ = 0;
     int row_batches_ = 0;
     int rows_made_ = 0;
+    // The pass whose first message asked the window system whether the monitor is shown, and its answer.
+    std::uint64_t shown_pass_ = 0;
+    bool shown_in_pass_ = false;
 };

@@ -126,6 +126,20 @@ bool CConnectionExplorer::covers(const chat_target& target) const
     return true;
 }
 
+bool CConnectionExplorer::shows_rows()
+{
+    // Asking the window system costs a call of its own, too dear for every
+    // message of a flood: inside an idle pass the first message's answer
+    // serves the rest, until the monitor is shown or hidden.
+    const output_batch& batch = get_app()->output_batch;
+    if (!batch.in_pass()) return (GetStyle() & WS_VISIBLE) != 0;
+    if (shown_pass_ != batch.pass()) {
+        shown_pass_ = batch.pass();
+        shown_in_pass_ = (GetStyle() & WS_VISIBLE) != 0;
+    }
+    return shown_in_pass_;
+}
+
 CConnectionExplorer::monitor_row CConnectionExplorer::make_row(chat_target& target, const irc_message& message)
 {
     ++rows_made_;

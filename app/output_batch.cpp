@@ -4,7 +4,9 @@
 
 void output_batch::begin_pass()
 {
-    if (depth_++ == 0) arrived_ = false;
+    if (depth_++ > 0) return;
+    arrived_ = false;
+    ++passes_;
 }
 
 bool output_batch::end_pass(std::uint64_t now)

@@ -24,6 +24,8 @@ public:
     static constexpr std::uint64_t flush_interval_ms = 100;
 
     bool in_pass() const { return depth_ > 0; }
+    // A number each pass has apart from the one before it.
+    std::uint64_t pass() const { return passes_; }
     void begin_pass();
     // now: a millisecond clock. True when the views were flushed.
     bool end_pass(std::uint64_t now);
@@ -47,6 +49,7 @@ private:
     std::vector<batched_output*> waiting_;
     std::vector<batched_output*> held_;
     int depth_ = 0;
+    std::uint64_t passes_ = 0;
     bool arrived_ = false;
     bool flushed_ = false;
     bool settling_ = false;

@@ -248,6 +248,21 @@ TEST_F(ConnectionMonitor, AHiddenMonitorKeepsNoRowsAndShownTakesTheNewestMessage
     frame().ShowControlBar(&monitor(), TRUE, FALSE);
     ASSERT_GT(rows().GetItemCount(), 0);
     EXPECT_EQ(cell(rows().GetItemCount() - 1, 3), L"while hidden");
+
+    // Shown or hidden inside a pass, it takes the messages after that as it is now.
+    app.output_batch.begin_pass();
+    say("#a", "shown");
+    const std::size_t waiting = monitor().waiting_rows();
+    EXPECT_GT(waiting, 0u);
+    frame().ShowControlBar(&monitor(), FALSE, FALSE);
+    say("#a", "hidden in the pass");
+    EXPECT_EQ(monitor().waiting_rows(), waiting);
+    frame().ShowControlBar(&monitor(), TRUE, FALSE);
+    say("#a", "shown in the pass");
+    app.output_batch.end_pass(GetTickCount64());
+    pump();
+    ASSERT_GT(rows().GetItemCount(), 0);
+    EXPECT_EQ(cell(rows().GetItemCount() - 1, 3), L"shown in the pass");
 }
 
 TEST_F(ConnectionMonitor, TheNewestRowIsNeverUnderTheListsOwnScrollBar)
