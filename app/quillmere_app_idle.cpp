@@ -34,11 +34,13 @@ void quit_timer::on_timer()
 
 BOOL CQuillmereApp::OnIdle(LONG count)
 {
-    const BOOL more = CWinApp::OnIdle(count);
     // Only count 0 works: counting on would only ask the window manager again
     // and again whether a message has come.
-    if (count != 0) return more;
+    if (count != 0) return CWinApp::OnIdle(count);
+    // The network first: waiting bytes do not wait for the bars, and the bars
+    // show what the pass changed.
     serve_network();
+    CWinApp::OnIdle(count);
     return TRUE;
 }
 

@@ -17,6 +17,7 @@
 
 #include "app/app_test_support.h"
 #include "app/main_frame.h"
+#include "app/message_counter.h"
 #include "foundation/net/socket_manager.h"
 #include "foundation/text_conversion.h"
 #include "irc/session.h"
@@ -64,6 +65,21 @@ TEST_F(Idle, OnlyCountZeroWorksAndTheCountAfterItEndsThePhase)
     EXPECT_EQ(app.boxes[0].text, L"The transfer failed.");
     EXPECT_EQ(app.boxes[0].caption, L"Download failed");
     EXPECT_EQ(app.boxes[0].type, UINT{MB_ICONWARNING});
+}
+
+TEST_F(Idle, TheBarsTakeTheirStatesAfterTheNetworkPassOfTheSameIdle)
+{
+    auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    const message_counter updates(frame->tool_bar.GetSafeHwnd(), WM_IDLEUPDATECMDUI);
+    int updates_before_pass = -1;
+    app.network_pass = [&] {
+        updates_before_pass = updates.count();
+        return false;
+    };
+    app.OnIdle(0);
+    EXPECT_EQ(updates_before_pass, 0);
+    EXPECT_EQ(updates.count(), 1);
 }
 
 TEST_F(Idle, ASecondWarningShowsInsideTheFirstBoxAndNeitherTwice)
