@@ -7,6 +7,7 @@
 #include "appearance/image_lists.h"
 #include "dialogs/dialog_shell.h"
 #include "dialogs/resource_text.h"
+#include "foundation/text_conversion.h"
 #include "framework/cstring_text.h"
 #include "framework/data_exchange.h"
 #include "client/client_core.h"
@@ -34,10 +35,8 @@ std::string first_line(const std::string& script)
         if (text < end) {
             const std::string line = hide_typed_service_password(std::string_view(script).substr(text, end - text));
             std::size_t characters = 0;
-            for (std::size_t at = 0; at < line.size(); ++at) {
-                // A character begins at every byte that does not continue a UTF-8 sequence.
-                if ((static_cast<unsigned char>(line[at]) & 0xC0) != 0x80 && ++characters > shown)
-                    return line.substr(0, at) + "...";
+            for (std::size_t at = 0; at < line.size(); at += read_utf8_sequence(line, at).length) {
+                if (++characters > shown) return line.substr(0, at) + "...";
             }
             return line;
         }

@@ -20,6 +20,8 @@ std::string format_number(T value, int base, int width, char fill)
     return stream.str();
 }
 
+constexpr std::uint32_t replacement_character = 0xFFFD;
+
 bool is_high_surrogate(std::uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool is_low_surrogate(std::uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
@@ -43,18 +45,6 @@ void append_utf8(std::string& out, std::uint32_t v)
     }
 }
 
-// The number of continuation bytes a byte of 0x80 or above asks for as a lead byte.
-int continuations_expected(unsigned char b)
-{
-    if (b >= 0xC0 && b <= 0xDF) return 1;
-    if (b >= 0xE0 && b <= 0xEF) return 2;
-    if (b >= 0xF0 && b <= 0xF7) return 3;
-    if (b >= 0xF8 && b <= 0xFB) return 4;
-    if (b >= 0xFC && b <= 0xFD) return 5;
-    if (b == 0xFE) return 6;
-    return 0;
-}
-
 // The narrow form writes a unit of this range as one byte that a following
 // continuation-like unit makes it rewrite.
 bool is_lead_like(std::uint32_t unit)
@@ -62,21 +52,35 @@ bool is_lead_like(std::uint32_t unit)
     return unit >= 0xC0 && unit <= 0xFE;
 }
 
-// Whether the byte sequence starting at `at` decodes whole: its lead asks for
-// continuations, and all of them are there.
-bool complete_sequence(std::string_view text, std::size_t at, int continuations)
+bool is_continuation(unsigned char b)
 {
-    if (continuations == 0 || at + static_cast<std::size_t>(continuations) >= text.size()) return false;
-    for (int k = 1; k <= continuations; ++k) {
-        const auto c = static_cast<unsigned char>(text[at + static_cast<std::size_t>(k)]);
-        if (c < 0x80 || c > 0xBF) return false;
-    }
-    return true;
+    return b >= 0x80 && b <= 0xBF;
 }
 
-int continuations_of(unsigned char lead)
+// What a lead byte asks of the bytes after it for a sequence in its shortest
+// form, of a value that is neither a surrogate nor beyond U+10FFFF: how many
+// continuation bytes, and the narrower range the first of them must fall in.
+struct lead_rule {
+    std::size_t continuations = 0;  // 0: the byte leads no sequence
+    unsigned char first_low = 0x80, first_high = 0xBF;
+};
+
+lead_rule rule_of(unsigned char lead)
 {
-    return lead < 0x80 ? 0 : continuations_expected(lead);
+    if (lead >= 0xC2 && lead <= 0xDF) return {1};
+    if (lead == 0xE0) return {2, 0xA0, 0xBF};  // below: overlong
+    if (lead == 0xED) return {2, 0x80, 0x9F};  // above: surrogates
+    if (lead >= 0xE1 && lead <= 0xEF) return {2};
+    if (lead == 0xF0) return {3, 0x90, 0xBF};  // below: overlong
+    if (lead == 0xF4) return {3, 0x80, 0x8F};  // above: beyond U+10FFFF
+    if (lead >= 0xF1 && lead <= 0xF3) return {3};
+    return {};
+}
+
+// Whether byte k (from 1) after a lead of that rule may belong to its sequence.
+bool fits(const lead_rule& rule, std::size_t k, unsigned char b)
+{
+    return k == 1 ? b >= rule.first_low && b <= rule.first_high : is_continuation(b);
 }
 
 // Decodes the sequence that starts at `at` and returns where the next one
@@ -90,22 +94,15 @@ std::size_t decode_utf8_sequence(std::string_view text, std::size_t at, Put put)
         put(lead);
         return at + 1;
     }
-    const int n = continuations_expected(lead);
-    if (!complete_sequence(text, at, n)) {
-        put(lead);
-        return at + 1;
-    }
-    std::uint64_t v = lead & (0x7F >> (n + 1));
-    for (int k = 1; k <= n; ++k) v = (v << 6) | (static_cast<unsigned char>(text[at + static_cast<std::size_t>(k)]) & 0x3F);
+    const utf8_sequence sequence = read_utf8_sequence(text, at);
+    const std::uint32_t v = sequence.code_point;
     if (v <= 0xFFFF) {
         put(static_cast<std::uint16_t>(v));
-    } else if (v <= 0x10FFFF) {
+    } else {
         put(static_cast<std::uint16_t>(0xD800 | ((v - 0x10000) >> 10)));
         put(static_cast<std::uint16_t>(0xDC00 | ((v - 0x10000) & 0x3FF)));
-    } else {
-        put(0xFFFD);  // beyond Unicode: no UTF-16 form
     }
-    return at + static_cast<std::size_t>(n) + 1;
+    return at + sequence.length;
 }
 
 // Decodes the narrow text unit by unit.
@@ -169,6 +166,10 @@ std::string utf16_to_utf8(const std::wstring& text)
             const auto low = static_cast<std::uint32_t>(text[++i]);
             append_utf8(out, 0x10000 + (((unit & 0x3FF) << 10) | (low & 0x3FF)));
             after_lead_like = false;
+        } else if (is_high_surrogate(unit) || is_low_surrogate(unit)) {
+            // A surrogate has a UTF-8 form only as one half of a pair.
+            append_utf8(out, replacement_character);
+            after_lead_like = false;
         } else if (unit > 0xFF) {
             append_utf8(out, unit);
             after_lead_like = false;
@@ -229,23 +230,16 @@ void append_utf8_as_utf16le(std::string_view text, std::string& out)
 
 std::size_t utf8_settled_length(std::string_view text)
 {
-    // Walk the decoder's steps; the first sequence that runs past the end with
-    // nothing yet to refute it is still open.
-    for (std::size_t i = 0; i < text.size();) {
-        const int n = continuations_of(static_cast<unsigned char>(text[i]));
-        if (complete_sequence(text, i, n)) {
-            i += static_cast<std::size_t>(n) + 1;
-            continue;
-        }
-        if (n > 0 && i + static_cast<std::size_t>(n) >= text.size()) {
-            bool refuted = false;
-            for (std::size_t k = i + 1; k < text.size() && !refuted; ++k) {
-                const auto c = static_cast<unsigned char>(text[k]);
-                refuted = c < 0x80 || c > 0xBF;
-            }
-            if (!refuted) return i;
-        }
-        ++i;
+    // A sequence is at most four bytes long, and every byte that is no
+    // continuation byte starts a step of the decoder: only a lead among the last
+    // three bytes can still be open, when all the bytes after it fit its sequence.
+    for (std::size_t i = text.size() > 3 ? text.size() - 3 : 0; i < text.size(); ++i) {
+        const lead_rule rule = rule_of(static_cast<unsigned char>(text[i]));
+        if (rule.continuations == 0 || text.size() - i > rule.continuations) continue;
+        bool open = true;
+        for (std::size_t k = 1; i + k < text.size() && open; ++k)
+            open = fits(rule, k, static_cast<unsigned char>(text[i + k]));
+        if (open) return i;
     }
     return text.size();
 }
@@ -298,8 +292,25 @@ std::uint32_t read_decimal_uint32(const std::string& text)
 std::string_view utf8_prefix(std::string_view text, std::size_t limit)
 {
     if (text.size() <= limit) return text;
-    // A sequence is at most four bytes long: at most three of them follow the cut.
-    std::size_t length = limit;
-    while (length > 0 && limit - length < 3 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
-    return text.substr(0, length);
+    // Only a sequence that starts among the last three bytes before the cut can
+    // reach past it.
+    for (std::size_t start = limit > 3 ? limit - 3 : 0; start < limit; ++start) {
+        if (start + read_utf8_sequence(text, start).length > limit) return text.substr(0, start);
+    }
+    return text.substr(0, limit);
+}
+
+utf8_sequence read_utf8_sequence(std::string_view text, std::size_t at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) return {lead, 1};
+    const lead_rule rule = rule_of(lead);
+    if (rule.continuations == 0 || text.size() - at <= rule.continuations) return {lead, 1};
+    std::uint32_t value = lead & (0x7Fu >> (rule.continuations + 1));
+    for (std::size_t k = 1; k <= rule.continuations; ++k) {
+        const auto b = static_cast<unsigned char>(text[at + k]);
+        if (!fits(rule, k, b)) return {lead, 1};
+        value = (value << 6) | (b & 0x3Fu);
+    }
+    return {value, rule.continuations + 1};
 }

@@ -3,8 +3,13 @@
 //
 // Narrow text is UTF-8, except that U+0080 to U+00FF are single ISO 8859-1 bytes;
 // reading takes every byte that does not begin a complete UTF-8 sequence as the
-// ISO 8859-1 character of that value. So UTF-8 and ISO 8859-1 peers both decode,
-// and every UTF-16 string survives utf16_to_utf8 followed by utf8_to_utf16.
+// ISO 8859-1 character of that value. A sequence counts only in its shortest
+// form and only for a Unicode scalar value: an overlong form ("/" as C0 AF), an
+// encoded surrogate or a value beyond U+10FFFF is read byte by byte, so no
+// ASCII character ever comes from anything but its own byte.
+// UTF-8 and ISO 8859-1 peers both decode, and every UTF-16 string survives
+// utf16_to_utf8 followed by utf8_to_utf16, except that an unpaired surrogate,
+// which has no UTF-8 form, comes back as U+FFFD.
 
 #include <concepts>
 #include <cstdint>
@@ -42,6 +47,15 @@ void utf8_to_utf16(std::string_view text, std::wstring& out);
 // between: how a UTF-16 file takes narrow text.
 void append_utf8_as_utf16le(std::string_view text, std::string& out);
 inline std::wstring to_wstring(const std::string& text) { return utf8_to_utf16(text); }
+
+// One step of reading narrow text, the one rule behind every reader of it: the
+// character that starts at `at` (which must be inside the text) and its length
+// in bytes. A byte that begins no complete sequence is a character of its own.
+struct utf8_sequence {
+    std::uint32_t code_point;
+    std::size_t length;
+};
+utf8_sequence read_utf8_sequence(std::string_view text, std::size_t at);
 
 // The longest prefix of at most `limit` bytes that does not end inside a UTF-8
 // sequence (a byte that cannot be part of one counts as a character of its own).

@@ -1,5 +1,6 @@
 #include "framework/ui_hooks.h"
 
+#include "foundation/text_conversion.h"
 #include "framework/common_dialog_library.h"
 
 #include <mmsystem.h>
@@ -29,16 +30,6 @@ BOOL run_common_dialog(const char* name, Request& request)
 {
     const auto run = common_dialog_function<Function>(name);
     return run ? run(&request) : FALSE;
-}
-
-std::wstring widen(const char* text)
-{
-    if (!text || !*text) return {};
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    if (length <= 1) return {};
-    std::wstring wide(static_cast<std::size_t>(length - 1), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), length);
-    return wide;
 }
 
 // COM on the calling thread for as long as it lives, when the thread has none
@@ -171,7 +162,7 @@ void report_exception(const wchar_t* where) noexcept
             throw;
         } catch (const std::exception& error) {
             text += L": ";
-            text += widen(error.what());
+            text += utf8_to_utf16(error.what());
         } catch (...) {
             text += L": unknown exception";
         }

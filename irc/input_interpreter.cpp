@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/lib/tokenizer.h"
@@ -19,11 +20,6 @@ namespace {
 
 // A protocol line, CR LF included.
 constexpr std::size_t max_line_length = 512;
-
-bool is_utf8_continuation(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
 
 // A command line cut at blanks into at most four words; rest(n) is the line from
 // the first byte of word n to its end.
@@ -263,12 +259,11 @@ void interpreter::text_line(const std::string& line)
     for (std::size_t start = 0; start < line.size();) {
         if (target_.closing() || session_.retired()) return;
         std::size_t length = std::min(room, line.size() - start);
-        if (utf8 && start + length < line.size()) {
+        if (utf8) {
             // Back off to the start of the sequence the cut would split, unless the
             // sequence alone is longer than the room.
-            std::size_t cut = length;
-            while (cut > 0 && is_utf8_continuation(line[start + cut])) --cut;
-            if (cut > 0) length = cut;
+            const std::size_t whole = utf8_prefix(std::string_view(line).substr(start), length).size();
+            if (whole > 0) length = whole;
         }
         irc_message piece = message;
         piece.text = line.substr(start, length);

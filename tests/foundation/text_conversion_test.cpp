@@ -1,5 +1,6 @@
 #include "foundation/text_conversion.h"
 #include "foundation/ci_string.h"
+#include "support/ill_formed_utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -48,8 +49,10 @@ TEST(TextConversion, Utf16ToNarrow)
         {units({0x4E2D}), bytes({0xE4, 0xB8, 0xAD})},
         {units({0x7FF}), bytes({0xDF, 0xBF})},
         {units({0xD83D, 0xDE00}), bytes({0xF0, 0x9F, 0x98, 0x80})},
-        {units({0xD800}), bytes({0xED, 0xA0, 0x80})},
-        {units({0xDE00, 0xD83D}), bytes({0xED, 0xB8, 0x80, 0xED, 0xA0, 0xBD})},
+        // A surrogate has a UTF-8 form only as half of a pair.
+        {units({0xD800}), bytes({0xEF, 0xBF, 0xBD})},
+        {units({0xDE00, 0xD83D}), bytes({0xEF, 0xBF, 0xBD, 0xEF, 0xBF, 0xBD})},
+        {units({'a', 0xDFFF, 0xE9}), bytes({'a', 0xEF, 0xBF, 0xBD, 0xE9})},
         {L"plain", "plain"},
     };
     for (const encode_case& c : cases) EXPECT_EQ(hex(utf16_to_utf8(c.wide)), hex(c.narrow));
@@ -65,13 +68,25 @@ TEST(TextConversion, NarrowToUtf16)
         {units({0xFF}), bytes({0xFF})},
         {units({0xE4, 0xB8}), bytes({0xE4, 0xB8})},
         {units({0xD83D, 0xDE00}), bytes({0xF0, 0x9F, 0x98, 0x80})},
-        {units({0x0000}), bytes({0xC0, 0x80})},
         {units({0xC3, 0xA9}), bytes({0xC3, 0x83, 0xA9})},
-        {units({0xD800}), bytes({0xED, 0xA0, 0x80})},
         {units({0xFD, 0x41}), bytes({0xFD, 0x41})},
-        {units({0xFFFD}), bytes({0xF7, 0xBF, 0xBF, 0xBF})},  // beyond Unicode
-        {units({0x0000, 0x41}), bytes({0xFE, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x41})},
-        {units({0xFFFD, 0x41}), bytes({0xFE, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0x41})},
+        // The ends of each range of lead bytes in their shortest forms.
+        {units({0x80}), bytes({0xC2, 0x80})},
+        {units({0x800}), bytes({0xE0, 0xA0, 0x80})},
+        {units({0xD7FF}), bytes({0xED, 0x9F, 0xBF})},
+        {units({0xE000}), bytes({0xEE, 0x80, 0x80})},
+        {units({0xFFFF}), bytes({0xEF, 0xBF, 0xBF})},
+        {units({0xD800, 0xDC00}), bytes({0xF0, 0x90, 0x80, 0x80})},
+        {units({0xDBFF, 0xDFFF}), bytes({0xF4, 0x8F, 0xBF, 0xBF})},
+        // A sequence that is not the shortest form of a scalar value is read byte
+        // by byte.
+        {units({0xC0, 0x80}), bytes({0xC0, 0x80})},
+        {units({0xED, 0xA0, 0x80}), bytes({0xED, 0xA0, 0x80})},
+        {units({0xF7, 0xBF, 0xBF, 0xBF}), bytes({0xF7, 0xBF, 0xBF, 0xBF})},
+        {units({0xFE, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x41}), bytes({0xFE, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x41})},
+        // ... and a lead byte it cuts short starts over at the very next byte.
+        {units({0xE0, 0xE9}), bytes({0xE0, 0xC3, 0xA9})},
+        {units({0xF4, 0x90, 0x80, 0x80, 0x4E2D}), bytes({0xF4, 0x90, 0x80, 0x80, 0xE4, 0xB8, 0xAD})},
     };
     for (const encode_case& c : cases) EXPECT_EQ(utf8_to_utf16(c.narrow), c.wide) << hex(c.narrow);
     EXPECT_EQ(to_wstring("abc"), L"abc");
@@ -108,8 +123,53 @@ TEST(TextConversion, NarrowToUtf16)
     }
 }
 
-// Every UTF-16 string comes back unchanged; weighted to the units that the narrow
-// form writes as single bytes, to continuation-like units after them, and to surrogates.
+// Every reader of narrow text takes each byte of these as a character of its
+// own, so none of them yields "/", "\", ".", ":" or a zero, and no cut or piece
+// falls inside one.
+TEST(TextConversion, IllFormedSequencesAreReadByteByByteByEveryReader)
+{
+    for (const auto& row : test_support::ill_formed_utf8_sequences()) {
+        SCOPED_TRACE(row.what);
+        const std::string text = "x" + row.bytes + "y";
+        std::wstring expected = L"x";
+        for (const char c : row.bytes) expected += static_cast<wchar_t>(static_cast<unsigned char>(c));
+        expected += L"y";
+        EXPECT_EQ(utf8_to_utf16(text), expected) << hex(text);
+        std::string little_endian;
+        append_utf8_as_utf16le(text, little_endian);
+        EXPECT_EQ(little_endian.size(), 2 * text.size());
+        EXPECT_EQ(read_utf8_sequence(row.bytes, 0).length, 1u);
+        for (std::size_t limit = 0; limit <= text.size(); ++limit)
+            EXPECT_EQ(utf8_prefix(text, limit).size(), limit);
+        EXPECT_EQ(utf8_settled_length("x" + row.bytes), 1 + row.bytes.size());
+    }
+}
+
+TEST(TextConversion, PrefixEndsBeforeASequenceTheLimitWouldCut)
+{
+    const std::string euro = bytes({0xE2, 0x82, 0xAC}), smile = bytes({0xF0, 0x9F, 0x98, 0x80});
+    const struct {
+        std::string text;
+        std::size_t limit;
+        std::size_t length;
+    } cases[] = {
+        {"ab", 5, 2},
+        {"ab" + euro, 3, 2},
+        {"ab" + euro, 4, 2},
+        {"ab" + euro + "c", 5, 5},
+        {smile + "z", 3, 0},
+        {"a" + smile + "z", 4, 1},
+        {"a" + smile + "z", 5, 5},
+        {bytes({0xE9, 0xE9, 0xE9}), 2, 2},            // ISO 8859-1
+        {bytes({'a', 0xE2, 0x82, 'b'}), 2, 2},        // a lead cut short by its own text
+        {bytes({'a', 0xC3, 0xA9, 0xA9, 0xA9}), 4, 4}, // continuation bytes of nothing
+    };
+    for (const auto& c : cases) EXPECT_EQ(utf8_prefix(c.text, c.limit).size(), c.length) << hex(c.text) << c.limit;
+}
+
+// Every UTF-16 string comes back unchanged, but for U+FFFD in the place of each
+// unpaired surrogate; weighted to the units that the narrow form writes as single
+// bytes, to continuation-like units after them, and to surrogates.
 TEST(TextConversion, RoundTripProperty)
 {
     std::mt19937 rng(0x51ed);
@@ -132,8 +192,18 @@ TEST(TextConversion, RoundTripProperty)
             default: text += static_cast<wchar_t>(pick(0x800, 0xFFFF)); break;
             }
         }
+        std::wstring paired = text;
+        for (std::size_t i = 0; i < paired.size(); ++i) {
+            const bool high = paired[i] >= 0xD800 && paired[i] <= 0xDBFF;
+            const bool low = paired[i] >= 0xDC00 && paired[i] <= 0xDFFF;
+            if (high && i + 1 < paired.size() && paired[i + 1] >= 0xDC00 && paired[i + 1] <= 0xDFFF)
+                ++i;
+            else if (high || low)
+                paired[i] = 0xFFFD;
+        }
         const std::string narrow = utf16_to_utf8(text);
-        ASSERT_EQ(utf8_to_utf16(narrow), text) << "round " << round << ": " << hex(narrow);
+        ASSERT_EQ(utf8_to_utf16(narrow), paired) << "round " << round << ": " << hex(narrow);
+        ASSERT_EQ(utf16_to_utf8(paired), narrow);
     }
 }
 
@@ -151,9 +221,18 @@ TEST(TextConversion, SettledLengthStopsBeforeWhatMoreTextCouldChange)
         {bytes({'a', 0xE2, 0x82, 0xAC}), 4},
         {bytes({0xE2, 'x'}), 2},
         {bytes({0xE2, 0x82, 'x'}), 3},
-        {bytes({0xFE, 0x80, 0x80, 0x80, 0x80, 0x80}), 0},
+        {bytes({0xFE, 0x80, 0x80, 0x80, 0x80, 0x80}), 6},
         {bytes({0x80, 0xBF}), 2},
         {bytes({'a', 0xF0, 0x9F, 0x98}), 1},
+        {bytes({'a', 0xE0, 0xA0}), 1},
+        {bytes({'a', 0xF4, 0x8F}), 1},
+        // A second byte that no shortest form of a scalar value has settles the lead.
+        {bytes({'a', 0xE0, 0x9F}), 3},
+        {bytes({'a', 0xED, 0xA0}), 3},
+        {bytes({'a', 0xF0, 0x8F}), 3},
+        {bytes({'a', 0xF4, 0x90}), 3},
+        {bytes({'a', 0xC0}), 2},
+        {bytes({'a', 0xF5}), 2},
     };
     for (const auto& c : narrow_cases) EXPECT_EQ(utf8_settled_length(c.narrow), c.settled) << hex(c.narrow);
 

@@ -255,6 +255,14 @@ TEST_F(typed_input, AUtf8WindowKeepsSequencesWhole)
     sent = type(*chan, std::string(1000, '\x80'));
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[0].size() + 2, 512u);
+
+    // Nor do bytes that continue no sequence (ISO 8859-1, or an overlong form)
+    // hold a cut back: each is a character of its own.
+    for (const std::string& after : {std::string(100, '\xA0'), std::string("\xC0\xAF\xC0\xAF")}) {
+        sent = type(*chan, std::string(room - 1, 'a') + after + std::string(100, 'b'));
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_EQ(sent[0].size() + 2, 512u);
+    }
 }
 
 TEST_F(typed_input, NoRoomForTextSendsNothingAndSaysWhy)

@@ -83,7 +83,7 @@ TEST(DccOffer, ProposesANameThatStaysInTheChosenFolder)
         {"..", "download"},
         {"...", "download"},
         {"caf\xC3\xA9.txt", "caf\xE9.txt"},  // narrow text keeps U+00E9 as one byte
-        {"\xED\xA0\x80" "x", "_x"},        // half a surrogate pair
+        {"\xED\xA0\x80" "x", "\xC3\xAD\xA0_x"},  // no half of a pair: three characters, U+0080 a control
         {n300 + ".txt", n196 + ".txt"},
         {n300, n200},
         {n300 + "." + std::string(100, 'e'), n200},  // too long to be an extension
