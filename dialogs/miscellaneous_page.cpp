@@ -1,8 +1,6 @@
 #include "dialogs/miscellaneous_page.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <cwctype>
 #include <string>
 #include <string_view>
 
@@ -33,26 +31,6 @@ const setting_field& flood_delay_field()
     return int32_setting(&settings::FloodPreventionDelay);
 }
 
-bool is_full_path(const std::wstring& path)
-{
-    const auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
-    if (path.size() >= 3 && std::iswalpha(path[0]) && path[1] == L':' && separator(path[2])) return true;
-    return path.size() >= 3 && separator(path[0]) && separator(path[1]) && !separator(path[2]);
-}
-
-bool is_separator(wchar_t c)
-{
-    return c == L'\\' || c == L'/';
-}
-
-// A name the folder can be made under: no reserved character, no device, and
-// no dot or blank at the end, which the system would drop.
-bool makeable_name(std::wstring_view name)
-{
-    if (name.empty() || name.back() == L'.' || name.back() == L' ' || is_device_name(name)) return false;
-    return std::none_of(name.begin(), name.end(), [](wchar_t c) { return is_reserved_in_file_name(c); });
-}
-
 }  // namespace
 
 std::optional<UINT> parse_flood_delay(const CString& text)
@@ -71,11 +49,11 @@ bool usable_log_folder(const CString& folder)
     // path that is there must be a folder, and the names below it makeable.
     std::wstring_view part = path;
     while (!part.empty()) {
-        while (part.size() > 3 && is_separator(part.back())) part.remove_suffix(1);
+        while (part.size() > 3 && is_path_separator(part.back())) part.remove_suffix(1);
         const DWORD attributes = GetFileAttributesW(win32_path(std::wstring(part)).c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         const std::size_t cut = part.find_last_of(L"\\/");
-        if (cut == std::wstring_view::npos || !makeable_name(part.substr(cut + 1))) return false;
+        if (cut == std::wstring_view::npos || !is_plain_file_name(part.substr(cut + 1))) return false;
         part = part.substr(0, cut + 1);
     }
     return false;

@@ -1,6 +1,7 @@
 #pragma once
 // What a file name of Windows may not be, for names that come from outside.
 
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -21,3 +22,28 @@ bool is_reserved_in_file_name(Char c)
 // ignored. Narrow names are the program's UTF-8.
 bool is_device_name(std::wstring_view name);
 bool is_device_name(std::string_view name);
+
+// Whether Windows takes the name as that of one file in the folder it is put
+// in, under that very name: not empty, no reserved character (so no separator,
+// drive or stream colon and no control character), no dot or blank at the end,
+// which the system drops (so neither "." nor ".."), and no device. Narrow names
+// are checked in the UTF-16 form that reaches the system.
+bool is_plain_file_name(std::wstring_view name);
+bool is_plain_file_name(std::string_view name);
+
+// The name made plain: every reserved character becomes `replacement`, the dots
+// and blanks at its end go, nothing at all becomes `fallback` (itself plain), and
+// a device name gets "_" in front. A plain name comes back unchanged.
+std::wstring plain_file_name(std::wstring name, wchar_t replacement, std::wstring_view fallback);
+
+bool is_path_separator(wchar_t c);
+
+// Whether the path starts at a drive ("C:\") or at a share ("\\server"),
+// rather than at a current folder or the current drive. Either separator.
+bool is_full_path(std::wstring_view path);
+
+// Whether the path names a file in the folder it spells out: a full path whose
+// every name after the drive or the "\\" is plain, so no "..", no stream and no
+// device takes it anywhere else. Narrow paths are checked as UTF-16.
+bool is_plain_file_path(std::wstring_view path);
+bool is_plain_file_path(std::string_view path);

@@ -23,7 +23,7 @@ bool is_low_surrogate(wchar_t c)
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-// Reserved, control and format characters and unpaired surrogates become "_".
+// Control and format characters and unpaired surrogates become "_".
 void replace_unsafe_characters(std::wstring& name)
 {
     for (std::size_t i = 0; i < name.size(); ++i) {
@@ -35,8 +35,7 @@ void replace_unsafe_characters(std::wstring& name)
             else ++i;
             continue;
         }
-        if (is_reserved_in_file_name(c) || is_control_character(c) || is_format_character(c) ||
-            is_high_surrogate(c) || is_low_surrogate(c))
+        if (is_control_character(c) || is_format_character(c) || is_high_surrogate(c) || is_low_surrogate(c))
             name[i] = L'_';
     }
 }
@@ -51,11 +50,6 @@ void cut_to_length(std::wstring& name, std::size_t limit)
     std::size_t head = limit - extension;
     if (is_high_surrogate(name[head - 1])) --head;
     name.erase(head, name.size() - extension - head);
-}
-
-void strip_trailing_dots_and_blanks(std::wstring& name)
-{
-    while (!name.empty() && (name.back() == L'.' || name.back() == L' ')) name.pop_back();
 }
 
 }  // namespace
@@ -99,15 +93,12 @@ std::wstring proposed_file_name(std::wstring_view offered)
     std::wstring name(separator == std::wstring_view::npos ? offered : offered.substr(separator + 1));
     replace_unsafe_characters(name);
     // A name cut short can end in a dot or a blank, and the "_" before a device name
-    // can make it too long again; the second round settles both, since a name that
+    // can make it too long again; the next round settles both, since a name that
     // begins with "_" is no device.
     for (;;) {
-        strip_trailing_dots_and_blanks(name);
+        name = plain_file_name(std::move(name), L'_', L"download");
+        if (name.size() <= longest_proposed_name) return name;
         cut_to_length(name, longest_proposed_name);
-        strip_trailing_dots_and_blanks(name);
-        if (name.empty()) name = L"download";
-        if (!is_device_name(name)) return name;
-        name.insert(0, 1, L'_');
     }
 }
 

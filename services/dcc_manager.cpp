@@ -4,7 +4,6 @@
 
 #include "foundation/net/connection.h"
 #include "foundation/net/socket_manager.h"
-#include "foundation/text_conversion.h"
 #include "foundation/windows_file_name.h"
 #include "irc/client_core_services.h"
 #include "irc/irc_message.h"
@@ -22,21 +21,6 @@ bool has_control_or_blank(const std::string& text)
 bool is_offerable_name(const std::string& name)
 {
     return !name.empty() && !has_control_or_blank(name) && name.find_first_of("/\\") == std::string::npos;
-}
-
-// The part of a path after its last separator.
-std::wstring last_part(const std::wstring& path)
-{
-    const std::size_t separator = path.find_last_of(L"/\\");
-    return separator == std::wstring::npos ? path : path.substr(separator + 1);
-}
-
-// A last part with ":" would write to a stream of another file; a device name
-// would write to the device.
-bool is_writable_path(const std::string& path)
-{
-    const std::wstring name = last_part(utf8_to_utf16(path));
-    return !name.empty() && name.find(L':') == std::wstring::npos && !is_device_name(name);
 }
 
 // The path with " (n)" before the extension of its last part; a leading dot
@@ -173,7 +157,7 @@ bool dcc_manager::send_file(session& s, const std::string& nick, const std::stri
 bool dcc_manager::receive_file(std::uint32_t address, std::uint16_t port, const std::string& path, std::uint32_t size,
                                dcc_replacing replacing)
 {
-    if (!is_writable_path(path) || is_downloading_to(path)) return false;
+    if (!is_plain_file_path(path) || is_downloading_to(path)) return false;
     if (!replacing.final_file && transfer_file_exists(path)) return false;
 
     const hold busy(*this);
@@ -213,7 +197,7 @@ std::string dcc_manager::free_download_path(const std::string& path) const
     constexpr int last_number = 999;
     for (int n = 2; n <= last_number; ++n) {
         std::string numbered = numbered_path(path, n);
-        if (is_writable_path(numbered) && download_conflict(numbered) == dcc_download_conflict::none) return numbered;
+        if (is_plain_file_path(numbered) && download_conflict(numbered) == dcc_download_conflict::none) return numbered;
     }
     return {};
 }

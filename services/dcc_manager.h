@@ -65,7 +65,8 @@ public:
     bool send_file(session& s, const std::string& nick, const std::string& path, const std::string& name);
     // Connects to an offer and writes what arrives to `path` (UTF-8), through its
     // partial file "<path>.part". False, with nothing created or replaced, when
-    // the path's last part holds ":" or names a device, another download saves to
+    // the path is not a full path whose names are all plain file names (so one
+    // with a "..", a stream or a device is refused), another download saves to
     // it, its partial file or the file itself exists and `replacing` does not
     // allow it, the partial file cannot be created or no connection could be started.
     bool receive_file(std::uint32_t address, std::uint16_t port, const std::string& path, std::uint32_t size,

@@ -80,6 +80,9 @@ std::string log_file_name(std::string_view conversation, std::string_view server
     }
     std::string file = name + " (" + group + ").txt";
     if (is_device_name(file)) file.insert(0, "_");
+    // The bytes were judged above; the system takes their UTF-16 form, which is
+    // what must stay one file of the log folder.
+    if (!is_plain_file_name(file)) file = utf16_to_utf8(plain_file_name(utf8_to_utf16(file), L' ', L"_"));
     return file;
 }
 

@@ -20,7 +20,9 @@ inline constexpr std::size_t longest_log_file_name = 150;
 // longest_log_file_name is shortened to "<start of name>~<hash> (<group>).txt",
 // the hash (eight hexadecimal digits) taken over the whole name and group
 // without regard to ASCII letter case, as Windows compares file names; so each
-// conversation keeps a file of its own.
+// conversation keeps a file of its own. The result is checked in the UTF-16
+// form the system takes (is_plain_file_name): should that form not be plain, it
+// is made plain as it stands, each reserved character a space.
 std::string log_file_name(std::string_view conversation, std::string_view server_group);
 
 // The text of a message the user sends to a nick: a password given to a

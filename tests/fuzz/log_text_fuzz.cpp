@@ -1,6 +1,7 @@
 // Names from the network as log file names, and log content converted piece
-// by piece: a name never holds what Windows forbids in a file name nor opens a
-// device, and the pieces always come out as the whole would.
+// by piece: a name, in the UTF-16 form the system takes, never holds what Windows
+// forbids in a file name nor opens a device, and the pieces always come out as
+// the whole would.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,10 +19,14 @@ namespace {
 void check_file_name(std::string_view conversation, std::string_view group)
 {
     const std::string name = log_file_name(conversation, group);
-    for (const char c : name)
-        if (static_cast<unsigned char>(c) < 0x20 || std::string_view("/\\:<>*?\"|").find(c) != std::string_view::npos)
-            std::abort();
-    if (!name.ends_with(").txt") || is_device_name(name)) std::abort();
+    // Judged in the UTF-16 form that reaches the system: no separator, stream or
+    // control character, not "..", no device; put after a folder, a file of that
+    // very folder.
+    const std::wstring wide = utf8_to_utf16(name);
+    for (const wchar_t c : wide)
+        if (c < 0x20 || std::wstring_view(L"/\\:<>*?\"|").find(c) != std::wstring_view::npos) std::abort();
+    if (wide == L".." || is_device_name(wide) || !is_plain_file_path(L"C:\\logs\\" + wide)) std::abort();
+    if (!name.ends_with(").txt")) std::abort();
     std::string shown_group(group);
     for (char& c : shown_group)
         if (is_reserved_in_file_name(c)) c = ' ';

@@ -2,7 +2,11 @@
 
 #include <string>
 
+#include "foundation/text_conversion.h"
+#include "foundation/visible_text.h"
+#include "foundation/windows_file_name.h"
 #include "model/dcc_offer.h"
+#include "support/ill_formed_utf8.h"
 
 namespace {
 
@@ -97,6 +101,28 @@ TEST(DccOffer, ProposesANameThatStaysInTheChosenFolder)
         EXPECT_EQ(name, row.expected);
         EXPECT_EQ(proposed(name), name);
     }
+}
+
+// The name is made in the UTF-16 form the system takes: bytes that only a lenient
+// reader takes for "/", "." or ":" stay characters of the name.
+TEST(DccOffer, IllFormedUtf8StaysPartOfTheProposedName)
+{
+    for (const auto& row : test_support::ill_formed_utf8_sequences()) {
+        SCOPED_TRACE(row.what);
+        std::wstring expected = L"x";
+        for (const char c : row.bytes) {
+            const auto unit = static_cast<wchar_t>(static_cast<unsigned char>(c));
+            expected += is_control_character(unit) ? L'_' : unit;
+        }
+        expected += L"y";
+        const std::wstring name = utf8_to_utf16(proposed("x" + row.bytes + "y"));
+        EXPECT_EQ(name, expected);
+        EXPECT_TRUE(is_plain_file_name(name));
+    }
+    const std::string climbing = test_support::overlong_climbing_channel(20).substr(1);
+    EXPECT_EQ(utf8_to_utf16(proposed(climbing)), utf8_to_utf16(climbing));
+    // A lone surrogate that reaches the wide form some other way is replaced.
+    EXPECT_EQ(proposed_file_name(std::wstring(L"a\xD800" L"b\xDC00")), L"a_b_");
 }
 
 TEST(DccOffer, FormatAndControlCharactersAreReplacedInTheNameAndShownInThePrompt)

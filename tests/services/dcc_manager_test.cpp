@@ -135,6 +135,26 @@ TEST_F(dcc_manager_test, ReceiveFileRefusesStreamsDevicesAndMissingFolders)
     EXPECT_EQ(listing(), L"a.bin;");
 }
 
+// Only a file of the folder the path spells out: not one that ".." or a
+// relative path would put elsewhere.
+TEST_F(dcc_manager_test, ReceiveFileRefusesPathsThatLeaveTheirFolder)
+{
+    ASSERT_TRUE(CreateDirectoryW((folder.path() + L"sub").c_str(), nullptr));
+    const std::string here = file_path(L"");
+    for (const std::string& path : {std::string("..\\escaped.bin"), std::string("../escaped.bin"),
+                                    std::string("sub/../../escaped.bin"), std::string("escaped.bin"),
+                                    here + "..\\escaped.bin", here + "sub/../../escaped.bin",
+                                    here + "sub\\..\\escaped.bin", here + ".\\escaped.bin"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(dcc->receive_file(INADDR_LOOPBACK, 1, path, 10));
+    }
+    EXPECT_TRUE(dcc->transfers().empty());
+    EXPECT_EQ(listing(), L"a.bin;sub;");
+    EXPECT_EQ(GetFileAttributesW((folder.path() + L"..\\escaped.bin.part").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW(L"escaped.bin.part"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW(L"..\\escaped.bin.part"), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST_F(dcc_manager_test, OfferedNamesLandAsOneFileInTheChosenFolder)
 {
     const std::string offered[] = {"../x",  "..\\x", "C:\\x", "\\\\host\\share\\x", "CON", "con.txt",

@@ -7,6 +7,10 @@
 #include <regex>
 #include <string>
 
+#include "foundation/text_conversion.h"
+#include "foundation/windows_file_name.h"
+#include "support/ill_formed_utf8.h"
+
 namespace {
 
 TEST(LogFileName, NamesFromTheNetworkStayPlainFileNames)
@@ -68,6 +72,31 @@ TEST(LogFileName, ALongNameIsShortenedAndStaysItsOwn)
     // Names that fit stay as they were.
     const std::string fits = "#" + std::string(longest_log_file_name - 11, 'f');
     EXPECT_EQ(log_file_name(fits, "Net"), fits + " (Net).txt");
+}
+
+// What reaches the system is the name's UTF-16 form: it must stay one file of
+// the log folder whatever bytes the network sent.
+TEST(LogFileName, IllFormedUtf8NamesStayOneFileOfTheLogFolder)
+{
+    const std::wstring folder = L"C:\\logs\\channels\\";
+    const auto stays_in_folder = [&](const std::string& name) {
+        const std::wstring wide = utf8_to_utf16(name);
+        return is_plain_file_name(wide) && is_plain_file_path(folder + wide);
+    };
+    // Twenty folders up within a name of 150 bytes: kept whole, and no folder at all.
+    const std::string climbing = test_support::overlong_climbing_channel(20);
+    EXPECT_EQ(log_file_name(climbing, "Net"), climbing + " (Net).txt");
+    EXPECT_TRUE(stays_in_folder(log_file_name(climbing, "Net")));
+    EXPECT_TRUE(stays_in_folder(log_file_name(test_support::overlong_climbing_channel(60), "Net")));
+
+    for (const auto& row : test_support::ill_formed_utf8_sequences()) {
+        SCOPED_TRACE(row.what);
+        for (const std::string& conversation : {row.bytes, "#" + row.bytes + "x", "#a" + row.bytes + row.bytes}) {
+            EXPECT_TRUE(stays_in_folder(log_file_name(conversation, "Net")));
+            EXPECT_TRUE(stays_in_folder(log_file_name(conversation, row.bytes)));
+            EXPECT_TRUE(stays_in_folder(log_file_name(conversation + std::string(200, 'x'), row.bytes)));
+        }
+    }
 }
 
 TEST(ServicePassword, IsHiddenOnlyWhenSentToAServiceAfterItsWord)

@@ -15,6 +15,7 @@
 #include "services/log_reencoder.h"
 #include "services/log_text.h"
 #include "session_fixture.h"
+#include "support/ill_formed_utf8.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -74,6 +75,28 @@ TEST_F(logging, EachConversationHasItsFileInTheFolderOfItsKind)
     EXPECT_EQ(folder_listing(users), L"bob (x y).txt;bob away (x y).txt;dots (x y).txt;");
     EXPECT_EQ(describe_log(channels + L"#a b (x y).txt"), L"bytes|-- date --\r\n<Bob> in the channel\r\n");
     EXPECT_EQ(describe_log(users + L"bob away (x y).txt"), L"bytes|-- date --\r\n<bob|away> hi\r\n");
+}
+
+// A channel that spells "#/../../chan" in overlong forms logs in "channels" under
+// a name of its own, from a byte window and a UTF-8 window alike.
+TEST_F(logging, AChannelNamedWithOverlongSeparatorsLogsInsideTheChannelsFolder)
+{
+    const std::string climbing = test_support::overlong_climbing_channel(2);
+    const std::string wide_climbing = test_support::overlong_climbing_channel(1);
+    session& s = open_registered();
+    joined(s, climbing);
+    say(s, "Bob", climbing, "up");
+    core.utf8_windows.insert(wide_climbing);
+    joined(s, wide_climbing);
+    say(s, "Bob", wide_climbing, "up");
+    drain();
+
+    EXPECT_EQ(folder_listing(folder.path()), L"channels;users;");
+    const std::wstring file = utf8_to_utf16(log_file_name(climbing, "Net"));
+    const std::wstring wide_file = utf8_to_utf16(log_file_name(wide_climbing, "Net"));
+    EXPECT_EQ(folder_listing(channels), wide_file + L";" + file + L";");
+    EXPECT_EQ(describe_log(channels + file), L"bytes|-- date --\r\n<Bob> up\r\n");
+    EXPECT_EQ(describe_log(channels + wide_file), L"utf16|-- date --\r\n<Bob> up\r\n");
 }
 
 TEST_F(logging, OnlyTheTextOfConversationsIsWritten)
