@@ -125,6 +125,9 @@ TEST(AutoModePerformer, NamesNoCommandCouldCarrySendNothing)
     // a line break or a NUL, but may hold a comma.
     for (const auto& name : test_support::hostile_names()) peer.send_line(":bob!b@h JOIN :" + name.channel);
     peer.send_line(":a,b!b@h JOIN #c");
+    // Senders read as carl, but named otherwise: a mode for carl would go to another.
+    peer.send_line(":#carl!c@h JOIN #c");
+    peer.send_line(":@carl!c@h JOIN #c");
     // A host with a comma: its ban mask would be a list.
     peer.send_line(":carl!c@h,x JOIN #c");
     peer.send_line("PING :sync").expect("PONG :sync");
