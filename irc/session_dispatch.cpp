@@ -272,7 +272,7 @@ void session::answer_ping(irc_message& message)
     message.origin = message_origin::local;
     message.prefix.clear();
     if (message.params.size() == 2) std::swap(message.params[0], message.params[1]);
-    send(message);
+    if (message.fits_one_line()) send(message);
 }
 
 void session::apply_isupport(irc_message& message)

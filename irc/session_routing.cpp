@@ -123,8 +123,7 @@ bool session::answer_ctcp(irc_message& message)
     message.prefix.clear();
     message.params = {sender};
     message.text = answer;
-    // An automatic answer fits one protocol line or is not sent at all.
-    if (message.serialize().size() > max_line_length) return true;
+    if (!message.fits_one_line()) return true;
     send(message);
     return true;
 }

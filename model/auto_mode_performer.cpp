@@ -91,11 +91,17 @@ void auto_mode_performer::message_received(session& s, irc_message& message)
         case auto_mode_type::ban_kick: mode.params.insert(mode.params.end(), {"+b", user.ban_mask()}); break;
         default: break;  // a type from a hand-edited file: the channel alone
         }
-        send_unless_waiting(s, mode);
-        if (entry.type != auto_mode_type::ban_kick) continue;
+        if (!mode.fits_one_line()) continue;
+        if (entry.type != auto_mode_type::ban_kick) {
+            send_unless_waiting(s, mode);
+            continue;
+        }
+        // No kick without its ban: the user would be back at once.
         irc_message kick = local_message(s, message_kinds::kick, channel);
         kick.params.push_back(user.nick);
         kick.text = entry.data;
+        if (!kick.fits_one_line()) continue;
+        send_unless_waiting(s, mode);
         send_unless_waiting(s, kick);
     }
 }
