@@ -220,17 +220,16 @@ void session::register_connection()
     send(user);
 }
 
-bool session::take_own_nick(const std::string& given)
+void session::take_own_nick(const std::string& given)
 {
     if (is_addressable_nick(given)) {
         nick_ = given;
-        return true;
+        return;
     }
     std::string line = unusable_own_nick_text;
     replace_all(line, "%O%", nick_);
     replace_all(line, "%N%", visible_text(given));
     show_status(line);
-    return false;
 }
 
 void session::show_status(const std::string& text)

@@ -274,7 +274,7 @@ private:
     void welcome(irc_message& message);
     // The nick the server gives the user becomes the session's when the client can
     // address it; otherwise the server target says why and the nick stays.
-    bool take_own_nick(const std::string& given);
+    void take_own_nick(const std::string& given);
     void nickname_refused();
     void answer_ping(irc_message& message);
     void apply_isupport(irc_message& message);

@@ -180,7 +180,7 @@ void session::on_nick(irc_message& message)
     // every line that names the user, and the user's own lines would no longer
     // be recognised as such: it is not taken, and nothing learns it.
     if (own && !is_addressable_nick(new_nick)) {
-        take_own_nick(new_nick);
+        take_own_nick(new_nick);  // refused, and said so
         return;
     }
     // Without a new nick nobody can be renamed; the line only shows.
