@@ -132,7 +132,10 @@ private:
 // entry that fires, let go again one match later.
 class notify_popups final : public notify_listener {
 public:
-    explicit notify_popups(notify_monitor& monitor) : monitor_(monitor) { monitor_.add_observer(this); }
+    notify_popups(notify_monitor& monitor, const notify_list& list) : monitor_(monitor), list_(list)
+    {
+        monitor_.add_observer(this);
+    }
     ~notify_popups() { monitor_.remove_observer(this); }
 
     counted_ptr<notify_listener_handle> matched(notify_entry& entry, const notify_match& match,
@@ -141,12 +144,13 @@ public:
         if (open_) std::exchange(open_, {})->unsubscribe();
         if (entry.action != notify_action_popup) return {};
         open_ = counted_ptr<notify_listener_handle>(
-            new notify_listener_handle(&monitor_, counted_ptr<notify_entry>(), match.nick, kind));
+            new notify_listener_handle(&monitor_, list_.find_entry(entry), match.nick, kind));
         return open_;
     }
 
 private:
     notify_monitor& monitor_;
+    const notify_list& list_;
     counted_ptr<notify_listener_handle> open_;
 };
 
@@ -279,7 +283,7 @@ std::string run_session_input(const std::uint8_t* data, std::size_t size)
     auto_join_performer joins(core.random, core.manager, core.auto_joins, core.identities.entries(),
                               core.server_entries);
     notify_monitor monitor(core.manager, core.notifies, core.ignores);
-    notify_popups popups(monitor);
+    notify_popups popups(monitor, core.notifies);
     auto_mode_performer modes(core.manager, core.auto_modes);
     sent_lines_check sent(core.fake);
 
