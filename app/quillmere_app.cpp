@@ -224,6 +224,7 @@ void CQuillmereApp::load_start_up_texts()
     output_overflow_text = resource_utf8(IDS_OUTPUT_OVERFLOW);
     reconnect_pause_text = resource_utf8(IDS_RECONNECT_PAUSE);
     unusable_name_text = resource_utf8(IDS_UNUSABLE_NAME);
+    unusable_own_nick_text = resource_utf8(IDS_UNUSABLE_OWN_NICK);
 }
 
 void CQuillmereApp::save_failed(const unsaved_file& file)

@@ -67,6 +67,11 @@ std::string_view hostmask_nick(std::string_view text)
     return rest.substr(0, find_char(rest, '!'));
 }
 
+std::string_view sender_nick(std::string_view prefix)
+{
+    return prefix.substr(0, find_char(prefix, '!'));
+}
+
 hostmask::hostmask(int mapping) : casemapping(mapping) {}
 
 hostmask::hostmask(const std::string& address, int mapping) : casemapping(mapping)

@@ -41,6 +41,9 @@ public:
 
 // The nick that hostmask(text, ...) reads from text, without building the mask.
 std::string_view hostmask_nick(std::string_view text);
+// The nick a message's prefix names, exactly as it stands: everything before the
+// first "!", with no status symbol skipped.
+std::string_view sender_nick(std::string_view prefix);
 
 // Whether c may begin a nick (first) or follow in one.
 bool is_nick_char(char c, bool first);

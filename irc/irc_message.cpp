@@ -196,6 +196,14 @@ std::string irc_message::serialize() const
     return line;
 }
 
+std::string irc_message::sent_line() const
+{
+    if (prefix.empty()) return serialize();
+    irc_message without_prefix = *this;
+    without_prefix.prefix.clear();
+    return without_prefix.serialize();
+}
+
 bool irc_message::is_ctcp() const
 {
     return text.size() >= 3 && text.front() == '\x01' && text[1] != ' ' && text.back() == '\x01' &&

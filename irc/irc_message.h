@@ -51,6 +51,14 @@ public:
     // The line as sent, ending in exactly one CR LF. No CR, LF or NUL of any
     // field reaches the wire: each field is cut at the first of them.
     std::string serialize() const;
+    // The line as the client sends it: serialize without the prefix. A stale
+    // prefix makes servers drop the line or the client; the record keeps it for
+    // display and for length computations.
+    std::string sent_line() const;
+    // Whether sent_line fits the protocol's max_line_length. What the client sends
+    // by itself with the network's names and words goes only when it does: a
+    // server cuts a longer line.
+    bool fits_one_line() const { return sent_line().size() <= max_line_length; }
 
     // A CTCP request or reply other than an ACTION.
     bool is_ctcp() const;

@@ -2,6 +2,7 @@
 
 #include "foundation/visible_text.h"
 #include "irc/chat_target.h"
+#include "irc/hostmask.h"
 #include "irc/irc_message.h"
 
 std::string unusable_name_text =
@@ -27,6 +28,17 @@ bool breaks_parameter(std::string_view name)
 bool is_usable_nick(std::string_view nick)
 {
     return !breaks_parameter(nick) && !is_channel_name(std::string(nick));
+}
+
+bool is_addressable_nick(std::string_view nick)
+{
+    return is_usable_nick(nick) && hostmask_nick(nick) == nick && nick.find('@') == std::string_view::npos;
+}
+
+std::string addressable_sender(std::string_view prefix)
+{
+    const std::string_view nick = sender_nick(prefix);
+    return is_addressable_nick(nick) ? std::string(nick) : std::string();
 }
 
 bool is_usable_channel(std::string_view channel)

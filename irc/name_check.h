@@ -17,6 +17,15 @@ bool breaks_parameter(std::string_view name);
 // A user a command can address: one parameter, and no channel name (a line to
 // "#x" reaches the channel).
 bool is_usable_nick(std::string_view nick);
+// A nick the network gave (a sender, the user's own) that the client may address
+// by itself: usable, read back as itself wherever a line's sender is read (a
+// first character that begins no nick is taken for a status symbol and skipped,
+// which names another user), and without "@" (servers read user@server).
+bool is_addressable_nick(std::string_view nick);
+// The sender of a received line exactly as its prefix names it (everything
+// before the first "!") when it is addressable; empty otherwise. Automatic
+// replies go to this nick or to nobody.
+std::string addressable_sender(std::string_view prefix);
 // A channel a command can name: one parameter, and a channel name ("0" as a
 // JOIN parameter parts every channel).
 bool is_usable_channel(std::string_view channel);

@@ -10,6 +10,8 @@
 #include "foundation/lib/tokenizer.h"
 #include "foundation/mersenne_twister.h"
 #include "foundation/observable.h"
+#include "foundation/visible_text.h"
+#include "irc/name_check.h"
 #include "irc/session_manager.h"
 
 std::string ignore_added_template;
@@ -19,6 +21,9 @@ std::string output_overflow_text =
     "The server has not taken what was sent to it for too long; the connection was closed.";
 std::string invalid_port_text = "There is no port %P%: ports go from 1 to 65535.";
 std::string reconnect_pause_text = "Every server has been tried; trying again in %D% seconds.";
+std::string unusable_own_nick_text =
+    "The server gave you the nick \"%N%\", which holds a line break, a blank, a comma or a NUL, or is no usable "
+    "nick; it was not taken, and you are still %O% here.";
 
 namespace {
 
@@ -213,6 +218,18 @@ void session::register_connection()
     user.params = {user_name, identity_.invisible ? "8" : "0", "*"};
     user.text = identity_.name.empty() ? nick_ : identity_.name;
     send(user);
+}
+
+void session::take_own_nick(const std::string& given)
+{
+    if (is_addressable_nick(given)) {
+        nick_ = given;
+        return;
+    }
+    std::string line = unusable_own_nick_text;
+    replace_all(line, "%O%", nick_);
+    replace_all(line, "%N%", visible_text(given));
+    show_status(line);
 }
 
 void session::show_status(const std::string& text)

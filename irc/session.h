@@ -59,6 +59,10 @@ extern std::string invalid_port_text;
 // Shown in the server target when a reconnection has tried every server of its
 // rotation and waits before the next round, with "%D%" for the seconds.
 extern std::string reconnect_pause_text;
+// Shown in the server target when the server gives the user a nick that the
+// client could not address (is_addressable_nick), which is not taken; "%N%" is
+// that nick made visible, "%O%" the nick kept.
+extern std::string unusable_own_nick_text;
 
 class session : public observable<session_observer>,
                 public timer,
@@ -268,6 +272,9 @@ private:
     void on_mode(irc_message& message);
     void on_names(irc_message& message);
     void welcome(irc_message& message);
+    // The nick the server gives the user becomes the session's when the client can
+    // address it; otherwise the server target says why and the nick stays.
+    void take_own_nick(const std::string& given);
     void nickname_refused();
     void answer_ping(irc_message& message);
     void apply_isupport(irc_message& message);

@@ -209,8 +209,8 @@ void session::deliver_to_server_target(irc_message& message)
 void session::welcome(irc_message& message)
 {
     // A welcome that names nobody (no target, or only its text) leaves the nick alone.
-    const std::string welcomed = hostmask(message.reply_target, casemapping_).nick;
-    if (!welcomed.empty() && !message.reply_target.starts_with(':')) nick_ = welcomed;
+    const std::string& welcomed = message.reply_target;
+    if (!welcomed.empty() && !welcomed.starts_with(':')) take_own_nick(std::string(sender_nick(welcomed)));
     if (!registered_) {
         pending_nicks_.clear();
         registered_ = true;
@@ -272,7 +272,7 @@ void session::answer_ping(irc_message& message)
     message.origin = message_origin::local;
     message.prefix.clear();
     if (message.params.size() == 2) std::swap(message.params[0], message.params[1]);
-    send(message);
+    if (message.fits_one_line()) send(message);
 }
 
 void session::apply_isupport(irc_message& message)

@@ -89,13 +89,13 @@ void session::on_privmsg(irc_message& message)
         return;
     }
 
-    // A sender no command could address gets no private chat, where the user's
-    // answers would go to someone else.
-    const hostmask sender(message.prefix, casemapping_);
-    if (breaks_parameter(sender.nick)) {
+    // A sender no command could address as it stands gets no private chat, where
+    // the user's answers would go to someone else.
+    if (addressable_sender(message.prefix).empty()) {
         deliver_to_server_target(message);
         return;
     }
+    const hostmask sender(message.prefix, casemapping_);
     // A private message opens its query without taking the user's window away.
     chat_target* active = manager_->last_activated();
     chat_target* partner = get_query(sender, true);
@@ -113,10 +113,9 @@ bool session::answer_ctcp(irc_message& message)
     const std::string answer = ctcp_answer_text(request, message.text);
     if (answer.empty()) return true;
 
-    // The answer goes to the sender alone: a nick that would not stay one
-    // parameter would send it to others.
-    const std::string sender = hostmask(message.prefix, casemapping_).nick;
-    if (!is_usable_nick(sender)) return true;
+    // The answer goes to the sender exactly, or to nobody.
+    const std::string sender = addressable_sender(message.prefix);
+    if (sender.empty()) return true;
     if (!ctcp_limiter_.admit(fold_name(casemapping_, sender), list().now(), queued_ctcp_answers())) return true;
 
     message.kind = message_kinds::notice;
@@ -124,8 +123,7 @@ bool session::answer_ctcp(irc_message& message)
     message.prefix.clear();
     message.params = {sender};
     message.text = answer;
-    // An automatic answer fits one protocol line or is not sent at all.
-    if (message.serialize().size() > max_line_length) return true;
+    if (!message.fits_one_line()) return true;
     send(message);
     return true;
 }
@@ -177,6 +175,14 @@ void session::on_nick(irc_message& message)
 {
     const hostmask old_mask(message.prefix, casemapping_);
     const std::string new_nick = message.params.empty() ? message.text : message.params.front();
+    const bool own = make_irc_string(old_mask.nick).equals(nick_);
+    // A nick the client could not address would carry a second command into
+    // every line that names the user, and the user's own lines would no longer
+    // be recognised as such: it is not taken, and nothing learns it.
+    if (own && !is_addressable_nick(new_nick)) {
+        take_own_nick(new_nick);  // refused, and said so
+        return;
+    }
     // Without a new nick nobody can be renamed; the line only shows.
     if (new_nick.empty()) {
         deliver_to_server_target(message);
@@ -187,7 +193,7 @@ void session::on_nick(irc_message& message)
     core_->learn_user_address(*this, old_mask, new_mask);
     if (retired_) return;
 
-    if (make_irc_string(old_mask.nick).equals(nick_)) {
+    if (own) {
         deliver_to_all(message);
         if (retired_) return;
         nick_ = new_nick;

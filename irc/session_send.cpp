@@ -26,16 +26,6 @@ bool goes_at_once(message_kind kind)
     }
 }
 
-// The client never writes a prefix: a stale one makes servers drop the line or the
-// client. The record keeps it for display and for length computations.
-std::string wire_line(const irc_message& message)
-{
-    if (message.prefix.empty()) return message.serialize();
-    irc_message without_prefix = message;
-    without_prefix.prefix.clear();
-    return without_prefix.serialize();
-}
-
 }  // namespace
 
 int session::next_message_id()
@@ -78,7 +68,7 @@ void session::transmit(irc_message& message)
 {
     // A line that cannot go out is not announced as sent.
     if (!connection_ || output_overflowed_) return;
-    const std::string line = wire_line(message);
+    const std::string line = message.sent_line();
     if (sockets_->queued_output(*connection_) + line.size() > max_queued_output) {
         // The link reports the close at its next pass, and the loss takes its usual course.
         output_overflowed_ = true;

@@ -37,21 +37,25 @@ irc_message local_message(session& s, message_kind kind, const std::string& chan
     return message;
 }
 
-// The names the entry's commands would carry, each one parameter of one line;
-// otherwise nothing is sent and the channel's window (or the server window) says why.
-bool usable_names(session& s, const std::string& channel, const hostmask& user, std::int32_t type)
+// The names the entry's commands would carry, each one parameter of one line, and
+// the user's nick exactly as the JOIN named it; otherwise nothing is sent and the
+// channel's window (or the server window) says why.
+bool usable_names(session& s, const std::string& channel, const irc_message& join, const hostmask& user,
+                  std::int32_t type)
 {
-    const std::string* refused = nullptr;
+    const std::string_view sender = sender_nick(join.prefix);
+    std::string_view refused;
     if (!is_usable_channel(channel))
-        refused = &channel;
-    else if (!is_usable_nick(user.nick))
-        refused = &user.nick;
+        refused = channel;
+    else if (addressable_sender(join.prefix).empty())
+        refused = sender;
     else if (type == auto_mode_type::ban_kick && breaks_parameter(user.ban_mask()))
-        refused = &user.host;
-    if (!refused) return true;
+        refused = user.host;
+    else
+        return true;
     chat_target* window = s.find_target(channel);
     if (!window) window = s.get_server_target(true);
-    if (window) show_unusable_name(*window, *refused);
+    if (window) show_unusable_name(*window, refused);
     return false;
 }
 
@@ -79,7 +83,7 @@ void auto_mode_performer::message_received(session& s, irc_message& message)
         if (auto_mode_list::entry_matches(cm, entry, server, user, channel)) acting.push_back(entry);
     }
     for (const auto_mode_entry& entry : acting) {
-        if (!usable_names(s, channel, user, entry.type)) return;
+        if (!usable_names(s, channel, message, user, entry.type)) return;
         irc_message mode = local_message(s, message_kinds::mode, channel);
         switch (entry.type) {
         case auto_mode_type::op: mode.params.insert(mode.params.end(), {"+o", user.nick}); break;
@@ -87,11 +91,17 @@ void auto_mode_performer::message_received(session& s, irc_message& message)
         case auto_mode_type::ban_kick: mode.params.insert(mode.params.end(), {"+b", user.ban_mask()}); break;
         default: break;  // a type from a hand-edited file: the channel alone
         }
-        send_unless_waiting(s, mode);
-        if (entry.type != auto_mode_type::ban_kick) continue;
+        if (!mode.fits_one_line()) continue;
+        if (entry.type != auto_mode_type::ban_kick) {
+            send_unless_waiting(s, mode);
+            continue;
+        }
+        // No kick without its ban: the user would be back at once.
         irc_message kick = local_message(s, message_kinds::kick, channel);
         kick.params.push_back(user.nick);
         kick.text = entry.data;
+        if (!kick.fits_one_line()) continue;
+        send_unless_waiting(s, mode);
         send_unless_waiting(s, kick);
     }
 }

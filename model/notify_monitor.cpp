@@ -6,6 +6,7 @@
 #include "irc/channel.h"
 #include "irc/hostmask.h"
 #include "irc/irc_message.h"
+#include "irc/name_check.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
 #include "model/ignore_list.h"
@@ -122,6 +123,9 @@ void notify_monitor::check(session& s, const irc_message& message)
     const bool active_here = active && &active->session() == &s;
     const hostmask user(message.prefix, cm);
     if (user.nick.empty() || is_own_nick(s, user.nick)) return;
+    // A sender read as another user (a symbol in front of the nick taken for a
+    // status) would be announced, and matched, under that user's nick.
+    if (addressable_sender(message.prefix).empty()) return;
 
     const server_id server = s.server().id();
     const auto ignored = [&] { return ignores_.is_ignored(cm, server, user); };

@@ -2,6 +2,11 @@
 // run through run_line in a channel with members, some with addresses. A line
 // without "%" must expand to itself, and one whose only placeholders are "%%"
 // to itself with each pair made one "%".
+//
+// The command is then run as a macro in the channel and in the server window,
+// where "/m" runs the rest of the input as its script and other macros call it
+// and themselves: every run must end with no execution left in progress, within
+// the line budget of one typed command, and send only whole lines.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +37,25 @@ std::optional<std::string> with_pairs_joined(const std::string& line)
     return joined;
 }
 
+// The macros the command may name: the input's script, one that nests without
+// end, one that multiplies the lines, and a disabled one.
+void add_macros(macro_list& macros, const std::string& script)
+{
+    macros.add("/m", "the input's script", script, true);
+    macros.add("/deep", "nests past the limit", "/deep %0%\r\n/m %0%", true);
+    macros.add("/wide", "multiplies the lines", "/m %0%\r\n/wide %0%\r\n/m %C%\r\n/wide x", true);
+    macros.add("/off", "never runs", "/m %0%", false);
+}
+
+// Runs the command as a macro in the target's window; aborts when an execution
+// stays in progress or more lines were handed on than one command may.
+void execute(macro_list& macros, chat_target& target, const std::string& command)
+{
+    macros.execute(target, command);
+    if (macros.nesting_depth() != 0) std::abort();
+    if (macros.lines_handed_on() > macro_list::max_lines_per_command + 1) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -42,7 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string line = cut == std::string::npos ? std::string() : bytes.substr(cut + 1);
 
     test_core core;
-    core.macros_take_lines = true;
+    macro_list macros;
+    add_macros(macros, line);
+    core.macro_engine = [&macros](chat_target& target, const std::string& typed) {
+        return macros.execute(target, typed);
+    };
     if (!core.manager.connect(make_server("Net", "Main", "irc.test", 6667), make_identity("Ann", "A", "a@b", false),
                               ""))
         return 0;
@@ -61,5 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (code != macro_errors::none || expanded != *joined) std::abort();
     }
     macro_list::run_line(*channel, command, line);
+
+    if (!core.manager.sessions().empty()) {
+        if (chat_target* still = s.find_target("#a")) execute(macros, *still, command);
+    }
+    if (!core.manager.sessions().empty()) {
+        if (server_target* main = s.get_server_target(false)) execute(macros, *main, command);
+    }
+    if (!are_whole_lines(core.fake.of(link).sent)) std::abort();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "session_input.h"
@@ -31,6 +32,8 @@ std::vector<named_input> corpus()
     // user, a query, a closed connection.
     inputs.push_back({"format and nick", std::string("\x05[%S] ") + ":Ann!a@h NICK Zed\r\n:Bob!b@h PRIVMSG Zed :hi\r\n"});
     inputs.push_back({"no format, error", std::string("\x00", 1) + ":Bob!b@h PRIVMSG #a :x\r\nERROR :bye\r\n"});
+    inputs.push_back({"lost, welcomed again", std::string("\x00", 1) + ":Bob!b@h JOIN #b\r\n\xFF\x02" +
+                                                      ":irc.test 001 Ann :Again\r\n:Ann!a@h JOIN #c\r\n"});
     return inputs;
 }
 
@@ -62,5 +65,34 @@ TEST(SessionFuzzInput, EveryInputDoesTheSameAfterAnyOther)
                 break;
             }
         }
+    }
+}
+
+TEST(SessionFuzzInput, TheInputCutsWhatTheServerSendsIntoReads)
+{
+    using namespace std::string_literals;
+    const auto read = [](std::string bytes) { return server_step{server_step::kind::read, std::move(bytes)}; };
+    const server_step lost{server_step::kind::lost, {}};
+    struct cut_case {
+        std::string input;
+        std::vector<server_step> steps;
+    };
+    const std::string long_text(1200, 'x');
+    const cut_case cases[] = {
+        {"", {}},
+        {"PING :a\r\n", {read("PING :a\r\n")}},
+        {"a\r\xFF\x00\nb"s, {read("a\r"), read("\nb")}},
+        {"\xFF\x00\xFF\x00x\xFF\x00"s, {read("x")}},
+        {"ab\xFF\x01\x02", {read("ab"), read("ab"), read("ab")}},
+        {"\xFF\x01\x05x", {read("x")}},
+        {"ab\xFF\x01", {read("ab")}},
+        {"a\xFF\x02" "b", {read("a"), lost, read("b")}},
+        {"\xFF\xFF\xFF" "A\xFF", {read("\xFF\xFF\xFF" "A\xFF")}},
+        {"\xFF\x07y", {read("y")}},
+        {long_text, {read(long_text.substr(0, 520)), read(long_text.substr(520, 520)), read(long_text.substr(1040))}},
+    };
+    for (const cut_case& c : cases) {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(server_steps(c.input), c.steps);
     }
 }

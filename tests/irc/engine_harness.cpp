@@ -20,6 +20,18 @@ std::vector<std::string> split_lines(const std::string& bytes)
 
 }  // namespace
 
+bool are_whole_lines(std::string_view bytes, std::size_t max_length)
+{
+    while (!bytes.empty()) {
+        const std::size_t end = bytes.find("\r\n");
+        if (end == std::string_view::npos) return false;
+        if (bytes.substr(0, end).find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) return false;
+        if (max_length != 0 && end + 2 > max_length) return false;
+        bytes.remove_prefix(end + 2);
+    }
+    return true;
+}
+
 std::vector<std::string> fake_connection::sent_lines() const
 {
     return split_lines(sent);

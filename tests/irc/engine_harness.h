@@ -220,6 +220,10 @@ private:
     channel* channel_;
 };
 
+// Whether the bytes are whole protocol lines: each ended by CR LF, with no CR, LF
+// or NUL inside, and, unless max_length is 0, at most max_length bytes with its end.
+bool are_whole_lines(std::string_view bytes, std::size_t max_length = 0);
+
 // The display nicks of a channel's members, in set order.
 std::vector<std::string> member_nicks(const channel& c);
 

@@ -276,4 +276,23 @@ TEST_F(hostile_server, AutomaticCtcpAnswersFitOneLineAndCloseTheirFraming)
     }
 }
 
+TEST_F(hostile_server, APongThatWouldNotFitOneLineIsNotSent)
+{
+    session& s = open_registered();
+    // "PONG :", the token and CR LF: a token of 504 bytes fills the line.
+    for (const std::size_t length : {std::size_t{504}, std::size_t{505}, std::size_t{60'000}}) {
+        SCOPED_TRACE(length);
+        const std::string token(length, 't');
+        const std::size_t sent = wire(s).sent_lines().size();
+        receive(s, "PING :" + token + "\r\n");
+        const std::vector<std::string> lines = wire(s).sent_lines();
+        if (length <= 504) {
+            ASSERT_EQ(lines.size(), sent + 1);
+            EXPECT_EQ(lines.back(), "PONG :" + token);
+        } else {
+            EXPECT_EQ(lines.size(), sent);
+        }
+    }
+}
+
 }  // namespace engine_test

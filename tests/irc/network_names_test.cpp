@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/visible_text.h"
 #include "irc/name_check.h"
 #include "session_fixture.h"
 #include "support/hostile_names.h"
@@ -49,18 +50,90 @@ TEST_F(network_names, OnlyANameThatStaysOneParameterIsUsable)
               "NUL, or it is no name for this command.");
 }
 
-TEST_F(network_names, APrivateMessageFromAChannelLikeSenderOpensAQueryNotAChannel)
+// The engine reads a sender's nick past any leading character that begins no
+// nick, as it reads a status symbol in a names reply: "#x" would be x.
+TEST_F(network_names, APrivateMessageFromAChannelLikeSenderOpensNoWindowForAnother)
 {
     session& s = open_registered();
     receive(s, ":#x!u@h PRIVMSG Ann :hi\r\n");
     std::vector<chat_target*> targets;
     s.collect_targets(targets);
-    EXPECT_TRUE(std::none_of(targets.begin(), targets.end(),
-                             [](const chat_target* t) { return t->type() == target_type::channel; }));
-    chat_target* partner = s.find_query("#x!u@h");
-    ASSERT_NE(partner, nullptr);
-    EXPECT_EQ(partner->type(), target_type::query);
-    EXPECT_EQ(history_texts(*partner).back(), "hi");
+    EXPECT_EQ(targets, std::vector<chat_target*>{s.get_server_target(false)}) << "no channel, and no query with x";
+    EXPECT_TRUE(shows(*s.get_server_target(false), "hi"));
+}
+
+TEST_F(network_names, AutomaticAnswersGoToTheSenderExactlyOrToNobody)
+{
+    struct sender_case {
+        std::string prefix;
+        std::string answered;  // empty: no answer
+    };
+    const std::vector<sender_case> cases = {
+        {"nick!u@h", "nick"},
+        {"Bob[1]!u@h", "Bob[1]"},
+        {"n!ck!u@h", "n"},
+        {"bob", "bob"},
+        {"#x2!u@h", ""},
+        {"::z!u@h", ""},
+        {"&a!u@h", ""},
+        {"+b!u@h", ""},
+        {"@op!u@h", ""},
+        {"!x!u@h", ""},
+        {"*!u@h", ""},
+        {"0!u@h", ""},
+        {"9lives!u@h", ""},
+        {"-dash!u@h", ""},
+        {"$*.net!u@h", ""},
+        {"\xC3\x84rger!u@h", ""},
+        {"bob@other.server", ""},
+        {"a,b!u@h", ""},
+        {"!u@h", ""},
+    };
+    session& s = open_registered();
+    for (const sender_case& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        core.clock.advance(60'000);  // past the ration of answers
+        const std::size_t before = wire(s).sent_lines().size();
+        receive(s, ":" + c.prefix + " PRIVMSG Ann :\x01VERSION\x01\r\n");
+        const std::vector<std::string> sent = sent_since(s, before);
+        if (c.answered.empty()) {
+            EXPECT_EQ(sent, std::vector<std::string>{});
+        } else {
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_TRUE(sent.front().starts_with("NOTICE " + c.answered + " :\x01VERSION ")) << sent.front();
+        }
+        EXPECT_EQ(addressable_sender(c.prefix), c.answered);
+    }
+}
+
+TEST_F(network_names, AnOwnNickNoCommandCouldAddressIsNotTaken)
+{
+    const std::vector<std::string> refused = {
+        "x\nJOIN #evil", "a b", "v\rx", std::string("n\0ul", 4), "", ":x", "#x", "&x", "+x", "!x", "a!b", "a@b",
+        "a,b", "9lives", "*", "\xC3\x84rger"};
+    session& s = open_registered();
+    for (const std::string& nick : refused) {
+        SCOPED_TRACE(nick);
+        receive(s, ":Ann!ann@home NICK :" + nick + "\r\n");
+        EXPECT_EQ(s.nick(), "Ann");
+        std::string line = unusable_own_nick_text;
+        replace_all(line, "%O%", "Ann");
+        replace_all(line, "%N%", visible_text(nick));
+        EXPECT_EQ(history_texts(*s.get_server_target(false)).back(), line);
+    }
+
+    // The user's own lines are still recognised: a JOIN opens the channel's window.
+    receive(s, ":Ann!ann@home JOIN #uh\r\n");
+    ASSERT_NE(s.find_target("#uh"), nullptr);
+    EXPECT_EQ(s.find_target("#uh")->type(), target_type::channel);
+
+    // A usable nick is taken, and a welcome is held to the same rule.
+    receive(s, ":Ann!ann@home NICK :Zed\r\n");
+    EXPECT_EQ(s.nick(), "Zed");
+    receive(s, ":irc.test 001 #chan :Welcome\r\n");
+    EXPECT_EQ(s.nick(), "Zed");
+    receive(s, ":irc.test 001 Ann_ :Welcome\r\n");
+    EXPECT_EQ(s.nick(), "Ann_");
 }
 
 // A sender's nick ends at a blank, a line break or a NUL; a comma stays in it.

@@ -89,6 +89,10 @@ TEST(AutoModePerformer, JoinsGetWhatTheirEntriesSay)
         {"channel and nick under rfc1459", {auto_mode("Net", "b[b", "#c{", op)}, {":B{B!b@h JOIN #C["},
          {"MODE #C[ +o B{B"}},
         {"a type from a hand-edited file", {auto_mode("Net", "bob", "#c", 7)}, {":bob!b@h JOIN #c"}, {"MODE #c"}},
+        {"a ban or a kick a server would cut sends neither",
+         {auto_mode("Net", "bob", "#c", ban_kick, std::string(500, 'r')), auto_mode("Net", "bob", "#c", voice)},
+         {":bob!b@" + std::string(500, 'h') + " JOIN #c", ":bob!b@h JOIN #c"},
+         {"MODE #c +v bob", "MODE #c +v bob"}},
         {"the identity's nick", {auto_mode("Net", "*", "*", ban_kick)}, {":Ann!a@h JOIN #c"}, {}},
         {"the alternate nick in use", {auto_mode("Net", "*", "*", ban_kick)}, {":ann_!a@h JOIN #c"}, {}, true},
         {"another server group", {auto_mode("Other", "bob", "#c", op)}, {":bob!b@h JOIN #c"}, {}},
@@ -125,6 +129,9 @@ TEST(AutoModePerformer, NamesNoCommandCouldCarrySendNothing)
     // a line break or a NUL, but may hold a comma.
     for (const auto& name : test_support::hostile_names()) peer.send_line(":bob!b@h JOIN :" + name.channel);
     peer.send_line(":a,b!b@h JOIN #c");
+    // Senders read as carl, but named otherwise: a mode for carl would go to another.
+    peer.send_line(":#carl!c@h JOIN #c");
+    peer.send_line(":@carl!c@h JOIN #c");
     // A host with a comma: its ban mask would be a list.
     peer.send_line(":carl!c@h,x JOIN #c");
     peer.send_line("PING :sync").expect("PONG :sync");

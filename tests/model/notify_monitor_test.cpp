@@ -115,6 +115,8 @@ TEST(NotifyMonitor, WhatFiresAndWhatIsHeldBack)
         {"the nick in use", {entry("*", "*", all)}, "", false,
          {":Ann!ann@home NICK Ann_", ":Ann_!ann@home PART #b"}, {}},
         {"no sender", {entry("*", "*", all)}, "", false, {"PRIVMSG #a :hi"}, {}},
+        {"a sender read as another user", {entry("bob", "*", all)}, "", false,
+         {":#bob!b@h JOIN #b", ":@bob!b@h PRIVMSG Ann :hi", ":0!bob@h NOTICE Ann :hey"}, {}},
         {"channel text while looking at it", {entry("bob", "*", notify_event_message)}, "#a", false,
          {":bob!b@h PRIVMSG #a :hi"}, {}},
         {"channel text while looking at another", {entry("bob", "*", notify_event_message)}, "#b", false,
