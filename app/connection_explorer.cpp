@@ -9,7 +9,7 @@
 #include "appearance/image_lists.h"
 #include "appearance/theme_manager.h"
 #include "framework/cstring_text.h"
-#include "foundation/text_conversion.h"
+#include "foundation/visible_text.h"
 #include "framework/menu.h"
 #include "framework/ui_hooks.h"
 #include "irc/irc_message.h"
@@ -56,7 +56,7 @@ int compare_numbers(int a, int b)
 
 std::wstring with_count(const std::string& name, int count)
 {
-    std::wstring text = utf8_to_utf16(name);
+    std::wstring text = visible_name(name);
     if (count > 0) text += L" (" + std::to_wstring(count) + L")";
     return text;
 }
@@ -68,7 +68,7 @@ std::wstring target_item_text(const chat_target& target, int count)
     const std::string& name = target.name();
     const std::string& bare = target.bare_name();
     if (count <= 0 || name.size() <= bare.size() || !name.starts_with(bare)) return with_count(name, count);
-    return with_count(bare, count) + utf8_to_utf16(name.substr(bare.size()));
+    return with_count(bare, count) + visible_name(std::string_view(name).substr(bare.size()));
 }
 
 HIMAGELIST tree_image_list(bool explorer)
@@ -255,7 +255,7 @@ void CConnectionExplorer::session_added(session& s)
     // announced while the bar subscribes, and each finds it.
     const HTREEITEM item =
         tree.m_hWnd ? tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM,
-                                      utf8_to_utf16(s.server().server_name).c_str(), session_image, session_image, 0, 0,
+                                      visible_name(s.server().server_name).c_str(), session_image, session_image, 0, 0,
                                       reinterpret_cast<LPARAM>(&s), root_, TVI_LAST)
                     : nullptr;
     observed_sessions_.push_back({&s, item});
@@ -292,7 +292,7 @@ void CConnectionExplorer::target_added(chat_target& target)
     if (!parent) return;
     const int image = target_icon_index(target, false);
     const HTREEITEM item = tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM,
-                                           utf8_to_utf16(target.name()).c_str(), image, image, 0, 0,
+                                           visible_name(target.name()).c_str(), image, image, 0, 0,
                                            reinterpret_cast<LPARAM>(&target), parent, TVI_LAST);
     target_states_.back().item = item;
     item_added(item);

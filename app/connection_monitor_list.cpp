@@ -17,6 +17,7 @@
 #include "appearance/image_lists.h"
 #include "appearance/irc_control_codes.h"
 #include "foundation/text_conversion.h"
+#include "foundation/visible_text.h"
 #include "framework/cstring_text.h"
 #include "irc/hostmask.h"
 #include "irc/irc_message.h"
@@ -147,8 +148,8 @@ CConnectionExplorer::monitor_row CConnectionExplorer::make_row(chat_target& targ
     std::string time;
     format_local_time("%H:%M:%S", static_cast<std::int64_t>(message.time), time);
     row.time = utf8_to_utf16(time);
-    row.from = utf8_to_utf16(std::string(hostmask_nick(message.prefix)));
-    row.to = utf8_to_utf16(target.name());
+    row.from = visible_name(hostmask_nick(message.prefix));
+    row.to = visible_name(target.name());
     std::string text = is_plain_text(message) ? message.text : message.format(target, "", false, false);
     // One line of a list shows neither the chat line's end nor its formatting codes.
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();

@@ -7,6 +7,7 @@
 #include "app/quillmere_app.h"
 #include "dialogs/resource_text.h"
 #include "foundation/template_text.h"
+#include "foundation/visible_text.h"
 #include "framework/cstring_text.h"
 #include "framework/data_exchange.h"
 #include "res/app_ids.h"
@@ -51,7 +52,8 @@ std::string notify_event_text(const std::string& nick, message_kind kind)
     case message_kinds::join: id = IDS_NOTIFY_ARRIVED; break;
     default: return {};
     }
-    return fill_template(resource_utf8(id), {{"%N%", nick}});
+    std::string shown;
+    return fill_template(resource_utf8(id), {{"%N%", visible_name(nick, shown)}});
 }
 
 std::optional<POINT> parse_popup_position(const std::string& text)

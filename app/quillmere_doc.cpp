@@ -11,6 +11,7 @@
 #include "appearance/irc_control_codes.h"
 #include "foundation/ci_string.h"
 #include "foundation/text_conversion.h"
+#include "foundation/visible_text.h"
 #include "framework/frame_wnd.h"
 #include "framework/ui_hooks.h"
 #include "irc/message_kind.h"
@@ -51,7 +52,7 @@ std::wstring chat_window_title(const chat_target& target)
         std::vector<text_style_run> no_runs;
         process_irc_control_codes(formatting_strip, title, no_runs);
     }
-    return utf8_to_utf16(title.substr(0, title.find('\0')));
+    return visible_name(title);
 }
 
 CQuillmereDoc::CQuillmereDoc()

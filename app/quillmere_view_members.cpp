@@ -20,7 +20,7 @@
 #include "app/quillmere_app.h"
 #include "app/quillmere_view.h"
 #include "foundation/irc_string.h"
-#include "foundation/text_conversion.h"
+#include "foundation/visible_text.h"
 #include "framework/cstring_text.h"
 #include "framework/gdi_objects.h"
 #include "framework/menu.h"
@@ -251,7 +251,7 @@ member_row_painter::row CQuillmereView::member_row(int index) const
     const channel* room = member_channel();
     const member_position member = room ? member_rows_.at(index, *room) : member_position();
     if (!room || member == room->members().end()) return {std::wstring(), plain_member_image};
-    return {utf8_to_utf16(member->display_nick()), member_image(*member)};
+    return {visible_name(member->display_nick()), member_image(*member)};
 }
 
 void CQuillmereView::OnMemberDisplayInfo(NMHDR* header, LRESULT* result)
@@ -291,7 +291,7 @@ void CQuillmereView::OnMemberFind(NMHDR* header, LRESULT* result)
     member_position member = member_rows_.at(start, *room);
     for (int step = 0; step < rows; ++step) {
         if (step > 0 && ++member == room->members().end()) member = room->members().begin();
-        if (text_matches(utf8_to_utf16(member->display_nick()), what.psz, partial)) {
+        if (text_matches(visible_name(member->display_nick()), what.psz, partial)) {
             *result = (start + step) % count;
             return;
         }
@@ -304,11 +304,17 @@ const channel_member* CQuillmereView::FindMemberInWord(const std::string& word) 
     if (!room || word.empty()) return nullptr;
     const irc_string text(word, room->casemapping());
     const channel_member* found = nullptr;
+    std::size_t found_length = 0;
+    std::string shown;
     for (const channel_member& member : room->members()) {
-        const irc_string nick(member.nick, room->casemapping());
+        // The output shows the nick as the list does.
+        const irc_string nick(std::string(visible_name(member.nick, shown)), room->casemapping());
         if (nick.empty() || text.find_string(nick) == irc_string::npos) continue;
         if (text.compare(nick) == 0) return &member;
-        if (!found || member.nick.size() > found->nick.size()) found = &member;
+        if (!found || nick.size() > found_length) {
+            found = &member;
+            found_length = nick.size();
+        }
     }
     return found;
 }

@@ -6,7 +6,7 @@
 #include "app/quillmere_app.h"
 #include "appearance/image_lists.h"
 #include "appearance/theme_manager.h"
-#include "framework/cstring_text.h"
+#include "foundation/visible_text.h"
 #include "framework/module_state.h"
 #include "irc/chat_target.h"
 
@@ -169,7 +169,7 @@ void CTabBar::window_added(CFrameWnd* frame, chat_target* target)
     const auto [entry, made] = windows_.try_emplace(target);
     entry->second.push_back(frame);
     if (!made) return;
-    const CString name = to_cstring(target->name());
+    const CString name(visible_name(target->name()));
     tabs_.InsertItem(TCIF_TEXT | TCIF_IMAGE | TCIF_PARAM, tabs_.GetItemCount(), name, normal_icon(*target),
                      reinterpret_cast<LPARAM>(target));
 }
@@ -228,7 +228,7 @@ void CTabBar::window_updated(chat_target* target)
 {
     const int tab = find_tab(target);
     if (tab < 0) return;
-    const CString name = to_cstring(target->name());
+    const CString name(visible_name(target->name()));
     TCITEMW item{};
     item.mask = TCIF_TEXT | TCIF_IMAGE;
     item.pszText = const_cast<wchar_t*>(name.GetString());

@@ -254,9 +254,9 @@ void CChannelListDialog::OnGetDisplayInfo(NMHDR* header, LRESULT*)
     if (!list_ || item.iItem < 0 || static_cast<std::size_t>(item.iItem) >= rows_.size()) return;
     const channel_list_entry& entry = list_->entries()[rows_[static_cast<std::size_t>(item.iItem)]];
     switch (item.iSubItem) {
-    case 0: cell_ = utf8_to_utf16(entry.channel); break;
+    case 0: cell_ = to_cstring(entry.channel).str(); break;
     case 1: cell_ = std::to_wstring(entry.users); break;
-    case 2: cell_ = utf8_to_utf16(entry.topic); break;
+    case 2: cell_ = to_cstring(entry.topic).str(); break;
     default: return;
     }
     lstrcpynW(item.pszText, cell_.c_str(), item.cchTextMax);

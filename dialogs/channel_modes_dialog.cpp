@@ -9,6 +9,7 @@
 #include "framework/data_exchange.h"
 #include "framework/module_state.h"
 #include "irc/channel.h"
+#include "irc/name_check.h"
 #include "irc/session.h"
 #include "res/dialogs_ids.h"
 
@@ -101,7 +102,7 @@ void CChannelModesDialog::DoDataExchange(CDataExchange* dx)
 
     // A key or limit that would not stay one word of its MODE command is
     // refused before anything goes out.
-    switch (model_->check(checked_flags(), to_utf8(key_), to_utf8(limit_))) {
+    switch (model_->check(checked_flags(), edited_key(), edited_limit())) {
     case channel_properties::apply_result::key_refused:
         AfxMessageBox(IDS_CHANNEL_KEY_REFUSED, MB_ICONEXCLAMATION);
         dx->PrepareEditCtrl(IDC_MODES_KEY);
@@ -151,15 +152,14 @@ void CChannelModesDialog::OnOK()
     if (!model_ || !UpdateData(TRUE)) return;
 
     // Only a topic the user changed goes out: one somebody else set
-    // meanwhile is not put back.
-    const std::string topic = to_utf8(topic_);
-    if (topic != opening_topic_ && topic != channel_->topic()) {
+    // meanwhile is not put back. Both are compared as the edit shows them.
+    if (topic_ != to_cstring(opening_topic_) && topic_ != to_cstring(channel_->topic())) {
         irc_message change = channel_command(message_kinds::topic);
-        change.text = topic;
+        change.text = to_utf8(topic_);
         change.empty_text_sent = true;
         send(change);
     }
-    if (model_) model_->apply(checked_flags(), to_utf8(key_), to_utf8(limit_));
+    if (model_) model_->apply(checked_flags(), edited_key(), edited_limit());
     EndDialog(IDOK);
 }
 
@@ -170,6 +170,7 @@ void CChannelModesDialog::RefillLists()
                                                               &model_->invites()};
     for (std::size_t i = 0; i < lists_.size(); ++i) {
         lists_[i].DeleteAllItems();
+        row_masks_[i].clear();
         for (const irc_string& mask : *masks[i]) append_mask(static_cast<int>(i), mask);
     }
 }
@@ -224,6 +225,16 @@ int CChannelModesDialog::current_list() const
     return tab >= 0 && tab < static_cast<int>(lists_.size()) ? tab : 0;
 }
 
+std::string CChannelModesDialog::edited_key() const
+{
+    return edited_utf8(key_, model_->key());
+}
+
+std::string CChannelModesDialog::edited_limit() const
+{
+    return edited_utf8(limit_, model_->limit());
+}
+
 std::uint32_t CChannelModesDialog::checked_flags() const
 {
     std::uint32_t flags = 0;
@@ -265,15 +276,20 @@ void CChannelModesDialog::OnListItemChanged(UINT, NMHDR*, LRESULT*)
 void CChannelModesDialog::OnRemove()
 {
     if (!model_) return;
-    const int chosen = current_list();
-    CListCtrl& list = lists_[static_cast<std::size_t>(chosen)];
+    const auto chosen = static_cast<std::size_t>(current_list());
+    CListCtrl& list = lists_[chosen];
+    std::vector<std::string>& masks = row_masks_[chosen];
     for (int row = list.GetItemCount() - 1; row >= 0 && model_; --row) {
         if ((list.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED) == 0) continue;
+        const auto at = masks.begin() + row;
+        // A mask the line would cut short names another ban: it stays.
+        if (!check_parameter(*channel_, *at)) continue;
         irc_message removal = channel_command(message_kinds::mode);
-        removal.params.push_back(mask_lists[static_cast<std::size_t>(chosen)].removal);
-        removal.params.push_back(to_utf8(list.GetItemText(row, 0)));
-        send(removal);
+        removal.params.push_back(mask_lists[chosen].removal);
+        removal.params.push_back(*at);
+        masks.erase(at);
         list.DeleteItem(row);
+        send(removal);
     }
     UpdateControls();
 }
@@ -281,7 +297,9 @@ void CChannelModesDialog::OnRemove()
 void CChannelModesDialog::append_mask(int list, const irc_string& mask)
 {
     CListCtrl& view = lists_[static_cast<std::size_t>(list)];
-    if (view.m_hWnd) view.InsertItem(view.GetItemCount(), to_cstring(mask.str()));
+    if (!view.m_hWnd) return;
+    if (view.InsertItem(view.GetItemCount(), to_cstring(mask.str())) >= 0)
+        row_masks_[static_cast<std::size_t>(list)].push_back(mask.str());
 }
 
 void CChannelModesDialog::remove_mask(int list, const irc_string& mask)
@@ -292,13 +310,18 @@ void CChannelModesDialog::remove_mask(int list, const irc_string& mask)
     LVFINDINFOW find{};
     find.flags = LVFI_STRING;
     find.psz = text.GetString();
-    if (const int row = view.FindItem(&find); row >= 0) view.DeleteItem(row);
+    if (const int row = view.FindItem(&find); row >= 0) {
+        std::vector<std::string>& masks = row_masks_[static_cast<std::size_t>(list)];
+        masks.erase(masks.begin() + row);
+        view.DeleteItem(row);
+    }
 }
 
 void CChannelModesDialog::clear_masks(int list)
 {
     CListCtrl& view = lists_[static_cast<std::size_t>(list)];
     if (view.m_hWnd) view.DeleteAllItems();
+    row_masks_[static_cast<std::size_t>(list)].clear();
     update_cursor_at_pointer();
 }
 

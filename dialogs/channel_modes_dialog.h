@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dialogs/bound_dialogs.h"
 #include "framework/basic_controls.h"
@@ -90,6 +91,9 @@ private:
     bool list_complete(int list) const;
     int current_list() const;
     std::uint32_t checked_flags() const;
+    // The key and the limit the edits hold; the model's own while unchanged.
+    std::string edited_key() const;
+    std::string edited_limit() const;
     // A MODE or TOPIC of the channel with the next message id and the channel's name.
     irc_message channel_command(message_kind kind) const;
     void send(irc_message& message);
@@ -104,4 +108,7 @@ private:
     CEdit topic_edit_;
     CTabCtrl tabs_;
     std::array<CListCtrl, 3> lists_;
+    // The masks of each list's rows, in row order: what Remove sends is the
+    // mask itself, not the text its row shows.
+    std::array<std::vector<std::string>, 3> row_masks_;
 };

@@ -6,6 +6,7 @@
 
 #include "dialogs/language_list.h"
 #include "dialogs/nickname_rules.h"
+#include "foundation/visible_text.h"
 #include "framework/cstring_text.h"
 #include "framework/data_exchange.h"
 #include "framework/module_state.h"
@@ -63,7 +64,7 @@ BOOL CNickInUseDialog::OnInitDialog()
     const BOOL result = CDialogBase::OnInitDialog();
     CString title;
     GetWindowText(title);
-    SetWindowText(title + L" - " + to_cstring(subject().name()));
+    SetWindowText(title + L" - " + CString(visible_name(subject().name())));
     return result;
 }
 

@@ -34,6 +34,11 @@ void append_code(std::wstring& out, char32_t c)
     out += L'>';
 }
 
+bool printable_ascii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+
 }  // namespace
 
 bool is_control_character(char32_t c)
@@ -71,4 +76,30 @@ std::wstring visible_text(std::wstring_view text)
 std::string visible_text(const std::string& text)
 {
     return utf16_to_utf8(visible_text(utf8_to_utf16(text)));
+}
+
+std::wstring visible_code(char32_t c)
+{
+    std::wstring code;
+    append_code(code, c);
+    return code;
+}
+
+std::wstring visible_name(std::string_view name)
+{
+    std::wstring wide;
+    utf8_to_utf16(name, wide);
+    return visible_text(wide);
+}
+
+std::string_view visible_name(std::string_view name, std::string& shown)
+{
+    if (printable_ascii(name)) return name;
+    std::wstring wide;
+    utf8_to_utf16(name, wide);
+    std::wstring visible = visible_text(wide);
+    // Every hidden character grows into its code.
+    if (visible.size() == wide.size()) return name;
+    shown = utf16_to_utf8(visible);
+    return shown;
 }

@@ -21,3 +21,13 @@ bool is_format_character(char32_t c);
 // program's UTF-8.
 std::wstring visible_text(std::wstring_view text);
 std::string visible_text(const std::string& text);
+// One character as visible_text shows it when it is hidden.
+std::wstring visible_code(char32_t c);
+
+// A name from the network (a nick, a channel, a caption made of them) as the
+// windows show it among their own text: in visible_text's form, so that nothing
+// in it reorders, hides or formats the text around it. The narrow form is the
+// name itself, byte for byte, when nothing in it needs showing (as with most
+// names, on every line of a flood), else `shown`, filled.
+std::wstring visible_name(std::string_view name);
+std::string_view visible_name(std::string_view name, std::string& shown);

@@ -1,6 +1,6 @@
 #include "framework/desktop_controls.h"
 
-#include "foundation/text_conversion.h"
+#include "framework/cstring_text.h"
 #include "framework/combo_box.h"
 #include "framework/wnd.h"
 
@@ -76,7 +76,7 @@ BOOL subclass_window(HWND window, CWnd* wrapper, WNDPROC* super_proc)
 int comboboxex_insert_item(CComboBoxEx* box, int index, int image, const std::string& text)
 {
     if (index == -1) index = box->GetCount();
-    std::wstring wide = utf8_to_utf16(text);
+    std::wstring wide = to_cstring(text).str();
     COMBOBOXEXITEMW item{};
     item.mask = CBEIF_TEXT | CBEIF_IMAGE | CBEIF_SELECTEDIMAGE;
     item.iItem = index;

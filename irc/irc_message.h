@@ -22,6 +22,12 @@ inline constexpr std::size_t max_line_length = 512;
 // from the options.
 extern std::string own_quit_message;
 
+// How a formatted line writes the names in it (nicks, channels): as every
+// window shows them, each control and format character visible, so that none
+// reorders, hides or formats the line around the name; or as they came, for
+// the log, which keeps what was said.
+enum class line_names { shown, as_received };
+
 // One protocol line as a record.
 class irc_message {
 public:
@@ -66,11 +72,13 @@ public:
     // The line the window of target shows, by the display settings, ending in a
     // line end; empty when the message shows nothing. suffix goes after the text;
     // self: the message concerns the user's own nick; stamp allows the time stamp.
-    std::string format(const chat_target& target, const std::string& suffix, bool self, bool stamp) const;
+    std::string format(const chat_target& target, const std::string& suffix, bool self, bool stamp,
+                       line_names names = line_names::shown) const;
     // The same into `line`, whose storage is reused, so that line after line
     // is formatted without allocating; `line` is none of the message's strings
     // and not the suffix.
-    void format(std::string& line, const chat_target& target, const std::string& suffix, bool self, bool stamp) const;
+    void format(std::string& line, const chat_target& target, const std::string& suffix, bool self, bool stamp,
+                line_names names = line_names::shown) const;
 
 private:
     class line_words;

@@ -15,6 +15,7 @@
 #include "foundation/irc_string.h"
 #include "foundation/lib/tokenizer.h"
 #include "foundation/text_conversion.h"
+#include "foundation/visible_text.h"
 
 message_display_settings message_display;
 
@@ -134,7 +135,7 @@ class display_line {
 public:
     // `sender` is where the message's prefix is read into.
     display_line(std::string& line, hostmask& sender, const irc_message& message, const chat_target& target,
-                 const std::string& suffix, bool self);
+                 const std::string& suffix, bool self, line_names names);
     display_line(const display_line&) = delete;
     display_line& operator=(const display_line&) = delete;
 
@@ -145,8 +146,11 @@ public:
 private:
     void generic(std::string_view head);
     void fill(std::string_view placeholder, std::string_view value) { replace_all(line_, placeholder, value); }
+    void fill_name(std::string_view placeholder, std::string_view name) { fill(placeholder, shown(name)); }
+    // A name as the line writes it; valid until the next call.
+    std::string_view shown(std::string_view name);
     void fill_sender() { fill_sender(line_); }
-    void fill_sender(std::string& text) const;
+    void fill_sender(std::string& text);
 
     void shape_privmsg();
     void shape_notice();
@@ -168,20 +172,23 @@ private:
     std::string_view body_;
     std::string& line_;
     bool self_;
+    line_names names_;
+    std::string shown_name_;
     bool show_params_ = false;
     bool show_text_ = false;
     bool wrap_ = true;
 };
 
 display_line::display_line(std::string& line, hostmask& sender, const irc_message& message, const chat_target& target,
-                           const std::string& suffix, bool self)
+                           const std::string& suffix, bool self, line_names names)
     : message_(message),
       suffix_(suffix),
       prefix_(sender),
       sender_(&prefix_),
       body_(message.text),
       line_(line),
-      self_(self)
+      self_(self),
+      names_(names)
 {
     sender.read(message.prefix);
     line_.clear();
@@ -205,12 +212,17 @@ void display_line::generic(std::string_view head)
     show_text_ = true;
 }
 
-void display_line::fill_sender(std::string& text) const
+std::string_view display_line::shown(std::string_view name)
 {
-    replace_all(text, "%N%", sender_->nick);
+    return names_ == line_names::shown ? visible_name(name, shown_name_) : name;
+}
+
+void display_line::fill_sender(std::string& text)
+{
+    replace_all(text, "%N%", shown(sender_->nick));
     // Made only for a template that asks for them: most show the nick alone.
-    if (find_placeholder(text, "%N!%") != std::string::npos) replace_all(text, "%N!%", sender_->to_string());
-    if (find_placeholder(text, "%QN%") != std::string::npos) replace_all(text, "%QN%", sender_->display_nick());
+    if (find_placeholder(text, "%N!%") != std::string::npos) replace_all(text, "%N!%", shown(sender_->to_string()));
+    if (find_placeholder(text, "%QN%") != std::string::npos) replace_all(text, "%QN%", shown(sender_->display_nick()));
 }
 
 bool display_line::shape()
@@ -300,7 +312,7 @@ void display_line::shape_notice()
 // put together around its two values, so neither value is read as a placeholder.
 bool display_line::shape_ctcp_reply()
 {
-    const std::string& nick = sender_->nick;
+    const std::string nick(shown(sender_->nick));
     if (body_.starts_with("\x01PING ") || body_.starts_with("\x01PONG ")) {
         std::vector<std::string> words;
         const std::string_view space = " ";
@@ -333,10 +345,10 @@ bool display_line::shape_ctcp_reply()
 void display_line::shape_nick()
 {
     line_ = self_ ? settings_.self_nickname_message : settings_.nickname_message;
-    fill("%O%", prefix_.nick);
-    fill("%O!%", prefix_.to_string());
-    fill("%QN%", prefix_.display_nick());
-    fill("%N%", message_.params.empty() ? message_.text : message_.params.front());
+    fill_name("%O%", prefix_.nick);
+    fill_name("%O!%", prefix_.to_string());
+    fill_name("%QN%", prefix_.display_nick());
+    fill_name("%N%", message_.params.empty() ? message_.text : message_.params.front());
 }
 
 void display_line::shape_join_or_part()
@@ -359,7 +371,7 @@ void display_line::shape_join_or_part()
         else if (!replace_all(line_, "%R%", body_))
             show_text_ = true;
     }
-    fill("%C%", channel);
+    fill_name("%C%", channel);
 }
 
 void display_line::shape_mode()
@@ -392,12 +404,12 @@ void display_line::shape_kick()
         return;
     }
     line_ = self_ ? settings_.self_kick_message : settings_.kick_message;
-    fill("%N%", sender_->nick);
-    fill("%N!%", sender_->to_string());
-    fill("%N1%", sender_->nick);
-    fill("%QN%", sender_->display_nick());
-    fill("%N2%", hostmask(params[1], casemapping_rfc1459).nick);
-    fill("%C%", params[0]);
+    fill_name("%N%", sender_->nick);
+    fill_name("%N!%", sender_->to_string());
+    fill_name("%N1%", sender_->nick);
+    fill_name("%QN%", sender_->display_nick());
+    fill_name("%N2%", hostmask(params[1], casemapping_rfc1459).nick);
+    fill_name("%C%", params[0]);
     fill("%R%", body_);
 }
 
@@ -408,7 +420,7 @@ void display_line::shape_idle_time()
         generic({});
         return;
     }
-    line_ = params[0] + " seconds idle: " + params[1];
+    line_.assign(shown(params[0])).append(" seconds idle: ").append(params[1]);
     if (params.size() > 2) line_ += ", signon time: " + reply_date(params[2]);
 }
 
@@ -417,7 +429,7 @@ bool display_line::shape_topic_author()
     const auto& params = message_.params;
     if (params.size() < 2) return false;
     line_ = settings_.topic_author_message;
-    fill("%N%", hostmask(params[1], casemapping_rfc1459).nick);
+    fill_name("%N%", hostmask(params[1], casemapping_rfc1459).nick);
     fill("%D%", params.size() > 2 ? reply_date(params[2]) : std::string());
     return true;
 }
@@ -512,22 +524,23 @@ std::string timestamp_shape(const std::string& timestamp_format)
     return shape;
 }
 
-std::string irc_message::format(const chat_target& target, const std::string& suffix, bool self, bool stamp) const
+std::string irc_message::format(const chat_target& target, const std::string& suffix, bool self, bool stamp,
+                                line_names names) const
 {
     std::string line;
-    format(line, target, suffix, self, stamp);
+    format(line, target, suffix, self, stamp, names);
     return line;
 }
 
 void irc_message::format(std::string& line, const chat_target& target, const std::string& suffix, bool self,
-                         bool stamp) const
+                         bool stamp, line_names names) const
 {
     // Its strings are reused from line to line, so that a sender's address
     // costs no allocation. Lines are formatted on the GUI thread only, like
     // the display settings they follow; a thread-local copy would cost each
     // line a look-up in the compiler's emulated thread storage.
     static hostmask sender(casemapping_rfc1459);
-    display_line shown(line, sender, *this, target, suffix, self);
+    display_line shown(line, sender, *this, target, suffix, self, names);
     if (shown.shape())
         shown.finish(stamp);
     else

@@ -127,9 +127,9 @@ void logger::message_added(chat_target& target, irc_message& message, void*)
     if (sent_to_a_user(target, message)) {
         irc_message hidden = message;
         hidden.text = hide_service_password(target.bare_name(), message.text);
-        hidden.format(line_, target, no_suffix, false, true);
+        hidden.format(line_, target, no_suffix, false, true, line_names::as_received);
     } else {
-        message.format(line_, target, no_suffix, false, true);
+        message.format(line_, target, no_suffix, false, true, line_names::as_received);
     }
     if (line_.empty()) return;
     known_log& known = known_log_of(target);

@@ -704,6 +704,36 @@ TEST_F(ChatMembers, ContextMenusChooseByWindowAndByTheNickUnderThePointer)
     EXPECT_EQ(context_menu_at(*view_of(*query), POINT{5, 5}), 3);
 }
 
+TEST_F(ChatMembers, ANicksBidirectionalControlsShowAsCodesInTheListAndTheOutputStillNamesTheMember)
+{
+    struct nick_case {
+        const char* nick;  // as the server lists it
+        const wchar_t* row;
+    };
+    // What stands in front of a nick's first nick character is no part of it.
+    const nick_case cases[] = {
+        {"ev\xE2\x80\xAE" "il", L"ev<U+202E>il"},
+        {"@a\xE2\x81\xA6" "b", L"@a<U+2066>b"},
+        {"b\xE2\x81\xA7" "c", L"b<U+2067>c"},
+        {"+c\xE2\x81\xA8" "d", L"+c<U+2068>d"},
+        {"d\xE2\x81\xA9", L"d<U+2069>"},
+        {"e\xE2\x80\x8F" "f", L"e<U+200F>f"},
+    };
+    chat_target& room = join("#chat");
+    std::string names = "Ann";
+    for (const nick_case& c : cases) names += std::string(" ") + c.nick;
+    serve(":irc.test 353 Ann = #chat :" + names);
+    serve(":irc.test 366 Ann #chat :End");
+    for (const nick_case& c : cases) EXPECT_GE(row_of(room, c.row), 0) << to_utf8(CString(c.row));
+
+    serve(":ev\xE2\x80\xAE" "il!e@h PRIVMSG #chat :hi");
+    CQuillmereView& view = *view_of(room);
+    const std::optional<POINT> nick = point_of(view, "<ev<U+202E>il>");
+    ASSERT_TRUE(nick) << "the output shows the nick as the list does";
+    EXPECT_EQ(context_menu_at(view, *nick), 0);
+    EXPECT_EQ(item_text(list_of(room), view.GetSelectedMember()), L"ev<U+202E>il");
+}
+
 TEST_F(ChatMembers, TheKeyboardsMenusOpenAtTheSelectionNotAtMinusOne)
 {
     chat_target& room = channel_with_nicks_in_a_line();

@@ -424,12 +424,21 @@ TEST_F(TabBar, TabsFollowNamesAndOnlineStatesAndARenamedQueryKeepsItsPlace)
 
 TEST_F(TabBar, HugeNamesAndNamesFullOfControlCodesMakeOrdinaryTabs)
 {
+    struct name_case {
+        std::string name;
+        std::wstring text;
+    };
     // No comma: a channel named with one is a list, and opens no window.
-    const std::string names[] = {"#" + std::string(10000, 'x'), "#\x03" "04\x02\x1f\x16\x0f\x01\x07\x1b[0m\x7f"};
-    for (const std::string& name : names) {
-        chat_target& channel = join(name);
+    const name_case names[] = {
+        {"#" + std::string(10000, 'x'), L"#" + std::wstring(10000, L'x')},
+        {"#\x03" "04\x02\x1f\x16\x0f\x01\x07\x1b[0m\x7f",
+         L"#<U+0003>04<U+0002><U+001F><U+0016><U+000F><U+0001><U+0007><U+001B>[0m<U+007F>"},
+        {"#\xE2\x80\xAE" "evil", L"#<U+202E>evil"},  // would turn what follows it around
+    };
+    for (const name_case& c : names) {
+        chat_target& channel = join(c.name);
         ASSERT_GE(tab_of(channel), 0);
-        EXPECT_EQ(text_of(tab_of(channel)), utf8_to_utf16(name));
+        EXPECT_EQ(text_of(tab_of(channel)), c.text);
     }
     lay_out();
     const SIZE size = bar().CalcFixedLayout(TRUE, TRUE);

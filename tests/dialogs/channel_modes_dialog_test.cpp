@@ -325,6 +325,64 @@ TEST_F(ChannelModes, ABanListStillArrivingShowsTheBusyCursorOverItsList)
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
 }
 
+TEST_F(ChannelModes, OkSendsNothingTheUserDidNotChangeAndRemoveNoMaskTheLineWouldCut)
+{
+    const std::string nul(1, '\0');
+    struct value_case {
+        const char* what;
+        std::string topic;
+        std::string modes;  // of the modes reply
+        std::string ban;
+        const wchar_t* shown_topic;
+    };
+    const value_case cases[] = {
+        {"topic with a NUL", "new" + nul + "topic", "+nt", "*!*@one.test", L"new<U+0000>topic"},
+        {"topic in UTF-8", "caf\xC3\xA9", "+nt", "*!*@one.test", L"caf\x00E9"},
+        {"key with a NUL", "tea", "+ntk k" + nul + "y", "*!*@one.test", L"tea"},
+        {"limit with a NUL", "tea", "+ntl 5" + nul + "0", "*!*@one.test", L"tea"},
+        {"ban mask with a NUL", "tea", "+nt", "*!*@a" + nul + "b", L"tea"},
+    };
+    for (const value_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scripted_peer peer;
+        session* s = join_tea(core, peer, [&](scripted_peer& p) {
+            p.send_line(":peer.test 332 Ann #tea :" + c.topic)
+                .send_line(":peer.test 353 Ann = #tea :@Ann")
+                .send_line(":peer.test 366 Ann #tea :End")
+                .expect("MODE #tea")
+                .send_line(":peer.test 324 Ann #tea " + c.modes)
+                .expect("MODE #tea +b")
+                .send_line(":peer.test 367 Ann #tea " + c.ban + " op 1")
+                .send_line(":peer.test 368 Ann #tea :End of Channel Ban List");
+        });
+        ASSERT_NE(s, nullptr) << peer.failure();
+        ASSERT_TRUE(serve([&] { return tea_of(*s).own_is_op() && tea_of(*s).topic() == c.topic; })) << peer.failure();
+        {
+            sent_lines sent(*s);
+            int destructions = 0;
+            modes_dialog dialog(destructions, tea_of(*s), &env.main());
+            dialog.script = [&](auto& d) {
+                ASSERT_TRUE(serve([&] {
+                    return IsWindowEnabled(item(d, IDC_MODE_LIMIT)) && masks_of(d, IDC_MODES_BANS).size() == 1 &&
+                           !busy_over(d, item(d, IDC_MODES_BANS));
+                })) << peer.failure();
+                EXPECT_EQ(item_text(d, IDC_MODES_TOPIC), c.shown_topic);
+                sent.lines.clear();
+                if (c.ban.find('\0') != std::string::npos) {
+                    select_all(d, IDC_MODES_BANS);
+                    click(d, IDC_MODES_REMOVE);
+                    EXPECT_EQ(masks_of(d, IDC_MODES_BANS).size(), 1u) << "the ban is still there";
+                }
+                click(d, IDOK);
+            };
+            EXPECT_EQ(dialog.DoModal(), IDOK);
+            EXPECT_EQ(sent.lines, strings{});
+        }
+        close_sessions(core);
+        serve([&] { return core.sessions().sessions().empty(); });
+    }
+}
+
 TEST_F(ChannelModes, TheDialogEndsWithItsChannelAndThenDoesNothing)
 {
     struct ending {

@@ -16,9 +16,26 @@ namespace {
 TEST(CStringText, ConvertsThroughTheNarrowEncoding)
 {
     EXPECT_EQ(to_cstring("caf\xC3\xA9 \xE9"), CString(L"caf\x00E9 \x00E9"));
-    EXPECT_EQ(to_cstring(std::string("ab\0cd", 5)), CString(L"ab"));
+    EXPECT_EQ(to_cstring(std::string("ab\0cd\0", 6)), CString(L"ab<U+0000>cd<U+0000>"));
     EXPECT_EQ(irc_string_to_cstring(irc_string("Nick\xE4\xB8\xAD", casemapping_rfc1459)), CString(L"Nick\x4E2D"));
     EXPECT_EQ(to_utf8(CString(L"\x00C3\x00A9\xD83D\xDE00")), "\xC3\x83\xA9\xF0\x9F\x98\x80");
+}
+
+TEST(CStringText, AnUnchangedFieldGivesBackItsOriginalBytes)
+{
+    struct field_case {
+        std::string original;
+        const wchar_t* field;
+        std::string value;
+    };
+    const field_case cases[] = {
+        {std::string("new\0topic", 9), L"new<U+0000>topic", std::string("new\0topic", 9)},
+        {"caf\xC3\xA9", L"caf\x00E9", "caf\xC3\xA9"},  // UTF-8 the narrow form writes as one byte
+        {std::string("new\0topic", 9), L"new topic", "new topic"},
+        {"caf\xC3\xA9", L"caf\x00E9!", "caf\xE9!"},
+        {"", L"", ""},
+    };
+    for (const field_case& c : cases) EXPECT_EQ(edited_utf8(CString(c.field), c.original), c.value) << c.value;
 }
 
 // A folder of the test's own under the temporary folder, removed afterwards.

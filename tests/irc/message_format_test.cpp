@@ -239,6 +239,27 @@ TEST_F(display, AStampFollowsTheSecondOfEachLine)
     for (const auto& [time, stamp] : lines) EXPECT_EQ(shown(line, {}, false, true, time), stamp + "<bob> hi\r\n");
 }
 
+TEST_F(display, NamesShowWhatWouldReorderTheLineAndTheLogKeepsThemAsTheyCame)
+{
+    struct name_case {
+        const char* line;
+        const char* expected;
+    };
+    // A sender's nick loses what stands in front of its first nick character.
+    const name_case cases[] = {
+        {":ev\xE2\x80\xAE" "il!e@h PRIVMSG #c :hi", "<ev<U+202E>il> hi\r\n"},
+        {":bob!b@h JOIN #\xE2\x81\xA6" "x", "* bob has joined #<U+2066>x\r\n"},
+        {":bob!b@h KICK #c x\xE2\x80\x8F :r", "* bob kicks x<U+200F> from #c (r)\r\n"},
+        {":o\xE2\x81\xA8" "ld!o@h NICK :new\xE2\x81\xA9", "* o<U+2068>ld is now known as new<U+2069>\r\n"},
+        {":b\xE2\x81\xA7" "ob!b@h NOTICE Ann :\x01VERSION x\x01", "* b<U+2067>ob version: x\r\n"},
+        {":srv 317 me \xE2\x80\xAE" "bob 12", "* <U+202E>bob seconds idle: 12\r\n"},
+    };
+    for (const name_case& c : cases) EXPECT_EQ(shown(c.line), c.expected) << c.line;
+
+    const std::string line = ":ev\xE2\x80\xAE" "il!e@h PRIVMSG #c :hi";
+    EXPECT_EQ(received(line).format(*room, "", false, false, line_names::as_received), "<ev\xE2\x80\xAE" "il> hi\r\n");
+}
+
 struct hostile_case {
     const char* line;
     std::string expected;
