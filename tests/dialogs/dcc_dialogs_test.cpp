@@ -628,8 +628,12 @@ TEST_F(DownloadPrompt, WhatIsInTheWayIsReplacedOnlyOnTheUsersOwnYesToIt)
             ASSERT_EQ(proposals.size(), 2u);
             EXPECT_EQ(proposals[1], folder.path() + L"p (2).bin");
             EXPECT_TRUE(core.dcc().transfers().empty());
-            if (r.partial_in_the_way) EXPECT_EQ(read_file(partial), "earlier");
-            if (r.final_in_the_way) EXPECT_EQ(read_file(final_file), "mine");
+            if (r.partial_in_the_way) {
+                EXPECT_EQ(read_file(partial), "earlier");
+            }
+            if (r.final_in_the_way) {
+                EXPECT_EQ(read_file(final_file), "mine");
+            }
         }
         DeleteFileW(partial.c_str());
         DeleteFileW(final_file.c_str());
@@ -698,10 +702,15 @@ TEST_F(DownloadPrompt, APromptEndedByAQuitACloseOrItsSessionCreatesAndReplacesNo
                 CDownloadPromptDialog* prompt = CDownloadPromptDialog::open(offer_from("Eve!e@host", "report.txt"));
                 ASSERT_NE(prompt, nullptr);
                 const HWND window = prompt->GetSafeHwnd();
+                // A dialog's close comes as a posted Cancel, which the loop that runs
+                // meanwhile (the save dialog's, a box's, the program's) carries out.
                 const auto end = [&] {
                     switch (how) {
                     case ending::quit: PostQuitMessage(0); break;
-                    case ending::close: SendMessageW(window, WM_CLOSE, 0, 0); break;
+                    case ending::close:
+                        SendMessageW(window, WM_CLOSE, 0, 0);
+                        pump_messages();
+                        break;
                     case ending::session_lost: s->quit(false); break;
                     }
                 };
