@@ -98,7 +98,7 @@ BOOL CQuillmereApp::InitInstance()
     SetRegistryKey(L"Ombrix Software");
     load_settings(settings);
     core_.dcc().set_base_port(static_cast<std::uint16_t>(settings.DccBasePort));
-    apply_connection_settings(core_.sessions(), settings);
+    core_.apply_connection_settings(settings);
 
     const std::wstring stored_language = utf8_to_utf16(settings.Language);
     std::wstring language = stored_language;

@@ -4,6 +4,8 @@
 #include "irc/session.h"
 #include "client/client_model.h"
 #include "model/dcc_offer.h"
+#include "model/engine_settings.h"
+#include "model/settings.h"
 #include "services/macro_list.h"
 
 std::string client_core::network_error_template;
@@ -80,6 +82,12 @@ ignore_list& client_core::ignore_list()
 dcc_manager& client_core::dcc()
 {
     return model_->dcc_;
+}
+
+void client_core::apply_connection_settings(const settings& options)
+{
+    ::apply_connection_settings(sessions(), options);
+    dcc().set_silence_limit(static_cast<std::uint32_t>(options.DisconnectTimeout) * 1000);
 }
 
 auto_join_performer& client_core::auto_join_performer()

@@ -30,6 +30,7 @@ class socket_manager;
 class macro_list;
 struct macro_entry;
 struct dcc_offer;
+struct settings;
 
 // The three answers to a rejected nickname, as the observers leave them.
 struct nickname_reply {
@@ -74,6 +75,9 @@ public:
     ::logger& logger();
     ::macro_list& macros();
 
+    // The connection options to the sessions (reconnection, DisconnectTimeout)
+    // and to DCC, whose transfers end after DisconnectTimeout without progress.
+    void apply_connection_settings(const settings& options);
     // Copies every field into the model's default identity; notifies and saves nothing.
     void set_default_identity(const identity& chosen);
     // Asks the application to show the target's window; current_target() is the

@@ -4,7 +4,6 @@
 #include "irc/session.h"
 #include "irc/session_manager.h"
 #include "client/client_core.h"
-#include "model/engine_settings.h"
 
 stand_in_shell::stand_in_shell(client_core& core, const settings& options)
     : core_(core),
@@ -20,7 +19,7 @@ stand_in_shell::stand_in_shell(client_core& core, const settings& options)
     own_quit_message = options.OwnQuitMessage;
 
     session_manager& sessions = core.sessions();
-    apply_connection_settings(sessions, options);
+    core.apply_connection_settings(options);
     sessions.set_flood_prevention(options.FloodPrevention);
     core.set_option_value(options.FormatBufferSize);
     if (options.FloodPrevention) core.timers().add(&flood_tick_);

@@ -5,7 +5,6 @@
 #include "dialogs/dialog_shell.h"
 #include "framework/data_exchange.h"
 #include "client/client_core.h"
-#include "model/engine_settings.h"
 #include "model/settings.h"
 #include "res/dialogs_ids.h"
 
@@ -52,7 +51,7 @@ void CConnectionPage::DoDataExchange(CDataExchange* dx)
 
 void CConnectionPage::hand_over()
 {
-    apply_connection_settings(shell().core().sessions(), copy());
+    shell().core().apply_connection_settings(copy());
 }
 
 void CConnectionPage::OnReconnectClicked()

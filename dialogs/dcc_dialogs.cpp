@@ -12,6 +12,7 @@
 #include "dialogs/resource_text.h"
 #include "foundation/irc_string.h"
 #include "foundation/text_conversion.h"
+#include "foundation/win32_path.h"
 #include "framework/common_dialogs.h"
 #include "framework/cstring_text.h"
 #include "framework/data_exchange.h"
@@ -23,6 +24,7 @@
 #include "res/app_ids.h"
 #include "res/dialogs_ids.h"
 #include "services/dcc_manager.h"
+#include "services/transfer_file.h"
 
 namespace {
 
@@ -90,13 +92,6 @@ void show_warning(unsigned text_id, const CString& detail)
     fw::message_box(nullptr, text.GetString(), AfxGetAppName(), MB_OK | MB_ICONWARNING);
 }
 
-// A path as the user knows it: "\" between folders.
-std::string shown_path(std::string path)
-{
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
-}
-
 // A message box about a file: the string's first "%F%" is the path.
 int ask_about_file(HWND owner, unsigned text_id, const std::string& path, UINT type)
 {
@@ -123,9 +118,12 @@ CString transfer_failure_reason(const dcc_transfer& t)
     case dcc_transfer_end::cannot_read: id = IDS_TRANSFER_CANNOT_READ; break;
     case dcc_transfer_end::cannot_write: id = IDS_TRANSFER_CANNOT_WRITE; break;
     case dcc_transfer_end::cannot_place: id = IDS_TRANSFER_CANNOT_PLACE; break;
+    case dcc_transfer_end::cancelled: id = IDS_TRANSFER_CANCELLED; break;
+    case dcc_transfer_end::peer_silent: id = sending ? IDS_RECEIVER_SILENT : IDS_SENDER_SILENT; break;
     default: return {};
     }
     std::string text = resource_utf8(id);
+    replace_first(text, "%T%", std::to_string((std::uint64_t{t.silence_limit()} + 999) / 1000));
     replace_first(text, "%D%", std::to_string(t.bytes_done()));
     replace_first(text, "%S%", std::to_string(t.size()));
     replace_first(text, "%F%", shown_path(t.path()));
@@ -162,7 +160,8 @@ constinit const fw::message_map CDownloadPromptDialog::messages{&CSessionBoundDi
 
 CDownloadPromptDialog* CDownloadPromptDialog::open(const dcc_offer& offer)
 {
-    if (!offer.session) return nullptr;
+    // An offer that arrives while its session says goodbye (the program quits) is declined.
+    if (!offer.session || offer.session->quit_requested()) return nullptr;
     const prompt_key key = key_of(offer);
     const auto& keys = open_prompt_keys();
     if (keys.size() >= most_open_prompts) return nullptr;
@@ -274,20 +273,28 @@ LRESULT CDownloadPromptDialog::OnPaint(WPARAM, LPARAM)
     return 0;
 }
 
+bool CDownloadPromptDialog::still_asking() const
+{
+    return !gone() && m_hWnd != nullptr;
+}
+
 void CDownloadPromptDialog::OnOK()
 {
-    if (gone()) return;
+    if (!still_asking()) return;
     std::wstring proposed = utf8_to_utf16(proposed_file_name(offer_));
     for (;;) {
+        // A quit that ends the save dialog or a question is no answer: nothing
+        // is saved then, whatever the dialog returned.
         const std::optional<std::string> path = ask_save_path(proposed);
-        // The session may have ended meanwhile: the prompt has ended with it, and
-        // the offer is gone.
-        if (gone()) return;
+        // The session may have ended meanwhile, or the prompt been closed: the
+        // prompt has ended with it, and the offer is gone.
+        if (!still_asking()) return;
         if (!path) break;
         dcc_replacing replacing;
-        const bool settled = settle_download_path(*path, replacing, proposed);
-        if (gone()) return;
-        if (!settled) continue;
+        const save_answer answer = settle_download_path(*path, replacing, proposed);
+        if (!still_asking()) return;
+        if (answer == save_answer::decline) break;
+        if (answer == save_answer::choose_again) continue;
         get_dialog_shell().core().dcc().receive_file(offer_.address, offer_.port, *path, offer_.size, replacing);
         end_now(IDOK);
         return;
@@ -298,7 +305,9 @@ void CDownloadPromptDialog::OnOK()
 std::optional<std::string> CDownloadPromptDialog::ask_save_path(const std::wstring& proposed)
 {
     const CString filter = resource_text(IDS_ALL_FILES_FILTER);
-    CFileDialog save(FALSE, nullptr, proposed.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.GetString(), this);
+    // No overwrite prompt: what is in the way is put to the user afterwards, in
+    // questions whose answers the prompt sees.
+    CFileDialog save(FALSE, nullptr, proposed.c_str(), OFN_HIDEREADONLY, filter.GetString(), this);
     const std::wstring initial_folder = documents_folder();
     if (!initial_folder.empty()) save.m_ofn.lpstrInitialDir = initial_folder.c_str();
     if (save.DoModal() != IDOK) return std::nullopt;
@@ -307,32 +316,36 @@ std::optional<std::string> CDownloadPromptDialog::ask_save_path(const std::wstri
     return path;
 }
 
-bool CDownloadPromptDialog::settle_download_path(const std::string& path, dcc_replacing& replacing,
-                                                 std::wstring& proposed)
+CDownloadPromptDialog::save_answer CDownloadPromptDialog::settle_download_path(const std::string& path,
+                                                                              dcc_replacing& replacing,
+                                                                              std::wstring& proposed)
 {
     const dcc_manager& dcc = get_dialog_shell().core().dcc();
-    // The save dialog has asked before a file of that name is replaced.
-    replacing.final_file = true;
-    switch (dcc.download_conflict(path)) {
-    case dcc_download_conflict::running:
+    const dcc_download_conflict conflict = dcc.download_conflict(path);
+    int answer = IDYES;
+    if (conflict == dcc_download_conflict::running) {
         // Two downloads never share a file: this one needs a name of its own.
-        ask_about_file(m_hWnd, IDS_DOWNLOAD_ALREADY_RUNNING, path, MB_OK | MB_ICONWARNING);
-        break;
-    case dcc_download_conflict::partial_file:
-        if (ask_about_file(m_hWnd, IDS_REPLACE_PARTIAL_FILE, path + ".part",
-                           MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) {
-            replacing.partial_file = true;
-            return true;
+        const bool seen = ask_about_file(m_hWnd, IDS_DOWNLOAD_ALREADY_RUNNING, path, MB_OK | MB_ICONWARNING) != 0;
+        answer = seen ? IDNO : 0;
+    } else {
+        // Each file in the way is replaced only on the user's own Yes to it.
+        const UINT question = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
+        if (conflict == dcc_download_conflict::partial_file) {
+            answer = ask_about_file(m_hWnd, IDS_REPLACE_PARTIAL_FILE, path + ".part", question);
+            replacing.partial_file = answer == IDYES;
         }
-        break;
-    case dcc_download_conflict::final_file:
-    case dcc_download_conflict::none:
-        return true;
+        if (answer == IDYES && transfer_file_exists(path)) {
+            answer = ask_about_file(m_hWnd, IDS_REPLACE_EXISTING_FILE, path, question);
+            replacing.final_file = answer == IDYES;
+        }
     }
+    if (answer == IDYES) return save_answer::save;
+    // A box that a quit ended has no answer.
+    if (answer != IDNO) return save_answer::decline;
     // The save dialog again, in the same folder, with a name nothing stands in the way of.
     const std::string free = dcc.free_download_path(path);
     proposed = utf8_to_utf16(shown_path(free.empty() ? path : free));
-    return false;
+    return save_answer::choose_again;
 }
 
 void CDownloadPromptDialog::OnIgnoreUser()
@@ -415,7 +428,8 @@ LRESULT CFileTransferDialog::OnDestroy(WPARAM, LPARAM)
 
 void CFileTransferDialog::started(dcc_transfer& t)
 {
-    file_text_ = to_cstring(t.path());
+    path_ = t.path();
+    file_text_ = to_cstring(shown_path(path_));
     std::string size = resource_utf8(IDS_FILE_SIZE_BYTES);
     replace_first(size, "%S%", std::to_string(t.size()));
     size_text_ = to_cstring(size);
@@ -497,13 +511,13 @@ bool CFileTransferDialog::open_with_shell(const std::string& path, bool is_file)
 void CFileTransferDialog::OnOpen()
 {
     if (transfer_) return;
-    if (open_with_shell(to_utf8(file_text_), true)) end_now(IDOK);
+    if (open_with_shell(path_, true)) end_now(IDOK);
 }
 
 void CFileTransferDialog::OnOpenFolder()
 {
     if (transfer_) return;
-    const std::string path = to_utf8(file_text_);
+    const std::string& path = path_;
     const std::size_t slash = path.rfind('/');
     // A path without a folder opens as the file itself, with the same question.
     const bool opens_file = slash == std::string::npos;

@@ -61,16 +61,25 @@ public:
     const fw::message_map* GetMessageMap() const override { return &messages; }
 
 private:
+    // What the user made of the way to a chosen path.
+    enum class save_answer {
+        save,          // with what `replacing` allows
+        choose_again,  // in the save dialog, which proposes a free name
+        decline,       // a quit ended the question
+    };
+
+    // Neither the session nor the user has ended the prompt.
+    bool still_asking() const;
     // Shown on top, but the window the user types in keeps the keyboard.
     void show_without_focus();
     // The save dialog, proposing `proposed` (a name, or a path whose folder it
-    // opens in); the chosen path in UTF-8 with "/", or nothing when cancelled.
+    // opens in); the chosen path in UTF-8 with "/", or nothing when cancelled
+    // or ended by a quit.
     std::optional<std::string> ask_save_path(const std::wstring& proposed);
     // What stands in the way of saving at `path`, put to the user: another
-    // download saving there, or the partial file of an earlier one. True when the
-    // download may go ahead, with what it may replace; false with `proposed` set
-    // to a free name when the user is to choose again.
-    bool settle_download_path(const std::string& path, dcc_replacing& replacing, std::wstring& proposed);
+    // download saving there, the partial file of an earlier one, a file of that
+    // name. With choose_again, `proposed` is a free name.
+    save_answer settle_download_path(const std::string& path, dcc_replacing& replacing, std::wstring& proposed);
     // Widens the window for the text, up to the monitor's work area, and makes it
     // taller for what still does not fit. Once.
     void fit_text(HDC dc, const std::wstring& text);
@@ -124,6 +133,7 @@ private:
 
     CEdit file_;
     CProgressCtrl progress_;
+    std::string path_;  // UTF-8, "/" between its parts
     CString file_text_;
     CString size_text_;
     CString failure_reason_;

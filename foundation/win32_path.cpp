@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "foundation/text_conversion.h"
 
 namespace {
@@ -40,4 +42,10 @@ std::wstring win32_path(const std::wstring& path)
 std::wstring win32_path(const std::string& path)
 {
     return win32_path(utf8_to_utf16(path));
+}
+
+std::string shown_path(std::string path)
+{
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
 }

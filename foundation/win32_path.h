@@ -1,6 +1,7 @@
 #pragma once
 // The one place where a path of the program (its narrow encoding, UTF-8) becomes
-// the UTF-16 path that a wide Win32 file function takes.
+// the UTF-16 path that a wide Win32 file function takes, or the text a user is
+// shown of it.
 
 #include <string>
 
@@ -9,3 +10,7 @@
 // made from its full path, which the file functions take at any length.
 std::wstring win32_path(const std::wstring& path);
 std::wstring win32_path(const std::string& path);
+
+// The path as the user reads it, in Windows form: "\" between its parts where
+// the program keeps "/" (UTF-8 in, UTF-8 out).
+std::string shown_path(std::string path);

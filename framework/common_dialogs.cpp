@@ -21,6 +21,14 @@ std::wstring system_filter(const wchar_t* filter)
     return converted;
 }
 
+// What DoModal returns for the system's answer; a quit that ended the dialog
+// stays posted for the outer loop.
+INT_PTR modal_result(BOOL chosen)
+{
+    if (chosen) return IDOK;
+    return fw::quit_pending() ? -1 : IDCANCEL;
+}
+
 } // namespace
 
 CFileDialog::CFileDialog(BOOL open, const wchar_t* default_extension, const wchar_t* file_name, DWORD flags,
@@ -40,8 +48,7 @@ INT_PTR CFileDialog::DoModal()
     m_ofn.nMaxFile = static_cast<DWORD>(file_.size());
     m_ofn.lpstrFilter = filter_.empty() ? nullptr : filter_.c_str();
     m_ofn.lpstrDefExt = default_extension_.IsEmpty() ? nullptr : default_extension_.GetString();
-    const BOOL chosen = open_ ? fw::get_open_file_name(m_ofn) : fw::get_save_file_name(m_ofn);
-    return chosen ? IDOK : IDCANCEL;
+    return modal_result(open_ ? fw::get_open_file_name(m_ofn) : fw::get_save_file_name(m_ofn));
 }
 
 CString CFileDialog::GetPathName() const { return CString(file_.data()); }
@@ -79,7 +86,7 @@ CColorDialog::CColorDialog(COLORREF initial, DWORD flags, CWnd* parent) : parent
 INT_PTR CColorDialog::DoModal()
 {
     m_cc.hwndOwner = fw::safe_owner(parent_);
-    return fw::choose_colour(m_cc) ? IDOK : IDCANCEL;
+    return modal_result(fw::choose_colour(m_cc));
 }
 
 CFontDialog::CFontDialog(const LOGFONTW* initial, DWORD flags, HDC printer, CWnd* parent) : parent_(parent)
@@ -94,5 +101,5 @@ INT_PTR CFontDialog::DoModal()
 {
     m_cf.hwndOwner = fw::safe_owner(parent_);
     m_cf.lpLogFont = &m_lf;
-    return fw::choose_font(m_cf) ? IDOK : IDCANCEL;
+    return modal_result(fw::choose_font(m_cf));
 }

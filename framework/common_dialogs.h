@@ -2,7 +2,8 @@
 // The system's common dialogs: open or save a file, choose a colour, choose a
 // font. Each DoModal runs the system's dialog owned as the framework's modal
 // dialogs are (the parent's top-level window, else the main window) and returns
-// IDOK or IDCANCEL; the request structures are public for the options the
+// IDOK or IDCANCEL, or -1 when a quit ended it (whatever the system said; the
+// quit stays posted); the request structures are public for the options the
 // constructors do not take. Tests answer them through fw::ui_hooks.
 
 #include "framework/cstring.h"

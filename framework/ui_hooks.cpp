@@ -32,6 +32,13 @@ BOOL run_common_dialog(const char* name, Request& request)
     return run ? run(&request) : FALSE;
 }
 
+// The answer of a call that waited for the user, unless a quit ended its loop.
+template <typename Answer>
+Answer unless_quit(Answer answer, Answer no_answer)
+{
+    return quit_pending() ? no_answer : answer;
+}
+
 // COM on the calling thread for as long as it lives, when the thread has none
 // yet: the folder picker's shell namespace objects need it.
 class com_apartment {
@@ -60,10 +67,16 @@ scoped_ui_hooks::scoped_ui_hooks(ui_hooks hooks) : saved_(std::exchange(current_
 
 scoped_ui_hooks::~scoped_ui_hooks() { current_ui_hooks() = std::move(saved_); }
 
+bool quit_pending()
+{
+    MSG message{};
+    return PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE | PM_NOYIELD) != FALSE;
+}
+
 int message_box(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type)
 {
-    if (const auto& hook = current_ui_hooks().message_box) return hook(owner, text, caption, type);
-    return MessageBoxW(owner, text, caption, type);
+    const auto& hook = current_ui_hooks().message_box;
+    return unless_quit(hook ? hook(owner, text, caption, type) : MessageBoxW(owner, text, caption, type), 0);
 }
 
 UINT track_popup_menu(HMENU menu, UINT flags, int x, int y, HWND owner)
@@ -79,33 +92,39 @@ UINT track_popup_menu(HMENU menu, UINT flags, int x, int y, HWND owner)
 
 BOOL get_open_file_name(OPENFILENAMEW& request)
 {
-    if (const auto& hook = current_ui_hooks().file_dialog) return hook(request, file_dialog_kind::open);
-    return run_common_dialog<decltype(&GetOpenFileNameW)>("GetOpenFileNameW", request);
+    const auto& hook = current_ui_hooks().file_dialog;
+    return unless_quit(hook ? hook(request, file_dialog_kind::open)
+                            : run_common_dialog<decltype(&GetOpenFileNameW)>("GetOpenFileNameW", request),
+                       FALSE);
 }
 
 BOOL get_save_file_name(OPENFILENAMEW& request)
 {
-    if (const auto& hook = current_ui_hooks().file_dialog) return hook(request, file_dialog_kind::save);
-    return run_common_dialog<decltype(&GetSaveFileNameW)>("GetSaveFileNameW", request);
+    const auto& hook = current_ui_hooks().file_dialog;
+    return unless_quit(hook ? hook(request, file_dialog_kind::save)
+                            : run_common_dialog<decltype(&GetSaveFileNameW)>("GetSaveFileNameW", request),
+                       FALSE);
 }
 
 BOOL choose_colour(CHOOSECOLORW& request)
 {
-    if (const auto& hook = current_ui_hooks().colour_dialog) return hook(request);
-    return run_common_dialog<decltype(&ChooseColorW)>("ChooseColorW", request);
+    const auto& hook = current_ui_hooks().colour_dialog;
+    return unless_quit(hook ? hook(request) : run_common_dialog<decltype(&ChooseColorW)>("ChooseColorW", request),
+                       FALSE);
 }
 
 BOOL choose_font(CHOOSEFONTW& request)
 {
-    if (const auto& hook = current_ui_hooks().font_dialog) return hook(request);
-    return run_common_dialog<decltype(&ChooseFontW)>("ChooseFontW", request);
+    const auto& hook = current_ui_hooks().font_dialog;
+    return unless_quit(hook ? hook(request) : run_common_dialog<decltype(&ChooseFontW)>("ChooseFontW", request),
+                       FALSE);
 }
 
 bool browse_for_folder(HWND owner, const wchar_t* title, std::wstring& folder)
 {
     if (const auto& hook = current_ui_hooks().browse_folder) {
         auto chosen = hook(owner, title);
-        if (!chosen) return false;
+        if (!chosen || quit_pending()) return false;
         folder = std::move(*chosen);
         return true;
     }
@@ -117,7 +136,7 @@ bool browse_for_folder(HWND owner, const wchar_t* title, std::wstring& folder)
     PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&request);
     if (!chosen) return false;
     wchar_t path[MAX_PATH] = {};
-    const bool ok = SHGetPathFromIDListW(chosen, path) != FALSE;
+    const bool ok = SHGetPathFromIDListW(chosen, path) != FALSE && !quit_pending();
     CoTaskMemFree(chosen);
     if (ok) folder = path;
     return ok;

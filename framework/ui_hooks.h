@@ -60,6 +60,14 @@ private:
     ui_hooks saved_;
 };
 
+// Whether a WM_QUIT waits in the calling thread's queue. A modal loop of the
+// system (a message box, a common dialog) that meets one ends and posts it
+// again, and what it returns then is no answer of the user's: under Wine a save
+// dialog says "saved" with the name it proposed. So each wrapper below that
+// waits for the user answers as for a cancel (0, FALSE, false) when a quit
+// waits after the call, a handler's call included.
+bool quit_pending();
+
 int message_box(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type);
 // A TrackPopupMenu: with TPM_RETURNCMD the command id, else nonzero on success
 // (and the chosen command is posted to the owner as WM_COMMAND).

@@ -44,6 +44,8 @@ class dcc_manager final : public observable<dcc_manager_observer>, public socket
 public:
     enum event : int { transfer_added_event = 0, transfer_removed_event = 1, transfer_failed_event = 2 };
     static constexpr std::uint16_t default_base_port = 4200;
+    // Milliseconds a send or receive waits for its peer before it ends.
+    static constexpr std::uint32_t default_silence_limit = 120000;
     // Files of this size or more cannot be announced.
     static constexpr std::uint64_t size_limit = std::uint64_t{1} << 32;
 
@@ -55,6 +57,9 @@ public:
 
     std::uint16_t base_port() const { return base_port_; }
     void set_base_port(std::uint16_t port) { base_port_ = port; }
+    // For the transfers created from now on.
+    std::uint32_t silence_limit() const { return silence_limit_; }
+    void set_silence_limit(std::uint32_t milliseconds) { silence_limit_ = milliseconds; }
 
     // Offers the file at `path` (the program's narrow encoding, UTF-8) to `nick`
     // on the session under `name` (ANSI code page, as the peer reads it), and
@@ -122,6 +127,7 @@ private:
     socket_manager& sockets_;
     timer_list& timers_;
     std::uint16_t base_port_ = default_base_port;
+    std::uint32_t silence_limit_ = default_silence_limit;
     std::list<std::unique_ptr<dcc_transfer>> transfers_;
     std::vector<pending_offer> pending_offers_;
     std::uint16_t port_counter_ = 0;

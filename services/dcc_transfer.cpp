@@ -20,7 +20,8 @@ std::uint32_t read_big_endian(const std::array<unsigned char, 4>& bytes)
 }  // namespace
 
 dcc_transfer::dcc_transfer(dcc_transfer_kind kind, dcc_manager& manager, socket_manager& sockets, timer_list& timers)
-    : timer(timers, offer_timeout), kind_(kind), manager_(manager), sockets_(sockets)
+    : timer(timers, offer_timeout), kind_(kind), manager_(manager), sockets_(sockets),
+      silence_limit_(manager.silence_limit())
 {
     sockets_.add_observer(this);
 }
@@ -55,12 +56,23 @@ bool dcc_transfer::connect(std::uint32_t address, std::uint16_t port)
 {
     connection_ = sockets_.connect_address(address, port);
     port_ = port;
-    return connection_ != nullptr;
+    if (!connection_) return false;
+    // A sender that never answers counts as silent from the start.
+    watch_for_silence();
+    return true;
 }
 
 void dcc_transfer::adopt(connection& accepted)
 {
     connection_ = &accepted;
+    watch_for_silence();
+}
+
+void dcc_transfer::watch_for_silence()
+{
+    set_interval(silence_limit_);
+    restart();
+    list().add(this);
 }
 
 void dcc_transfer::start_sending(const std::string& path)
@@ -160,7 +172,7 @@ void dcc_transfer::received(connection* c, buffer* data)
 void dcc_transfer::on_timer()
 {
     const dcc_manager::hold busy(manager_);
-    finish(dcc_transfer_end::timed_out);
+    finish(kind_ == dcc_transfer_kind::offer ? dcc_transfer_end::timed_out : dcc_transfer_end::peer_silent);
 }
 
 void dcc_transfer::send_ahead()
@@ -202,13 +214,17 @@ void dcc_transfer::take_acknowledgement(const buffer& data)
         ack_fill_ = (ack_fill_ + 1) % 4;
         if (ack_fill_ != 0) continue;
         const std::uint32_t total = read_big_endian(ack_);
-        if (total > bytes_done_ && total <= bytes_sent_) bytes_done_ = total;
+        if (total > bytes_done_ && total <= bytes_sent_) {
+            bytes_done_ = total;
+            restart();
+        }
     }
     send_ahead();
 }
 
 void dcc_transfer::receive_block(const buffer& data)
 {
+    if (data.size() > 0) restart();
     // Whatever a peer sends past the announced size is dropped.
     const std::size_t take = std::min<std::size_t>(data.size(), size_ - bytes_done_);
     if (take > 0 && !partial_.append(data.view().substr(0, take))) {

@@ -3,7 +3,9 @@
 // over the connection the offer accepted, or a receive fetching an offered file.
 // File bytes go one way; the receiver answers every block it reads with its
 // running total, 4 bytes big-endian. A transfer reports its end to its manager,
-// which removes it.
+// which removes it. An offer nobody takes ends after offer_timeout; a send or a
+// receive whose peer stops moving it on ends after its silence limit, so a
+// peer that neither answers nor hangs up cannot hold it open for ever.
 //
 // A send runs ahead of the acknowledgements by a bounded window instead of
 // waiting for each chunk's: a total acknowledges everything before it, so the
@@ -37,6 +39,7 @@ enum class dcc_transfer_end : int {
     cannot_read,    // the file to send could not be read
     cannot_write,   // the partial file of a download could not be written
     cannot_place,   // the whole download could not take the chosen file's name
+    peer_silent,    // no data (receive) or acknowledgement (send) came for silence_limit()
 };
 
 // What a download may replace, each only as the user agreed to it.
@@ -70,6 +73,7 @@ public:
     // bytes the newest takes the place of the last one queued.
     static constexpr std::size_t acknowledgement_backlog = 4096;
 
+    // A send or receive takes the manager's silence limit at construction.
     dcc_transfer(dcc_transfer_kind kind, dcc_manager& manager, socket_manager& sockets, timer_list& timers);
     dcc_transfer(const dcc_transfer&) = delete;
     dcc_transfer& operator=(const dcc_transfer&) = delete;
@@ -107,6 +111,9 @@ public:
     std::uint32_t bytes_done() const { return bytes_done_; }
     // Send: bytes handed to the connection, at most send_window ahead of bytes_done().
     std::uint32_t bytes_sent() const { return bytes_sent_; }
+    // Milliseconds a send or receive waits for its peer to move it on before it
+    // ends as peer_silent.
+    std::uint32_t silence_limit() const { return silence_limit_; }
     // An offer's listening port; the sender's port for a receive.
     std::uint16_t port() const { return port_; }
     int error_code() const { return error_code_; }
@@ -125,7 +132,7 @@ public:
     void connected(connection* c) override;
     void received(connection* c, buffer* data) override;
 
-    // The offer's time-out.
+    // The offer's time-out, or the silence of a send's or receive's peer.
     void on_timer() override;
 
 private:
@@ -137,6 +144,8 @@ private:
     };
 
     void finish(dcc_transfer_end reason, letting_go how = letting_go::close);
+    // Starts the time-out on the peer's silence; every step forward starts it again.
+    void watch_for_silence();
     // Fills the window from the file and hands the connection all it takes now.
     void send_ahead();
     void take_acknowledgement(const buffer& data);
@@ -155,6 +164,7 @@ private:
     std::uint32_t bytes_done_ = 0;
     std::uint32_t bytes_sent_ = 0;
     std::uint16_t port_ = 0;
+    std::uint32_t silence_limit_;
     std::array<unsigned char, 4> ack_{};
     int ack_fill_ = 0;
     int error_code_ = 0;

@@ -214,9 +214,10 @@ TEST_F(DccDialogs, ADownloadRunsToTheEndAndStaysWithOpenAndOpenFolder)
     const HWND window = only_window();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(text_of(window), L"Download File");
+    // Shown in Windows form; the program and the shell have it with "/".
+    EXPECT_EQ(item_text(window, IDC_TRANSFER_FILE), folder.path() + L"big.bin");
     std::string expected_path = utf16_to_utf8(folder.path() + L"big.bin");
     std::replace(expected_path.begin(), expected_path.end(), '\\', '/');
-    EXPECT_EQ(utf16_to_utf8(item_text(window, IDC_TRANSFER_FILE)), expected_path);
     EXPECT_EQ(item_text(window, IDC_TRANSFER_SIZE), L"3145728 bytes");
     EXPECT_TRUE(shown(window, IDCANCEL));
     EXPECT_FALSE(shown(window, IDOK));
@@ -273,11 +274,13 @@ TEST_F(DccDialogs, CancelClosesTheTransferAndWarnsWithoutAnOwner)
     const HWND window = only_window();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(serve([&] { return !core.dcc().transfers().empty() && core.dcc().transfers().front()->bytes_done() > 0; }));
+    const std::uint32_t done = core.dcc().transfers().front()->bytes_done();
     click(window, IDCANCEL);
     ASSERT_TRUE(serve([&] { return !IsWindow(window); }));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].owner, nullptr);
-    EXPECT_EQ(boxes[0].text, string_text(IDS_FILE_TRANSFER));
+    EXPECT_EQ(boxes[0].text, string_text(IDS_FILE_TRANSFER) + L"\n\nYou cancelled the transfer after " +
+                                 std::to_wstring(done) + L" of 100000 bytes.");
     EXPECT_TRUE(core.dcc().transfers().empty());
     EXPECT_EQ(GetFileAttributesW((folder.path() + L"part.bin").c_str()), INVALID_FILE_ATTRIBUTES);
 }
@@ -323,7 +326,8 @@ TEST_F(DccDialogs, AnUploadHasItsOwnTitleNoOpenButtonsAndClosesWhenDone)
     click(transfer_windows().front(), IDCANCEL);
     ASSERT_TRUE(serve([] { return transfer_windows().empty(); }));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, string_text(IDS_UPLOAD_FAILED));
+    EXPECT_EQ(boxes[0].text.rfind(string_text(IDS_UPLOAD_FAILED) + L"\n\nYou cancelled the transfer after ", 0), 0u)
+        << boxes[0].text;
 }
 
 TEST_F(DccDialogs, AnUploadTheReceiverDidNotAcknowledgeWarnsWhy)
@@ -350,6 +354,55 @@ TEST_F(DccDialogs, AnUploadTheReceiverDidNotAcknowledgeWarnsWhy)
     ASSERT_TRUE(warned);
     EXPECT_EQ(boxes[0].text, string_text(IDS_UPLOAD_FAILED) +
                                  L"\n\nThe receiver closed the connection after acknowledging 0 of 200000 bytes.");
+    EXPECT_TRUE(env.shell.warnings.empty());  // no network error
+}
+
+TEST_F(DccDialogs, ATransferWhosePeerFallsSilentEndsWithWhyAfterTheLimit)
+{
+    scripted_peer irc;
+    session* s = join_tea(core, irc);
+    ASSERT_NE(s, nullptr) << irc.failure();
+    core.dcc().set_silence_limit(1000);
+    struct row {
+        const char* name;
+        bool upload;
+        std::wstring warning;
+    };
+    const row rows[] = {
+        {"download: the sender sends 1000 bytes and no more", false,
+         string_text(IDS_FILE_TRANSFER) + L"\n\nNo data came from the sender for 1 s, after 1000 of 100000 bytes."},
+        {"upload: the receiver reads and never acknowledges", true,
+         string_text(IDS_UPLOAD_FAILED) +
+             L"\n\nNo acknowledgement came from the receiver for 1 s, after 0 of 200000 bytes."},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        boxes.clear();
+        std::unique_ptr<loopback_peer> sender;
+        std::atomic<bool> release{false};
+        std::thread receiver;
+        if (r.upload) {
+            ASSERT_TRUE(offer_upload(*s));
+            const std::uint16_t port = core.dcc().transfers().back()->port();
+            receiver = std::thread([port, &release] {
+                const socket_handle c = test_support::connect_loopback(port);
+                char area[65536];
+                while (c && !release)
+                    if (test_support::wait_readable(c.get(), 20ms)) recv(c.get(), area, sizeof area, 0);
+            });
+        } else {
+            sender = download(L"quiet.bin", pattern(100000), loopback_peer::ending::hold, 1000);
+        }
+        const bool warned = serve([&] {
+            core.timers().poll();
+            return !boxes.empty();
+        });
+        release = true;
+        if (receiver.joinable()) receiver.join();
+        ASSERT_TRUE(warned);
+        EXPECT_EQ(boxes[0].text, r.warning);
+        EXPECT_TRUE(core.dcc().transfers().empty());
+    }
     EXPECT_TRUE(env.shell.warnings.empty());  // no network error
 }
 
@@ -422,7 +475,8 @@ TEST_F(DownloadPrompt, YesSavesWhereTheUserChoseWithForwardSlashes)
     answer_save(folder.path() + L"kept.bin");
     click(window, IDOK);
     EXPECT_EQ(proposed, L"evil.exe");
-    EXPECT_TRUE(flags & OFN_OVERWRITEPROMPT);
+    // What is in the way is asked about by the prompt itself.
+    EXPECT_FALSE(flags & OFN_OVERWRITEPROMPT);
     EXPECT_FALSE(IsWindow(window));
     ASSERT_EQ(core.dcc().transfers().size(), 1u);
     std::string expected = utf16_to_utf8(folder.path() + L"kept.bin");
@@ -516,46 +570,181 @@ TEST_F(DownloadPrompt, ASecondDownloadToOnePathIsToldWhyAndSavedUnderAnotherName
     EXPECT_EQ(core.dcc().transfers().front()->bytes_done(), 1000u);
 }
 
-TEST_F(DownloadPrompt, AnEarlierPartialFileIsReplacedOnlyWhenTheUserSaysSo)
+TEST_F(DownloadPrompt, WhatIsInTheWayIsReplacedOnlyOnTheUsersOwnYesToIt)
 {
-    const std::wstring partial = folder.path() + L"p.bin.part";
+    const std::wstring final_file = folder.path() + L"p.bin";
+    const std::wstring partial = final_file + L".part";
+    const std::wstring ask_partial = L"The file \"" + partial +
+                                     L"\" holds part of an earlier download.\n\nReplace it with this download? "
+                                     L"Choose No to save this download under another name.";
+    const std::wstring ask_final = L"The file \"" + final_file +
+                                   L"\" already exists.\n\nReplace it with this download? "
+                                   L"Choose No to save this download under another name.";
     struct row {
         const char* name;
-        int answer;
-        std::vector<std::optional<std::wstring>> saves;
-        std::string left_partial;  // the partial file afterwards; "-" for none
+        bool partial_in_the_way, final_in_the_way;
+        std::vector<int> answers;
+        std::vector<std::wstring> questions;
+        bool downloads;  // otherwise the second save dialog is cancelled
     };
     const row rows[] = {
-        {"no, and no other name", IDNO, {folder.path() + L"p.bin", std::nullopt}, "earlier"},
-        {"yes", IDYES, {folder.path() + L"p.bin"}, "-"},
+        {"partial file, no", true, false, {IDNO}, {ask_partial}, false},
+        {"partial file, yes", true, false, {IDYES}, {ask_partial}, true},
+        {"file of the name, no", false, true, {IDNO}, {ask_final}, false},
+        {"file of the name, yes", false, true, {IDYES}, {ask_final}, true},
+        {"both, yes to the partial file only", true, true, {IDYES, IDNO}, {ask_partial, ask_final}, false},
+        {"both, yes to both", true, true, {IDYES, IDYES}, {ask_partial, ask_final}, true},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        write_file(partial, "earlier");
-        boxes.clear();
+        if (r.partial_in_the_way) write_file(partial, "earlier");
+        if (r.final_in_the_way) write_file(final_file, "mine");
+        std::vector<std::wstring> questions;
+        std::vector<int> answers = r.answers;
+        fw::current_ui_hooks().message_box = [&](HWND, const wchar_t* text, const wchar_t*, UINT type) {
+            EXPECT_EQ(type & MB_DEFMASK, static_cast<UINT>(MB_DEFBUTTON2));
+            questions.push_back(text);
+            if (answers.empty()) return IDCANCEL;
+            const int given = answers.front();
+            answers.erase(answers.begin());
+            return given;
+        };
         proposals.clear();
-        const bool downloads = r.left_partial == "-";
-        const auto peer = downloads ? loopback_peer::sender("new", loopback_peer::ending::complete) : nullptr;
+        const auto peer = r.downloads ? loopback_peer::sender("new", loopback_peer::ending::complete) : nullptr;
         CDownloadPromptDialog* prompt =
             CDownloadPromptDialog::open(offer_from("Eve!e@host", "p.bin", peer ? peer->port() : 1));
         ASSERT_NE(prompt, nullptr);
-        answer = r.answer;
-        answer_saves(r.saves);
+        if (r.downloads)
+            answer_saves({final_file});
+        else
+            answer_saves({final_file, std::nullopt});
         click(prompt->GetSafeHwnd(), IDOK);
 
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, L"The file \"" + partial +
-                                     L"\" holds part of an earlier download.\n\nReplace it with this download? "
-                                     L"Choose No to save this download under another name.");
-        EXPECT_EQ(boxes[0].type & MB_DEFMASK, static_cast<UINT>(MB_DEFBUTTON2));
-        ASSERT_EQ(proposals.size(), r.saves.size());
-        if (downloads) {
-            ASSERT_TRUE(serve([&] { return read_file(folder.path() + L"p.bin") == "new"; }));
+        EXPECT_EQ(questions, r.questions);
+        if (r.downloads) {
+            ASSERT_TRUE(serve([&] { return read_file(final_file) == "new"; }));
             EXPECT_EQ(GetFileAttributesW(partial.c_str()), INVALID_FILE_ATTRIBUTES);
         } else {
+            ASSERT_EQ(proposals.size(), 2u);
             EXPECT_EQ(proposals[1], folder.path() + L"p (2).bin");
             EXPECT_TRUE(core.dcc().transfers().empty());
-            EXPECT_EQ(read_file(partial), r.left_partial);
+            if (r.partial_in_the_way) {
+                EXPECT_EQ(read_file(partial), "earlier");
+            }
+            if (r.final_in_the_way) {
+                EXPECT_EQ(read_file(final_file), "mine");
+            }
+        }
+        DeleteFileW(partial.c_str());
+        DeleteFileW(final_file.c_str());
+    }
+}
+
+// The files of the folder, as "name=content;" in name order.
+std::string folder_state(const std::wstring& folder)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    std::sort(names.begin(), names.end());
+    std::string state;
+    for (const std::wstring& name : names) state += utf16_to_utf8(name) + "=" + read_file(folder + name) + ";";
+    return state;
+}
+
+// Takes the quit a row posted back out of the queue; whether there was one.
+bool take_quit()
+{
+    MSG message{};
+    return PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
+}
+
+TEST_F(DownloadPrompt, APromptEndedByAQuitACloseOrItsSessionCreatesAndReplacesNothing)
+{
+    enum class stage { prompt, save_dialog, replace_question };
+    enum class ending { quit, close, session_lost };
+    struct in_the_way {
+        const char* name;
+        std::wstring file;
+        std::string content;
+    };
+    const in_the_way files[] = {
+        {"the file itself", L"report.txt", "the user's text"},
+        {"its partial file", L"report.txt.part", "an earlier download"},
+    };
+    const stage stages[] = {stage::prompt, stage::save_dialog, stage::replace_question};
+    const ending endings[] = {ending::quit, ending::close, ending::session_lost};
+    const char* const stage_names[] = {"prompt", "save dialog", "replace question"};
+    const char* const ending_names[] = {"quit", "close", "session lost"};
+
+    // A lost session is gone for good: the next row connects again, to a server of its own.
+    std::vector<std::unique_ptr<scripted_peer>> servers;
+    for (const in_the_way& file : files) {
+        for (const stage where : stages) {
+            for (const ending how : endings) {
+                SCOPED_TRACE(std::string(file.name) + ", " + stage_names[static_cast<int>(where)] + ", " +
+                             ending_names[static_cast<int>(how)]);
+                const fw_test::freed_memory_trap trap;
+                if (!s) {
+                    servers.push_back(std::make_unique<scripted_peer>());
+                    s = join_tea(core, *servers.back());
+                    ASSERT_NE(s, nullptr) << servers.back()->failure();
+                }
+                write_file(folder.path() + file.file, file.content);
+                const std::string before = folder_state(folder.path());
+                // A download that started would leave its partial file at once.
+                CDownloadPromptDialog* prompt = CDownloadPromptDialog::open(offer_from("Eve!e@host", "report.txt"));
+                ASSERT_NE(prompt, nullptr);
+                const HWND window = prompt->GetSafeHwnd();
+                // A dialog's close comes as a posted Cancel, which the loop that runs
+                // meanwhile (the save dialog's, a box's, the program's) carries out.
+                const auto end = [&] {
+                    switch (how) {
+                    case ending::quit: PostQuitMessage(0); break;
+                    case ending::close:
+                        SendMessageW(window, WM_CLOSE, 0, 0);
+                        pump_messages();
+                        break;
+                    case ending::session_lost: s->quit(false); break;
+                    }
+                };
+                // Each dialog answers as if the user had gone on: the save dialog with
+                // the name it proposed, as Wine's does when a quit ends it; a question yes.
+                int saves = 0;
+                fw::current_ui_hooks().file_dialog = [&](OPENFILENAMEW& request, fw::file_dialog_kind) {
+                    if (++saves > 1) return FALSE;
+                    if (where == stage::save_dialog) end();
+                    const std::wstring chosen = folder.path() + L"report.txt";
+                    lstrcpynW(request.lpstrFile, chosen.c_str(), static_cast<int>(request.nMaxFile));
+                    return TRUE;
+                };
+                fw::current_ui_hooks().message_box = [&](HWND, const wchar_t*, const wchar_t*, UINT) {
+                    if (where == stage::replace_question) end();
+                    return IDYES;
+                };
+
+                if (where == stage::prompt) {
+                    end();
+                    if (IsWindow(window)) click(window, IDOK);
+                } else {
+                    click(window, IDOK);
+                }
+
+                EXPECT_FALSE(IsWindow(window));
+                EXPECT_TRUE(core.dcc().transfers().empty());
+                pump_messages();
+                EXPECT_EQ(folder_state(folder.path()), before);
+                // The quit is left for the program's own loop.
+                EXPECT_EQ(take_quit(), how == ending::quit);
+                if (how == ending::session_lost) s = nullptr;
+                DeleteFileW((folder.path() + file.file).c_str());
+            }
         }
     }
 }

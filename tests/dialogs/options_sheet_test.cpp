@@ -14,6 +14,7 @@
 #include "irc/session_manager.h"
 #include "options_fixture.h"
 #include "res/dialogs_ids.h"
+#include "services/dcc_manager.h"
 #include "support/scripted_peer.h"
 
 namespace {
@@ -174,6 +175,8 @@ TEST_F(Sheet, TheIntervalAloneLeavesApplyOffAndOkStillAppliesIt)
     press(PSBTN_OK);
     EXPECT_EQ(env.shell.live.DisconnectTimeout, 600);
     EXPECT_EQ(env.shell.core().sessions().interval(), 600u);
+    // Transfers made from now on end after as long without progress.
+    EXPECT_EQ(env.shell.core().dcc().silence_limit(), 600000u);
 }
 
 TEST_F(Sheet, APageNeverShownDoesNotApplyButItsValuesTravelWithTheOthers)

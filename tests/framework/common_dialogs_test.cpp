@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <optional>
 #include <string>
 
 namespace {
@@ -124,6 +125,66 @@ TEST(FontDialog, StartsFromTheFontGivenAndReturnsTheChosenOne)
     EXPECT_TRUE(dialog.IsBold());
     EXPECT_TRUE(dialog.IsItalic());
     EXPECT_FALSE(dialog.IsUnderline());
+}
+
+// Takes a posted quit back out of the queue; whether there was one.
+bool take_quit()
+{
+    MSG message{};
+    return PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
+}
+
+TEST(QuitDuringAWait, IsNoAnswerOfTheUserAndStaysPostedForTheOuterLoop)
+{
+    // The system's own loops: under Wine a save dialog that meets the quit says
+    // "saved" with the name it proposed, and a message box says OK.
+    {
+        PostQuitMessage(3);
+        CFileDialog save(FALSE, nullptr, L"report.txt", OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY);
+        EXPECT_EQ(save.DoModal(), -1);
+        EXPECT_TRUE(take_quit());
+        PostQuitMessage(3);
+        EXPECT_EQ(fw::message_box(nullptr, L"Replace it?", L"Question", MB_YESNO), 0);
+        EXPECT_TRUE(take_quit());
+    }
+    // Handlers at the seams that answer while a quit comes in.
+    fw::ui_hooks hooks;
+    hooks.file_dialog = [](OPENFILENAMEW&, fw::file_dialog_kind) {
+        PostQuitMessage(0);
+        return TRUE;
+    };
+    hooks.colour_dialog = [](CHOOSECOLORW&) {
+        PostQuitMessage(0);
+        return TRUE;
+    };
+    hooks.font_dialog = [](CHOOSEFONTW&) {
+        PostQuitMessage(0);
+        return TRUE;
+    };
+    hooks.message_box = [](HWND, const wchar_t*, const wchar_t*, UINT) {
+        PostQuitMessage(0);
+        return IDYES;
+    };
+    hooks.browse_folder = [](HWND, const wchar_t*) -> std::optional<std::wstring> {
+        PostQuitMessage(0);
+        return L"C:\\";
+    };
+    fw::scoped_ui_hooks scope(std::move(hooks));
+    CFileDialog open(TRUE);
+    EXPECT_EQ(open.DoModal(), -1);
+    EXPECT_TRUE(take_quit());
+    CColorDialog colour;
+    EXPECT_EQ(colour.DoModal(), -1);
+    EXPECT_TRUE(take_quit());
+    CFontDialog font;
+    EXPECT_EQ(font.DoModal(), -1);
+    EXPECT_TRUE(take_quit());
+    EXPECT_EQ(fw::message_box(nullptr, L"Replace it?", L"Question", MB_YESNO), 0);
+    EXPECT_TRUE(take_quit());
+    std::wstring folder;
+    EXPECT_FALSE(fw::browse_for_folder(nullptr, L"Folder", folder));
+    EXPECT_TRUE(folder.empty());
+    EXPECT_TRUE(take_quit());
 }
 
 } // namespace

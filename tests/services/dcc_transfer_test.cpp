@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,74 @@ TEST_F(dcc_send, AFileThatGoesAwayEndsTheSend)
     EXPECT_TRUE(closed);
     EXPECT_EQ(log->events, (events{"added offer", "added send", "closed send 0/0", "removed send", "closed offer 0/0",
                                    "removed offer"}));
+}
+
+TEST_F(dcc_send, APeerThatStopsMovingATransferOnEndsItAfterTheSilenceLimit)
+{
+    // Each transfer takes the limit in force when it is made.
+    dcc->set_silence_limit(5000);
+    struct row {
+        const char* name;
+        dcc_transfer_kind kind;
+        std::string closed;  // the log's line
+    };
+    const row rows[] = {
+        {"upload: the receiver acknowledges 1000 bytes, then nothing", dcc_transfer_kind::send,
+         "closed send 1000/200000"},
+        {"download: the sender sends 1000 bytes, then nothing", dcc_transfer_kind::receive,
+         "closed receive 1000/200000"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        log->events.clear();
+        log->ends.clear();
+        std::atomic<bool> speak{false};
+        std::atomic<bool> release{false};
+        const auto wait_for = [](const std::atomic<bool>& flag) {
+            while (!flag) Sleep(5);
+        };
+        std::unique_ptr<raw_peer> peer;
+        if (r.kind == dcc_transfer_kind::send) {
+            offer(200000);
+            peer = take_offer([&](socket_handle& c) {
+                wait_for(speak);
+                read_bytes(c.get(), 1000);
+                const std::string ack = big_endian(1000);
+                send(c.get(), ack.data(), 4, 0);
+                wait_for(release);
+            });
+        } else {
+            const std::string content = pattern(1000);
+            peer = raw_peer::listening([&](socket_handle& c) {
+                wait_for(speak);
+                send(c.get(), content.data(), 1000, 0);
+                wait_for(release);
+            });
+            ASSERT_TRUE(dcc->receive_file(INADDR_LOOPBACK, peer->port(), file_path(L"s.bin"), 200000));
+        }
+        const auto the_transfer = [&]() -> const dcc_transfer* {
+            for (const auto& t : dcc->transfers())
+                if (t->kind() == r.kind) return t.get();
+            return nullptr;
+        };
+        ASSERT_TRUE(wait([&] { return the_transfer() != nullptr; }));
+
+        // Every step forward starts the wait again.
+        advance(3000);
+        speak = true;
+        ASSERT_TRUE(wait([&] { return the_transfer() && the_transfer()->bytes_done() == 1000; }));
+        advance(4999);
+        EXPECT_NE(the_transfer(), nullptr);
+        advance(1);
+        EXPECT_EQ(the_transfer(), nullptr);
+        release = true;
+        ASSERT_TRUE(wait([&] { return peer->done(); }));
+
+        EXPECT_NE(std::find(log->events.begin(), log->events.end(), r.closed), log->events.end());
+        for (const std::string& event : log->events) EXPECT_NE(event.rfind("failed", 0), 0u) << event;
+        EXPECT_NE(std::find(log->ends.begin(), log->ends.end(), dcc_transfer_end::peer_silent), log->ends.end());
+        DeleteFileW((folder.path() + L"s.bin.part").c_str());
+    }
 }
 
 class dcc_receive : public dcc_fixture {
