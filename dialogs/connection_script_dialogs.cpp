@@ -9,9 +9,9 @@
 #include "dialogs/resource_text.h"
 #include "framework/cstring_text.h"
 #include "framework/data_exchange.h"
+#include "irc/hidden_password.h"
 #include "client/client_core.h"
 #include "res/dialogs_ids.h"
-#include "services/log_text.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ std::optional<entry_start> start_of(const connection_script* script)
 }
 
 // The first line of the script that holds more than blanks, with a password
-// it gives a service hidden as the logs hide it, cut to a length an item can show.
+// it gives away hidden as everywhere, cut to a length an item can show.
 std::string first_line(const std::string& script)
 {
     constexpr std::size_t shown = 40;
@@ -32,7 +32,7 @@ std::string first_line(const std::string& script)
         if (end == std::string::npos) end = script.size();
         const std::size_t text = script.find_first_not_of(" \t", start);
         if (text < end) {
-            const std::string line = hide_typed_service_password(std::string_view(script).substr(text, end - text));
+            const std::string line = hide_password(std::string_view(script).substr(text, end - text));
             std::size_t characters = 0;
             for (std::size_t at = 0; at < line.size(); ++at) {
                 // A character begins at every byte that does not continue a UTF-8 sequence.

@@ -6,6 +6,7 @@
 
 #include "foundation/irc_string.h"
 #include "foundation/observable.h"
+#include "irc/hidden_password.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
 
@@ -185,6 +186,8 @@ void chat_target::deliver(irc_message& message)
     send(message);
     if (closing_) return;
     append_history(message);
+    // What the window, its log and the monitor show of it: the password stays on the wire.
+    hide_password(history_.back());
     handle_message(history_.back());
 }
 

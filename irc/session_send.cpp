@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "foundation/lib/tokenizer.h"
 #include "foundation/observable.h"
+#include "irc/hidden_password.h"
 #include "irc/session_manager.h"
 
 namespace {
@@ -86,9 +88,9 @@ void session::transmit(irc_message& message)
         sockets_->close(*connection_);
         return;
     }
-    if (message.kind == message_kinds::pass) {
+    if (gives_password(message)) {
         irc_message shown = message;
-        for (std::string& parameter : shown.params) parameter.assign(8, '*');
+        hide_password(shown);
         announce(message_sent_event, observer_word(&shown));
     } else {
         announce(message_sent_event, observer_word(&message));
