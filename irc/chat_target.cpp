@@ -39,7 +39,7 @@ irc_string make_target_irc_string(const chat_target& target, const std::string& 
     return irc_string(text, target.casemapping());
 }
 
-chat_target::chat_target(client_core_services& core, int type, ::session& owner, std::string name)
+chat_target::chat_target(client_core_services& core, int type, ::session& owner, std::string name, bool incoming)
     : core_(&core),
       manager_(&owner.manager()),
       type_(type),
@@ -47,7 +47,8 @@ chat_target::chat_target(client_core_services& core, int type, ::session& owner,
       session_(&owner),
       history_limit_(usable_limit(core.option_value())),
       name_(std::move(name)),
-      online_(owner.registered())
+      online_(owner.registered()),
+      incoming_(incoming)
 {
     core_->add_observer(this);
 }

@@ -26,6 +26,10 @@ void ChatWindows::serve(const std::string& line)
 
 chat_target& ChatWindows::join(const std::string& channel)
 {
+    irc_message asked(static_cast<std::uint32_t>(s->next_message_id()), message_origin::local);
+    asked.kind = message_kinds::join;
+    asked.params = {channel};
+    s->send(asked);
     serve(":Ann!a@h JOIN " + channel);
     chat_target* joined = s->find_target(channel);
     EXPECT_NE(joined, nullptr);

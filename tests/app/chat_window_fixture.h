@@ -23,7 +23,8 @@ protected:
 
     // Lines (without CR LF) as the server's next bytes.
     void serve(const std::string& line);
-    // The channel the server says Ann has joined; its window is open.
+    // The channel Ann asks to join and the server says she has joined; its
+    // window is open, in front.
     chat_target& join(const std::string& channel);
     bool peer_received(const std::string& line) const;
 

@@ -104,6 +104,37 @@ TEST_F(ChatWindows, APrivateChatSomeoneNewOpensTakesNeitherTheActiveWindowNorThe
     EXPECT_EQ(main_frame().MDIGetActive(), frame_of(*own));
 }
 
+TEST_F(ChatWindows, AJoinTheServerMadeWhileTheUserTypesOpensBehindAndTheLineGoesWhereItWasTyped)
+{
+    app.m_pMainWnd->SetForegroundWindow();
+    chat_target& channel = join("#chat");
+    CFrameWnd* frame = frame_of(channel);
+    main_frame().MDIActivate(frame->GetSafeHwnd());
+    view_of(channel)->input.SetFocus();
+    const HWND typing = GetFocus();
+    ASSERT_EQ(typing, view_of(channel)->input.GetSafeHwnd());
+    const auto type = [](const std::wstring& text) {
+        for (const wchar_t c : text) SendMessageW(GetFocus(), WM_CHAR, c, 1);
+    };
+
+    type(L"this is for c o");
+    serve(":Ann!a@h JOIN #trap");
+    chat_target* trap = s->find_target("#trap");
+    ASSERT_NE(trap, nullptr);
+    ASSERT_NE(frame_of(*trap), nullptr);
+    EXPECT_TRUE(frame_of(*trap)->IsWindowVisible());
+    EXPECT_EQ(main_frame().MDIGetActive(), frame);
+    EXPECT_EQ(GetFocus(), typing);
+    type(L"nly");
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 1);
+    EXPECT_TRUE(pump_until(app, [&] { return peer_received("PRIVMSG #chat :this is for c only"); }));
+    EXPECT_FALSE(peer_received("PRIVMSG #trap :nly"));
+
+    // One the user asks for comes to the front.
+    chat_target& asked = join("#asked");
+    EXPECT_EQ(main_frame().MDIGetActive(), frame_of(asked));
+}
+
 TEST_F(ChatWindows, ClosingAChannelOrPrivateChatWindowClosesItsTargetAndTheWindowGoesWithTheTarget)
 {
     chat_target& channel = join("#chat");
