@@ -60,11 +60,14 @@ void CNickInUseDialog::leave_session()
 
 BOOL CNickInUseDialog::OnInitDialog()
 {
-    const BOOL result = CDialogBase::OnInitDialog();
+    CDialogBase::OnInitDialog();
     CString title;
     GetWindowText(title);
     SetWindowText(title + L" - " + to_cstring(subject().name()));
-    return result;
+    // The server's refusal comes while the user may be typing in another
+    // window: the rest of that line must not become the new nick.
+    show_without_focus(false);
+    return FALSE;
 }
 
 void CNickInUseDialog::DoDataExchange(CDataExchange* dx)
