@@ -42,6 +42,20 @@ bool ChatWindows::peer_received(const std::string& line) const
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+HWND ChatWindows::type_in(const chat_target& target)
+{
+    app.m_pMainWnd->SetForegroundWindow();
+    main_frame().MDIActivate(frame_of(target)->GetSafeHwnd());
+    view_of(target)->input.SetFocus();
+    EXPECT_EQ(GetFocus(), view_of(target)->input.GetSafeHwnd());
+    return GetFocus();
+}
+
+void ChatWindows::type_keys(const std::wstring& text)
+{
+    for (const wchar_t c : text) SendMessageW(GetFocus(), WM_CHAR, c, 1);
+}
+
 CQuillmereView* ChatWindows::view_of(const chat_target& target) const
 {
     CQuillmereDoc* document = document_of(target);

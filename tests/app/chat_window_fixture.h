@@ -27,6 +27,11 @@ protected:
     // window is open, in front.
     chat_target& join(const std::string& channel);
     bool peer_received(const std::string& line) const;
+    // The user types in the target's window: in front, with the keyboard in
+    // its input line, which this returns.
+    HWND type_in(const chat_target& target);
+    // Characters typed into whatever window has the keyboard.
+    static void type_keys(const std::wstring& text);
 
     CQuillmereDoc* document_of(const chat_target& target) const { return app.FindDocument(target); }
     CQuillmereView* view_of(const chat_target& target) const;

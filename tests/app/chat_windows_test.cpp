@@ -82,13 +82,9 @@ TEST_F(ChatWindows, EachTargetOpensInTheTemplateOfItsKindAndFrameAndASecondReque
 
 TEST_F(ChatWindows, APrivateChatSomeoneNewOpensTakesNeitherTheActiveWindowNorTheFocus)
 {
-    app.m_pMainWnd->SetForegroundWindow();
     chat_target& channel = join("#chat");
     CFrameWnd* frame = frame_of(channel);
-    main_frame().MDIActivate(frame->GetSafeHwnd());
-    view_of(channel)->input.SetFocus();
-    const HWND typing = GetFocus();
-    ASSERT_EQ(typing, view_of(channel)->input.GetSafeHwnd());
+    const HWND typing = type_in(channel);
 
     serve(":newbie!n@h PRIVMSG Ann :hello there");
     chat_target* newbie = s->find_target("newbie");
@@ -106,18 +102,11 @@ TEST_F(ChatWindows, APrivateChatSomeoneNewOpensTakesNeitherTheActiveWindowNorThe
 
 TEST_F(ChatWindows, AJoinTheServerMadeWhileTheUserTypesOpensBehindAndTheLineGoesWhereItWasTyped)
 {
-    app.m_pMainWnd->SetForegroundWindow();
     chat_target& channel = join("#chat");
     CFrameWnd* frame = frame_of(channel);
-    main_frame().MDIActivate(frame->GetSafeHwnd());
-    view_of(channel)->input.SetFocus();
-    const HWND typing = GetFocus();
-    ASSERT_EQ(typing, view_of(channel)->input.GetSafeHwnd());
-    const auto type = [](const std::wstring& text) {
-        for (const wchar_t c : text) SendMessageW(GetFocus(), WM_CHAR, c, 1);
-    };
+    const HWND typing = type_in(channel);
 
-    type(L"this is for c o");
+    type_keys(L"this is for c o");
     serve(":Ann!a@h JOIN #trap");
     chat_target* trap = s->find_target("#trap");
     ASSERT_NE(trap, nullptr);
@@ -125,7 +114,7 @@ TEST_F(ChatWindows, AJoinTheServerMadeWhileTheUserTypesOpensBehindAndTheLineGoes
     EXPECT_TRUE(frame_of(*trap)->IsWindowVisible());
     EXPECT_EQ(main_frame().MDIGetActive(), frame);
     EXPECT_EQ(GetFocus(), typing);
-    type(L"nly");
+    type_keys(L"nly");
     PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 1);
     EXPECT_TRUE(pump_until(app, [&] { return peer_received("PRIVMSG #chat :this is for c only"); }));
     EXPECT_FALSE(peer_received("PRIVMSG #trap :nly"));

@@ -450,12 +450,7 @@ TEST_F(CoreAnswers, RejectedNickAndChannelListOpenTheirWindows)
 
 TEST_F(CoreAnswers, PromptsTheNetworkOpensFlashAndLeaveTheKeyboardWhereTheUserTypes)
 {
-    app.m_pMainWnd->SetForegroundWindow();
-    chat_target& channel = join("#chat");
-    main_frame().MDIActivate(frame_of(channel)->GetSafeHwnd());
-    view_of(channel)->input.SetFocus();
-    const HWND typing = GetFocus();
-    ASSERT_EQ(typing, view_of(channel)->input.GetSafeHwnd());
+    const HWND typing = type_in(join("#chat"));
 
     std::vector<HWND> flashed;
     fw::ui_hooks hooks = fw::current_ui_hooks();
@@ -480,7 +475,7 @@ TEST_F(CoreAnswers, PromptsTheNetworkOpensFlashAndLeaveTheKeyboardWhereTheUserTy
     std::string nick;
     bool give_up = false;
     bool deferred = false;
-    SendMessageW(typing, WM_CHAR, L'p', 1);
+    type_keys(L"p");
     app.nickname_rejected(*s, nick, give_up, deferred);
     const std::vector<HWND> prompts = windows_titled(L"Quillmere Prompt - Peer");
     ASSERT_EQ(prompts.size(), 1u);
@@ -488,7 +483,7 @@ TEST_F(CoreAnswers, PromptsTheNetworkOpensFlashAndLeaveTheKeyboardWhereTheUserTy
     EXPECT_EQ(flashed, std::vector<HWND>{prompt});
     EXPECT_EQ(GetActiveWindow(), app.m_pMainWnd->GetSafeHwnd());
     EXPECT_EQ(GetFocus(), typing);
-    for (const wchar_t c : std::wstring(L"er")) SendMessageW(GetFocus(), WM_CHAR, c, 1);
+    type_keys(L"er");
     PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 1);
     EXPECT_TRUE(pump_until(app, [&] { return peer_received("PRIVMSG #chat :per"); }));
     EXPECT_EQ(GetWindowTextLengthW(GetDlgItem(prompt, IDC_NEW_NICK)), 0);
