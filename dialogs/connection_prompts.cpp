@@ -66,7 +66,7 @@ BOOL CNickInUseDialog::OnInitDialog()
     SetWindowText(title + L" - " + to_cstring(subject().name()));
     // The server's refusal comes while the user may be typing in another
     // window: the rest of that line must not become the new nick.
-    show_without_focus(false);
+    show_without_focus();
     return FALSE;
 }
 

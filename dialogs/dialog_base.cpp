@@ -56,9 +56,9 @@ void CDialogBase::end_now(int result)
         DestroyWindow();
 }
 
-void CDialogBase::show_without_focus(bool topmost)
+void CDialogBase::show_without_focus()
 {
-    SetWindowPos(topmost ? HWND_TOPMOST : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     FlashWindowEx(FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0);
 }
 

@@ -76,7 +76,7 @@ BOOL CServerPasswordDialog::OnInitDialog()
     }
 
     // What the user types elsewhere meanwhile must not become the password.
-    show_without_focus(true);
+    show_without_focus();
     return FALSE;
 }
 

@@ -56,6 +56,13 @@ void ChatWindows::type_keys(const std::wstring& text)
     for (const wchar_t c : text) SendMessageW(GetFocus(), WM_CHAR, c, 1);
 }
 
+void ChatWindows::press_enter()
+{
+    // What the dialog keys make of Enter: the default command of the form
+    // that holds the window with the keyboard.
+    SendMessageW(GetParent(GetFocus()), WM_COMMAND, IDOK, 0);
+}
+
 CQuillmereView* ChatWindows::view_of(const chat_target& target) const
 {
     CQuillmereDoc* document = document_of(target);

@@ -30,8 +30,9 @@ protected:
     // The user types in the target's window: in front, with the keyboard in
     // its input line, which this returns.
     HWND type_in(const chat_target& target);
-    // Characters typed into whatever window has the keyboard.
+    // Characters typed into whatever window has the keyboard, and Enter there.
     static void type_keys(const std::wstring& text);
+    static void press_enter();
 
     CQuillmereDoc* document_of(const chat_target& target) const { return app.FindDocument(target); }
     CQuillmereView* view_of(const chat_target& target) const;

@@ -115,7 +115,7 @@ TEST_F(ChatWindows, AJoinTheServerMadeWhileTheUserTypesOpensBehindAndTheLineGoes
     EXPECT_EQ(main_frame().MDIGetActive(), frame);
     EXPECT_EQ(GetFocus(), typing);
     type_keys(L"nly");
-    PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 1);
+    press_enter();
     EXPECT_TRUE(pump_until(app, [&] { return peer_received("PRIVMSG #chat :this is for c only"); }));
     EXPECT_FALSE(peer_received("PRIVMSG #trap :nly"));
 

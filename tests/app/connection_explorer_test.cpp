@@ -268,27 +268,31 @@ TEST_F(ConnectionExplorer, TheKeyboardsMenuOpensAtTheSelectedItemAndActsOnIt)
 TEST_F(ConnectionExplorer, TheArrowsMoveTheSelectionOnlyAndEnterOrAClickOpensTheSelectedWindow)
 {
     chat_target& zed = query_from("Zed");
-    chat_target& b = join("#b");
     chat_target& a = join("#a");
+    chat_target& b = join("#b");
+    main_frame().MDIActivate(frame_of(a)->GetSafeHwnd());
     pump();
     ASSERT_EQ(main_frame().MDIGetActive(), frame_of(a));
     CTreeCtrl& tree = explorer().tree;
     tree.SetFocus();
+    // As the keyboard gives a key: down, and the character Enter makes.
     const auto key = [&](WPARAM code) {
         tree.SendMessage(WM_KEYDOWN, code, 1);
+        if (code == VK_RETURN) tree.SendMessage(WM_CHAR, L'\r', 1);
         pump();
     };
 
-    // #a, #b, Zed under the session: the arrows walk them and the keyboard stays.
-    tree.SelectItem(explorer().FindItem(a));
-    for (chat_target* next : {&b, &zed}) {
+    // The server window, #a, #b and Zed under the session: the arrows walk
+    // them and the keyboard stays.
+    tree.SelectItem(explorer().FindItem(*s->get_server_target(false)));
+    for (chat_target* next : {&a, &b, &zed}) {
         key(VK_DOWN);
         EXPECT_EQ(tree.GetSelectedItem(), explorer().FindItem(*next));
         EXPECT_EQ(GetFocus(), tree.m_hWnd);
         EXPECT_EQ(main_frame().MDIGetActive(), frame_of(a));
     }
     key(VK_RETURN);
-    EXPECT_EQ(main_frame().MDIGetActive(), frame_of(zed));
+    EXPECT_TRUE(pump_until(app, [&] { return main_frame().MDIGetActive() == frame_of(zed); }));
     EXPECT_EQ(app.core().sessions().last_activated(), &zed);
 
     RECT item{};

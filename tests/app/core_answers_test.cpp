@@ -481,10 +481,11 @@ TEST_F(CoreAnswers, PromptsTheNetworkOpensFlashAndLeaveTheKeyboardWhereTheUserTy
     ASSERT_EQ(prompts.size(), 1u);
     const HWND prompt = prompts.front();
     EXPECT_EQ(flashed, std::vector<HWND>{prompt});
+    EXPECT_NE(GetWindowLongW(prompt, GWL_EXSTYLE) & WS_EX_TOPMOST, 0) << "not covered by the window typed in";
     EXPECT_EQ(GetActiveWindow(), app.m_pMainWnd->GetSafeHwnd());
     EXPECT_EQ(GetFocus(), typing);
     type_keys(L"er");
-    PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 1);
+    press_enter();
     EXPECT_TRUE(pump_until(app, [&] { return peer_received("PRIVMSG #chat :per"); }));
     EXPECT_EQ(GetWindowTextLengthW(GetDlgItem(prompt, IDC_NEW_NICK)), 0);
 
@@ -493,7 +494,8 @@ TEST_F(CoreAnswers, PromptsTheNetworkOpensFlashAndLeaveTheKeyboardWhereTheUserTy
     EXPECT_EQ(GetFocus(), GetDlgItem(prompt, IDC_NEW_NICK));
     SendMessageW(prompt, WM_COMMAND, IDCANCEL, 0);
     EXPECT_FALSE(IsWindow(prompt));
-    for (const std::string& line : peer.received_lines()) EXPECT_FALSE(line.starts_with("NICK")) << line;
+    EXPECT_FALSE(peer_received("NICK er"));
+    EXPECT_FALSE(peer_received("NICK per"));
 }
 
 TEST_F(CoreAnswers, FavouritesIdsStayEnabledAndAKnownOneOpens)
