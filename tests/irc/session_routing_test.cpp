@@ -309,7 +309,9 @@ TEST_F(routing, AJoinTheUserAskedForComesToTheFrontAndOneTheServerMadeStaysBehin
             chat_target* joined = s.find_target(name);
             ASSERT_NE(joined, nullptr) << name;
             EXPECT_EQ(core.manager.last_activated(), c.activates ? joined : &typing) << name;
-            if (!held) EXPECT_EQ(joined->incoming(), !c.activates) << name;
+            if (!held) {
+                EXPECT_EQ(joined->incoming(), !c.activates) << name;
+            }
         }
     }
 }
