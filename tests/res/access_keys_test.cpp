@@ -67,11 +67,17 @@ std::vector<std::string> words_of(std::string_view line)
     return words;
 }
 
-bool is_any_of(const std::string& word, std::initializer_list<std::string_view> names)
+template <class Names>
+bool is_any_of(const std::string& word, const Names& names)
 {
     for (const std::string_view name : names)
         if (word == name) return true;
     return false;
+}
+
+bool is_any_of(const std::string& word, std::initializer_list<std::string_view> names)
+{
+    return is_any_of<std::initializer_list<std::string_view>>(word, names);
 }
 
 // The statements of a script, a statement being a line and the lines that
@@ -95,11 +101,11 @@ std::vector<std::string> statements_of(std::istream& script)
     return statements;
 }
 
-constexpr std::initializer_list<std::string_view> text_controls = {
+constexpr std::string_view text_controls[] = {
     "LTEXT",    "RTEXT",       "CTEXT",        "PUSHBUTTON", "DEFPUSHBUTTON", "PUSHBOX", "CHECKBOX",
     "AUTOCHECKBOX", "RADIOBUTTON", "AUTORADIOBUTTON", "STATE3",     "AUTO3STATE",    "GROUPBOX", "CONTROL"};
 
-constexpr std::initializer_list<std::string_view> header_statements = {
+constexpr std::string_view header_statements[] = {
     "STYLE", "EXSTYLE", "CAPTION", "FONT", "CLASS", "MENU", "LANGUAGE", "CHARACTERISTICS", "VERSION",
     "FILEVERSION", "PRODUCTVERSION", "FILEFLAGSMASK", "FILEFLAGS", "FILEOS", "FILETYPE", "FILESUBTYPE"};
 
