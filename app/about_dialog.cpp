@@ -27,7 +27,9 @@ BOOL CAboutDialog::OnInitDialog()
         const std::string filled = fill_template(utf16_to_utf8(text), {{"%V%", client_version}});
         ::SetWindowTextW(line, utf8_to_utf16(filled).c_str());
     }
-    return TRUE;
+    // Enter closes the box: the first button would open the home page.
+    if (const HWND ok = ::GetDlgItem(GetSafeHwnd(), IDOK)) GotoDlgCtrl(ok);
+    return FALSE;
 }
 
 std::wstring CAboutDialog::feedback_mail()

@@ -8,7 +8,7 @@
 #include "app/quillmere_doc.h"
 #include "app/quillmere_view.h"
 #include "foundation/desktop.h"
-#include "irc/query.h"
+#include "irc/chat_target.h"
 #include "irc/session_manager.h"
 
 namespace {
@@ -18,8 +18,7 @@ constexpr std::size_t frame_title_buffer = 516;
 
 bool opened_by_peer(const chat_target* target)
 {
-    const auto* conversation = dynamic_cast<const query*>(target);
-    return conversation && conversation->incoming();
+    return target && target->incoming();
 }
 
 }  // namespace
@@ -57,8 +56,8 @@ int chat_frame_show_command(bool desktop, bool first, int show, const settings& 
     } else if (options.DisplayTabs || maximised) {
         show = SW_SHOWMAXIMIZED;
     }
-    // Neither the window in front nor the focus changes for someone else's
-    // new private chat.
+    // Neither the window in front nor the focus changes for a conversation the
+    // network opened (someone else's private chat, a join the user did not ask for).
     if (opened_by_peer) show = SW_SHOWNA;
     return show;
 }

@@ -1,5 +1,7 @@
 #include "app/connection_explorer.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -28,7 +30,9 @@ constinit const fw::message_entry CConnectionExplorer::message_entries[] = {
     fw::on_message<&CConnectionExplorer::OnShowSelected>(CConnectionExplorer::show_selected_message),
     fw::on_message<&CConnectionExplorer::OnShowMessage>(CConnectionExplorer::show_message_message),
     fw::on_notify<&CConnectionExplorer::OnTreeSelChanged>(TVN_SELCHANGEDW, CConnectionExplorer::tree_id),
+    fw::on_notify<&CConnectionExplorer::OnTreeClick>(NM_CLICK, CConnectionExplorer::tree_id),
     fw::on_notify<&CConnectionExplorer::OnTreeDblClk>(NM_DBLCLK, CConnectionExplorer::tree_id),
+    fw::on_notify<&CConnectionExplorer::OnTreeReturn>(NM_RETURN, CConnectionExplorer::tree_id),
     fw::on_notify<&CConnectionExplorer::OnTreeRClick>(NM_RCLICK, CConnectionExplorer::tree_id),
     fw::on_message<&CConnectionExplorer::OnContextMenu>(WM_CONTEXTMENU),
     fw::on_notify<&CConnectionExplorer::OnListDblClk>(NM_DBLCLK, CConnectionExplorer::list_id),
@@ -466,16 +470,38 @@ void CConnectionExplorer::current_theme_changed(const theme& t)
 void CConnectionExplorer::OnTreeSelChanged(NMHDR* header, LRESULT* result)
 {
     *result = 0;
-    selected_ = ItemOf(reinterpret_cast<const NMTREEVIEWW*>(header)->itemNew.hItem);
-    if (explorer_)
-        PostMessage(show_selected_message);
-    else
+    const auto& change = *reinterpret_cast<const NMTREEVIEWW*>(header);
+    selected_ = ItemOf(change.itemNew.hItem);
+    if (!explorer_)
         refill();
+    else if (change.action == TVC_BYMOUSE)
+        PostMessage(show_selected_message);
+}
+
+void CConnectionExplorer::OnTreeClick(NMHDR*, LRESULT* result)
+{
+    *result = 0;
+    if (!explorer_) return;
+    // A click on the item already selected changes no selection; a click on
+    // an item's button opens or folds its branch, and opens no window.
+    const DWORD where = GetMessagePos();
+    POINT in_tree{GET_X_LPARAM(where), GET_Y_LPARAM(where)};
+    ::ScreenToClient(tree.m_hWnd, &in_tree);
+    UINT flags = 0;
+    const HTREEITEM clicked = tree.HitTest(in_tree, &flags);
+    if (clicked && clicked == tree.GetSelectedItem() && (flags & TVHT_ONITEM)) PostMessage(show_selected_message);
 }
 
 void CConnectionExplorer::OnTreeDblClk(NMHDR*, LRESULT* result)
 {
     *result = 0;
+    PostMessage(show_selected_message);
+}
+
+void CConnectionExplorer::OnTreeReturn(NMHDR*, LRESULT* result)
+{
+    // Nonzero: the tree does not beep for the key.
+    *result = 1;
     PostMessage(show_selected_message);
 }
 

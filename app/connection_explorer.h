@@ -126,7 +126,12 @@ protected:
     LRESULT OnShowSelected(WPARAM, LPARAM);
     LRESULT OnShowMessage(WPARAM, LPARAM);
     void OnTreeSelChanged(NMHDR*, LRESULT* result);
+    // A click, a double click or Enter opens the selected conversation's
+    // window; the arrow keys only move the selection, and the keyboard stays
+    // in the tree.
+    void OnTreeClick(NMHDR*, LRESULT* result);
     void OnTreeDblClk(NMHDR*, LRESULT* result);
+    void OnTreeReturn(NMHDR*, LRESULT* result);
     void OnTreeRClick(NMHDR*, LRESULT* result);
     // Shift+F10 or the menu key in the tree: the menu of the selected item.
     LRESULT OnContextMenu(WPARAM, LPARAM);

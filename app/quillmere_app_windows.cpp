@@ -20,7 +20,7 @@
 #include "framework/cstring_text.h"
 #include "framework/doc_template.h"
 #include "framework/module_state.h"
-#include "irc/query.h"
+#include "irc/chat_target.h"
 #include "irc/session.h"
 #include "res/app_ids.h"
 
@@ -105,10 +105,9 @@ void CQuillmereApp::show_target(chat_target& target)
     CDocTemplate* chosen =
         ChatTemplate(opens_on_desktop(target.type(), settings, GetWindowSettings(target), open_on_desktop), target.type());
     if (!chosen) return;
-    const auto* conversation = dynamic_cast<const query*>(&target);
-    const HWND focus = conversation && conversation->incoming() ? ::GetFocus() : nullptr;
+    const HWND focus = target.incoming() ? ::GetFocus() : nullptr;
     chosen->OpenDocumentFile(nullptr, TRUE);
-    // Someone else's new private chat leaves the focus where the user is typing.
+    // A window the network opened leaves the focus where the user is typing.
     if (focus && ::IsWindow(focus) && ::GetFocus() != focus) ::SetFocus(focus);
 }
 

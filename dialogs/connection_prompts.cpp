@@ -61,11 +61,14 @@ void CNickInUseDialog::leave_session()
 
 BOOL CNickInUseDialog::OnInitDialog()
 {
-    const BOOL result = CDialogBase::OnInitDialog();
+    CDialogBase::OnInitDialog();
     CString title;
     GetWindowText(title);
     SetWindowText(title + L" - " + CString(visible_name(subject().name())));
-    return result;
+    // The server's refusal comes while the user may be typing in another
+    // window: the rest of that line must not become the new nick.
+    show_without_focus();
+    return FALSE;
 }
 
 void CNickInUseDialog::DoDataExchange(CDataExchange* dx)

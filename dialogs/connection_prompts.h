@@ -17,7 +17,8 @@
 class server_target;
 class session;
 
-// Modeless, on the heap. OK sends the new nickname itself (NICK, kept as the
+// Modeless, on the heap; on top of every window, it flashes, and takes the
+// keyboard only when the user goes to it. OK sends the new nickname itself (NICK, kept as the
 // session's nick); the dialog goes with its connection or its server window.
 // A session has one at a time: the server may refuse nick after nick while
 // it is open.

@@ -10,9 +10,9 @@
 #include "foundation/text_conversion.h"
 #include "framework/cstring_text.h"
 #include "framework/data_exchange.h"
+#include "irc/hidden_password.h"
 #include "client/client_core.h"
 #include "res/dialogs_ids.h"
-#include "services/log_text.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ std::optional<entry_start> start_of(const connection_script* script)
 }
 
 // The first line of the script that holds more than blanks, with a password
-// it gives a service hidden as the logs hide it, cut to a length an item can show.
+// it gives away hidden as everywhere, cut to a length an item can show.
 std::string first_line(const std::string& script)
 {
     constexpr std::size_t shown = 40;
@@ -33,7 +33,7 @@ std::string first_line(const std::string& script)
         if (end == std::string::npos) end = script.size();
         const std::size_t text = script.find_first_not_of(" \t", start);
         if (text < end) {
-            const std::string line = hide_typed_service_password(std::string_view(script).substr(text, end - text));
+            const std::string line = hide_password(std::string_view(script).substr(text, end - text));
             std::size_t characters = 0;
             for (std::size_t at = 0; at < line.size(); at += read_utf8_sequence(line, at).length) {
                 if (++characters > shown) return line.substr(0, at) + "...";

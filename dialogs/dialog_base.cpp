@@ -56,6 +56,12 @@ void CDialogBase::end_now(int result)
         DestroyWindow();
 }
 
+void CDialogBase::show_without_focus()
+{
+    SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    FlashWindowEx(FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0);
+}
+
 LRESULT CDialogBase::OnCreate(WPARAM, LPARAM)
 {
     return Default() == -1 ? -1 : 0;

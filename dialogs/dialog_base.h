@@ -38,6 +38,13 @@ protected:
     // Ends the dialog from outside its own buttons: a modal dialog returns
     // `result`, a modeless one is destroyed (and deleted).
     void end_now(int result);
+    // For a prompt that the network opens while the user may be typing in
+    // another window: shown on top of every window (the one the user goes on
+    // typing in would cover it), flashing until the user goes to it, and
+    // without taking the keyboard, which it gets when the user activates it.
+    // OnInitDialog then returns FALSE: the dialog manager would activate the
+    // dialog to focus a control.
+    void show_without_focus();
 
     LRESULT OnCreate(WPARAM, LPARAM);
 

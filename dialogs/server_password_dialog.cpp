@@ -75,9 +75,8 @@ BOOL CServerPasswordDialog::OnInitDialog()
         symbol_font_.DeleteObject();
     }
 
-    SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-    ::SetForegroundWindow(m_hWnd);
-    GotoDlgCtrl(password_edit_);
+    // What the user types elsewhere meanwhile must not become the password.
+    show_without_focus();
     return FALSE;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The password prompt of a connection whose server asks for one: a small
-// window of its own, on top of every other, that takes the focus. Enter
-// answers it, Escape cancels; it is cancelled when its session quits or
-// loses its connection.
+// window of its own, on top of every other, that flashes until the user goes
+// to it: only then does it take the keyboard. Enter answers it, Escape
+// cancels; it is cancelled when its session quits or loses its connection.
 //
 // The typed password is masked by one fixed character (a bullet in the Symbol
 // face when that face is really there, else the edit's own) in the normal

@@ -50,6 +50,10 @@ void modal_loop::end(INT_PTR result) noexcept
 INT_PTR modal_loop::run(CWnd& window, CWnd* parent, UINT template_id, const modal_window_steps& steps)
 {
     const HWND owner = safe_owner(parent);
+    // Disabling the windows takes the keyboard from the one it was in; a
+    // window that never took it (a prompt that waits for the user to go to
+    // it) gives it back there.
+    const HWND focus = ::GetFocus();
     application_modal_state disabled(owner);
 
     running_ = true;
@@ -64,7 +68,7 @@ INT_PTR modal_loop::run(CWnd& window, CWnd* parent, UINT template_id, const moda
             const INT_PTR result = hook(window, template_id);
             if (!ended_) end(own_end().value_or(result));
         } else {
-            if (steps.show_before_loop) window.ShowWindow(SW_SHOWNORMAL);
+            if (steps.show_before_loop && !window.IsWindowVisible()) window.ShowWindow(SW_SHOWNORMAL);
             MSG message{};
             while (!ended_ && window.m_hWnd) {
                 if (const std::optional<INT_PTR> result = own_end()) {
@@ -88,6 +92,8 @@ INT_PTR modal_loop::run(CWnd& window, CWnd* parent, UINT template_id, const moda
     if (owner && window.m_hWnd && ::GetActiveWindow() == window.m_hWnd && ::IsWindow(owner))
         ::SetActiveWindow(owner);
     if (window.m_hWnd) window.DestroyWindow();
+    if (!::GetFocus() && focus && ::IsWindow(focus) && ::GetActiveWindow() == ::GetAncestor(focus, GA_ROOT))
+        ::SetFocus(focus);
     running_ = false;
     return result_;
 }

@@ -42,8 +42,8 @@ void channel::member_events::notify_observer(channel_member_observer* o, int eve
     }
 }
 
-channel::channel(client_core_services& core, ::session& owner, const std::string& name)
-    : chat_target(core, target_type::channel, owner, name),
+channel::channel(client_core_services& core, ::session& owner, const std::string& name, bool incoming)
+    : chat_target(core, target_type::channel, owner, name, incoming),
       member_subject_(*this),
       members_(&owner.member_memory()),
       by_nick_(&owner.member_memory())

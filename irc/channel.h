@@ -38,7 +38,8 @@ protected:
 
 class channel final : public chat_target {
 public:
-    channel(client_core_services& core, ::session& owner, const std::string& name);
+    // incoming: opened for a join the user did not ask for.
+    channel(client_core_services& core, ::session& owner, const std::string& name, bool incoming = false);
     ~channel() override;
 
     // The caption: the title once a topic or the modes are known, else the name.

@@ -6,6 +6,7 @@
 
 #include "foundation/irc_string.h"
 #include "foundation/observable.h"
+#include "irc/hidden_password.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
 
@@ -38,7 +39,7 @@ irc_string make_target_irc_string(const chat_target& target, const std::string& 
     return irc_string(text, target.casemapping());
 }
 
-chat_target::chat_target(client_core_services& core, int type, ::session& owner, std::string name)
+chat_target::chat_target(client_core_services& core, int type, ::session& owner, std::string name, bool incoming)
     : core_(&core),
       manager_(&owner.manager()),
       type_(type),
@@ -46,7 +47,8 @@ chat_target::chat_target(client_core_services& core, int type, ::session& owner,
       session_(&owner),
       history_limit_(usable_limit(core.option_value())),
       name_(std::move(name)),
-      online_(owner.registered())
+      online_(owner.registered()),
+      incoming_(incoming)
 {
     core_->add_observer(this);
 }
@@ -185,6 +187,8 @@ void chat_target::deliver(irc_message& message)
     send(message);
     if (closing_) return;
     append_history(message);
+    // What the window, its log and the monitor show of it: the password stays on the wire.
+    hide_password(history_.back());
     handle_message(history_.back());
 }
 

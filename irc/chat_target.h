@@ -54,7 +54,10 @@ public:
         online_changed_event,
     };
 
-    chat_target(client_core_services& core, int type, ::session& owner, std::string name);
+    // incoming: the network opened the conversation, not the user (someone
+    // else's private message, a join the user did not ask for); its window
+    // comes up without taking the keyboard.
+    chat_target(client_core_services& core, int type, ::session& owner, std::string name, bool incoming = false);
     chat_target(const chat_target&) = delete;
     chat_target& operator=(const chat_target&) = delete;
     virtual ~chat_target();
@@ -114,6 +117,7 @@ public:
     // The channel name, the partner's nick or the server's name, whatever name() shows.
     const std::string& bare_name() const { return name_; }
     bool online() const { return online_; }
+    bool incoming() const { return incoming_; }
     // Set once the target left its session or is being destroyed.
     bool closing() const { return closing_; }
     std::uint32_t history_limit() const { return history_limit_; }
@@ -142,6 +146,7 @@ private:
     std::deque<irc_message> history_;
     bool closing_ = false;
     bool online_;
+    bool incoming_;
 };
 
 // The text as an IRC name under the case mapping of the target's session.

@@ -3,7 +3,7 @@
 #include "irc/session.h"
 
 query::query(client_core_services& core, ::session& owner, const hostmask& partner, bool incoming)
-    : chat_target(core, target_type::query, owner, partner.nick), incoming_(incoming), partner_(partner)
+    : chat_target(core, target_type::query, owner, partner.nick, incoming), partner_(partner)
 {
     partner_.casemapping = owner.casemapping();
 }

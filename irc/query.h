@@ -14,7 +14,6 @@ public:
     // arrived.
     query(client_core_services& core, ::session& owner, const hostmask& partner, bool incoming);
 
-    bool incoming() const { return incoming_; }
     const hostmask& partner() const { return partner_; }
 
     bool has_member(const std::string& nick) const override;
@@ -25,6 +24,5 @@ public:
 private:
     bool is_partner(const std::string& nick) const;
 
-    bool incoming_;
     hostmask partner_;
 };

@@ -244,6 +244,11 @@ private:
     // line breaks and NULs of its fields off the wire.
     void transmit(irc_message& message);
     void purge_queued_text(const std::string& target_name);
+    // The channels a JOIN sent names, kept until their own JOIN comes back:
+    // only such a join, which the user, a script or the auto-join list asked
+    // for, brings its window to the front.
+    void remember_asked_joins(const irc_message& join);
+    bool take_asked_join(const std::string& channel);
 
     // Receiving.
     bool still_reading(const connection* c) const;
@@ -324,6 +329,7 @@ private:
     std::deque<irc_message> send_queue_;
     lib::vecarray<server_rotation, 1> rotation_;
     lib::vecarray<std::vector<std::string>, 1> pending_nicks_;
+    std::vector<std::string> asked_joins_;
     std::string prefix_modes_ = "ov";
     std::string prefix_symbols_ = "@+";
     bool ping_pending_ = false;

@@ -417,7 +417,7 @@ chat_target* session::get_target(const std::string& name, bool create, bool inco
     if (retired_ || destroying_) return nullptr;
 
     const auto scope = busy();
-    auto made = std::make_unique<channel>(*core_, *this, name);
+    auto made = std::make_unique<channel>(*core_, *this, name, incoming);
     chat_target* created = made.get();
     channels_.emplace(make_irc_string(name), std::move(made));
     announce(target_added_event, observer_word(created));

@@ -225,6 +225,9 @@ void session::on_join(irc_message& message)
         if (target) target->deliver(message);
         return;
     }
+    // A join the server made on its own (a forced join, a redirect) opens its
+    // window behind the one the user types in.
+    const bool asked = take_asked_join(name);
 
     if (!target) {
         // A window for a channel no command could name would send what is typed
@@ -235,16 +238,16 @@ void session::on_join(irc_message& message)
                 show_unusable_name(*server_window, name);
             return;
         }
-        target = get_target(name, true, false);
+        target = get_target(name, true, !asked);
         if (!target) return;
-        target->activate();
+        if (asked) target->activate();
     } else if (!target->online()) {
         // Joined again after a reconnection.
         target->set_online(true);
         irc_message notice(static_cast<std::uint32_t>(next_message_id()), message_origin::received);
         notice.text = manager_->reconnected_text(server_);
         if (holds(target)) target->deliver(notice);
-    } else {
+    } else if (asked) {
         target->activate();
     }
     if (!retired_ && holds(target)) target->deliver(message);

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "foundation/lib/tokenizer.h"
 #include "foundation/observable.h"
+#include "irc/hidden_password.h"
 #include "irc/session_manager.h"
 
 namespace {
@@ -42,6 +44,7 @@ void session::send(irc_message& message)
 {
     const auto scope = busy();
     if (retired_) return;
+    if (message.kind == message_kinds::join) remember_asked_joins(message);
 
     bool at_once = !manager_->flood_prevention() || goes_at_once(message.kind);
     if (message.kind == message_kinds::quit) {
@@ -76,14 +79,37 @@ void session::transmit(irc_message& message)
         sockets_->close(*connection_);
         return;
     }
-    if (message.kind == message_kinds::pass) {
+    if (gives_password(message)) {
         irc_message shown = message;
-        for (std::string& parameter : shown.params) parameter.assign(8, '*');
+        hide_password(shown);
         announce(message_sent_event, observer_word(&shown));
     } else {
         announce(message_sent_event, observer_word(&message));
     }
     if (connection_ && !output_overflowed_) sockets_->queue_output(*connection_, buffer(line));
+}
+
+void session::remember_asked_joins(const irc_message& join)
+{
+    std::vector<std::string> names;
+    tokenize(join.params.empty() ? join.text : join.params.front(), ",", names, 0, true, false);
+    for (const std::string& name : names) {
+        // "JOIN 0" leaves every channel.
+        if (!is_channel_name(name)) continue;
+        const irc_string asked = make_irc_string(name);
+        if (std::none_of(asked_joins_.begin(), asked_joins_.end(), [&](const std::string& a) { return asked.equals(a); }))
+            asked_joins_.push_back(name);
+    }
+}
+
+bool session::take_asked_join(const std::string& channel)
+{
+    const irc_string joined = make_irc_string(channel);
+    const auto found =
+        std::find_if(asked_joins_.begin(), asked_joins_.end(), [&](const std::string& a) { return joined.equals(a); });
+    if (found == asked_joins_.end()) return false;
+    asked_joins_.erase(found);
+    return true;
 }
 
 void session::send_next_queued()

@@ -25,18 +25,6 @@ inline constexpr std::size_t longest_log_file_name = 150;
 // is made plain as it stands, each reserved character a space.
 std::string log_file_name(std::string_view conversation, std::string_view server_group);
 
-// The text of a message the user sends to a nick: a password given to a
-// network service (a nick ending in "Serv") is logged as "********". The word
-// that introduces it stays; any other text comes back unchanged.
-std::string hide_service_password(std::string_view recipient, std::string_view text);
-
-// A line as the user types it (a connection script's, say) with a password it
-// gives to a network service hidden the same way: "/msg NickServ IDENTIFY pw",
-// "/privmsg NickServ :IDENTIFY pw", "/quote PRIVMSG NickServ :IDENTIFY pw" and
-// "/NickServ IDENTIFY pw" keep their words and lose the password. Every other
-// line comes back unchanged.
-std::string hide_typed_service_password(std::string_view line);
-
 // "-- Tue Mar 5 14:03:09 2024 --" and CR LF, in local time with the user's
 // names of days and months; empty for a time that cannot be shown.
 std::string log_date_line(std::time_t now);

@@ -36,12 +36,6 @@ std::string file_bytes(const log_text& text)
     return is_wide(text) ? utf16le_bytes(text.get<std::wstring>()) : text.get<std::string>();
 }
 
-// A text the user sent to a nick, which may give a service a password.
-bool sent_to_a_user(const chat_target& target, const irc_message& message)
-{
-    return message.origin == message_origin::local && target.type() == target_type::query;
-}
-
 const std::string no_suffix;
 
 }  // namespace
@@ -124,13 +118,7 @@ void logger::target_removed(chat_target& target)
 void logger::message_added(chat_target& target, irc_message& message, void*)
 {
     if (message.kind != message_kinds::privmsg || !enabled_) return;
-    if (sent_to_a_user(target, message)) {
-        irc_message hidden = message;
-        hidden.text = hide_service_password(target.bare_name(), message.text);
-        hidden.format(line_, target, no_suffix, false, true, line_names::as_received);
-    } else {
-        message.format(line_, target, no_suffix, false, true, line_names::as_received);
-    }
+    message.format(line_, target, no_suffix, false, true, line_names::as_received);
     if (line_.empty()) return;
     known_log& known = known_log_of(target);
     if (known.path.empty()) return;

@@ -26,6 +26,10 @@ void ChatWindows::serve(const std::string& line)
 
 chat_target& ChatWindows::join(const std::string& channel)
 {
+    irc_message asked(static_cast<std::uint32_t>(s->next_message_id()), message_origin::local);
+    asked.kind = message_kinds::join;
+    asked.params = {channel};
+    s->send(asked);
     serve(":Ann!a@h JOIN " + channel);
     chat_target* joined = s->find_target(channel);
     EXPECT_NE(joined, nullptr);
@@ -36,6 +40,27 @@ bool ChatWindows::peer_received(const std::string& line) const
 {
     const std::vector<std::string> lines = peer.received_lines();
     return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+HWND ChatWindows::type_in(const chat_target& target)
+{
+    app.m_pMainWnd->SetForegroundWindow();
+    main_frame().MDIActivate(frame_of(target)->GetSafeHwnd());
+    view_of(target)->input.SetFocus();
+    EXPECT_EQ(GetFocus(), view_of(target)->input.GetSafeHwnd());
+    return GetFocus();
+}
+
+void ChatWindows::type_keys(const std::wstring& text)
+{
+    for (const wchar_t c : text) SendMessageW(GetFocus(), WM_CHAR, c, 1);
+}
+
+void ChatWindows::press_enter()
+{
+    // What the dialog keys make of Enter: the default command of the form
+    // that holds the window with the keyboard.
+    SendMessageW(GetParent(GetFocus()), WM_COMMAND, IDOK, 0);
 }
 
 CQuillmereView* ChatWindows::view_of(const chat_target& target) const

@@ -23,9 +23,16 @@ protected:
 
     // Lines (without CR LF) as the server's next bytes.
     void serve(const std::string& line);
-    // The channel the server says Ann has joined; its window is open.
+    // The channel Ann asks to join and the server says she has joined; its
+    // window is open, in front.
     chat_target& join(const std::string& channel);
     bool peer_received(const std::string& line) const;
+    // The user types in the target's window: in front, with the keyboard in
+    // its input line, which this returns.
+    HWND type_in(const chat_target& target);
+    // Characters typed into whatever window has the keyboard, and Enter there.
+    static void type_keys(const std::wstring& text);
+    static void press_enter();
 
     CQuillmereDoc* document_of(const chat_target& target) const { return app.FindDocument(target); }
     CQuillmereView* view_of(const chat_target& target) const;

@@ -82,13 +82,9 @@ TEST_F(ChatWindows, EachTargetOpensInTheTemplateOfItsKindAndFrameAndASecondReque
 
 TEST_F(ChatWindows, APrivateChatSomeoneNewOpensTakesNeitherTheActiveWindowNorTheFocus)
 {
-    app.m_pMainWnd->SetForegroundWindow();
     chat_target& channel = join("#chat");
     CFrameWnd* frame = frame_of(channel);
-    main_frame().MDIActivate(frame->GetSafeHwnd());
-    view_of(channel)->input.SetFocus();
-    const HWND typing = GetFocus();
-    ASSERT_EQ(typing, view_of(channel)->input.GetSafeHwnd());
+    const HWND typing = type_in(channel);
 
     serve(":newbie!n@h PRIVMSG Ann :hello there");
     chat_target* newbie = s->find_target("newbie");
@@ -102,6 +98,30 @@ TEST_F(ChatWindows, APrivateChatSomeoneNewOpensTakesNeitherTheActiveWindowNorThe
     chat_target* own = s->get_target("friend", true, false);
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(main_frame().MDIGetActive(), frame_of(*own));
+}
+
+TEST_F(ChatWindows, AJoinTheServerMadeWhileTheUserTypesOpensBehindAndTheLineGoesWhereItWasTyped)
+{
+    chat_target& channel = join("#chat");
+    CFrameWnd* frame = frame_of(channel);
+    const HWND typing = type_in(channel);
+
+    type_keys(L"this is for c o");
+    serve(":Ann!a@h JOIN #trap");
+    chat_target* trap = s->find_target("#trap");
+    ASSERT_NE(trap, nullptr);
+    ASSERT_NE(frame_of(*trap), nullptr);
+    EXPECT_TRUE(frame_of(*trap)->IsWindowVisible());
+    EXPECT_EQ(main_frame().MDIGetActive(), frame);
+    EXPECT_EQ(GetFocus(), typing);
+    type_keys(L"nly");
+    press_enter();
+    EXPECT_TRUE(pump_until(app, [&] { return peer_received("PRIVMSG #chat :this is for c only"); }));
+    EXPECT_FALSE(peer_received("PRIVMSG #trap :nly"));
+
+    // One the user asks for comes to the front.
+    chat_target& asked = join("#asked");
+    EXPECT_EQ(main_frame().MDIGetActive(), frame_of(asked));
 }
 
 TEST_F(ChatWindows, ClosingAChannelOrPrivateChatWindowClosesItsTargetAndTheWindowGoesWithTheTarget)

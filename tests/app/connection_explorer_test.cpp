@@ -265,20 +265,48 @@ TEST_F(ConnectionExplorer, TheKeyboardsMenuOpensAtTheSelectedItemAndActsOnIt)
     EXPECT_TRUE(pump_until(app, [&] { return peer_received("PART #a"); }));
 }
 
-TEST_F(ConnectionExplorer, SelectingAQueryBringsItsWindowUpAndActivatingAWindowSelectsItsItem)
+TEST_F(ConnectionExplorer, TheArrowsMoveTheSelectionOnlyAndEnterOrAClickOpensTheSelectedWindow)
 {
     chat_target& zed = query_from("Zed");
     chat_target& a = join("#a");
+    chat_target& b = join("#b");
+    main_frame().MDIActivate(frame_of(a)->GetSafeHwnd());
     pump();
     ASSERT_EQ(main_frame().MDIGetActive(), frame_of(a));
+    CTreeCtrl& tree = explorer().tree;
+    tree.SetFocus();
+    // As the keyboard gives a key: down, and the character Enter makes.
+    const auto key = [&](WPARAM code) {
+        tree.SendMessage(WM_KEYDOWN, code, 1);
+        if (code == VK_RETURN) tree.SendMessage(WM_CHAR, L'\r', 1);
+        pump();
+    };
 
-    explorer().tree.SelectItem(explorer().FindItem(zed));
+    // The server window, #a, #b and Zed under the session: the arrows walk
+    // them and the keyboard stays.
+    tree.SelectItem(explorer().FindItem(*s->get_server_target(false)));
+    for (chat_target* next : {&a, &b, &zed}) {
+        key(VK_DOWN);
+        EXPECT_EQ(tree.GetSelectedItem(), explorer().FindItem(*next));
+        EXPECT_EQ(GetFocus(), tree.m_hWnd);
+        EXPECT_EQ(main_frame().MDIGetActive(), frame_of(a));
+    }
+    key(VK_RETURN);
     EXPECT_TRUE(pump_until(app, [&] { return main_frame().MDIGetActive() == frame_of(zed); }));
     EXPECT_EQ(app.core().sessions().last_activated(), &zed);
 
-    explorer().tree.SelectItem(explorer().FindItem(*s));
-    pump();
-    EXPECT_EQ(main_frame().MDIGetActive(), frame_of(zed)) << "a session item opens nothing";
+    RECT item{};
+    ASSERT_TRUE(tree.GetItemRect(explorer().FindItem(b), &item, TRUE));
+    const LPARAM middle = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+    // Queued: the tree waits in the press for the release.
+    tree.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, middle);
+    tree.PostMessage(WM_LBUTTONUP, 0, middle);
+    EXPECT_TRUE(pump_until(app, [&] { return main_frame().MDIGetActive() == frame_of(b); }));
+
+    tree.SetFocus();
+    tree.SelectItem(explorer().FindItem(*s));
+    key(VK_RETURN);
+    EXPECT_EQ(main_frame().MDIGetActive(), frame_of(b)) << "a session item opens nothing";
 
     main_frame().MDIActivate(frame_of(a)->GetSafeHwnd());
     EXPECT_TRUE(pump_until(app, [&] { return explorer().tree.GetSelectedItem() == explorer().FindItem(a); }));

@@ -13,6 +13,7 @@
 
 #include "app/connection_bars_fixture.h"
 #include "app/message_counter.h"
+#include "foundation/text_conversion.h"
 #include "irc/irc_message.h"
 #include "irc/message_format.h"
 #include "irc/session_manager.h"
@@ -163,6 +164,21 @@ TEST_F(ConnectionMonitor, ActionsAreFormattedAndTextIsReadAsTheWindowsEncodingSa
     wchar_t expected[16] = {};
     MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, expected, 16);
     EXPECT_EQ(cell(rows().GetItemCount() - 1, 3), expected) << "the bytes unchanged, in the ANSI code page";
+}
+
+TEST_F(ConnectionMonitor, APasswordTypedForAServiceGoesOutWholeAndShowsHiddenInTheListAndTheWindow)
+{
+    chat_target& a = join("#a");
+    select(monitor().FindItem(*s));
+    a.process_input("/msg NickServ IDENTIFY hunter2", false);
+    chat_target* service = s->find_target("NickServ");
+    ASSERT_NE(service, nullptr);
+    EXPECT_TRUE(pump_until(app, [&] { return peer_received("PRIVMSG NickServ :IDENTIFY hunter2"); }));
+    ASSERT_FALSE(contents().empty());
+    EXPECT_EQ(contents().back(), L"IDENTIFY ********");
+    const std::wstring shown = copied_text(view_of(*service)->output.GetSafeHwnd());
+    EXPECT_NE(shown.find(L"IDENTIFY ********"), std::wstring::npos) << utf16_to_utf8(shown);
+    EXPECT_EQ(shown.find(L"hunter2"), std::wstring::npos);
 }
 
 // Records what the target asks its views to show.

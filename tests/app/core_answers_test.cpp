@@ -448,6 +448,56 @@ TEST_F(CoreAnswers, RejectedNickAndChannelListOpenTheirWindows)
     EXPECT_EQ(channel_lists(), 2u) << "a window per LIST";
 }
 
+TEST_F(CoreAnswers, PromptsTheNetworkOpensFlashAndLeaveTheKeyboardWhereTheUserTypes)
+{
+    const HWND typing = type_in(join("#chat"));
+
+    std::vector<HWND> flashed;
+    fw::ui_hooks hooks = fw::current_ui_hooks();
+    hooks.flash_window = [&](const FLASHWINFO& request) {
+        flashed.push_back(request.hwnd);
+        return TRUE;
+    };
+    // The server password: modal, waiting on top for the user to go to it.
+    hooks.modal_dialog = [&](CWnd& dialog, UINT) -> INT_PTR {
+        EXPECT_TRUE(dialog.IsWindowVisible());
+        EXPECT_NE(GetActiveWindow(), dialog.GetSafeHwnd());
+        EXPECT_FALSE(GetFocus() && IsChild(dialog.GetSafeHwnd(), GetFocus()));
+        EXPECT_EQ(flashed, std::vector<HWND>{dialog.GetSafeHwnd()});
+        return IDCANCEL;
+    };
+    const fw::scoped_ui_hooks watching(std::move(hooks));
+    app.password_needed(*s);
+    EXPECT_EQ(GetFocus(), typing);
+
+    // A refused nick: "er" and Enter typed after it stay the chat's.
+    flashed.clear();
+    std::string nick;
+    bool give_up = false;
+    bool deferred = false;
+    type_keys(L"p");
+    app.nickname_rejected(*s, nick, give_up, deferred);
+    const std::vector<HWND> prompts = windows_titled(L"Quillmere Prompt - Peer");
+    ASSERT_EQ(prompts.size(), 1u);
+    const HWND prompt = prompts.front();
+    EXPECT_EQ(flashed, std::vector<HWND>{prompt});
+    EXPECT_NE(GetWindowLongW(prompt, GWL_EXSTYLE) & WS_EX_TOPMOST, 0) << "not covered by the window typed in";
+    EXPECT_EQ(GetActiveWindow(), app.m_pMainWnd->GetSafeHwnd());
+    EXPECT_EQ(GetFocus(), typing);
+    type_keys(L"er");
+    press_enter();
+    EXPECT_TRUE(pump_until(app, [&] { return peer_received("PRIVMSG #chat :per"); }));
+    EXPECT_EQ(GetWindowTextLengthW(GetDlgItem(prompt, IDC_NEW_NICK)), 0);
+
+    // Going to the prompt gives it the keyboard.
+    SetActiveWindow(prompt);
+    EXPECT_EQ(GetFocus(), GetDlgItem(prompt, IDC_NEW_NICK));
+    SendMessageW(prompt, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_FALSE(IsWindow(prompt));
+    EXPECT_FALSE(peer_received("NICK er"));
+    EXPECT_FALSE(peer_received("NICK per"));
+}
+
 TEST_F(CoreAnswers, FavouritesIdsStayEnabledAndAKnownOneOpens)
 {
     const auto enabled = [&](UINT id) { return command_update(app, id, TRUE, command_state{true, 0}).enabled; };
@@ -504,13 +554,15 @@ TEST_F(CoreAnswers, AddToFavouritesAsksForAFolderOnlyWhenThereAreFolders)
     EXPECT_EQ(folder.children().size(), 1u) << "into the folder chosen";
 }
 
-TEST_F(CoreAnswers, AboutShowsTheVersion)
+TEST_F(CoreAnswers, AboutShowsTheVersionAndEnterClosesIt)
 {
     std::wstring line;
     fw::ui_hooks hooks = fw::current_ui_hooks();
     hooks.modal_dialog = [&](CWnd& dialog, UINT template_id) -> INT_PTR {
         EXPECT_EQ(template_id, static_cast<UINT>(IDD_ABOUT));
         line = window_text(GetDlgItem(dialog.GetSafeHwnd(), IDC_ABOUT_VERSION));
+        // Enter presses the button with the focus: OK, not the home page.
+        EXPECT_EQ(GetFocus(), GetDlgItem(dialog.GetSafeHwnd(), IDOK));
         return IDOK;
     };
     const fw::scoped_ui_hooks answering(std::move(hooks));

@@ -83,7 +83,7 @@ mask_look look_of(HWND dialog)
     return {SendMessageW(edit, EM_GETPASSWORDCHAR, 0, 0), colour};
 }
 
-TEST_F(Prompts, ThePasswordPromptIsAnActiveTopMostWindowWhoseMaskTellsNothing)
+TEST_F(Prompts, ThePasswordPromptWaitsOnTopForTheUserAndItsMaskTellsNothing)
 {
     scripted_peer peer;
     session* s = join_tea(core, peer);
@@ -95,7 +95,12 @@ TEST_F(Prompts, ThePasswordPromptIsAnActiveTopMostWindowWhoseMaskTellsNothing)
         EXPECT_EQ(text_of(d), L"Password for Peer");
         EXPECT_EQ(GetWindow(d, GW_OWNER), nullptr);
         EXPECT_NE(GetWindowLongW(d, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
-        EXPECT_EQ(GetActiveWindow(), d.m_hWnd);
+        // What is typed elsewhere meanwhile stays out: it takes the keyboard
+        // when the user goes to it.
+        EXPECT_TRUE(IsWindowVisible(d));
+        EXPECT_NE(GetActiveWindow(), d.m_hWnd);
+        EXPECT_NE(GetFocus(), GetDlgItem(d, IDC_SERVER_PASSWORD));
+        SetActiveWindow(d);
         EXPECT_EQ(GetFocus(), GetDlgItem(d, IDC_SERVER_PASSWORD));
 
         const mask_look empty = look_of(d);

@@ -396,9 +396,9 @@ TEST_F(TreeManagers, TheScriptTreeMarksDisabledScriptsAndTellsApartTwoForOneServ
 
         // A second script for the same server: both items say how they begin,
         // without the password the line gives a service.
-        const connection_script& second = script("Ann", "Peer", "/msg NickServ IDENTIFY secret\r\n/join #b");
+        const connection_script& second = script("Ann", "Peer", "/ns IDENTIFY secret\r\n/join #b");
         EXPECT_EQ(tree_outline(manager, IDC_SCRIPT_TREE),
-                  (lines{L"Ann", L"  Net", L"    *", L"    Peer: /join #a", L"    Peer: /msg NickServ IDENTIFY ********"}));
+                  (lines{L"Ann", L"  Net", L"    *", L"    Peer: /join #a", L"    Peer: /ns IDENTIFY ********"}));
         scripts.remove(first);
         EXPECT_EQ(tree_outline(manager, IDC_SCRIPT_TREE), (lines{L"Ann", L"  Net", L"    *", L"    Peer"}));
 

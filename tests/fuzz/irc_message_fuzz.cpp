@@ -1,6 +1,8 @@
 // irc_message: parsing any bytes, and serialising what was parsed, in every
 // mode the program uses. The wire line carries no CR, LF or NUL but its one
 // CR LF at the end, and the parser reads what a plain tokenizer reading does.
+// Hiding a password keeps the start of a line or message and hides the rest,
+// once: hiding again changes nothing.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "foundation/lib/tokenizer.h"
+#include "irc/hidden_password.h"
 #include "irc/irc_message.h"
 
 namespace {
@@ -68,6 +71,25 @@ irc_message tokenizer_reading(const std::string& line, bool raw_text, bool targe
     return m;
 }
 
+void check_hidden_password(const std::string& line, irc_message message)
+{
+    const std::string hidden = hide_password(line);
+    if (hidden != line) {
+        const std::string stars = " ********";
+        if (!hidden.ends_with(stars)) std::abort();
+        if (line.compare(0, hidden.size() - stars.size(), hidden, 0, hidden.size() - stars.size()) != 0) std::abort();
+    }
+    if (hide_password(hidden) != hidden) std::abort();
+
+    const bool gives = gives_password(message);
+    if (hide_password(message) != gives) std::abort();
+    if (gives) {
+        const std::string once = message.serialize();
+        if (!gives_password(message) || !hide_password(message) || message.serialize() != once) std::abort();
+        check_wire_line(once);
+    }
+}
+
 bool same_reading(const irc_message& a, const irc_message& b)
 {
     return a.prefix == b.prefix && a.command == b.command && a.kind == b.kind && a.reply_target == b.reply_target &&
@@ -101,6 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         message.origin = message_origin::local;
         message.is_ctcp();
         check_wire_line(message.serialize());
+        if (!mode.raw_text) check_hidden_password(line, message);
 
         irc_message quit(1, message_origin::local);
         quit.kind = message_kinds::quit;

@@ -97,6 +97,8 @@ protected:
                   return ":Ann!ann@home JOIN " + name + "\r\n:irc.test 353 Ann = " + name + " :Ann " + names +
                          "\r\n:irc.test 366 Ann " + name + " :End\r\n";
               }));
+        // The user is in a window of this connection: what is for nobody in particular goes there.
+        s.get_server_target(true)->activate();
     }
 };
 

@@ -18,6 +18,8 @@ protected:
         receive(*s, ":Ann!ann@home JOIN #chan\r\n");
         receive(*s, ":irc.test 353 Ann = #chan :Ann Bob\r\n:irc.test 366 Ann #chan :End\r\n");
         chan = s->find_target("#chan");
+        // The user types in the channel's window.
+        chan->activate();
         main = s->get_server_target(false);
         wire(*s).sent.clear();
     }

@@ -283,16 +283,47 @@ TEST_F(routing, QuitsGoWhereTheUserWasAndOurOwnEndsTheSession)
     EXPECT_FALSE(link.sent_lines().back().starts_with("PONG")) << "nothing is read after the end";
 }
 
-TEST_F(routing, OurJoinOpensAndActivatesAndAJoinAfterReconnectingShowsIt)
+TEST_F(routing, AJoinTheUserAskedForComesToTheFrontAndOneTheServerMadeStaysBehind)
+{
+    session& s = open_registered();
+    server_target& typing = *s.get_server_target(true);
+    const struct {
+        const char* asked;  // typed in the server window before the JOINs arrive; null for none
+        std::vector<std::string> joins;
+        bool activates;
+    } cases[] = {
+        {"/join #A", {"#a"}, true},
+        {nullptr, {"#trap"}, false},
+        {nullptr, {"#a"}, false},  // already held and online
+        {"/join #b,#c key", {"#c", "#b"}, true},
+        {nullptr, {"#b"}, false},  // asked once, answered once
+        {"/quote JOIN :#d", {"#d"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked ? c.asked : "forced");
+        if (c.asked) typing.process_input(c.asked, false);
+        for (const std::string& name : c.joins) {
+            typing.activate();
+            const bool held = s.has_target(name);
+            receive(s, ":Ann!ann@home JOIN :" + name + "\r\n");
+            chat_target* joined = s.find_target(name);
+            ASSERT_NE(joined, nullptr) << name;
+            EXPECT_EQ(core.manager.last_activated(), c.activates ? joined : &typing) << name;
+            if (!held) {
+                EXPECT_EQ(joined->incoming(), !c.activates) << name;
+            }
+        }
+    }
+}
+
+TEST_F(routing, AJoinAfterReconnectingShowsItAndLeavesTheActiveWindow)
 {
     core.manager.set_reconnect_enabled(true);
     session& s = open_registered();
+    s.get_server_target(true)->process_input("/join #a", false);
     receive(s, ":Ann!ann@home JOIN :#a\r\n");
     chat_target* a = s.find_target("#a");
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(core.manager.last_activated(), a);
-    s.get_server_target(false)->activate();
-    receive(s, ":ANN!ann@home JOIN #a\r\n");
     EXPECT_EQ(core.manager.last_activated(), a);
 
     core.fake.drop(s.server_connection());

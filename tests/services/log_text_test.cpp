@@ -1,4 +1,4 @@
-// Log file names, hidden passwords and the date line.
+// Log file names and the date line.
 
 #include "services/log_text.h"
 
@@ -97,59 +97,6 @@ TEST(LogFileName, IllFormedUtf8NamesStayOneFileOfTheLogFolder)
             EXPECT_TRUE(stays_in_folder(log_file_name(conversation + std::string(200, 'x'), row.bytes)));
         }
     }
-}
-
-TEST(ServicePassword, IsHiddenOnlyWhenSentToAServiceAfterItsWord)
-{
-    const struct {
-        std::string recipient, text, logged;
-    } cases[] = {
-        {"NickServ", "IDENTIFY secret", "IDENTIFY ********"},
-        {"nickserv", "identify account secret", "identify ********"},
-        {"NickServ", "REGISTER pw me@example.org", "REGISTER ********"},
-        {"NickServ", "GHOST Ann pw", "GHOST ********"},
-        {"NickServ", "RECOVER Ann pw", "RECOVER ********"},
-        {"NickServ", "RELEASE Ann pw", "RELEASE ********"},
-        {"NickServ", "set password new", "set password ********"},
-        {"NickServ@services.example", "IDENTIFY secret", "IDENTIFY ********"},
-        {"ChanSERV", "identify #chan pw", "identify ********"},
-        {"NickServ", "SET EMAIL me@example.org", "SET EMAIL me@example.org"},
-        {"NickServ", "IDENTIFY", "IDENTIFY"},
-        {"NickServ", "IDENTIFY   ", "IDENTIFY   "},
-        {"NickServ", "IDENTIFYING secret", "IDENTIFYING secret"},
-        {"NickServ", "help identify", "help identify"},
-        {"Bob", "IDENTIFY secret", "IDENTIFY secret"},
-        {"Servant", "IDENTIFY secret", "IDENTIFY secret"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(hide_service_password(c.recipient, c.text), c.logged) << c.text;
-}
-
-TEST(ServicePassword, IsHiddenInATypedLineThatGivesItToAService)
-{
-    const struct {
-        std::string typed, shown;
-    } cases[] = {
-        {"/msg NickServ IDENTIFY secret", "/msg NickServ IDENTIFY ********"},
-        {"/MSG  nickserv  identify  account secret", "/MSG  nickserv  identify ********"},
-        {"/query NickServ IDENTIFY secret", "/query NickServ IDENTIFY ********"},
-        {"/pm NickServ@services.example REGISTER pw me@example.org",
-         "/pm NickServ@services.example REGISTER ********"},
-        {"/privmsg NickServ :IDENTIFY secret", "/privmsg NickServ :IDENTIFY ********"},
-        {"/notice ChanServ identify #chan pw", "/notice ChanServ identify ********"},
-        {"/quote PRIVMSG NickServ :IDENTIFY secret", "/quote PRIVMSG NickServ :IDENTIFY ********"},
-        {"/raw NickServ GHOST Ann pw", "/raw NickServ GHOST ********"},
-        {"/NickServ IDENTIFY secret", "/NickServ IDENTIFY ********"},
-        {"/ns IDENTIFY secret", "/ns IDENTIFY secret"},
-        {"/msg Bob IDENTIFY secret", "/msg Bob IDENTIFY secret"},
-        {"/msg NickServ SET EMAIL me@example.org", "/msg NickServ SET EMAIL me@example.org"},
-        {"/msg NickServ IDENTIFY", "/msg NickServ IDENTIFY"},
-        {"/msg NickServ", "/msg NickServ"},
-        {"/join #chan key", "/join #chan key"},
-        {"IDENTIFY secret", "IDENTIFY secret"},
-        {"/", "/"},
-        {"", ""},
-    };
-    for (const auto& c : cases) EXPECT_EQ(hide_typed_service_password(c.typed), c.shown) << c.typed;
 }
 
 TEST(LogDateLine, NamesDayAndMonthWithoutLeadingZeroes)
