@@ -33,6 +33,7 @@
 #include "irc/chat_target.h"
 #include "irc/session_manager_observer.h"
 #include "irc/session_observer.h"
+#include "model/settings.h"
 
 class client_core;
 class irc_message;
@@ -58,8 +59,10 @@ class CConnectionExplorer : public CProgramBar,
 public:
     static constexpr UINT tree_id = 4242;
     static constexpr UINT list_id = 4243;
-    static constexpr int min_size = 64;
-    static constexpr int max_size = 256;
+    // What the drag of an edge or the splitter gives a size; loading the
+    // settings keeps stored sizes within it as well.
+    static constexpr int min_size = narrowest_pane;
+    static constexpr int max_size = widest_pane;
     // How often the monitor's rows go in while messages keep coming.
     static constexpr std::uint64_t row_interval_ms = 250;
     static constexpr UINT show_selected_message = WM_USER + 1;

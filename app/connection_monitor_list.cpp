@@ -6,7 +6,6 @@
 #include <windowsx.h>
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <map>
 #include <string>
@@ -16,6 +15,7 @@
 #include "app/quillmere_app.h"
 #include "appearance/image_lists.h"
 #include "appearance/irc_control_codes.h"
+#include "foundation/lib/tokenizer.h"
 #include "foundation/text_conversion.h"
 #include "foundation/visible_text.h"
 #include "framework/cstring_text.h"
@@ -25,43 +25,14 @@
 #include "irc/session.h"
 #include "irc/session_manager.h"
 #include "client/client_core.h"
+#include "model/monitor_columns.h"
 #include "res/app_ids.h"
 #include "vellix/vellix.h"
 
 namespace {
 
-constexpr int column_count = 4;
 // Half the width of the splitter's grip on either side of the tree's edge.
 constexpr int splitter_reach = 5;
-// A width beyond what a control's coordinates hold is no width.
-constexpr unsigned long widest_column = 32767;
-
-// The first four non-empty fields of a comma-separated text, filled up with
-// empty ones.
-std::array<std::string, column_count> column_fields(const std::string& text)
-{
-    std::array<std::string, column_count> fields;
-    std::size_t taken = 0;
-    std::size_t start = 0;
-    while (taken < fields.size() && start <= text.size()) {
-        const std::size_t comma = std::min(text.find(',', start), text.size());
-        if (comma > start) fields[taken++] = text.substr(start, comma - start);
-        start = comma + 1;
-    }
-    return fields;
-}
-
-int column_width(const std::string& field)
-{
-    if (field.empty() || !std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return 0;
-    unsigned long width = 0;
-    for (const char digit : field) {
-        width = width * 10 + static_cast<unsigned long>(digit - '0');
-        if (width > widest_column) return 0;
-    }
-    return static_cast<int>(width);
-}
 
 bool is_plain_text(const irc_message& message)
 {
@@ -81,23 +52,25 @@ void CConnectionExplorer::create_list()
         list.SetImageList(app->image_lists->list_icons(), LVSIL_SMALL);
     CString titles;
     titles.LoadString(IDS_MONITOR_COLUMNS);
-    const auto title_fields = column_fields(to_utf8(titles));
-    const auto width_fields = column_fields(get_app()->settings.MonitorColumnWidths);
-    for (int column = 0; column < column_count; ++column)
-        list.InsertColumn(column, to_cstring(title_fields[column]), LVCFMT_LEFT, column_width(width_fields[column]));
+    std::vector<std::string> title_fields;
+    tokenize(to_utf8(titles), ",", title_fields, monitor_column_count, true, false);
+    title_fields.resize(monitor_column_count);
+    const monitor_column_widths widths = parse_monitor_column_widths(get_app()->settings.MonitorColumnWidths);
+    for (std::size_t column = 0; column < monitor_column_count; ++column)
+        list.InsertColumn(static_cast<int>(column), to_cstring(title_fields[column]), LVCFMT_LEFT, widths[column]);
 }
 
 void CConnectionExplorer::store_column_widths()
 {
     if (!list.m_hWnd) return;
-    std::string widths;
-    for (int column = 0; column < column_count; ++column) {
+    monitor_column_widths widths{};
+    for (std::size_t column = 0; column < monitor_column_count; ++column) {
         RECT item{};
-        list.GetHeaderItemRect(column, &item);
-        if (column > 0) widths += ',';
-        widths += std::to_string(item.right - item.left);
+        list.GetHeaderItemRect(static_cast<int>(column), &item);
+        widths[column] = item.right - item.left;
     }
-    get_app()->settings.MonitorColumnWidths = widths;
+    // Within what loading accepts: a column dragged shut comes back narrow, not lost.
+    get_app()->settings.MonitorColumnWidths = format_monitor_column_widths(widths);
 }
 
 void CConnectionExplorer::layout_children(int client_width, int client_height)

@@ -214,7 +214,7 @@ void CQuillmereApp::load_start_up_texts()
 {
     connecting_template = resource_utf8(IDS_CONNECTING);
     connected_template = resource_utf8(IDS_CONNECTED);
-    reconnected_template = resource_utf8(IDS_RECONNECTING);
+    reconnected_template = resource_utf8(IDS_RECONNECTED);
     disconnected_template = resource_utf8(IDS_DISCONNECTED);
     client_core::network_error_template = resource_utf8(IDS_NETWORK_ERROR);
     get_version_texts(client_name, client_version, client_environment);
@@ -222,7 +222,9 @@ void CQuillmereApp::load_start_up_texts()
     ignore_removed_template = resource_utf8(IDS_IGNORE_REMOVED);
     invalid_port_text = resource_utf8(IDS_INVALID_PORT);
     output_overflow_text = resource_utf8(IDS_OUTPUT_OVERFLOW);
-    reconnect_pause_text = resource_utf8(IDS_RECONNECT_PAUSE);
+    reconnect_attempt_text = resource_utf8(IDS_RECONNECT_ATTEMPT);
+    reconnect_wait_text = resource_utf8(IDS_RECONNECT_WAIT);
+    reconnect_given_up_text = resource_utf8(IDS_RECONNECT_GIVEN_UP);
     unusable_name_text = resource_utf8(IDS_UNUSABLE_NAME);
     unusable_own_nick_text = resource_utf8(IDS_UNUSABLE_OWN_NICK);
 }

@@ -29,6 +29,7 @@
 #include "foundation/timer.h"
 #include "framework/win_app.h"
 #include "irc/flood_timer.h"
+#include "irc/server_list.h"
 #include "client/client_core.h"
 #include "client/client_core_observer.h"
 #include "model/notify_monitor.h"
@@ -46,6 +47,7 @@ class CQuillmereApp;
 class CQuillmereDoc;
 class CCmdUI;
 class chat_target;
+class session;
 class window_observer;
 
 // Fires once, 10 seconds after the first quit request: the sessions that have
@@ -114,6 +116,14 @@ public:
     CDocument* OpenDocumentFile(const wchar_t* path) override;
     // The Favourites menu's ids: always enabled; a favourite's id opens it.
     BOOL OnCmdMsg(UINT id, int code, void* extra, fw::handler_info* info) override;
+
+    // The connections to that server (or any server of its group, for a "*" name
+    // on either side) under that nick that have not ended.
+    std::vector<session*> SessionsFor(const server& entry, const std::string& nick);
+    // Connects the session again when it has no connection, in the windows it
+    // still has, and brings its server window forward (opening it when it is
+    // closed); that window's document, or null.
+    CDocument* ResumeSession(session& s);
 
     // The network error's text (string 156 filled) in a warning box.
     void ShowNetworkError(int code, const std::string& text);

@@ -63,6 +63,15 @@ void CQuillmereApp::OnFileConnect()
     used.last_server_used = target.id();
     identities.modify(*chosen_identity, used);
 
+    // A connection to that server under that nick that lost its link (waiting to
+    // try again, or given up) goes on in the windows it still has.
+    bool resumed = false;
+    for (session* s : SessionsFor(target, used.nick)) {
+        if (s->server_connection()) continue;
+        ResumeSession(*s);
+        resumed = true;
+    }
+    if (resumed) return;
     if (!core_.sessions().connect(target, used, std::string())) {
         socket_manager& sockets = core_.sockets();
         // The socket layer has recorded why, unless the start failed before it.

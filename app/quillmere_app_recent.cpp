@@ -15,6 +15,7 @@
 #include "framework/module_state.h"
 #include "framework/view.h"
 #include "irc/chat_target.h"
+#include "irc/server_rotation.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
 #include "model/session_performer.h"
@@ -27,15 +28,38 @@ bool same_ascii_nick(const std::string& a, const std::string& b)
     return ci_string(a.begin(), a.end()) == ci_string(b.begin(), b.end());
 }
 
-bool names_server(const session& s, const server& entry, const std::string& nick)
+}  // namespace
+
+std::vector<session*> CQuillmereApp::SessionsFor(const server& entry, const std::string& nick)
 {
-    const ::server& own = s.server();
-    return own.server_group == entry.server_group &&
-           (own.server_name == entry.server_name || own.server_name == "*" || entry.server_name == "*") &&
-           s.identity().nick == nick;
+    std::vector<session*> matching;
+    for (const auto& s : core_.sessions().sessions())
+        if (!session_has_ended(*s) && s->identity().nick == nick && names_same_server(s->server().id(), entry.id()))
+            matching.push_back(s.get());
+    return matching;
 }
 
-}  // namespace
+CDocument* CQuillmereApp::ResumeSession(session& s)
+{
+    if (!s.server_connection()) s.connect();
+    ::server_target* const server_window = s.get_server_target(false);
+    CQuillmereDoc* const document = server_window ? FindDocument(*server_window) : nullptr;
+    CView* const view = document ? document->GetFirstView() : nullptr;
+    if (CFrameWnd* const frame = view ? view->GetParentFrame() : nullptr) {
+        if (frame->GetParent()) {
+            if (auto* const main = dynamic_cast<CFrameWnd*>(m_pMainWnd)) main->ActivateFrame(SW_RESTORE);
+            frame->ActivateFrame(settings.DisplayTabs ? SW_SHOWMAXIMIZED : SW_RESTORE);
+        } else {
+            frame->ActivateFrame(SW_RESTORE);
+        }
+        return document;
+    }
+    if (::server_target* const created = s.get_server_target(true)) {
+        core_.show_target_window(*created);
+        return creating_document;
+    }
+    return nullptr;
+}
 
 CDocument* CQuillmereApp::OpenDocumentFile(const wchar_t* path)
 {
@@ -67,27 +91,9 @@ CDocument* CQuillmereApp::OpenDocumentFile(const wchar_t* path)
     used.last_server_used = target.id();
     identities.modify(*chosen_identity, used);
 
-    std::vector<session*> matching;
-    for (const auto& s : core_.sessions().sessions())
-        if (!session_has_ended(*s) && names_server(*s, target, used.nick)) matching.push_back(s.get());
-    for (session* s : matching) {
-        if (!s->server_connection()) s->connect();
-        ::server_target* const server_window = s->get_server_target(false);
-        CQuillmereDoc* const document = server_window ? FindDocument(*server_window) : nullptr;
-        CView* const view = document ? document->GetFirstView() : nullptr;
-        if (CFrameWnd* const frame = view ? view->GetParentFrame() : nullptr) {
-            if (frame->GetParent()) {
-                if (auto* const main = dynamic_cast<CFrameWnd*>(m_pMainWnd)) main->ActivateFrame(SW_RESTORE);
-                frame->ActivateFrame(settings.DisplayTabs ? SW_SHOWMAXIMIZED : SW_RESTORE);
-            } else {
-                frame->ActivateFrame(SW_RESTORE);
-            }
-            result = document;
-        } else if (::server_target* const created = s->get_server_target(true)) {
-            core_.show_target_window(*created);
-            result = creating_document;
-        }
-    }
+    const std::vector<session*> matching = SessionsFor(target, used.nick);
+    for (session* s : matching)
+        if (CDocument* const document = ResumeSession(*s)) result = document;
 
     if (matching.empty()) {
         if (core_.sessions().connect(target, used, std::string())) {

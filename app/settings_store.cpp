@@ -63,8 +63,8 @@ void load_settings(settings& options)
         const std::wstring name = value_name(field);
         switch (field.kind) {
         case setting_kind::int32:
-            // What the option pages would refuse (a hand-edited value, or one
-            // from another version) is brought to their nearest limit.
+            // What the option pages or a pane's drag would refuse (a hand-edited
+            // value, or one from another version) is brought to their nearest limit.
             options.*field.int32_member = within_range(
                 field, static_cast<std::int32_t>(app.GetProfileInt(section, name.c_str(), field.number_default)));
             break;
@@ -73,7 +73,7 @@ void load_settings(settings& options)
             break;
         case setting_kind::text: {
             std::string& text = options.*field.text_member;
-            text = to_utf8(app.GetProfileString(section, name.c_str(), default_text(field, log_folder)));
+            text = normalised(field, to_utf8(app.GetProfileString(section, name.c_str(), default_text(field, log_folder))));
             if (field.text_source == text_default::log_folder && text.empty()) text = log_folder;
             break;
         }

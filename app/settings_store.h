@@ -9,8 +9,9 @@ struct settings;
 // Every field from its registry value, in the table's order; a missing value
 // (or one of another type) gives the field's default, and a text that exists
 // is used even when empty. Template defaults come from the current resource
-// module. An empty LogfileDirectory becomes the default log folder. Nothing is
-// clamped: the option pages check ranges, the store keeps what it finds.
+// module. An empty LogfileDirectory becomes the default log folder. A number is
+// brought within the range of its field and a text into the field's form
+// (settings_table), so that nothing outside what the program accepts is used.
 void load_settings(settings& options);
 
 // Every field to its registry value; write failures leave the record as it is.

@@ -18,22 +18,26 @@ struct rotation_entry {
 
 class server_rotation {
 public:
-    // The rotation after `current` was lost (or left for `extra`, which then comes
-    // first). With any_server_of_group the servers of current's group follow in list
-    // order, starting after current and counting it as tried once; otherwise only
-    // current, tried once.
+    // The rotation after the connection to `current` ended (or was left for
+    // `extra`, which then comes first). With any_server_of_group the servers of
+    // current's group follow in list order, starting after current; otherwise only
+    // current. current_tried: that connection was itself a failed attempt, and
+    // counts as one on current.
     static server_rotation build(const server& current, const server* extra, const server_list& servers,
-                                 bool any_server_of_group);
+                                 bool any_server_of_group, bool current_tried);
 
-    // The entry at the cursor; the cursor moves on, wrapping round.
+    // The entry at the cursor, with one more attempt on it; the cursor moves on,
+    // wrapping round.
     rotation_entry& next();
     // The entry next() gives, without moving on.
     const rotation_entry& peek() const { return entries_[cursor_]; }
+    // The entry next() gives has had every attempt `retries` allows it (at least one).
+    bool exhausted(std::int64_t retries) const;
 
-    // Every entry has been tried once more since the rotation began or since the
-    // last pause: the reconnection waits before it goes round again.
-    bool round_finished() const { return taken_ >= entries_.size(); }
-    void begin_round() { taken_ = 0; }
+    // The attempts next() has started so far, and how many `retries` allows the
+    // whole rotation.
+    std::int64_t attempts_made() const { return made_; }
+    std::int64_t attempts_allowed(std::int64_t retries) const;
 
     const std::vector<rotation_entry>& entries() const { return entries_; }
     std::size_t cursor() const { return cursor_; }
@@ -41,5 +45,6 @@ public:
 private:
     std::vector<rotation_entry> entries_;
     std::size_t cursor_ = 0;
-    std::size_t taken_ = 0;
+    std::int64_t made_ = 0;
+    std::int64_t counted_before_ = 0;  // attempts counted when the rotation was built
 };

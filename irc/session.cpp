@@ -4,6 +4,7 @@
 #include "irc/session.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <utility>
 
@@ -20,17 +21,32 @@ std::string overlong_input_text = "The server sent more than 64 KiB without a li
 std::string output_overflow_text =
     "The server has not taken what was sent to it for too long; the connection was closed.";
 std::string invalid_port_text = "There is no port %P%: ports go from 1 to 65535.";
-std::string reconnect_pause_text = "Every server has been tried; trying again in %D% seconds.";
+std::string reconnect_attempt_text = "Reconnecting to %S%: attempt %A% of %T%...";
+std::string reconnect_wait_text = "Next attempt in %D% seconds.";
+std::string reconnect_given_up_text =
+    "No more attempts to reach %S%. To connect again, type /server or choose the server in the File menu.";
 std::string unusable_own_nick_text =
     "The server gave you the nick \"%N%\", which holds a line break, a blank, a comma or a NUL, or is no usable "
     "nick; it was not taken, and you are still %O% here.";
 
 namespace {
 
+std::uint32_t milliseconds(std::uint32_t seconds)
+{
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{seconds} * 1000, 0x7FFF'FFFF));
+}
+
 // The keep-alive timer runs every half of the disconnect time-out.
 std::uint32_t keep_alive_interval(std::uint32_t disconnect_timeout_seconds)
 {
-    return disconnect_timeout_seconds / 2 * 1000;
+    return milliseconds(disconnect_timeout_seconds / 2);
+}
+
+// Attempts of a reconnection follow one another a disconnect time-out apart;
+// never sooner than a second, whatever the time-out.
+std::uint32_t retry_delay(std::uint32_t disconnect_timeout_seconds)
+{
+    return std::max<std::uint32_t>(1000, milliseconds(disconnect_timeout_seconds));
 }
 
 irc_message local_message(session& s, message_kind kind)
@@ -60,7 +76,7 @@ session::session(client_core_services& core, mersenne_twister& random, session_m
       identity_(id),
       nick_(id.nick),
       password_(password),
-      round_timer_(core.timers(), *this)
+      retry_timer_(core.timers(), *this)
 {
     subscribe();
     whois_ = std::make_unique<::whois_tracker>(*this);
@@ -76,7 +92,7 @@ session::session(client_core_services& core)
       id_(core.sessions().take_session_id()),
       prefix_modes_(),
       prefix_symbols_(),
-      round_timer_(core.timers(), *this)
+      retry_timer_(core.timers(), *this)
 {
     subscribe();
     whois_ = std::make_unique<::whois_tracker>(*this);
@@ -156,15 +172,13 @@ void session::notify_observer(session_observer* o, int event, std::uintptr_t fir
 bool session::connect()
 {
     const auto scope = busy();
-    // Connections that cannot even start take the next server at once, in a loop:
-    // a rotation of many servers and retries must not deepen the stack.
-    for (;;) {
-        if (retired_) return false;
-        if (start_connection()) return true;
-        if (!manager_->reconnect_enabled()) return false;
-        const rotation_step step = advance_rotation(nullptr);
-        if (step != rotation_step::attempt) return step == rotation_step::wait;
+    if (retired_) return false;
+    stop_waiting();
+    if (start_connection()) {
+        if (!connected_) show_status(manager_->connecting_text(server_));
+        return true;
     }
+    return retry_later();
 }
 
 bool session::start_connection()
@@ -174,9 +188,7 @@ bool session::start_connection()
     connection* started = sockets_->connect_host(server_.host, port);
     // A connection adopted in added() may have moved on already; leave it to that.
     if (std::exchange(awaiting_connection_, false)) connection_ = started;
-    if (!started) return false;
-    if (!connected_) show_status(manager_->connecting_text(server_));
-    return true;
+    return started != nullptr;
 }
 
 void session::added(connection* c, bool is_listener)
@@ -271,17 +283,28 @@ void session::closed(connection* c)
         quit(false);
         return;
     }
-    // Only a welcomed link that lasted ends a reconnection: a server that welcomes
-    // and closes at once must not reset the count of attempts.
-    if (registered_ && list().now() - welcomed_at_ >= stable_connection) rotation_.clear();
+    // A connection that was welcomed and lasted is lost: a new reconnection starts
+    // at once. Any other end is that of an attempt, counted when it started (or
+    // now, for the first connection): a server that accepts and never welcomes, or
+    // welcomes and closes at once, must not reset the count.
+    const bool lost_working_link =
+        registered_ && (rotation_.empty() || list().now() - welcomed_at_ >= stable_connection);
     drop_connection();
     reset_connection_state();
-    if (!quit_requested_ && manager_->reconnect_enabled() && next_server(nullptr)) return;
-    if (!retired_) give_up();
+    bool trying = false;
+    if (!quit_requested_ && manager_->reconnect_enabled())
+        trying = lost_working_link ? next_server(nullptr) : retry_later();
+    if (!trying && !retired_) give_up();
 }
 
 void session::give_up()
 {
+    rotation_.clear();
+    stop_waiting();
+    std::string text = reconnect_given_up_text;
+    replace_all(text, "%S%", server_.server_name);
+    show_status(text);
+    if (retired_) return;
     announce(connection_abandoned_event, observer_word(this));
     remove_all_conversations();
 }
@@ -334,42 +357,57 @@ void session::disconnect()
 bool session::next_server(const ::server* extra)
 {
     const auto scope = busy();
-    const rotation_step step = advance_rotation(extra);
-    return step == rotation_step::attempt ? connect() : step == rotation_step::wait;
+    reset_connection_state();
+    stop_waiting();
+    rotation_.clear();
+    rotation_.push_back(
+        server_rotation::build(server_, extra, manager_->servers(), manager_->reconnect_any_server(), false));
+    return attempt_next();
 }
 
-session::rotation_step session::advance_rotation(const ::server* extra)
+bool session::attempt_next()
 {
-    reset_connection_state();
-    if (rotation_.empty()) {
-        rotation_.push_back(
-            server_rotation::build(server_, extra, manager_->servers(), manager_->reconnect_any_server()));
-    }
+    if (retired_ || rotation_.empty()) return false;
     server_rotation& rotation = rotation_.front();
-    // Every server gets at least one try, and no server more than the retries allow.
-    const std::int64_t allowed = std::max<std::int64_t>(1, manager_->reconnect_retries());
-    if (rotation.peek().attempts >= allowed) {
+    const std::int64_t retries = manager_->reconnect_retries();
+    if (rotation.exhausted(retries)) {
         rotation_.clear();
-        return rotation_step::give_up;
+        return false;
     }
-    if (rotation.round_finished()) {
-        rotation.begin_round();
-        round_timer_.restart();
-        list().add(&round_timer_);
-        std::string text = reconnect_pause_text;
-        replace_first(text, "%D%", std::to_string(reconnect_pause / 1000));
-        show_status(text);
-        return rotation_step::wait;
-    }
-
-    rotation_entry& entry = rotation.next();
-    ++entry.attempts;
-    server_ = entry.entry;
+    server_ = rotation.next().entry;
+    std::string text = reconnect_attempt_text;
+    replace_all(text, "%S%", server_.server_name);
+    replace_all(text, "%A%", std::to_string(rotation.attempts_made()));
+    replace_all(text, "%T%", std::to_string(rotation.attempts_allowed(retries)));
     if (::server_target* target = get_server_target(true)) {
         target->set_server(server_);
         target->rename(server_.server_name);
     }
-    return rotation_step::attempt;
+    // Before the connection starts: one that is established at once says so next.
+    show_status(text);
+    if (retired_) return false;
+    return start_connection() || retry_later();
+}
+
+bool session::retry_later()
+{
+    if (retired_ || quit_requested_ || !manager_->reconnect_enabled()) return false;
+    if (rotation_.empty()) {
+        rotation_.push_back(
+            server_rotation::build(server_, nullptr, manager_->servers(), manager_->reconnect_any_server(), true));
+    }
+    if (rotation_.front().exhausted(manager_->reconnect_retries())) {
+        rotation_.clear();
+        return false;
+    }
+    const std::uint32_t delay = retry_delay(manager_->interval());
+    retry_timer_.set_interval(delay);
+    retry_timer_.restart();
+    list().add(&retry_timer_);
+    std::string text = reconnect_wait_text;
+    replace_all(text, "%D%", std::to_string(delay / 1000));
+    show_status(text);
+    return true;
 }
 
 void session::resume_reconnection()
@@ -377,12 +415,12 @@ void session::resume_reconnection()
     stop_waiting();
     if (retired_ || connection_ || rotation_.empty()) return;
     const auto scope = busy();
-    if (!next_server(nullptr) && !retired_) give_up();
+    if (!attempt_next() && !retired_) give_up();
 }
 
 void session::stop_waiting()
 {
-    list().remove(&round_timer_);
+    list().remove(&retry_timer_);
 }
 
 bool session::quit(bool send_quit)

@@ -56,9 +56,13 @@ extern std::string output_overflow_text;
 // Shown in the server target when the SERVER command names a port outside
 // 1-65535, with "%P%" for the port as given.
 extern std::string invalid_port_text;
-// Shown in the server target when a reconnection has tried every server of its
-// rotation and waits before the next round, with "%D%" for the seconds.
-extern std::string reconnect_pause_text;
+// Lines of a reconnection in the server target. An attempt starts, with "%S%" for
+// the server, "%A%" for the attempt's number and "%T%" for the attempts allowed;
+// the next attempt waits, with "%D%" for the seconds; no attempt is left, with
+// "%S%" for the server, and the session lets its channels and queries go.
+extern std::string reconnect_attempt_text;
+extern std::string reconnect_wait_text;
+extern std::string reconnect_given_up_text;
 // Shown in the server target when the server gives the user a nick that the
 // client could not address (is_addressable_nick), which is not taken; "%N%" is
 // that nick made visible, "%O%" the nick kept.
@@ -86,8 +90,6 @@ public:
     // Bytes that may wait for a server that does not read; past them the
     // connection ends.
     static constexpr std::size_t max_queued_output = 1024 * 1024;
-    // Milliseconds a reconnection waits after each round through its servers.
-    static constexpr std::uint32_t reconnect_pause = 10'000;
     // A welcomed connection that closes sooner than this (milliseconds) counts as a
     // failed attempt of the reconnection it ends, not as the end of it.
     static constexpr std::uint32_t stable_connection = 30'000;
@@ -105,7 +107,9 @@ public:
     void add_observer(session_observer* o) override;
     void notify_observer(session_observer* o, int event, std::uintptr_t first, std::uintptr_t second) override;
 
-    // Connection and life cycle.
+    // Connection and life cycle. Starts a connection to the session's server now,
+    // in place of a reconnection attempt that waits; false when none started and
+    // no later attempt is due.
     bool connect();
     // With send_quit and a connection: sends QUIT and ends when the server closes.
     // Otherwise disconnects and has the session manager remove the session.
@@ -218,10 +222,10 @@ private:
     void retire();
 
     // Connection.
-    enum class rotation_step { give_up, wait, attempt };
-    class round_timer final : public timer {
+    // The wait between two attempts of a reconnection.
+    class retry_timer final : public timer {
     public:
-        round_timer(timer_list& list, session& owner) : timer(list, reconnect_pause), owner_(owner) {}
+        retry_timer(timer_list& list, session& owner) : timer(list, 0), owner_(owner) {}
         void on_timer() override { owner_.resume_reconnection(); }
 
     private:
@@ -229,8 +233,13 @@ private:
     };
 
     bool start_connection();
+    // A new reconnection through the rotation after server_ (extra first), its
+    // first attempt at once. False when no attempt started or is due.
     bool next_server(const ::server* extra);
-    rotation_step advance_rotation(const ::server* extra);
+    bool attempt_next();
+    // After a failed attempt: the next one is due one disconnect time-out later.
+    // False when the rotation has no attempt left (or reconnection is off).
+    bool retry_later();
     void resume_reconnection();
     void stop_waiting();
     void reset_connection_state();
@@ -341,7 +350,7 @@ private:
     bool discarding_line_ = false;
     bool output_overflowed_ = false;
     std::uint32_t welcomed_at_ = 0;
-    round_timer round_timer_;
+    retry_timer retry_timer_;
     ctcp_reply_limiter ctcp_limiter_;
     // Last: they unsubscribe from the session while it is still whole.
     std::unique_ptr<::whois_tracker> whois_;

@@ -47,7 +47,8 @@ public:
     void notify_observer(session_manager_observer* o, int event, std::uintptr_t first, std::uintptr_t second) override;
 
     // A new session for that server entry, identity and server password, announced
-    // and connecting; false (and the session gone again) when no connection started.
+    // and connecting; false (and the session gone again) when no connection started
+    // and no later attempt is due.
     bool connect(const server& entry, const identity& id, const std::string& password);
     // Called by a session that ends; the caller must not touch the session afterwards.
     void remove_session(session& s);
@@ -72,7 +73,9 @@ public:
     void set_reconnect_any_server(bool on) { reconnect_any_server_ = on; }
     std::uint32_t reconnect_retries() const { return reconnect_retries_; }
     void set_reconnect_retries(std::uint32_t retries) { reconnect_retries_ = retries; }
-    // The disconnect time-out in seconds; a change is announced to every session.
+    // The disconnect time-out in seconds: the keep-alive's pace (a PING after half
+    // of it without data, the end after the other half) and the wait between two
+    // attempts of a reconnection. A change is announced to every session.
     std::uint32_t interval() const { return interval_; }
     void set_interval(std::uint32_t seconds);
     bool flood_prevention() const { return flood_prevention_; }

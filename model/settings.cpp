@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "model/monitor_columns.h"
+
 namespace {
 
 constexpr setting_field int32_field(const char* name, std::int32_t settings::*member, std::int32_t value)
@@ -22,6 +24,12 @@ constexpr setting_field limited_field(const char* name, std::int32_t settings::*
     return field;
 }
 
+// A pane's size in pixels, as the drag of its edge gives it.
+constexpr setting_field pane_field(const char* name, std::int32_t settings::*member, std::int32_t value)
+{
+    return limited_field(name, member, value, narrowest_pane, widest_pane);
+}
+
 constexpr setting_field bool_field(const char* name, bool settings::*member, bool value)
 {
     setting_field field{name, setting_kind::boolean};
@@ -35,6 +43,15 @@ constexpr setting_field text_field(const char* name, std::string settings::*memb
     setting_field field{name, setting_kind::text};
     field.text_member = member;
     field.text_default_value = value;
+    return field;
+}
+
+// A text the program reads in a form of its own.
+constexpr setting_field formed_field(const char* name, std::string settings::*member, const char* value,
+                                     std::string (*normalise)(const std::string&))
+{
+    setting_field field = text_field(name, member, value);
+    field.normalise = normalise;
     return field;
 }
 
@@ -119,11 +136,12 @@ constexpr std::array<setting_field, settings_field_count> table = {{
     bool_field("DisplayMonitor", &s::DisplayMonitor, false),
     bool_field("DisplayExplorer", &s::DisplayExplorer, false),
     int32_field("MonitorSort", &s::MonitorSort, 0),
-    int32_field("MonitorHeight", &s::MonitorHeight, 128),
-    int32_field("MonitorTreeWidth", &s::MonitorTreeWidth, 196),
-    text_field("MonitorColumnWidths", &s::MonitorColumnWidths, "100,100,100,800"),
+    pane_field("MonitorHeight", &s::MonitorHeight, 128),
+    pane_field("MonitorTreeWidth", &s::MonitorTreeWidth, 196),
+    formed_field("MonitorColumnWidths", &s::MonitorColumnWidths, default_monitor_column_widths_text,
+                 normalise_monitor_column_widths),
     int32_field("ExplorerSort", &s::ExplorerSort, 0),
-    int32_field("ExplorerWidth", &s::ExplorerWidth, 196),
+    pane_field("ExplorerWidth", &s::ExplorerWidth, 196),
     bool_field("FlashWindow", &s::FlashWindow, true),
     text_field("Language", &s::Language),
     int32_field("DccBasePort", &s::DccBasePort, 4200),
@@ -172,6 +190,11 @@ const std::array<setting_field, settings_field_count>& settings_table()
 std::int32_t within_range(const setting_field& field, std::int32_t value)
 {
     return std::clamp(value, field.lowest, field.highest);
+}
+
+std::string normalised(const setting_field& field, const std::string& text)
+{
+    return field.normalise ? field.normalise(text) : text;
 }
 
 const setting_field& int32_setting(std::int32_t settings::*member)

@@ -124,14 +124,25 @@ struct setting_field {
     text_default text_source = text_default::fixed;
     const char* text_default_value = "";
     unsigned string_id = 0;
-    // int32 fields: what the option pages accept, and what loading brings a
-    // stored value into; the whole range for a field no page limits.
+    // int32 fields: what the option pages (or, for a pane's size, the drag of its
+    // edge) accept, and what loading brings a stored value into; the whole range
+    // for a field nothing limits.
     std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
     std::int32_t highest = std::numeric_limits<std::int32_t>::max();
+    // text fields: brings a stored text into the form the program writes; null
+    // for a text kept as stored.
+    std::string (*normalise)(const std::string&) = nullptr;
 };
+
+// The sizes a drag of its edge gives the connection explorer's width, the
+// monitor's height and the monitor's tree width, in pixels.
+inline constexpr std::int32_t narrowest_pane = 64;
+inline constexpr std::int32_t widest_pane = 256;
 
 // The value brought into the field's range.
 std::int32_t within_range(const setting_field& field, std::int32_t value);
+// The text in the field's form.
+std::string normalised(const setting_field& field, const std::string& text);
 
 inline constexpr std::size_t settings_field_count = 76;
 

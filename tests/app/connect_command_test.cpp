@@ -161,6 +161,26 @@ TEST_F(ConnectCommand, AConnectionThatCannotStartShowsTheNetworkError)
     EXPECT_FALSE(app.boxes[0].text.empty());
 }
 
+TEST_F(ConnectCommand, ToTheServerOfAConnectionThatLostItsLinkGoesOnInThatConnection)
+{
+    // The peer takes one client: after the loss every attempt is refused.
+    peer.expect("USER").send_line(":irc.test 001 Ann :Welcome").close();
+    peer.start();
+    app.core().identities().add(app.new_identity);
+    app.core().servers().push_back(app.new_server);
+    app.core().sessions().set_reconnect_enabled(true);
+    command(ID_FILE_NEW);
+    ASSERT_EQ(sessions(), 1u);
+    session& s = *app.core().sessions().sessions().front();
+    ASSERT_TRUE(pump_until(app, [&] { return peer.done() && !s.server_connection() && !s.rotation().empty(); }))
+        << peer.failure();
+
+    command(ID_FILE_NEW);
+    EXPECT_EQ(sessions(), 1u) << "no second connection with windows of its own";
+    EXPECT_NE(s.server_connection(), nullptr) << "at once, not at the next attempt";
+    EXPECT_EQ(s.get_server_target(false)->history().back().text, "Connecting to Peer...");
+}
+
 TEST_F(ConnectCommand, JoinAsksForAChannelOfTheLastActivatedWindowsSessionAndSendsOneJoin)
 {
     EXPECT_FALSE(enabled(ID_JOIN_CHANNEL));

@@ -443,12 +443,27 @@ TEST_P(MonitorColumns, StoredWidthsAreReadFieldByFieldAndWrittenBackAsFour)
     EXPECT_EQ(app.settings.MonitorColumnWidths, c.written);
 }
 
+// A field that is missing or no number takes its column's default; a number
+// is kept within 16-8192 pixels, so no column is stored shut for good.
 INSTANTIATE_TEST_SUITE_P(Widths, MonitorColumns,
                          testing::Values(widths_case{"100,100,100,800", {100, 100, 100, 800}, "100,100,100,800"},
-                                         widths_case{"50,,60", {50, 60, 0, 0}, "50,60,0,0"},
-                                         widths_case{"50,60", {50, 60, 0, 0}, "50,60,0,0"},
-                                         widths_case{"abc,-5,99999999999,,", {0, 0, 0, 0}, "0,0,0,0"},
-                                         widths_case{"1,2,3,4,5,6,7,8,9", {1, 2, 3, 4}, "1,2,3,4"},
-                                         widths_case{"", {0, 0, 0, 0}, "0,0,0,0"}));
+                                         widths_case{"50,,60", {50, 60, 100, 800}, "50,60,100,800"},
+                                         widths_case{"50,60", {50, 60, 100, 800}, "50,60,100,800"},
+                                         widths_case{"abc,-5,99999999999,,", {100, 100, 8192, 800}, "100,100,8192,800"},
+                                         widths_case{"0,0,0,0", {16, 16, 16, 16}, "16,16,16,16"},
+                                         widths_case{"1,2,3,4,5,6,7,8,9", {16, 16, 16, 16}, "16,16,16,16"},
+                                         widths_case{"", {100, 100, 100, 800}, "100,100,100,800"}));
+
+TEST_F(ConnectionBars, AColumnDraggedShutIsStoredNarrowNotLost)
+{
+    app.settings.MonitorColumnWidths = "100,100,100,800";
+    {
+        CConnectionExplorer bar(app.core(), *app.theme_manager, false);
+        ASSERT_TRUE(bar.Create(&frame(), WS_CHILD | CBRS_BOTTOM, AFX_IDW_CONTROLBAR_LAST));
+        bar.list.SetColumnWidth(1, 0);
+        bar.DestroyWindow();
+    }
+    EXPECT_EQ(app.settings.MonitorColumnWidths, "100,16,100,800");
+}
 
 }  // namespace

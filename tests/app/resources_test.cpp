@@ -160,9 +160,10 @@ TEST_P(Resources, EveryStringTheShellNamesIsThere)
         IDS_NOTIFY_ARRIVED, IDS_NOTIFY_LEFT, IDS_NOTIFY_SPOKE, IDS_AUTO_MODE_DAMAGED, IDS_ACTION_MESSAGE,
         IDS_DETACH_WINDOW, IDS_LONG_TEXT, IDS_FAVOURITES_DAMAGED, IDS_ALL_FILES_FILTER, IDS_FILE_TRANSFER,
         IDS_SCRIPTS_DAMAGED, IDS_MACROS_DAMAGED, IDS_MACRO_TOO_DEEP, IDS_MACRO_SYNTAX_ERROR,
-        IDS_MACRO_TOO_FEW_ARGUMENTS, IDS_MACRO_PARAMETER_NOT_FOUND, IDS_RECONNECTING, IDS_CONNECTIONS,
+        IDS_MACRO_TOO_FEW_ARGUMENTS, IDS_MACRO_PARAMETER_NOT_FOUND, IDS_RECONNECTED, IDS_CONNECTIONS,
         IDS_MONITOR_COLUMNS, IDS_CTCP_MESSAGE, IDS_KEYWORDS_DAMAGED, IDS_SAVE_FAILED, IDS_INVALID_PORT,
-        IDS_OUTPUT_OVERFLOW, IDS_RECONNECT_PAUSE, IDS_UNUSABLE_OWN_NICK, IDS_LANGUAGES};
+        IDS_OUTPUT_OVERFLOW, IDS_RECONNECT_WAIT, IDS_RECONNECT_ATTEMPT, IDS_RECONNECT_GIVEN_UP, IDS_UNUSABLE_OWN_NICK,
+        IDS_LANGUAGES};
     for (const UINT id : ids) EXPECT_FALSE(string(id).empty()) << id;
 
     EXPECT_EQ(string(IDR_MAINFRAME), L"Quillmere");
@@ -170,7 +171,7 @@ TEST_P(Resources, EveryStringTheShellNamesIsThere)
     EXPECT_EQ(string(IDS_LANGUAGES), L"English (U.K.)\n\nEnglish (U.S.)\nlang_en_us.dll\nHungarian\nlang_hu.dll");
     EXPECT_EQ(string(IDS_RECENT_SERVER_ON), L" on ");
     EXPECT_EQ(string(IDS_MONITOR_COLUMNS).find(L','), 4u);
-    for (const UINT id : {IDS_CONNECTING, IDS_CONNECTED, IDS_RECONNECTING, IDS_DISCONNECTED, IDS_CONTINUE_CONNECTING})
+    for (const UINT id : {IDS_CONNECTING, IDS_CONNECTED, IDS_RECONNECTED, IDS_DISCONNECTED, IDS_CONTINUE_CONNECTING})
         EXPECT_NE(string(id).find(L"%S%"), std::wstring::npos) << id;
     for (const UINT id : {IDS_NETWORK_ERROR}) {
         EXPECT_NE(string(id).find(L"%E%"), std::wstring::npos);
@@ -178,7 +179,10 @@ TEST_P(Resources, EveryStringTheShellNamesIsThere)
     }
     EXPECT_NE(string(IDS_SAVE_FAILED).find(L"%F%"), std::wstring::npos);
     EXPECT_NE(string(IDS_INVALID_PORT).find(L"%P%"), std::wstring::npos);
-    EXPECT_NE(string(IDS_RECONNECT_PAUSE).find(L"%D%"), std::wstring::npos);
+    EXPECT_NE(string(IDS_RECONNECT_WAIT).find(L"%D%"), std::wstring::npos);
+    for (const wchar_t* placeholder : {L"%S%", L"%A%", L"%T%"})
+        EXPECT_NE(string(IDS_RECONNECT_ATTEMPT).find(placeholder), std::wstring::npos) << placeholder;
+    EXPECT_NE(string(IDS_RECONNECT_GIVEN_UP).find(L"%S%"), std::wstring::npos);
     for (const UINT id : {IDS_MACRO_SYNTAX_ERROR, IDS_MACRO_TOO_FEW_ARGUMENTS, IDS_MACRO_PARAMETER_NOT_FOUND}) {
         EXPECT_NE(string(id).find(L"%M%"), std::wstring::npos) << id;
         EXPECT_NE(string(id).find(L"%L%"), std::wstring::npos) << id;

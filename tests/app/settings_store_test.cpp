@@ -97,7 +97,8 @@ TEST_F(SettingsStore, EdgeValuesRoundTripAsDwordsAndStrings)
         case setting_kind::int32: options.*field.int32_member = within_range(field, numbers[index % 5]); break;
         case setting_kind::boolean: options.*field.bool_member = index % 2 == 0; break;
         case setting_kind::text:
-            options.*field.text_member = field.text_source == text_default::log_folder ? "C:\\logs\\" : texts[index % 4];
+            options.*field.text_member =
+                field.text_source == text_default::log_folder ? "C:\\logs\\" : normalised(field, texts[index % 4]);
             break;
         }
         ++index;
@@ -145,7 +146,7 @@ TEST_F(SettingsStore, StoredValuesLoadAsFoundWithinThePagesLimitsAndOnlyMissingO
         << "an empty log folder is the default one";
 }
 
-TEST_F(SettingsStore, ANumberOutsideWhatItsPageAcceptsLoadsAtThePagesNearestLimit)
+TEST_F(SettingsStore, ANumberOutsideWhatItsPageOrDragAcceptsLoadsAtTheNearestLimit)
 {
     struct limit_case {
         const wchar_t* name;
@@ -164,6 +165,11 @@ TEST_F(SettingsStore, ANumberOutsideWhatItsPageAcceptsLoadsAtThePagesNearestLimi
         {L"ReconnectRetries", 1001, 1000},      {L"ReconnectRetries", 0xFFFFFFFF, 1},
         {L"DisconnectTimeout", 29, 30},         {L"DisconnectTimeout", 3600, 3600},
         {L"DisconnectTimeout", 3601, 3600},     {L"DisconnectTimeout", 0xFFFFFFFF, 30},
+        // A pane's size as the drag of its edge gives it: a huge explorer would hide the chat.
+        {L"ExplorerWidth", 0x7FFFFFFF, 256},    {L"ExplorerWidth", 0, 64},
+        {L"ExplorerWidth", 0xFFFFFFFF, 64},     {L"ExplorerWidth", 200, 200},
+        {L"MonitorHeight", 5000, 256},          {L"MonitorHeight", 63, 64},
+        {L"MonitorTreeWidth", 0x80000000, 64},  {L"MonitorTreeWidth", 257, 256},
         // No page limits these: kept as stored.
         {L"FormatAlignment", 7, 7},             {L"DccBasePort", 0xFFFFFFFF, -1},
     };
@@ -175,6 +181,33 @@ TEST_F(SettingsStore, ANumberOutsideWhatItsPageAcceptsLoadsAtThePagesNearestLimi
         const setting_field* field = find_setting(utf16_to_utf8(c.name));
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(options.*field->int32_member, c.loaded);
+    }
+}
+
+TEST_F(SettingsStore, MonitorColumnWidthsLoadAsFourUsableWidths)
+{
+    struct widths_case {
+        const wchar_t* stored;
+        const char* loaded;
+    };
+    const widths_case cases[] = {
+        {L"100,100,100,800", "100,100,100,800"},
+        {L"60,x,70,80", "60,100,70,80"},  // one bad field takes its column's default, not 0
+        {L"0,0,0,0", "16,16,16,16"},
+        {L"99999999999,5,,", "8192,16,100,800"},
+        {L"", "100,100,100,800"},
+    };
+    for (const widths_case& c : cases) {
+        SCOPED_TRACE(utf16_to_utf8(c.stored));
+        app_test::write_setting(L"MonitorColumnWidths", c.stored);
+        settings options;
+        load_settings(options);
+        EXPECT_EQ(options.MonitorColumnWidths, c.loaded);
+        // What is saved back loads unchanged.
+        save_settings(options);
+        settings again;
+        load_settings(again);
+        EXPECT_EQ(again.MonitorColumnWidths, c.loaded);
     }
 }
 

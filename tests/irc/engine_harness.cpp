@@ -2,6 +2,7 @@
 #include "foundation/observable.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace engine_test {
 
@@ -144,26 +145,39 @@ std::string test_core::format_network_error(int code, const std::string& text) c
     return "Network error: " + text + " (" + std::to_string(code) + ")";
 }
 
-status_texts::status_texts()
-    : saved_{connecting_template, connected_template, reconnected_template, disconnected_template,
-             ignore_added_template, ignore_removed_template}
+namespace {
+
+struct test_text {
+    std::string* text;
+    const char* value;
+};
+
+const std::vector<test_text>& test_status_texts()
 {
-    connecting_template = "Connecting to %S%";
-    connected_template = "Connected to %S%";
-    reconnected_template = "Back on %S%";
-    disconnected_template = "Disconnected from %S%";
-    ignore_added_template = "Ignoring %U%";
-    ignore_removed_template = "No longer ignoring %U%";
+    static const std::vector<test_text> texts = {
+        {&connecting_template, "Connecting to %S%"},
+        {&connected_template, "Connected to %S%"},
+        {&reconnected_template, "Back on %S%"},
+        {&disconnected_template, "Disconnected from %S%"},
+        {&ignore_added_template, "Ignoring %U%"},
+        {&ignore_removed_template, "No longer ignoring %U%"},
+        {&reconnect_attempt_text, "Attempt %A% of %T% on %S%"},
+        {&reconnect_wait_text, "Next in %D% s"},
+        {&reconnect_given_up_text, "Given up on %S%"},
+    };
+    return texts;
+}
+
+}  // namespace
+
+status_texts::status_texts()
+{
+    for (const test_text& t : test_status_texts()) saved_.push_back(std::exchange(*t.text, t.value));
 }
 
 status_texts::~status_texts()
 {
-    connecting_template = saved_[0];
-    connected_template = saved_[1];
-    reconnected_template = saved_[2];
-    disconnected_template = saved_[3];
-    ignore_added_template = saved_[4];
-    ignore_removed_template = saved_[5];
+    for (std::size_t i = 0; i < saved_.size(); ++i) *test_status_texts()[i].text = saved_[i];
 }
 
 session_log::session_log(session& s) : session_(&s), manager_(s.manager())

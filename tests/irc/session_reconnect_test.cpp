@@ -20,24 +20,40 @@ TEST(server_rotation_build, StartsAfterTheCurrentServerOfItsGroup)
     const server_list servers = {make_server("Net", "A", "a", 1), make_server("Other", "X", "x", 1),
                                  make_server("Net", "B", "b", 1), make_server("Net", "C", "c", 1)};
     const server b = servers[2];
-
-    server_rotation group = server_rotation::build(b, nullptr, servers, true);
-    EXPECT_EQ(names(group), (std::vector<std::string>{"A/0", "B/1", "C/0"}));
-    EXPECT_EQ(group.cursor(), 2u);
-
-    server_rotation same = server_rotation::build(b, nullptr, servers, false);
-    EXPECT_EQ(names(same), (std::vector<std::string>{"B/1"}));
-
     const server stray = make_server("Lonely", "L", "l", 1);
-    EXPECT_EQ(names(server_rotation::build(stray, nullptr, servers, true)), (std::vector<std::string>{"L/0"}));
-
     const server extra = make_server("Net", "*", "new.host", 7000);
-    server_rotation with_extra = server_rotation::build(b, &extra, servers, true);
-    EXPECT_EQ(names(with_extra), (std::vector<std::string>{"*/0"}));  // "*" names every server of the group
     const server other_extra = make_server("Net", "new.host", "new.host", 7000);
-    with_extra = server_rotation::build(b, &other_extra, servers, true);
-    EXPECT_EQ(names(with_extra), (std::vector<std::string>{"new.host/0", "A/0", "B/1", "C/0"}));
-    EXPECT_EQ(with_extra.cursor(), 0u);
+
+    struct build_case {
+        const server* current;
+        const server* extra;
+        bool any_server;
+        bool current_tried;
+        std::vector<std::string> entries;
+        std::size_t cursor;
+        std::int64_t allowed;  // with 3 retries
+    };
+    const build_case cases[] = {
+        // A working link lost: no attempt on any server yet.
+        {&b, nullptr, true, false, {"A/0", "B/0", "C/0"}, 2, 9},
+        // A failed attempt of its own: it counts on its server.
+        {&b, nullptr, true, true, {"A/0", "B/1", "C/0"}, 2, 8},
+        {&b, nullptr, false, false, {"B/0"}, 0, 3},
+        {&b, nullptr, false, true, {"B/1"}, 0, 2},
+        {&stray, nullptr, true, false, {"L/0"}, 0, 3},
+        {&stray, nullptr, true, true, {"L/1"}, 0, 2},
+        {&b, &extra, true, false, {"*/0"}, 0, 3},  // "*" names every server of the group
+        {&b, &other_extra, true, false, {"new.host/0", "A/0", "B/0", "C/0"}, 0, 12},
+    };
+    for (const build_case& c : cases) {
+        SCOPED_TRACE(c.current->server_name + (c.extra ? " + " + c.extra->server_name : "") + " any " +
+                     std::to_string(c.any_server) + " tried " + std::to_string(c.current_tried));
+        const server_rotation rotation = server_rotation::build(*c.current, c.extra, servers, c.any_server, c.current_tried);
+        EXPECT_EQ(names(rotation), c.entries);
+        EXPECT_EQ(rotation.cursor(), c.cursor);
+        EXPECT_EQ(rotation.attempts_allowed(3), c.allowed);
+        EXPECT_EQ(rotation.attempts_made(), 0);
+    }
 }
 
 class reconnection : public session_fixture {
@@ -50,12 +66,13 @@ protected:
         main_server = core.server_entries[1];
     }
 
-    // The pause after a round through the rotation passes; false when the session
-    // is not waiting.
-    bool wait_out_pause(const session& s)
+    std::uint32_t delay() const { return core.manager.interval() * 1000; }
+
+    // The wait before the next attempt passes; false when the session is not waiting.
+    bool wait_out_delay(const session& s)
     {
         if (s.server_connection() || s.rotation().empty()) return false;
-        core.clock.advance(session::reconnect_pause);
+        core.clock.advance(delay());
         core.clock.poll();
         return true;
     }
@@ -66,7 +83,7 @@ protected:
         for (int guard = 0; guard < 100 && log.session_alive(); ++guard) {
             if (connection* c = current_->server_connection())
                 core.fake.drop(c, 10061, "Connection refused.");
-            else if (!wait_out_pause(*current_))
+            else if (!wait_out_delay(*current_))
                 break;
         }
     }
@@ -79,6 +96,24 @@ protected:
             hosts.push_back(a.substr(0, a.find('.')));
         }
         return hosts;
+    }
+
+    // The server target's lines from the one at `first` on.
+    static std::vector<std::string> lines_after(const session& s, std::size_t first)
+    {
+        const std::vector<std::string> all = history_texts(*const_cast<session&>(s).get_server_target(false));
+        return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(std::min(first, all.size())), all.end());
+    }
+
+    // Registered on B only, in #tea where Bob spoke, and in a private chat Bob opened.
+    session& open_talking(channel*& tea, chat_target*& bob)
+    {
+        core.manager.set_reconnect_any_server(false);
+        session& s = open_registered();
+        tea = &joined(s, "#tea");
+        receive(s, ":Bob!bob@home PRIVMSG #tea :scones?\r\n:Bob!bob@home PRIVMSG Ann :hello\r\n");
+        bob = s.find_target("Bob");
+        return s;
     }
 
     session* current_ = nullptr;
@@ -96,14 +131,18 @@ TEST_F(reconnection, TriesTheGroupRoundRobinThenGivesUp)
     core.fake.drop(s.server_connection());
     fail_every_attempt(log);
 
-    EXPECT_EQ(hosts_after(before), (std::vector<std::string>{"c", "a", "b", "c", "a", "b", "c", "a"}));
+    // The link lost was no attempt: every server has all its retries.
+    EXPECT_EQ(hosts_after(before), (std::vector<std::string>{"c", "a", "b", "c", "a", "b", "c", "a", "b"}));
     EXPECT_EQ(log.with_prefix("connection_abandoned").size(), 1u);
     EXPECT_EQ(log.with_prefix("target_removed"), (std::vector<std::string>{" Bob"}));
     EXPECT_TRUE(log.session_alive());  // the server window stays
     ASSERT_NE(s.get_server_target(false), nullptr);
-    EXPECT_EQ(s.get_server_target(false)->bare_name(), "A");
+    EXPECT_EQ(s.get_server_target(false)->bare_name(), "B");
     EXPECT_TRUE(s.rotation().empty());
-    EXPECT_EQ(history_texts(*s.get_server_target(false)).back(), "Network error: Connection refused. (10061)");
+    const std::vector<std::string> shown = history_texts(*s.get_server_target(false));
+    EXPECT_EQ(std::vector<std::string>(shown.end() - 3, shown.end()),
+              (std::vector<std::string>{"Attempt 9 of 9 on B", "Network error: Connection refused. (10061)",
+                                        "Given up on B"}));
 }
 
 TEST_F(reconnection, LimitedToTheCurrentServerRetriesIt)
@@ -118,43 +157,94 @@ TEST_F(reconnection, LimitedToTheCurrentServerRetriesIt)
         const std::size_t before = core.fake.attempts.size();
         core.fake.drop(s.server_connection());
         fail_every_attempt(log);
-        const std::size_t expected = retries > 1 ? retries - 1 : 0;
-        EXPECT_EQ(hosts_after(before), std::vector<std::string>(expected, "b"));
+        EXPECT_EQ(hosts_after(before), std::vector<std::string>(std::max(retries, 1u), "b"));
         EXPECT_EQ(log.with_prefix("connection_abandoned").size(), 1u);
         s.quit(false);
     }
 }
 
-TEST_F(reconnection, EachRoundThroughTheServersEndsInAPause)
+// With the options' defaults (3 attempts, 120 s): the first attempt at once, the
+// others 120 s after the one before failed, the windows kept with their lines
+// until the last one fails, and a line for each step in the server window.
+TEST_F(reconnection, AttemptsAfterTheFirstWaitTheDisconnectTimeoutAndTheWindowsStay)
 {
-    session& s = open_registered();
-    current_ = &s;
+    ASSERT_EQ(core.manager.interval(), 120u);
+    ASSERT_EQ(core.manager.reconnect_retries(), 3u);
+    channel* tea_channel = nullptr;
+    chat_target* bob = nullptr;
+    session& s = open_talking(tea_channel, bob);
+    ASSERT_NE(bob, nullptr);
+    channel& tea = *tea_channel;
     session_log log(s);
-    const std::size_t before = core.fake.attempts.size();
-    core.fake.drop(s.server_connection());
-    for (int i = 0; i < 3; ++i) core.fake.drop(s.server_connection(), 10061, "Connection refused.");
-    EXPECT_EQ(hosts_after(before), (std::vector<std::string>{"c", "a", "b"}));
-    EXPECT_EQ(s.server_connection(), nullptr);
-    EXPECT_EQ(history_texts(*s.get_server_target(false)).back(), "Every server has been tried; trying again in 10 seconds.");
-
-    core.clock.advance(session::reconnect_pause - 1);
-    core.clock.poll();
-    EXPECT_EQ(core.fake.attempts.size() - before, 3u);
-    core.clock.advance(1);
-    core.clock.poll();
-    EXPECT_EQ(hosts_after(before).back(), "c");
-
-    // A SERVER command during a pause starts anew, and the pause is forgotten.
-    core.fake.drop(s.server_connection(), 10061, "Connection refused.");
-    core.fake.drop(s.server_connection(), 10061, "Connection refused.");
-    core.fake.drop(s.server_connection(), 10061, "Connection refused.");
-    ASSERT_EQ(s.server_connection(), nullptr);
-    s.change_server("elsewhere.test:7000");
-    EXPECT_EQ(core.fake.attempts.back(), "elsewhere.test:7000");
     const std::size_t attempts = core.fake.attempts.size();
-    core.clock.advance(session::reconnect_pause);
+    const std::size_t lines = history_texts(*s.get_server_target(false)).size();
+
+    core.fake.drop(s.server_connection());
+    ASSERT_EQ(core.fake.attempts.size(), attempts + 1) << "the first attempt follows at once";
+    core.fake.drop(s.server_connection(), 10061, "Connection refused.");
+    for (std::uint32_t waited = 0; waited < 119'000; waited += 1000) {
+        core.clock.advance(1000);
+        core.clock.poll();
+    }
+    EXPECT_EQ(core.fake.attempts.size(), attempts + 1) << "nothing before the time-out";
+    core.clock.advance(1000);
     core.clock.poll();
-    EXPECT_EQ(core.fake.attempts.size(), attempts);
+    ASSERT_EQ(core.fake.attempts.size(), attempts + 2);
+    core.fake.drop(s.server_connection(), 10060, "Connection timed out.");
+    core.clock.advance(120'000);
+    core.clock.poll();
+    ASSERT_EQ(core.fake.attempts.size(), attempts + 3);
+
+    EXPECT_TRUE(log.with_prefix("connection_abandoned").empty());
+    EXPECT_TRUE(s.has_target("#tea"));
+    EXPECT_EQ(s.find_target("Bob"), bob);
+    EXPECT_EQ(history_texts(tea), (std::vector<std::string>{"", "scones?", "Disconnected from B"}));
+
+    core.fake.drop(s.server_connection(), 10061, "Connection refused.");
+    EXPECT_EQ(lines_after(s, lines),
+              (std::vector<std::string>{"Disconnected from B", "Attempt 1 of 3 on B",
+                                        "Network error: Connection refused. (10061)", "Next in 120 s",
+                                        "Attempt 2 of 3 on B", "Network error: Connection timed out. (10060)",
+                                        "Next in 120 s", "Attempt 3 of 3 on B",
+                                        "Network error: Connection refused. (10061)", "Given up on B"}));
+    EXPECT_EQ(log.with_prefix("connection_abandoned").size(), 1u);
+    EXPECT_FALSE(s.has_target("#tea"));
+    EXPECT_FALSE(s.has_target("Bob"));
+    core.clock.advance(600'000);
+    core.clock.poll();
+    EXPECT_EQ(core.fake.attempts.size(), attempts + 3) << "no attempt after giving up";
+}
+
+TEST_F(reconnection, AnOutageThatEndsInTimeIsRiddenOutInTheSameWindows)
+{
+    channel* tea = nullptr;
+    chat_target* bob = nullptr;
+    session& s = open_talking(tea, bob);
+    ASSERT_NE(bob, nullptr);
+    session_log log(s);
+
+    core.fake.drop(s.server_connection());
+    core.fake.drop(s.server_connection(), 10061, "Connection refused.");
+    ASSERT_TRUE(wait_out_delay(s));
+    core.fake.drop(s.server_connection(), 10061, "Connection refused.");
+    ASSERT_TRUE(wait_out_delay(s));
+    core.fake.establish(s.server_connection());
+    receive(s, ":irc.test 001 Ann :Welcome back\r\n");
+
+    EXPECT_EQ(wire(s).sent_lines().back(), "JOIN #tea");
+    EXPECT_EQ(s.find_target("#tea"), tea);
+    EXPECT_EQ(s.find_target("Bob"), bob);
+    EXPECT_TRUE(bob->online());
+    EXPECT_EQ(history_texts(*bob), (std::vector<std::string>{"hello", "Disconnected from B", "Back on B"}));
+    EXPECT_TRUE(log.with_prefix("connection_abandoned").empty());
+    EXPECT_TRUE(log.with_prefix("target_removed").empty());
+
+    // Lasting, the link ends the reconnection: its next loss has every attempt again.
+    core.clock.advance(session::stable_connection);
+    core.fake.drop(s.server_connection());
+    ASSERT_FALSE(s.rotation().empty());
+    EXPECT_EQ(s.rotation().front().attempts_made(), 1);
+    EXPECT_EQ(s.rotation().front().attempts_allowed(3), 3);
 }
 
 TEST_F(reconnection, AServerThatAcceptsAndClosesCannotKeepItTryingForever)
@@ -171,7 +261,7 @@ TEST_F(reconnection, AServerThatAcceptsAndClosesCannotKeepItTryingForever)
         core.fake.drop(s.server_connection());
         for (int guard = 0; guard < 100 && log.with_prefix("connection_abandoned").empty(); ++guard) {
             if (!s.server_connection()) {
-                ASSERT_TRUE(wait_out_pause(s));
+                ASSERT_TRUE(wait_out_delay(s));
                 continue;
             }
             core.fake.establish(s.server_connection());
@@ -183,26 +273,10 @@ TEST_F(reconnection, AServerThatAcceptsAndClosesCannotKeepItTryingForever)
             core.clock.advance(session::stable_connection - 1);
             core.fake.drop(s.server_connection());
         }
-        EXPECT_EQ(core.fake.attempts.size() - before, 8u);
+        EXPECT_EQ(core.fake.attempts.size() - before, 9u);
         EXPECT_EQ(log.with_prefix("connection_abandoned").size(), 1u);
         s.quit(false);
     }
-}
-
-TEST_F(reconnection, OnlyAWelcomedLinkThatLastedEndsTheRotation)
-{
-    session& s = open_registered();
-    core.fake.drop(s.server_connection());
-    ASSERT_FALSE(s.rotation().empty());
-    core.fake.establish(s.server_connection());
-    receive(s, ":irc.test 001 Ann :Welcome\r\n");
-    core.clock.advance(session::stable_connection);
-    core.fake.drop(s.server_connection());
-    ASSERT_FALSE(s.rotation().empty());
-    // A fresh rotation: only the server just lost has an attempt on it.
-    int attempts = 0;
-    for (const rotation_entry& e : s.rotation().front().entries()) attempts += e.attempts;
-    EXPECT_EQ(attempts, 2);
 }
 
 TEST_F(reconnection, OffALossEndsInAbandonment)
@@ -216,35 +290,65 @@ TEST_F(reconnection, OffALossEndsInAbandonment)
     EXPECT_EQ(log.events,
               (std::vector<std::string>{"target_added B", "target_added #tea", "target_added Bob", "disconnected",
                                         "connection_abandoned", "target_removed #tea", "target_removed Bob"}));
-    EXPECT_EQ(history_texts(*s.get_server_target(false)).back(), "Disconnected from B");
+    const std::vector<std::string> shown = history_texts(*s.get_server_target(false));
+    EXPECT_EQ(std::vector<std::string>(shown.end() - 2, shown.end()),
+              (std::vector<std::string>{"Disconnected from B", "Given up on B"}));
     EXPECT_FALSE(s.get_server_target(false)->online());
 }
 
-TEST_F(reconnection, StartFailuresWalkEachRoundAtOnce)
+TEST_F(reconnection, AStartThatFailsIsAnAttemptAndTheNextOneWaits)
 {
     core.fake.refuse = true;
     ASSERT_TRUE(core.manager.connect(main_server, ann, ""));
     session& s = *core.manager.sessions().back();
     session_log log(s);
-    EXPECT_EQ(hosts_after(0), (std::vector<std::string>{"b", "c", "a", "b"}));
-    while (wait_out_pause(s)) {
+    EXPECT_EQ(hosts_after(0), (std::vector<std::string>{"b"}));
+    core.clock.advance(delay() - 1);
+    core.clock.poll();
+    EXPECT_EQ(hosts_after(0), (std::vector<std::string>{"b"}));
+    while (wait_out_delay(s)) {
     }
     EXPECT_EQ(hosts_after(0), (std::vector<std::string>{"b", "c", "a", "b", "c", "a", "b", "c", "a"}));
     EXPECT_EQ(log.with_prefix("connection_abandoned").size(), 1u);
 
-    // Many servers and retries, every start refused: a loop, however long the rotation.
-    std::vector<server> many;
-    for (int i = 0; i < 10; ++i) many.push_back(make_server("Big", "S" + std::to_string(i), "s.test", 6667));
-    core.server_entries = many;
-    core.manager.set_reconnect_retries(1000);
-    const std::size_t before = core.fake.attempts.size();
-    ASSERT_TRUE(core.manager.connect(many[0], ann, ""));
-    session& big = *core.manager.sessions().back();
-    session_log big_log(big);
-    while (wait_out_pause(big)) {
-    }
-    EXPECT_EQ(core.fake.attempts.size() - before, 10'000u);
-    EXPECT_EQ(big_log.with_prefix("connection_abandoned").size(), 1u);
+    // Reconnection off, or no attempt left: the session is not kept.
+    core.manager.set_reconnect_enabled(false);
+    EXPECT_FALSE(core.manager.connect(main_server, ann, ""));
+    core.manager.set_reconnect_enabled(true);
+    core.manager.set_reconnect_any_server(false);
+    core.manager.set_reconnect_retries(1);
+    EXPECT_FALSE(core.manager.connect(main_server, ann, ""));
+}
+
+TEST_F(reconnection, AConnectionAskedForOrAServerCommandTakesThePlaceOfTheWait)
+{
+    session& s = open_registered();
+    chat_target* bob = s.get_target("Bob", true, false);
+    core.fake.drop(s.server_connection());
+    core.fake.drop(s.server_connection(), 10061, "Connection refused.");
+    ASSERT_EQ(s.server_connection(), nullptr);
+
+    // The user connects again (the recent-server list): at once, in the same windows.
+    std::size_t attempts = core.fake.attempts.size();
+    ASSERT_TRUE(s.connect());
+    EXPECT_EQ(core.fake.attempts.size(), attempts + 1);
+    core.clock.advance(delay());
+    core.clock.poll();
+    EXPECT_EQ(core.fake.attempts.size(), attempts + 1) << "the wait was forgotten";
+    EXPECT_EQ(s.find_target("Bob"), bob);
+    // It failing, the reconnection goes on where it was.
+    core.fake.drop(s.server_connection(), 10061, "Connection refused.");
+    ASSERT_TRUE(wait_out_delay(s));
+    EXPECT_EQ(core.fake.attempts.size(), attempts + 2);
+
+    core.fake.drop(s.server_connection(), 10061, "Connection refused.");
+    s.change_server("elsewhere.test:7000");
+    EXPECT_EQ(core.fake.attempts.back(), "elsewhere.test:7000");
+    attempts = core.fake.attempts.size();
+    core.clock.advance(delay());
+    core.clock.poll();
+    EXPECT_EQ(core.fake.attempts.size(), attempts);
+    EXPECT_EQ(s.find_target("Bob"), bob);
 }
 
 TEST_F(reconnection, ServerCommandPicksItsTarget)

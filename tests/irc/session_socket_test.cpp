@@ -85,7 +85,9 @@ TEST_F(over_sockets, KeepAlivePingsAndThenHangsUp)
     advance(60'000);
     EXPECT_TRUE(wait([&] { return peer.client_closed(); }));
     EXPECT_TRUE(wait([&] { return s.server_connection() == nullptr; }));
-    EXPECT_EQ(history_texts(*s.get_server_target(false)).back(), "Disconnected from Peer");
+    const std::vector<std::string> shown = history_texts(*s.get_server_target(false));
+    EXPECT_EQ(std::vector<std::string>(shown.end() - 2, shown.end()),
+              (std::vector<std::string>{"Disconnected from Peer", "Given up on Peer"}));
 }
 
 TEST_F(over_sockets, AnswersServerPingsAheadOfQueuedTextAndLetsPartOvertake)
@@ -243,24 +245,27 @@ protected:
         }
     }
 
-    // Refusals come from the socket manager's passes; the pauses between rounds
+    // Refusals come from the socket manager's passes; the waits between attempts
     // pass on the settable clock.
     bool wait_until_abandoned(session& s, const session_log& log)
     {
         return wait(
             [&] {
-                if (!s.server_connection() && !s.rotation().empty()) advance(session::reconnect_pause);
+                if (!s.server_connection() && !s.rotation().empty()) advance(core.manager.interval() * 1000);
                 return !log.with_prefix("connection_abandoned").empty();
             },
             30s);
     }
 
-    // The servers the session tried, in order, from its "Connecting to" lines.
+    // The servers the session tried, in order, from its "Connecting to" and
+    // attempt lines.
     static std::vector<std::string> attempts(const chat_target& main)
     {
         std::vector<std::string> names;
-        for (const std::string& text : history_texts(main))
+        for (const std::string& text : history_texts(main)) {
             if (text.starts_with("Connecting to ")) names.push_back(text.substr(14));
+            if (text.starts_with("Attempt ")) names.push_back(text.substr(text.rfind(' ') + 1));
+        }
         return names;
     }
 };
@@ -283,7 +288,9 @@ TEST_F(refused_rotation, TriesTheGroupRoundRobinThenAbandons)
     EXPECT_EQ(attempts(*s.get_server_target(false)),
               (std::vector<std::string>{"B", "C", "A", "B", "C", "A", "B", "C", "A"}));
     EXPECT_EQ(log->with_prefix("connection_abandoned").size(), 1u);
-    EXPECT_NE(history_texts(*s.get_server_target(false)).back().find("(10061)"), std::string::npos);
+    const std::vector<std::string> shown = history_texts(*s.get_server_target(false));
+    EXPECT_NE(shown[shown.size() - 2].find("(10061)"), std::string::npos);
+    EXPECT_EQ(shown.back(), "Given up on A");
 }
 
 TEST_F(refused_rotation, LimitedToItsServerRetriesItOnly)
@@ -295,6 +302,85 @@ TEST_F(refused_rotation, LimitedToItsServerRetriesItOnly)
     session_log log(s);
     ASSERT_TRUE(wait_until_abandoned(s, log));
     EXPECT_EQ(attempts(*s.get_server_target(false)), (std::vector<std::string>{"B", "B", "B"}));
+}
+
+// Default options (3 attempts, 120 s apart), one server: its link is lost and
+// then every attempt is refused at once, or accepted and never welcomed. Each
+// attempt counts once and the next one waits; nothing happens in between.
+class attempts_over_sockets : public over_sockets {
+protected:
+    void SetUp() override { core.manager.set_reconnect_enabled(true); }
+
+    static std::vector<std::string> attempt_lines(session& s)
+    {
+        std::vector<std::string> lines;
+        for (const std::string& text : history_texts(*s.get_server_target(false)))
+            if (text.starts_with("Attempt ")) lines.push_back(text);
+        return lines;
+    }
+
+    // The sockets are served a while and the session tries nothing.
+    void expect_quiet(session& s)
+    {
+        const std::size_t attempts = attempt_lines(s).size();
+        wait([] { return false; }, 200ms);
+        EXPECT_EQ(attempt_lines(s).size(), attempts);
+        EXPECT_EQ(s.server_connection(), nullptr);
+    }
+};
+
+TEST_F(attempts_over_sockets, EveryAttemptRefusedAtOnce)
+{
+    scripted_peer peer;
+    peer.expect("USER").send_line(":peer.test 001 Ann :Welcome").close();
+    peer.start();
+    session& s = open(peer.port(), ann);
+    session_log log(s);
+    ASSERT_TRUE(wait([&] { return !log.with_prefix("disconnected").empty(); })) << peer.failure();
+    // The first attempt follows at once; the peer took one client only.
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_TRUE(wait([&] { return s.server_connection() == nullptr; }));
+        EXPECT_EQ(attempt_lines(s).size(), static_cast<std::size_t>(attempt));
+        if (attempt == 3) break;
+        expect_quiet(s);
+        advance(120'000);
+    }
+    EXPECT_EQ(log.with_prefix("connection_abandoned").size(), 1u);
+    const std::vector<std::string> shown = history_texts(*s.get_server_target(false));
+    EXPECT_NE(shown[shown.size() - 2].find("(10061)"), std::string::npos);
+    EXPECT_EQ(shown.back(), "Given up on Peer");
+    advance(600'000);
+    expect_quiet(s);
+}
+
+TEST_F(attempts_over_sockets, ServerThatAcceptsAndNeverWelcomes)
+{
+    // It takes every connection, reads the registration and says nothing.
+    scripted_peer silent;
+    silent.expect("USER").to_every_client();
+    silent.start();
+    session& s = open(silent.port(), ann);
+    session_log log(s);
+
+    for (int connection = 1; connection <= 3; ++connection) {
+        SCOPED_TRACE(connection);
+        ASSERT_TRUE(wait([&] { return silent.clients() == connection && s.is_connected(); })) << silent.failure();
+        // The keep-alive: a PING after 60 s of silence, the end after 60 s more.
+        advance(60'000);
+        advance(60'000);
+        ASSERT_TRUE(wait([&] { return s.server_connection() == nullptr; }));
+        if (connection == 3) break;
+        expect_quiet(s);
+        advance(120'000);
+    }
+    // The first connection was an attempt of its own: two more make three.
+    EXPECT_EQ(attempt_lines(s), (std::vector<std::string>{"Attempt 1 of 2 on Peer", "Attempt 2 of 2 on Peer"}));
+    EXPECT_EQ(log.with_prefix("connection_abandoned").size(), 1u);
+    EXPECT_EQ(history_texts(*s.get_server_target(false)).back(), "Given up on Peer");
+    advance(600'000);
+    expect_quiet(s);
+    EXPECT_EQ(silent.clients(), 3);
 }
 
 }  // namespace

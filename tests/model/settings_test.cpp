@@ -8,6 +8,7 @@
 #include "irc/irc_message.h"
 #include "irc/message_format.h"
 #include "model/engine_settings.h"
+#include "model/monitor_columns.h"
 #include "model/settings.h"
 
 namespace {
@@ -114,6 +115,34 @@ TEST(EngineSettings, DisplayTextsGetRealLineBreaksButTheQuitReasonStaysAsStored)
 
     message_display = saved;
     own_quit_message = saved_quit;
+}
+
+TEST(MonitorColumnWidths, EveryStoredTextGivesFourUsableWidthsThatFormatBackUnchanged)
+{
+    struct widths_case {
+        const char* stored;
+        monitor_column_widths widths;
+    };
+    const widths_case cases[] = {
+        {"100,100,100,800", {100, 100, 100, 800}},
+        {"50,60", {50, 60, 100, 800}},
+        {",,50,,60,", {50, 60, 100, 800}},
+        {"50,6O,70,80", {50, 100, 70, 80}},  // a letter O: that field alone takes its default
+        {"-5,+5, 5,5 ", {100, 100, 100, 800}},
+        {"0,15,16,17", {16, 16, 16, 17}},
+        {"8192,8193,18446744073709551617,99999999999999999999999", {8192, 8192, 8192, 8192}},
+        {"1,2,3,4,5", {16, 16, 16, 16}},
+        {"", {100, 100, 100, 800}},
+    };
+    for (const widths_case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(parse_monitor_column_widths(c.stored), c.widths);
+        const std::string written = format_monitor_column_widths(c.widths);
+        EXPECT_EQ(parse_monitor_column_widths(written), c.widths);
+        EXPECT_EQ(normalise_monitor_column_widths(c.stored), written);
+    }
+    EXPECT_EQ(format_monitor_column_widths({0, -1, 9000, 300}), "16,16,8192,300");
+    EXPECT_EQ(format_monitor_column_widths(default_monitor_column_widths), default_monitor_column_widths_text);
 }
 
 }  // namespace

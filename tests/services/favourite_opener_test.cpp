@@ -144,6 +144,9 @@ TEST_F(favourite_opening, RequestsOfASessionThatEndsWhileConnecting)
             core.fake.drop(s.server_connection(), 10054, "Connection reset by peer.");
         EXPECT_EQ(opener->pending().size(), c.kept ? 1u : 0u);
         if (c.kept) {
+            // The next attempt waits the disconnect time-out.
+            core.clock.advance(core.manager.interval() * 1000);
+            core.clock.poll();
             register_session(s);
             EXPECT_EQ(joins(s), (lines{"JOIN #a"}));
             EXPECT_TRUE(opener->pending().empty());

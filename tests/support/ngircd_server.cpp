@@ -103,7 +103,20 @@ bool ngircd_server::start()
 
     port_ = free_loopback_port();
     if (port_ == 0) return fail("no free port on 127.0.0.1");
+    return start_on_port();
+}
 
+bool ngircd_server::restart(ngircd_config config)
+{
+    stop();
+    failure_.clear();
+    config_ = std::move(config);
+    if (port_ == 0) return fail("restarted before it ever started");
+    return start_on_port();
+}
+
+bool ngircd_server::start_on_port()
+{
     folder_ = new_folder();
     std::error_code error;
     std::filesystem::create_directories(folder_ / "conf.d", error);

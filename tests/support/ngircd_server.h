@@ -44,6 +44,9 @@ public:
     bool start();
     // Kills ngircd and waits until it is gone; safe to call more than once.
     void stop();
+    // Starts ngircd again, on the port it had, with this configuration: the same
+    // server back after an outage, or another one in its place.
+    bool restart(ngircd_config config);
 
     bool running() const { return control_.valid(); }
     const char* host() const { return "127.0.0.1"; }
@@ -56,6 +59,7 @@ public:
 private:
     bool fail(std::string reason);
     bool write_config() const;
+    bool start_on_port();
     bool launch(std::uint16_t control_port);
     bool wait_until_accepting();
     void remove_folder();

@@ -57,6 +57,12 @@ scripted_peer& scripted_peer::close()
     return *this;
 }
 
+scripted_peer& scripted_peer::to_every_client()
+{
+    every_client_ = true;
+    return *this;
+}
+
 void scripted_peer::start()
 {
     if (!thread_.joinable() && listener_) thread_ = std::thread([this] { play(); });
@@ -66,6 +72,12 @@ bool scripted_peer::connected() const
 {
     const std::lock_guard guard(mutex_);
     return connected_;
+}
+
+int scripted_peer::clients() const
+{
+    const std::lock_guard guard(mutex_);
+    return clients_;
 }
 
 bool scripted_peer::done() const
@@ -112,21 +124,34 @@ void scripted_peer::set_failure(std::string text)
 
 void scripted_peer::play()
 {
-    socket_handle client;
-    while (!client) {
+    for (;;) {
+        socket_handle client;
+        while (!client) {
+            {
+                const std::lock_guard guard(mutex_);
+                if (stopping_) return;
+            }
+            client = accept_within(listener_.get(), slice);
+        }
+        if (!every_client_) listener_.reset();  // one client only
         {
             const std::lock_guard guard(mutex_);
-            if (stopping_) return;
+            connected_ = true;
+            ++clients_;
+            client_closed_ = false;
+            partial_line_.clear();
         }
-        client = accept_within(listener_.get(), slice);
+        if (!serve(client.get()) || !every_client_) return;
     }
-    listener_.reset();  // one client only
+}
+
+bool scripted_peer::serve(SOCKET client)
+{
+    std::size_t next_line = 0;
     {
         const std::lock_guard guard(mutex_);
-        connected_ = true;
+        next_line = lines_.size();
     }
-
-    std::size_t next_line = 0;
     bool open = true;
     for (std::size_t i = 0; i < script_.size(); ++i) {
         const step& s = script_[i];
@@ -134,7 +159,7 @@ void scripted_peer::play()
             open = false;
             break;
         }
-        if (!play_step(s, client.get(), next_line)) {
+        if (!play_step(s, client, next_line)) {
             set_failure("step " + std::to_string(i + 1) + " (" + (s.text.empty() ? "pause" : s.text) + ") failed");
             break;
         }
@@ -146,10 +171,12 @@ void scripted_peer::play()
     changed_.notify_all();
 
     // Keep recording until the client leaves or the peer is destroyed.
-    while (open && read_some(client.get(), slice)) {
+    while (open && read_some(client, slice)) {
         const std::lock_guard guard(mutex_);
-        if (stopping_) break;
+        if (stopping_) return false;
     }
+    const std::lock_guard guard(mutex_);
+    return !stopping_;
 }
 
 bool scripted_peer::play_step(const step& s, SOCKET client, std::size_t& next_line)

@@ -15,7 +15,8 @@
 //   ... poll until peer.done() ...
 //   EXPECT_EQ(peer.received_lines()[0], "NICK nick");
 //
-// The peer listens on 127.0.0.1 only and serves the first client that connects.
+// The peer listens on 127.0.0.1 only and serves the first client that connects
+// (or, with to_every_client(), each client in turn).
 // It plays its steps in order on a thread of its own; after the last step it keeps
 // recording until the client closes, close() was played, or the peer is destroyed.
 // A step that fails (an expect() that does not see its line within its time-out,
@@ -56,6 +57,9 @@ public:
     scripted_peer& expect(std::string prefix, milliseconds timeout = patience);
     scripted_peer& pause(milliseconds duration);
     scripted_peer& close();                         // closes the connection
+    // Plays the script to every client that connects, one after the other, in
+    // place of the first one only; the listening socket stays open.
+    scripted_peer& to_every_client();
 
     // Starts accepting and playing. The port is listening from construction.
     void start();
@@ -65,6 +69,8 @@ public:
 
     // Whether the client has connected / the script has been played to its end.
     bool connected() const;
+    // The clients accepted so far.
+    int clients() const;
     bool done() const;
     // The client closed its side of the connection.
     bool client_closed() const;
@@ -85,6 +91,9 @@ private:
     };
 
     void play();
+    // Plays the script to one client and records until it leaves; false when
+    // the peer is being destroyed.
+    bool serve(SOCKET client);
     bool play_step(const step& s, SOCKET client, std::size_t& next_line);
     // Reads what is available within `timeout` into the record; false when the client closed.
     bool read_some(SOCKET client, milliseconds timeout);
@@ -98,8 +107,10 @@ private:
 
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
+    bool every_client_ = false;
     bool stopping_ = false;
     bool connected_ = false;
+    int clients_ = 0;
     bool done_ = false;
     bool client_closed_ = false;
     std::string received_;
