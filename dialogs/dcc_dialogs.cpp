@@ -196,16 +196,10 @@ BOOL CDownloadPromptDialog::OnInitDialog()
 {
     CSessionBoundDialog::OnInitDialog();
     ::SetWindowLongPtrW(m_hWnd, GWLP_HWNDPARENT, 0);
-    show_without_focus();
-    // No control takes the focus: the prompt must not take the keyboard.
-    return FALSE;
-}
-
-void CDownloadPromptDialog::show_without_focus()
-{
     // An offer arrives while the user types elsewhere: "yes" and Enter meant
-    // for the chat would otherwise accept it.
-    ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    // for the chat must not accept it.
+    show_without_focus();
+    return FALSE;
 }
 
 RECT CDownloadPromptDialog::text_box() const

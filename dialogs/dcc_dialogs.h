@@ -70,8 +70,6 @@ private:
 
     // Neither the session nor the user has ended the prompt.
     bool still_asking() const;
-    // Shown on top, but the window the user types in keeps the keyboard.
-    void show_without_focus();
     // The save dialog, proposing `proposed` (a name, or a path whose folder it
     // opens in); the chosen path in UTF-8 with "/", or nothing when cancelled
     // or ended by a quit.
