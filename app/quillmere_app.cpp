@@ -230,6 +230,13 @@ void CQuillmereApp::save_failed(const unsaved_file& file)
 {
     std::string text = resource_utf8(file.reason == unsaved_file::reason_type::held ? IDS_SAVE_HELD : IDS_SAVE_FAILED);
     replace_all(text, "%F%", file.path);
+    if (!file.kept_back.empty()) {
+        std::string paths;
+        for (const std::string& path : file.kept_back) paths += (paths.empty() ? "" : ", ") + path;
+        std::string kept_back = resource_utf8(IDS_SAVE_KEPT_BACK);
+        replace_all(kept_back, "%L%", paths);
+        text += "\n\n" + kept_back;
+    }
     QueueWarning(text, AFX_IDS_APP_TITLE);
 }
 
@@ -286,10 +293,14 @@ void CQuillmereApp::load_stored_lists()
     std::string default_nick = core_.default_identity().nick;
     files.loaded(identities_file_name,
                  load_identities(core_.identities(), folder, default_nick, ask_yes_no, IDS_IDENTITIES_DAMAGED));
-    if (choose_default_identity(core_.identities(), default_nick, core_.default_identity()))
+    if (choose_default_identity(core_.identities(), default_nick, core_.default_identity())) {
+        // The program's own fix-up, not the user's change: a damaged file the
+        // user just kept is not written and no more said about it.
+        const ::stored_files::action fix_up(files, change_origin::program);
         files.save(identities_file_name, [this](const std::string& to) {
             return save_identities(core_.identities(), core_.default_identity().nick, to);
         });
+    }
 
     files.loaded(servers_file_name, load_server_list(core_.servers(), folder));
     sort_servers(core_.servers());

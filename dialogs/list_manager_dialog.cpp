@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include "client/client_core.h"
+#include "dialogs/dialog_shell.h"
 #include "dialogs/resource_text.h"
 #include "dialogs/title_list.h"
 #include "framework/cstring_text.h"
@@ -118,6 +120,8 @@ void CListManagerDialog::OnProperties()
 
 void CListManagerDialog::OnDelete()
 {
+    // One action: every list file the rows belong to is written once, at the end.
+    const stored_files::action one_write(get_dialog_shell().core().stored_files());
     // Each removal takes its own row through the list's notification.
     for (int index = list_.GetItemCount() - 1; index >= 0; --index) {
         if (index < list_.GetItemCount() && list_.GetItemState(index, LVIS_SELECTED) != 0)

@@ -42,6 +42,7 @@
 #include "services/favourite_tree.h"
 #include "services/keyword_list.h"
 #include "services/macro_list.h"
+#include "support/scripted_peer.h"
 
 namespace {
 
@@ -402,5 +403,28 @@ INSTANTIATE_TEST_SUITE_P(
                     exit_case{"HeldElsewhereAtStart", true, true, false, std::nullopt},
                     exit_case{"DamagedAndKept", true, false, true, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoredLists, WhatTheProgramRecordsInADamagedIdentitiesFileTheUserKeptIsNoWarning)
+{
+    test_support::scripted_peer peer;
+    peer.expect("USER");
+    peer.start();
+    write_file(data + L"servers.dat", "{Test}{Peer}{127.0.0.1:" + std::to_string(peer.port()) + "}\r\n");
+    // Cut before its default line: start-up makes the first identity the default.
+    const std::string damaged = "<identities>\r\n\t<identity>\r\n\t\t<nick value=\"Ann\" />\r\n\t</identity>\r\n\t<def";
+    write_file(data + L"identities.xml", damaged);
+    ASSERT_TRUE(app.start());  // the question answered No
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes[0].type, UINT{MB_YESNO | MB_ICONQUESTION});
+    EXPECT_EQ(app.core().default_identity().nick, "Ann");
+
+    // Connect remembers the server in the identity.
+    app.m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_NEW);
+    EXPECT_TRUE(pump_until(app, [&] { return peer.done(); })) << peer.failure();
+    app.OnIdle(0);
+    EXPECT_EQ(app.boxes.size(), 1u) << "neither the fix-up at start nor Connect is the user's change";
+    EXPECT_EQ(app.core().identity_entries().front().last_server_used.server_name, "Peer") << "kept in memory";
+    EXPECT_EQ(read_file(data + L"identities.xml"), damaged);
+}
 
 }  // namespace

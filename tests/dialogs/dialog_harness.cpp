@@ -30,7 +30,12 @@ fake_shell::~fake_shell()
 
 void fake_shell::save_failed(const unsaved_file& file)
 {
-    unsaved.push_back(file.name + (file.reason == unsaved_file::reason_type::held ? " held" : " failed"));
+    std::string report = file.name + (file.reason == unsaved_file::reason_type::held ? " held" : " failed");
+    std::vector<std::string> kept_back;
+    for (const std::string& path : file.kept_back) kept_back.push_back(path.substr(path.find_last_of('\\') + 1));
+    std::sort(kept_back.begin(), kept_back.end());
+    for (const std::string& name : kept_back) report += " +" + name;
+    unsaved.push_back(report);
 }
 
 void fake_shell::save_settings(const settings& options)

@@ -68,7 +68,9 @@ public:
     int flood_timer_updates = 0;
     std::vector<std::string> warnings;
     window_settings_table window_table;
-    // "<file name> held" or "<file name> failed", one per change that did not reach its file.
+    // "<file name> held" or "<file name> failed", one per action whose change did
+    // not reach its files, followed by " +<name>" for each other file the action
+    // kept back, in name order.
     std::vector<std::string> unsaved;
 
 private:
