@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "appearance/appearances_file.h"
 #include "foundation/net/buffer.h"
 #include "framework/registry_key.h"
 #include "framework/win_thread.h"
@@ -36,6 +37,12 @@ void fake_shell::save_failed(const unsaved_file& file)
     std::sort(kept_back.begin(), kept_back.end());
     for (const std::string& name : kept_back) report += " +" + name;
     unsaved.push_back(report);
+}
+
+void fake_shell::save_window_settings()
+{
+    core_.stored_files().save(appearances_file_name,
+                              [this](const std::string& folder) { return save_appearances_xml(folder, window_table); });
 }
 
 void fake_shell::save_settings(const settings& options)

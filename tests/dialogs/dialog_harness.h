@@ -54,6 +54,7 @@ public:
     theme_manager& themes() override { return themes_; }
     image_lists& images() override { return images_; }
     window_settings_table& window_settings() override { return window_table; }
+    void save_window_settings() override;
     keyword_list& keywords() override { return keywords_; }
     favourite_list& favourites() override { return favourites_; }
     void queue_warning(const std::string& text, unsigned caption_id) override;
