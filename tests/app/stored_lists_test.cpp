@@ -432,6 +432,11 @@ struct end_case {
     bool changed;  // a window's own setting changed while the program ran
 };
 
+void PrintTo(const end_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class AppearancesAtTheEnd : public StoredLists, public testing::WithParamInterface<end_case> {};
 
 TEST_P(AppearancesAtTheEnd, AChangeThatCannotBeSavedIsToldBeforeTheMainWindowGoes)

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,11 @@ struct action_case {
     change_origin origin;
     std::vector<std::string> heard;  // {} when all three are written or nobody is told
 };
+
+void PrintTo(const action_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class StoredFilesAction : public testing::TestWithParam<action_case> {};
 
