@@ -273,10 +273,10 @@ void CQuillmereApp::save_failed(const unsaved_file& file)
     std::string text = resource_utf8(file.reason == unsaved_file::reason_type::held ? IDS_SAVE_HELD : IDS_SAVE_FAILED);
     replace_all(text, "%F%", file.path);
     if (!file.kept_back.empty()) {
-        std::string paths;
-        for (const std::string& path : file.kept_back) paths += (paths.empty() ? "" : ", ") + path;
+        std::string names;
+        for (const std::string& name : file.kept_back) names += (names.empty() ? "" : ", ") + name;
         std::string kept_back = resource_utf8(IDS_SAVE_KEPT_BACK);
-        replace_all(kept_back, "%L%", paths);
+        replace_all(kept_back, "%L%", names);
         text += "\n\n" + kept_back;
     }
     QueueWarning(text, AFX_IDS_APP_TITLE);

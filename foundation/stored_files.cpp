@@ -77,6 +77,6 @@ void stored_files::write_pending()
     if (!on_unsaved || !by_user) return;
     unsaved_file report{stopped->name, path(stopped->name), reason, {}};
     for (const pending_save& s : saves)
-        if (&s != stopped) report.kept_back.push_back(path(s.name));
+        if (&s != stopped) report.kept_back.push_back(s.name);
     on_unsaved(report);
 }

@@ -30,8 +30,8 @@ struct unsaved_file {
     std::string name;  // as in stored_files::names
     std::string path;  // the whole path, in the program's narrow encoding
     reason_type reason;
-    // The paths of the other files the same action changed: none of them is
-    // written either, so that they still agree with this one.
+    // The other files the same action changed (their names, in the same
+    // folder): none of them is written either, so that they still agree.
     std::vector<std::string> kept_back;
 };
 

@@ -32,8 +32,7 @@ fake_shell::~fake_shell()
 void fake_shell::save_failed(const unsaved_file& file)
 {
     std::string report = file.name + (file.reason == unsaved_file::reason_type::held ? " held" : " failed");
-    std::vector<std::string> kept_back;
-    for (const std::string& path : file.kept_back) kept_back.push_back(path.substr(path.find_last_of('\\') + 1));
+    std::vector<std::string> kept_back = file.kept_back;
     std::sort(kept_back.begin(), kept_back.end());
     for (const std::string& name : kept_back) report += " +" + name;
     unsaved.push_back(report);

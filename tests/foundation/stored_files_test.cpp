@@ -153,7 +153,7 @@ TEST_P(StoredFilesAction, WritesAllItsFilesOrNoneAndTellsOnceOfAUsersChange)
     std::vector<std::string> heard;
     files.on_unsaved = [&](const unsaved_file& file) {
         std::string text = file.name + (file.reason == unsaved_file::reason_type::held ? " held" : " failed");
-        for (const std::string& kept : file.kept_back) text += " +" + kept.substr(folder.size());
+        for (const std::string& kept : file.kept_back) text += " +" + kept;
         heard.push_back(text);
     };
 
