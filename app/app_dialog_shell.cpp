@@ -49,6 +49,11 @@ window_settings_table& app_dialog_shell::window_settings()
     return app_.window_settings_table;
 }
 
+void app_dialog_shell::save_window_settings()
+{
+    app_.SaveWindowSettings(change_origin::user);
+}
+
 keyword_list& app_dialog_shell::keywords()
 {
     return app_.keyword_list;

@@ -20,6 +20,7 @@ public:
     theme_manager& themes() override;
     image_lists& images() override;
     window_settings_table& window_settings() override;
+    void save_window_settings() override;
     keyword_list& keywords() override;
     favourite_list& favourites() override;
     void queue_warning(const std::string& text, unsigned caption_id) override;

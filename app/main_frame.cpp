@@ -169,7 +169,11 @@ LRESULT CMainFrame::OnClose(WPARAM wparam, LPARAM lparam)
     // with it every bar's window.
     app.settings.DisplayToolBar = tool_bar.IsVisible() != FALSE;
     app.settings.DisplayStatusBar = status_bar.IsVisible() != FALSE;
-    if (app.quitting) return CMDIFrameWnd::OnClose(wparam, lparam);
+    if (app.quitting) {
+        // The last session has gone: the end comes with this window.
+        app.SaveAtTheEnd();
+        return CMDIFrameWnd::OnClose(wparam, lparam);
+    }
     // The first close only hides the program: the quit message makes every
     // online session say goodbye, and the last one to go closes the frame.
     app.HideApplication();

@@ -1,9 +1,14 @@
 #include "app/quillmere_app.h"
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "app/main_frame.h"
 #include "app/recent_server_list.h"
 #include "app/settings_store.h"
 #include "app/version_texts.h"
+#include "appearance/appearances_document.h"
 #include "appearance/appearances_file.h"
 #include "appearance/themes_file.h"
 #include "dialogs/connection_prompts.h"
@@ -54,6 +59,21 @@ bool ask_yes_no(unsigned string_id)
 {
     return AfxMessageBox(string_id, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
+
+namespace {
+
+// What appearances.xml holds of the table, without the windows that keep no
+// setting of their own (looking a window's settings up makes a record).
+std::string window_settings_text(const window_settings_table& table)
+{
+    xml_document document = appearances_document(table);
+    std::erase_if(document.root.children, [](const auto& entry) { return entry->children.empty(); });
+    std::ostringstream text;
+    document.write(text);
+    return text.str();
+}
+
+}  // namespace
 
 constinit const fw::message_entry CQuillmereApp::message_entries[] = {
     fw::on_command<&CQuillmereApp::OnFileConnect>(ID_FILE_NEW),
@@ -171,11 +191,33 @@ int CQuillmereApp::ExitInstance()
     quit_sessions(false);
     if (!starting) {
         save_settings(settings);
-        core_.stored_files().save(appearances_file_name, [this](const std::string& folder) {
-            return save_appearances_xml(folder, window_settings_table);
-        });
+        SaveAtTheEnd();
     }
     return CWinApp::ExitInstance();
+}
+
+void CQuillmereApp::SaveAtTheEnd()
+{
+    if (starting || saved_at_the_end_) return;
+    saved_at_the_end_ = true;
+    // The user's change only when the settings differ from the last ones read
+    // or written: a window that merely opened keeps nothing of its own.
+    const bool changed = window_settings_text(window_settings_table) != saved_window_settings_;
+    SaveWindowSettings(changed ? change_origin::user : change_origin::program);
+    // No idle pass comes after this one to show what it raised; Windows ending
+    // waits for no box.
+    if (!windows_ending) ShowQueuedWarnings();
+}
+
+void CQuillmereApp::SaveWindowSettings(change_origin origin)
+{
+    // Tried once, told once: what could not be written is not the user's change again at the end.
+    saved_window_settings_ = window_settings_text(window_settings_table);
+    ::stored_files& files = core_.stored_files();
+    const ::stored_files::action save(files, origin);
+    files.save(appearances_file_name, [this](const std::string& folder) {
+        return save_appearances_xml(folder, window_settings_table);
+    });
 }
 
 void CQuillmereApp::OnOptions()
@@ -233,6 +275,13 @@ void CQuillmereApp::save_failed(const unsaved_file& file)
 {
     std::string text = resource_utf8(file.reason == unsaved_file::reason_type::held ? IDS_SAVE_HELD : IDS_SAVE_FAILED);
     replace_all(text, "%F%", file.path);
+    if (!file.kept_back.empty()) {
+        std::string names;
+        for (const std::string& name : file.kept_back) names += (names.empty() ? "" : ", ") + name;
+        std::string kept_back = resource_utf8(IDS_SAVE_KEPT_BACK);
+        replace_all(kept_back, "%L%", names);
+        text += "\n\n" + kept_back;
+    }
     QueueWarning(text, AFX_IDS_APP_TITLE);
 }
 
@@ -289,10 +338,14 @@ void CQuillmereApp::load_stored_lists()
     std::string default_nick = core_.default_identity().nick;
     files.loaded(identities_file_name,
                  load_identities(core_.identities(), folder, default_nick, ask_yes_no, IDS_IDENTITIES_DAMAGED));
-    if (choose_default_identity(core_.identities(), default_nick, core_.default_identity()))
+    if (choose_default_identity(core_.identities(), default_nick, core_.default_identity())) {
+        // The program's own fix-up, not the user's change: a damaged file the
+        // user just kept is not written and no more said about it.
+        const ::stored_files::action fix_up(files, change_origin::program);
         files.save(identities_file_name, [this](const std::string& to) {
             return save_identities(core_.identities(), core_.default_identity().nick, to);
         });
+    }
 
     files.loaded(servers_file_name, load_server_list(core_.servers(), folder));
     sort_servers(core_.servers());
@@ -300,6 +353,7 @@ void CQuillmereApp::load_stored_lists()
     files.loaded(themes_file_name, load_themes_xml(folder, *theme_manager, ask_yes_no, IDS_THEMES_FILE_DAMAGED));
     files.loaded(appearances_file_name,
                  load_appearances_xml(folder, window_settings_table, ask_yes_no, IDS_APPEARANCES_FILE_DAMAGED));
+    saved_window_settings_ = window_settings_text(window_settings_table);
     files.loaded(favourites_file_name, load_favourites(favourites_, ask_yes_no, IDS_FAVOURITES_DAMAGED));
     favourites_menu_.rebuild();
     files.loaded(auto_join_list_file_name,

@@ -154,6 +154,12 @@ public:
     window_settings& GetWindowSettings(const chat_target& target);
     // A renamed window takes along the settings kept under its old name.
     void CopyWindowSettings(const chat_target& target, const std::string& name);
+    // Writes appearances.xml from the per-window settings, by the rule of the
+    // stored files.
+    void SaveWindowSettings(change_origin origin);
+    // The end's save of appearances.xml, once, after a start-up that finished;
+    // made before the main window goes, so that a warning it raises is seen.
+    void SaveAtTheEnd();
 
     // Every open chat document of every document template, template by
     // template in the order they were added.
@@ -290,6 +296,9 @@ private:
     std::optional<data_folder_claim> data_folder_claim_;
     std::optional<flood_timer> flood_timer_;
     std::deque<std::pair<std::string, std::string>> warning_queue_;  // {text, caption}
+    // The per-window settings as they were read at start-up or last written (or tried).
+    std::string saved_window_settings_;
+    bool saved_at_the_end_ = false;
     bool command_dispatched_ = false;
     // The window a continuation of the network pass is posted to, until it runs.
     HWND continuation_window_ = nullptr;

@@ -56,12 +56,9 @@ void CQuillmereApp::OnFileConnect()
     if ((identities.size() > 1 || servers.size() > 1) &&
         !choose_connection(preselect, chosen_identity, chosen_server))
         return;
-    // Copies: remembering the server re-sorts the identities, and the
-    // connection may change the server list.
-    identity used = *chosen_identity;
+    // A copy: the connection may change the server list.
     const server target = *chosen_server;
-    used.last_server_used = target.id();
-    identities.modify(*chosen_identity, used);
+    const identity used = core_.remember_last_server(*chosen_identity, target.id());
 
     // A connection to that server under that nick that lost its link (waiting to
     // try again, or given up) goes on in the windows it still has.

@@ -156,7 +156,10 @@ BOOL CQuillmereApp::PumpMessage()
             return TRUE;
         }
     }
-    if (!more && m_pMainWnd && m_pMainWnd->GetSafeHwnd()) m_pMainWnd->DestroyWindow();
+    if (!more && m_pMainWnd && m_pMainWnd->GetSafeHwnd()) {
+        SaveAtTheEnd();
+        m_pMainWnd->DestroyWindow();
+    }
     return more;
 }
 

@@ -65,8 +65,7 @@ CDocument* CQuillmereApp::OpenDocumentFile(const wchar_t* path)
 {
     const recent_server named = parse_recent_server_entry(to_utf8(CString(path ? path : L"")), recent_server_separator());
 
-    identity_list& identities = core_.identities();
-    const auto& known = identities.entries();
+    const auto& known = core_.identity_entries();
     const auto chosen_identity = std::find_if(known.begin(), known.end(),
                                               [&](const identity& id) { return same_ascii_nick(id.nick, named.nick); });
     if (chosen_identity == known.end()) {
@@ -84,12 +83,9 @@ CDocument* CQuillmereApp::OpenDocumentFile(const wchar_t* path)
 
     CDocument* result = nullptr;
     creating_document = nullptr;
-    // Copies: remembering the server re-sorts the identities, and a connection
-    // may change the server list.
-    identity used = *chosen_identity;
+    // A copy: a connection may change the server list.
     const server target = *chosen_server;
-    used.last_server_used = target.id();
-    identities.modify(*chosen_identity, used);
+    const identity used = core_.remember_last_server(*chosen_identity, target.id());
 
     const std::vector<session*> matching = SessionsFor(target, used.nick);
     for (session* s : matching)

@@ -125,6 +125,16 @@ void client_core::set_default_identity(const identity& chosen)
     if (&chosen != &model_->default_identity_) model_->default_identity_ = chosen;
 }
 
+identity client_core::remember_last_server(const identity& chosen, const server_id& server)
+{
+    // A copy: the modify re-sorts the identities.
+    identity used = chosen;
+    used.last_server_used = server;
+    const ::stored_files::action recorded(stored_files_, change_origin::program);
+    model_->identities_.modify(chosen, used);
+    return used;
+}
+
 bool client_core::execute_macro(chat_target& target, const std::string& line)
 {
     return model_->macros_.execute(target, line);
@@ -142,12 +152,14 @@ bool client_core::ignore_user(const server_id& server, const hostmask& mask)
 
 void client_core::unignore_user(const server_id& server, const hostmask& mask)
 {
+    const ::stored_files::action one_write(stored_files_);
     model_->ignores_.remove_matching(server, mask);
 }
 
 void client_core::learn_user_address(session& s, const hostmask& old_mask, const hostmask& new_mask)
 {
     const server_id server = s.server().id();
+    const ::stored_files::action learned(stored_files_, change_origin::program);
     model_->ignores_.learn_user_address(s.casemapping(), server, old_mask, new_mask);
     model_->notifies_.learn_user_address(s, server, old_mask, new_mask);
     model_->auto_modes_.learn_user_address(s.casemapping(), server, old_mask, new_mask);

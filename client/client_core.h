@@ -80,6 +80,10 @@ public:
     void apply_connection_settings(const settings& options);
     // Copies every field into the model's default identity; notifies and saves nothing.
     void set_default_identity(const identity& chosen);
+    // The stored identity remembers the server it is used with, and the copy
+    // to connect with is returned. The program's own record: when
+    // identities.xml may not be written, it stays in memory unreported.
+    identity remember_last_server(const identity& chosen, const server_id& server);
     // Asks the application to show the target's window; current_target() is the
     // target during the call.
     void show_target_window(chat_target& target);

@@ -13,6 +13,7 @@
 #include "foundation/text_conversion.h"
 #include "framework/cstring_text.h"
 #include "framework/data_exchange.h"
+#include "framework/drawing_held.h"
 #include "framework/module_state.h"
 #include "irc/irc_message.h"
 #include "irc/name_check.h"
@@ -40,22 +41,6 @@ irc_view folding(const std::string& text)
 {
     return {text.data(), text.size()};
 }
-
-// Holds off a control's drawing for its lifetime and repaints it afterwards.
-class drawing_held {
-public:
-    explicit drawing_held(HWND window) : window_(window) { SendMessageW(window_, WM_SETREDRAW, FALSE, 0); }
-    drawing_held(const drawing_held&) = delete;
-    drawing_held& operator=(const drawing_held&) = delete;
-    ~drawing_held()
-    {
-        SendMessageW(window_, WM_SETREDRAW, TRUE, 0);
-        InvalidateRect(window_, nullptr, TRUE);
-    }
-
-private:
-    HWND window_;
-};
 
 // The order of a sorted list view (the user's locale, letter case ignored) as
 // bytes: comparing two keys costs no call into the system.
@@ -144,7 +129,7 @@ void CChannelListDialog::RefillTable()
     if (!table_.m_hWnd) return;
     rows_.clear();
     offered_ = 0;
-    const drawing_held held(table_);
+    const fw::drawing_held held(table_);
     add_arrived();
     show_rows(no_entry);
     if (!caught_up()) schedule(next_pass_ms);

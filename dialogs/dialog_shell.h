@@ -31,6 +31,8 @@ public:
     virtual image_lists& images() = 0;
     // The per-window options, saved in appearances.xml.
     virtual window_settings_table& window_settings() = 0;
+    // Writes appearances.xml from them now, by the rule of the stored files.
+    virtual void save_window_settings() = 0;
     virtual keyword_list& keywords() = 0;
     virtual favourite_list& favourites() = 0;
     // A warning to show at the next idle pass, with that string as its caption.

@@ -2,11 +2,14 @@
 
 #include <commctrl.h>
 
+#include "client/client_core.h"
+#include "dialogs/dialog_shell.h"
 #include "dialogs/resource_text.h"
 #include "dialogs/title_list.h"
 #include "framework/cstring_text.h"
 #include "framework/data_exchange.h"
 #include "framework/desktop_controls.h"
+#include "framework/drawing_held.h"
 #include "res/dialogs_ids.h"
 
 constinit const fw::message_entry CListManagerDialog::message_entries[] = {
@@ -118,7 +121,11 @@ void CListManagerDialog::OnProperties()
 
 void CListManagerDialog::OnDelete()
 {
-    // Each removal takes its own row through the list's notification.
+    // One action: every list file the rows belong to is written once, at the end.
+    const stored_files::action one_write(get_dialog_shell().core().stored_files());
+    // Each removal takes its own row through the list's notification; the list
+    // draws once, at the end.
+    const fw::drawing_held held(list_.m_hWnd);
     for (int index = list_.GetItemCount() - 1; index >= 0; --index) {
         if (index < list_.GetItemCount() && list_.GetItemState(index, LVIS_SELECTED) != 0)
             delete_item(item_entry(index));

@@ -7,7 +7,8 @@
 //   and changed, whoever changed the list. Each row's item data is the
 //   stored entry; rows are searched from the last to the first.
 // - Delete is enabled with one or more rows selected and removes each of
-//   them from the list without asking; Properties, with exactly one, edits
+//   them from the list without asking, as one action of the stored files (each
+//   file written once); Properties, with exactly one, edits
 //   the last selected row (as does a double-click on a row); New is the
 //   dialog's own.
 //

@@ -1,6 +1,7 @@
 #include "dialogs/manage_identities_dialog.h"
 
 #include <optional>
+#include <vector>
 
 #include "appearance/image_lists.h"
 #include "dialogs/dialog_shell.h"
@@ -102,6 +103,9 @@ std::optional<identity> CManageIdentitiesDialog::edited_values(const identity* s
 void CManageIdentitiesDialog::EditIdentity(const identity* stored)
 {
     if (const std::optional<identity> values = edited_values(stored)) {
+        // A new nick carries the favourites, auto-join entries and scripts along:
+        // their files and identities.xml are written together or not at all.
+        const stored_files::action rename(core().stored_files());
         core().identities().modify(*stored, *values);
         FillLists();
     }
@@ -127,26 +131,26 @@ void CManageIdentitiesDialog::OnProperties()
 
 void CManageIdentitiesDialog::OnDelete()
 {
+    std::vector<const identity*> leaving;
+    for (int item = list_.GetItemCount() - 1; item >= 0; --item)
+        if (is_selected(list_, item)) leaving.push_back(identity_at(list_, item));
+    if (leaving.empty() || AfxMessageBox(IDS_DELETE_IDENTITY, MB_YESNO | MB_ICONWARNING) != IDYES) return;
+
     identity_list& identities = core().identities();
-    bool asked = false;
+    // Their favourites, auto-join entries and connection scripts go with them:
+    // one action, so that every file it changes is written, or none is.
+    const stored_files::action deletion(core().stored_files());
     bool default_removed = false;
-    for (int item = list_.GetItemCount() - 1; item >= 0; --item) {
-        if (!is_selected(list_, item)) continue;
-        if (!asked) {
-            if (AfxMessageBox(IDS_DELETE_IDENTITY, MB_YESNO | MB_ICONWARNING) != IDYES) return;
-            asked = true;
-        }
-        const identity* stored = identity_at(list_, item);
+    for (const identity* stored : leaving) {
         if (stored->nick == core().default_identity().nick) default_removed = true;
-        // Its favourites, auto-join entries and connection scripts go with it.
         identities.remove(stored);
     }
     if (default_removed && !identities.empty()) {
         const identity& first = identities.entries().front();
         core().set_default_identity(first);
-        // The file names the new default; written by the rule, like every save.
-        core().stored_files().save(identities_file_name, [&](const std::string& folder) {
-            return save_identities(identities, first.nick, folder);
+        // The file names the new default.
+        core().stored_files().save(identities_file_name, [&identities, nick = first.nick](const std::string& folder) {
+            return save_identities(identities, nick, folder);
         });
     }
     FillLists();

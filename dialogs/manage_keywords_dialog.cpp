@@ -76,6 +76,7 @@ void CManageKeywordsDialog::OnNew()
     if (editor.DoModal() != IDOK) return;
     keyword_entry record;
     editor.GetKeyword(record);
+    const stored_files::action one_write(get_dialog_shell().core().stored_files());
     add_words(record);
 }
 
@@ -85,6 +86,7 @@ void CManageKeywordsDialog::EditEntry(const keyword_entry& keyword)
     if (editor.DoModal() != IDOK) return;
     keyword_entry record;
     editor.GetKeyword(record);
+    const stored_files::action one_write(get_dialog_shell().core().stored_files());
     if (split_keyword_text(record.keyword).size() == 1) {
         list_.modify(keyword, record);
         return;

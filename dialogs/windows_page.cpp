@@ -1,10 +1,8 @@
 #include "dialogs/windows_page.h"
 
-#include "appearance/appearances_file.h"
 #include "appearance/window_settings_table.h"
 #include "dialogs/dialog_shell.h"
 #include "framework/data_exchange.h"
-#include "client/client_core.h"
 #include "model/settings.h"
 #include "res/dialogs_ids.h"
 
@@ -87,10 +85,8 @@ void CWindowsPage::OnDisableTabsClicked()
 void CWindowsPage::OnForgetWindows()
 {
     dialog_shell& app = shell();
-    window_settings_table& table = app.window_settings();
-    table.clear();
-    app.core().stored_files().save(appearances_file_name,
-                                   [&table](const std::string& folder) { return save_appearances_xml(folder, table); });
+    app.window_settings().clear();
+    app.save_window_settings();
     settings& live = app.live_settings();
     live.MainWindowPlacement.clear();
     app.save_settings(live);

@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "foundation/file_handle.h"
 #include "foundation/text_conversion.h"
@@ -39,6 +41,42 @@ HANDLE create_temporary_beside(const std::wstring& path, std::wstring& temporary
     }
     temporary.clear();
     return INVALID_HANDLE_VALUE;
+}
+
+// The transaction that takes this thread's rewrites; null when they replace at once.
+thread_local stored_file_transaction* open_transaction = nullptr;
+
+// A complete copy of content beside the file (a path in the Win32 form), named
+// by create_temporary_beside; false, leaving nothing behind, on any failure.
+bool write_copy_beside(const std::wstring& path, std::string_view content, std::wstring& temporary)
+{
+    // A read-only file is not to be changed; not every file system refuses to
+    // replace one by a move, so ask first.
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+        return false;
+
+    file_handle file(create_temporary_beside(path, temporary));
+    if (!file.valid()) return false;
+    const bool written = write_all(file.get(), content) && FlushFileBuffers(file.get()) != FALSE;
+    if (file.close() && written) return true;
+    DeleteFileW(temporary.c_str());
+    temporary.clear();
+    return false;
+}
+
+bool replace_with_copy(const std::wstring& temporary, const std::wstring& path)
+{
+    return MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+}
+
+bool replace_whole(const std::wstring& path, std::string_view content)
+{
+    std::wstring temporary;
+    if (!write_copy_beside(path, content, temporary)) return false;
+    if (replace_with_copy(temporary, path)) return true;
+    DeleteFileW(temporary.c_str());
+    return false;
 }
 
 }  // namespace
@@ -87,32 +125,65 @@ bool stored_file_exists(const std::string& path)
     return stored_file_exists(utf8_to_utf16(path));
 }
 
-bool rewrite_stored_file(const std::wstring& given_path, std::string_view content)
+bool rewrite_stored_file(const std::wstring& path, std::string_view content)
 {
-    const std::wstring path = win32_path(given_path);
-    // A read-only file is not to be changed; not every file system refuses to
-    // replace one by a move, so ask first.
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
-        return false;
-
-    std::wstring temporary;
-    file_handle file(create_temporary_beside(path, temporary));
-    if (!file.valid()) return false;
-
-    const bool written = write_all(file.get(), content) && FlushFileBuffers(file.get()) != FALSE;
-    const bool closed = file.close();
-    if (written && closed &&
-        MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-
-    DeleteFileW(temporary.c_str());
-    return false;
+    if (open_transaction) return open_transaction->stage(path, content);
+    return replace_whole(win32_path(path), content);
 }
 
 bool rewrite_stored_file(const std::string& path, std::string_view content)
 {
     return rewrite_stored_file(utf8_to_utf16(path), content);
+}
+
+stored_file_transaction::stored_file_transaction() : outer_(std::exchange(open_transaction, this)) {}
+
+stored_file_transaction::~stored_file_transaction()
+{
+    for (const copy& staged : copies_)
+        if (!staged.temporary.empty()) DeleteFileW(staged.temporary.c_str());
+    open_transaction = outer_;
+}
+
+bool stored_file_transaction::stage(const std::wstring& given_path, std::string_view content)
+{
+    std::wstring path = win32_path(given_path);
+    std::wstring temporary;
+    if (!write_copy_beside(path, content, temporary)) return false;
+    const auto same = std::find_if(copies_.begin(), copies_.end(), [&](const copy& c) { return c.path == path; });
+    if (same == copies_.end()) {
+        copies_.push_back({std::move(path), std::move(temporary)});
+    } else {
+        DeleteFileW(same->temporary.c_str());
+        same->temporary = std::move(temporary);
+    }
+    return true;
+}
+
+std::size_t stored_file_transaction::commit()
+{
+    // The old bytes of every file that a later failure would have to put back:
+    // a file that is there but cannot be read now is not replaced at all.
+    std::vector<std::optional<std::string>> before(copies_.size());
+    for (std::size_t i = 0; i + 1 < copies_.size(); ++i) {
+        if (!stored_file_exists(copies_[i].path)) continue;
+        if (!read_stored_file(copies_[i].path, before[i].emplace())) return i;
+    }
+    for (std::size_t i = 0; i < copies_.size(); ++i) {
+        if (replace_with_copy(copies_[i].temporary, copies_[i].path)) {
+            copies_[i].temporary.clear();
+            continue;
+        }
+        for (std::size_t back = i; back-- > 0;) {
+            const std::wstring& path = copies_[back].path;
+            if (before[back])
+                replace_whole(path, *before[back]);
+            else
+                DeleteFileW(path.c_str());
+        }
+        return i;
+    }
+    return copies_.size();
 }
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "foundation/xml/xml_file.h"
 
-favourite_list::favourite_list(identity_list& identities, const stored_files& files)
+favourite_list::favourite_list(identity_list& identities, stored_files& files)
     : identities_(&identities), files_(&files)
 {
     identities_->add_observer(this);
@@ -69,6 +69,7 @@ void favourite_list::modify_favourite(favourite_entry& favourite, const server_i
 favourite_folder* favourite_list::remove_folder(favourite_folder& folder)
 {
     if (!contains(folder)) return nullptr;
+    const stored_files::action one_write(*files_);
     remove_subtree(folder, true);
     return &folder == &root_ ? &root_ : nullptr;
 }
@@ -119,6 +120,7 @@ void favourite_list::changed(identity& now, const identity& before)
         }
     };
     collect(collect, root_);
+    const stored_files::action one_write(*files_);
     for (const auto& node : named) {
         auto& favourite = static_cast<favourite_entry&>(*node);
         if (!contains(favourite) || favourite.nick_name != before.nick) continue;
@@ -129,6 +131,7 @@ void favourite_list::changed(identity& now, const identity& before)
 
 void favourite_list::removed(identity& gone)
 {
+    const stored_files::action one_write(*files_);
     remove_identity(root_, gone.nick);
 }
 
@@ -147,7 +150,7 @@ void favourite_list::remove_identity(favourite_folder& folder, const std::string
     }
 }
 
-void favourite_list::save() const
+void favourite_list::save()
 {
     files_->save(favourites_file_name, [this](const std::string&) { return save_favourites(*this); });
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The user's favourites and favorites.xml. Every operation rewrites the file and
-// then tells the observers (the Favourites menu, the favourite dialogs), one
-// event per node. Favourites follow their identity's nick when it is renamed
-// and go when it is removed.
+// The user's favourites and favorites.xml. Every operation rewrites the file
+// once (inside an action of the stored files, when that action ends) and tells
+// the observers (the Favourites menu, the favourite dialogs), one event per
+// node. Favourites follow their identity's nick when it is renamed and go when
+// it is removed.
 
 #include <cstdint>
 #include <string>
@@ -32,7 +33,7 @@ public:
 
     // files are the client core's, whose data folder the application sets after
     // building the list; while it is empty nothing is written.
-    favourite_list(identity_list& identities, const stored_files& files);
+    favourite_list(identity_list& identities, stored_files& files);
     favourite_list(const favourite_list&) = delete;
     favourite_list& operator=(const favourite_list&) = delete;
     ~favourite_list() override;
@@ -54,7 +55,7 @@ public:
     void modify_favourite(favourite_entry& favourite, const server_id& server, const std::string& nick_name,
                           const std::string& channel, std::int32_t type);
     // Removes the folder's subtree depth first, each node before its folder, with
-    // a write and an event per node; the root itself stays and is returned, any
+    // an event per node and one write; the root itself stays and is returned, any
     // other folder goes too (null).
     favourite_folder* remove_folder(favourite_folder& folder);
     void remove_favourite(favourite_entry& favourite);
@@ -73,7 +74,7 @@ private:
     void changed(identity& now, const identity& before) override;
     void removed(identity& gone) override;
 
-    void save() const;
+    void save();
     void announce(event e, favourite_node& node);
     // Writes the file and announces the change when the node is in the tree.
     void commit(event e, favourite_node& node);
@@ -82,7 +83,7 @@ private:
     void remove_identity(favourite_folder& folder, const std::string& nick);
 
     identity_list* identities_;
-    const stored_files* files_;
+    stored_files* files_;
     favourite_folder root_;
 };
 

@@ -42,6 +42,7 @@
 #include "services/favourite_tree.h"
 #include "services/keyword_list.h"
 #include "services/macro_list.h"
+#include "support/scripted_peer.h"
 
 namespace {
 
@@ -402,5 +403,79 @@ INSTANTIATE_TEST_SUITE_P(
                     exit_case{"HeldElsewhereAtStart", true, true, false, std::nullopt},
                     exit_case{"DamagedAndKept", true, false, true, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoredLists, WhatTheProgramRecordsInADamagedIdentitiesFileTheUserKeptIsNoWarning)
+{
+    test_support::scripted_peer peer;
+    peer.expect("USER");
+    peer.start();
+    write_file(data + L"servers.dat", "{Test}{Peer}{127.0.0.1:" + std::to_string(peer.port()) + "}\r\n");
+    // Cut before its default line: start-up makes the first identity the default.
+    const std::string damaged = "<identities>\r\n\t<identity>\r\n\t\t<nick value=\"Ann\" />\r\n\t</identity>\r\n\t<def";
+    write_file(data + L"identities.xml", damaged);
+    ASSERT_TRUE(app.start());  // the question answered No
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes[0].type, UINT{MB_YESNO | MB_ICONQUESTION});
+    EXPECT_EQ(app.core().default_identity().nick, "Ann");
+
+    // Connect remembers the server in the identity.
+    app.m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_NEW);
+    EXPECT_TRUE(pump_until(app, [&] { return peer.done(); })) << peer.failure();
+    app.OnIdle(0);
+    EXPECT_EQ(app.boxes.size(), 1u) << "neither the fix-up at start nor Connect is the user's change";
+    EXPECT_EQ(app.core().identity_entries().front().last_server_used.server_name, "Peer") << "kept in memory";
+    EXPECT_EQ(read_file(data + L"identities.xml"), damaged);
+}
+
+struct end_case {
+    const char* name;
+    bool changed;  // a window's own setting changed while the program ran
+};
+
+void PrintTo(const end_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class AppearancesAtTheEnd : public StoredLists, public testing::WithParamInterface<end_case> {};
+
+TEST_P(AppearancesAtTheEnd, AChangeThatCannotBeSavedIsToldBeforeTheMainWindowGoes)
+{
+    const std::wstring file = data + L"appearances.xml";
+    const std::string content = list_files()[2].content;
+    write_file(file, content);
+    const HANDLE held =
+        CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(app.start());
+    CloseHandle(held);
+    ASSERT_TRUE(app.boxes.empty());
+
+    // Opening a window makes a record of its own; that is no change of the user's.
+    app.window_settings_table.lookup(window_key("Net", "#opened"));
+    if (GetParam().changed) app.window_settings_table.lookup(window_key("Net", "#new")).show_quits = option<bool>(true);
+    const HWND main = app.m_pMainWnd->GetSafeHwnd();
+    std::vector<bool> main_window_there;
+    app.answer_box = [&](const shown_box&) {
+        main_window_there.push_back(IsWindow(main) != FALSE);
+        return IDOK;
+    };
+    app.m_pMainWnd->SendMessage(WM_CLOSE);
+    app.Run();
+
+    EXPECT_EQ(read_file(file), content);
+    if (!GetParam().changed) {
+        EXPECT_TRUE(app.boxes.empty());
+        return;
+    }
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_NE(app.boxes[0].text.find(file + L" could not be read when Quillmere started"), std::wstring::npos)
+        << utf16_to_utf8(app.boxes[0].text);
+    EXPECT_EQ(main_window_there, std::vector<bool>{true});
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, AppearancesAtTheEnd,
+                         testing::Values(end_case{"Changed", true}, end_case{"Unchanged", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -364,7 +364,8 @@ TEST_F(client, ANickChangeTeachesTheIgnoreNotifyAndAutoModeListsInThatOrder)
     ignore_and_watch(bob);
     core.auto_mode_list().add({"Net", "*"}, bob, "#c", auto_mode_type::op, "");
 
-    // Subscribed after the model: each list's file is rewritten before it is heard here.
+    // Subscribed after the model: the three files are written together once all
+    // three lists have learnt, after the last is heard here.
     struct learning final : ignore_list_observer, notify_list_observer, auto_mode_list_observer {
         std::filesystem::path folder;
         std::vector<std::string> heard;
@@ -391,7 +392,9 @@ TEST_F(client, ANickChangeTeachesTheIgnoreNotifyAndAutoModeListsInThatOrder)
     peer.start();
     ASSERT_NE(open(peer.port()), nullptr);
     ASSERT_TRUE(wait([&] { return peer.done(); })) << peer.failure();
-    EXPECT_EQ(listener.heard, (std::vector<std::string>{"ignore saved", "notify saved", "auto-mode saved"}));
+    EXPECT_EQ(listener.heard, (std::vector<std::string>{"ignore", "notify", "auto-mode"}));
+    for (const char* file : {"ignore_list.xml", "notify_list.xml", "auto_mode_list.xml"})
+        EXPECT_NE(read(folder / file).find("bob!u@hosta"), std::string::npos) << file;
 
     core.ignore_list().remove_observer(&listener);
     core.notify_list().remove_observer(&listener);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "appearance/appearances_file.h"
 #include "foundation/net/buffer.h"
 #include "framework/registry_key.h"
 #include "framework/win_thread.h"
@@ -30,7 +31,17 @@ fake_shell::~fake_shell()
 
 void fake_shell::save_failed(const unsaved_file& file)
 {
-    unsaved.push_back(file.name + (file.reason == unsaved_file::reason_type::held ? " held" : " failed"));
+    std::string report = file.name + (file.reason == unsaved_file::reason_type::held ? " held" : " failed");
+    std::vector<std::string> kept_back = file.kept_back;
+    std::sort(kept_back.begin(), kept_back.end());
+    for (const std::string& name : kept_back) report += " +" + name;
+    unsaved.push_back(report);
+}
+
+void fake_shell::save_window_settings()
+{
+    core_.stored_files().save(appearances_file_name,
+                              [this](const std::string& folder) { return save_appearances_xml(folder, window_table); });
 }
 
 void fake_shell::save_settings(const settings& options)

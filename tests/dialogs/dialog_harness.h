@@ -54,6 +54,7 @@ public:
     theme_manager& themes() override { return themes_; }
     image_lists& images() override { return images_; }
     window_settings_table& window_settings() override { return window_table; }
+    void save_window_settings() override;
     keyword_list& keywords() override { return keywords_; }
     favourite_list& favourites() override { return favourites_; }
     void queue_warning(const std::string& text, unsigned caption_id) override;
@@ -68,7 +69,9 @@ public:
     int flood_timer_updates = 0;
     std::vector<std::string> warnings;
     window_settings_table window_table;
-    // "<file name> held" or "<file name> failed", one per change that did not reach its file.
+    // "<file name> held" or "<file name> failed", one per action whose change did
+    // not reach its files, followed by " +<name>" for each other file the action
+    // kept back, in name order.
     std::vector<std::string> unsaved;
 
 private:

@@ -3,12 +3,16 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cwctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "dialogs/edit_identity_dialog.h"
 #include "dialogs/manage_identities_dialog.h"
+#include "foundation/desktop.h"
 #include "framework/combo_box.h"
 #include "model/identity_file.h"
 #include "res/dialogs_ids.h"
@@ -384,5 +388,122 @@ TEST_F(IdentityDialogs, ChoosingADefaultChangesTheModelButNotTheFile)
     EXPECT_EQ(core().default_identity().nick, "bob");
     EXPECT_EQ(saved_default(), "ann");
 }
+
+// An identity's delete, or its new nick, reaches four files: identities.xml and
+// the lists that name it. One of them in trouble keeps all four as they were.
+enum class trouble { none, held_at_start, read_only, a_folder };
+
+struct cascade_case {
+    bool rename;  // Ann becomes Anne; else Ann is deleted
+    const wchar_t* file;
+    trouble kind;
+};
+
+void PrintTo(const cascade_case& c, std::ostream* out)
+{
+    *out << (c.rename ? "rename" : "delete") << " " << utf16_to_utf8(c.file) << " " << static_cast<int>(c.kind);
+}
+
+const wchar_t* const cascade_files[] = {L"identities.xml", L"favorites.xml", L"auto_join_list.xml",
+                                        L"connection_scripts.xml"};
+
+std::vector<cascade_case> cascade_cases()
+{
+    std::vector<cascade_case> cases;
+    for (const bool rename : {false, true}) {
+        cases.push_back({rename, L"", trouble::none});
+        for (const wchar_t* file : cascade_files)
+            for (const trouble kind : {trouble::held_at_start, trouble::read_only, trouble::a_folder})
+                cases.push_back({rename, file, kind});
+    }
+    return cases;
+}
+
+class IdentityCascade : public IdentityDialogs, public testing::WithParamInterface<cascade_case> {};
+
+TEST_P(IdentityCascade, ReachesEveryFileItChangesOrNoneAndIsToldOnce)
+{
+    const cascade_case& c = GetParam();
+    add("ann");
+    add("bob");
+    core().set_default_identity(identity_entry("bob"));
+    for (const char* nick : {"ann", "bob"}) {
+        core().auto_join_list().add({"Net", "*"}, nick, "#tea");
+        core().connection_scripts().add({"Net", "*"}, nick, "join #" + std::string(nick), true);
+        favourite_list& favourites = env.shell.favourites();
+        favourites.add_favourite(favourites.root(), {"Net", "*"}, nick, "#tea", 0);
+    }
+    std::vector<std::string> before;
+    for (const wchar_t* name : cascade_files) before.push_back(read(name));
+
+    const std::wstring troubled = file(c.file);
+    switch (c.kind) {
+    case trouble::none: break;
+    case trouble::held_at_start: core().stored_files().loaded(utf16_to_utf8(c.file), list_load_result::unreadable); break;
+    case trouble::read_only: ASSERT_TRUE(SetFileAttributesW(troubled.c_str(), FILE_ATTRIBUTE_READONLY)); break;
+    case trouble::a_folder:
+        ASSERT_TRUE(DeleteFileW(troubled.c_str()));
+        ASSERT_TRUE(CreateDirectoryW(troubled.c_str(), nullptr));
+        break;
+    }
+    env.shell.unsaved.clear();
+    env.answer_box = [](const shown_box&) { return IDYES; };
+
+    modal_steps steps;
+    steps.then(IDD_MANAGE_IDENTITIES, [&](CDialog& d) -> INT_PTR {
+        press_on(d.m_hWnd, L"ann", c.rename ? IDC_PROPERTIES : IDC_DELETE);
+        return IDOK;
+    });
+    if (c.rename)
+        steps.then(IDD_EDIT_IDENTITY, [](CDialog& d) -> INT_PTR {
+            type_text(d.m_hWnd, IDC_NICK, L"anne");
+            click(d.m_hWnd, IDOK);
+            return IDCANCEL;
+        });
+    CManageIdentitiesDialog(&env.main()).DoModal();
+    SetFileAttributesW(troubled.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+    // The change itself stays in memory.
+    EXPECT_EQ(nicks(), c.rename ? (std::vector<std::string>{"anne", "bob"}) : std::vector<std::string>{"bob"});
+    std::vector<std::string> joined;
+    for (const auto_join_entry& e : core().auto_join_list().entries()) joined.push_back(e.nick_name);
+    EXPECT_EQ(joined, c.rename ? (std::vector<std::string>{"anne", "bob"}) : std::vector<std::string>{"bob"});
+
+    for (std::size_t i = 0; i < std::size(cascade_files); ++i) {
+        const std::wstring name = cascade_files[i];
+        if (c.kind == trouble::a_folder && name == c.file) {
+            EXPECT_TRUE(is_folder(file(c.file)));
+            continue;
+        }
+        if (c.kind == trouble::none) {
+            EXPECT_NE(read(name.c_str()), before[i]) << utf16_to_utf8(name) << " is written";
+        } else {
+            EXPECT_EQ(read(name.c_str()), before[i]) << utf16_to_utf8(name) << " is left as it was";
+        }
+    }
+    if (c.kind == trouble::none) {
+        EXPECT_TRUE(env.shell.unsaved.empty());
+    } else {
+        std::string told = utf16_to_utf8(c.file) + (c.kind == trouble::held_at_start ? " held" : " failed");
+        std::vector<std::string> others;
+        for (const wchar_t* name : cascade_files)
+            if (std::wstring(name) != c.file) others.push_back(utf16_to_utf8(name));
+        std::sort(others.begin(), others.end());
+        for (const std::string& other : others) told += " +" + other;
+        EXPECT_EQ(env.shell.unsaved, std::vector<std::string>{told});
+    }
+}
+
+std::string cascade_case_name(const testing::TestParamInfo<cascade_case>& info)
+{
+    const cascade_case& c = info.param;
+    static const char* const kinds[] = {"Written", "HeldAtStart", "ReadOnly", "AFolder"};
+    std::string name = std::string(c.rename ? "Rename" : "Delete") + kinds[static_cast<int>(c.kind)];
+    for (const wchar_t* letter = c.file; *letter && *letter != L'.'; ++letter)
+        if (std::iswalnum(*letter)) name += static_cast<char>(*letter);
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(DeleteAndRename, IdentityCascade, testing::ValuesIn(cascade_cases()), cascade_case_name);
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dialogs/notify_dialogs.h"
@@ -18,6 +19,7 @@
 #include "res/dialogs_ids.h"
 #include "stored_list_fixture.h"
 #include "support/scripted_peer.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -123,6 +125,7 @@ TEST_F(ListManagers, AnIgnoreMaskAlreadyStoredAddsNoRowAndNoBox)
 // A manager filled with entries of nicks a, b, c and d.
 struct filled_manager {
     const char* name;
+    const char* file;
     UINT template_id;
     std::function<void(client_core&, const std::string& nick)> add;
     std::function<void(CWnd*)> show;
@@ -130,10 +133,10 @@ struct filled_manager {
 };
 
 const filled_manager filled_managers[] = {
-    {"ignore", IDD_IGNORE_LIST,
+    {"ignore", "ignore_list.xml", IDD_IGNORE_LIST,
      [](client_core& core, const std::string& nick) { core.ignore_list().add({"Net", "Peer"}, mask_of(nick)); },
      [](CWnd* parent) { show_ignore_list(parent); }, [](client_core& core) { return core.ignore_list().size(); }},
-    {"notify", IDD_NOTIFY_LIST,
+    {"notify", "notify_list.xml", IDD_NOTIFY_LIST,
      [](client_core& core, const std::string& nick) {
          notify_entry entry;
          entry.server = {"Net", "Peer"};
@@ -141,7 +144,7 @@ const filled_manager filled_managers[] = {
          core.notify_list().add_entry(entry);
      },
      [](CWnd* parent) { show_notify_list(parent); }, [](client_core& core) { return core.notify_list().size(); }},
-    {"auto-voice", IDD_AUTO_MODE_LIST,
+    {"auto-voice", "auto_mode_list.xml", IDD_AUTO_MODE_LIST,
      [](client_core& core, const std::string& nick) {
          core.auto_mode_list().add({"Net", "Peer"}, mask_of(nick), "#tea", auto_mode_type::voice, "");
      },
@@ -174,6 +177,35 @@ TEST_F(ListManagers, DeleteRemovesEverySelectedRowAndPropertiesWantsExactlyOne)
         EXPECT_EQ(kind.size(core), 1U);
         EXPECT_TRUE(env.boxes.empty());
     }
+}
+
+TEST_F(ListManagers, DeletingManyRowsWritesTheFileOnce)
+{
+    const temp_folder folder;
+    for (const filled_manager& kind : filled_managers) {
+        SCOPED_TRACE(kind.name);
+        // A thousand rows as the user had them; the managers share their Delete.
+        const int rows = &kind == &filled_managers[0] ? 1000 : 20;
+        core.data_folder.clear();  // filling the list writes nothing
+        for (int row = 0; row < rows; ++row) kind.add(core, "n" + std::to_string(row));
+        core.data_folder = utf16_to_utf8(folder.path());
+        std::vector<std::string> written;
+        core.stored_files().on_written = [&](std::string_view name) { written.emplace_back(name); };
+        answers.on(kind.template_id, [&](HWND manager) {
+            LVITEMW every{};
+            every.stateMask = every.state = LVIS_SELECTED;
+            SendDlgItemMessageW(manager, IDC_ENTRY_LIST, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                                reinterpret_cast<LPARAM>(&every));
+            click(manager, IDC_DELETE);
+            EXPECT_TRUE(list_rows(manager, IDC_ENTRY_LIST).empty());
+            return IDOK;
+        });
+        kind.show(&env.main());
+        core.stored_files().on_written = nullptr;
+        EXPECT_EQ(kind.size(core), 0U);
+        EXPECT_EQ(written, std::vector<std::string>{kind.file});
+    }
+    core.data_folder.clear();
 }
 
 TEST_F(ListManagers, ANewNotifyEntryStartsOnJoinsAndANoticeAndTheSoundFollowsItsRadio)

@@ -340,7 +340,7 @@ TEST_F(ManageFavourites, AFailedWriteIsReportedAndTheListKeepsTheChange)
         EXPECT_TRUE(env.boxes.empty()) << "a refused drop writes nothing";
 
         EXPECT_TRUE(select_tree_item(d, IDC_FAVOURITE_TREE, {L"Favourites", L"Films"}));
-        click(d, IDC_DELETE);  // two nodes, two failed writes
+        click(d, IDC_DELETE);  // two nodes, one action
         const outline left{L"Favourites", L"  Music", L"    Jazz", L"    #blues", L"  #tea"};
         EXPECT_EQ(tree_outline(d, IDC_FAVOURITE_TREE), left);
         EXPECT_EQ(list_outline(favourites), left);
@@ -349,7 +349,7 @@ TEST_F(ManageFavourites, AFailedWriteIsReportedAndTheListKeepsTheChange)
     EXPECT_EQ(dialog.DoModal(), IDOK);
     // The application tells the user once per action; the dialog itself shows nothing.
     EXPECT_TRUE(env.boxes.empty());
-    EXPECT_EQ(env.shell.unsaved, (std::vector<std::string>{"favorites.xml failed", "favorites.xml failed"}));
+    EXPECT_EQ(env.shell.unsaved, std::vector<std::string>{"favorites.xml failed"});
 }
 
 }  // namespace

@@ -181,7 +181,7 @@ TEST_F(KeywordManager, AFileThatCannotBeWrittenIsReportedAndTheListKeepsTheChang
     EXPECT_EQ(keywords_of(list), (texts{"alice", "bob"}));
     // The application tells the user once per action; the dialog itself shows nothing.
     EXPECT_TRUE(env.boxes.empty());
-    EXPECT_EQ(env.shell.unsaved, (std::vector<std::string>{"keywords.xml failed", "keywords.xml failed"}));
+    EXPECT_EQ(env.shell.unsaved, std::vector<std::string>{"keywords.xml failed"}) << "two words, one action";
 
     // A file the start-up could not read still holds the user's keywords.
     env.shell.unsaved.clear();

@@ -142,4 +142,60 @@ TEST(StoredFile, OnlyTheTemporaryCopiesAWriteLeftBehindAreRemoved)
               L"servers.dat.1.1.tmp;");
 }
 
+TEST(StoredFileTransaction, ReplacesNothingUntilItCommitsAndLeavesNoCopy)
+{
+    const temp_folder folder;
+    const std::wstring first = folder.path() + L"first.xml";
+    const std::wstring second = folder.path() + L"second.xml";
+    ASSERT_TRUE(rewrite_stored_file(first, old_bytes));
+    {
+        stored_file_transaction transaction;
+        ASSERT_TRUE(rewrite_stored_file(first, "draft"));
+        ASSERT_TRUE(rewrite_stored_file(first, new_bytes)) << "a later copy of a file takes the earlier one's place";
+        ASSERT_TRUE(rewrite_stored_file(utf16_to_utf8(second), new_bytes));
+        EXPECT_FALSE(rewrite_stored_file(folder.path() + L"missing\third.xml", new_bytes));
+        EXPECT_EQ(transaction.size(), 2u);
+        EXPECT_EQ(read_back(first), old_bytes);
+        EXPECT_FALSE(stored_file_exists(second));
+        EXPECT_EQ(transaction.commit(), 2u);
+    }
+    EXPECT_EQ(read_back(first), new_bytes);
+    EXPECT_EQ(read_back(second), new_bytes);
+    EXPECT_EQ(folder_listing(folder.path()), L"first.xml;second.xml;");
+
+    {
+        stored_file_transaction abandoned;
+        ASSERT_TRUE(rewrite_stored_file(first, old_bytes));
+    }
+    EXPECT_EQ(read_back(first), new_bytes);
+    EXPECT_EQ(folder_listing(folder.path()), L"first.xml;second.xml;") << "an abandoned copy is deleted";
+    ASSERT_TRUE(rewrite_stored_file(first, old_bytes)) << "after the transaction, a rewrite replaces at once";
+    EXPECT_EQ(read_back(first), old_bytes);
+}
+
+TEST(StoredFileTransaction, AFileThatCannotBeReplacedPutsBackTheFilesBeforeIt)
+{
+    const temp_folder folder;
+    const std::wstring kept = folder.path() + L"kept.xml";
+    const std::wstring fresh = folder.path() + L"fresh.xml";
+    const std::wstring taken = folder.path() + L"taken.xml";
+    ASSERT_TRUE(rewrite_stored_file(kept, old_bytes));
+    ASSERT_TRUE(rewrite_stored_file(taken, old_bytes));
+    {
+        stored_file_transaction transaction;
+        ASSERT_TRUE(rewrite_stored_file(kept, new_bytes));
+        ASSERT_TRUE(rewrite_stored_file(fresh, new_bytes));
+        ASSERT_TRUE(rewrite_stored_file(taken, new_bytes));
+        // Another program opens the last file, sharing nothing, after its copy was made.
+        const HANDLE other = CreateFileW(taken.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                         nullptr);
+        ASSERT_NE(other, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(transaction.commit(), 2u);
+        CloseHandle(other);
+    }
+    EXPECT_EQ(read_back(kept), old_bytes);
+    EXPECT_EQ(read_back(taken), old_bytes);
+    EXPECT_EQ(folder_listing(folder.path()), L"kept.xml;taken.xml;") << "the new file is gone again, and every copy";
+}
+
 }  // namespace

@@ -1,13 +1,21 @@
 // The rule every save of a stored file goes through: what loading found decides
-// whether this run may write the file, and whoever listens hears of every
+// whether this run may write the file, the saves of one action are written
+// together, all of them or none, and whoever listens hears once of a user's
 // change that did not reach its file.
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "foundation/desktop.h"
+#include "foundation/stored_file.h"
 #include "foundation/stored_files.h"
+#include "foundation/text_conversion.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -16,15 +24,18 @@ protected:
     StoredFiles()
     {
         files.on_unsaved = [this](const unsaved_file& file) {
-            heard.push_back(file.name + (file.reason == unsaved_file::reason_type::held ? " held " : " failed ") +
-                            file.path);
+            std::string text = file.name + (file.reason == unsaved_file::reason_type::held ? " held " : " failed ") +
+                               file.path;
+            for (const std::string& kept : file.kept_back) text += " +" + kept;
+            heard.push_back(text);
         };
+        files.on_written = [this](std::string_view name) { replaced.emplace_back(name); };
     }
 
     // Saves through the rule with a writer that answers `writes` and counts its calls.
-    bool save(const char* name, bool writes = true)
+    void save(const char* name, bool writes = true)
     {
-        return files.save(name, [&](const std::string& given) {
+        files.save(name, [=, this](const std::string& given) {
             ++written;
             EXPECT_EQ(given, folder);
             return writes;
@@ -34,6 +45,7 @@ protected:
     std::string folder = "C:\\Users\\Tom\xE1\xC5\xA1\\AppData\\";
     stored_files files{folder};
     std::vector<std::string> heard;
+    std::vector<std::string> replaced;
     int written = 0;
 };
 
@@ -53,7 +65,7 @@ TEST_F(StoredFiles, AFileNotReadWholeAtStartUpIsHeldAndEveryOtherIsWritten)
         written = 0;
         files.loaded("themes.xml", c.result);
         EXPECT_EQ(files.held("themes.xml"), c.held);
-        EXPECT_EQ(save("themes.xml"), !c.held);
+        save("themes.xml");
         EXPECT_EQ(written, c.held ? 0 : 1);
         if (c.held)
             EXPECT_EQ(heard, std::vector<std::string>{"themes.xml held " + folder + "themes.xml"});
@@ -65,23 +77,118 @@ TEST_F(StoredFiles, AFileNotReadWholeAtStartUpIsHeldAndEveryOtherIsWritten)
 
 TEST_F(StoredFiles, AFailedWriteIsHeardEachTimeAndLeavesNothingHeld)
 {
-    EXPECT_FALSE(save("servers.dat", false));
-    EXPECT_FALSE(save("servers.dat", false));
+    save("servers.dat", false);
+    save("servers.dat", false);
     EXPECT_EQ(heard, (std::vector<std::string>{"servers.dat failed " + folder + "servers.dat",
                                                "servers.dat failed " + folder + "servers.dat"}));
     EXPECT_FALSE(files.held("servers.dat"));
-    EXPECT_TRUE(save("servers.dat"));
+    save("servers.dat");
     EXPECT_EQ(written, 3);
+    EXPECT_EQ(replaced, std::vector<std::string>{"servers.dat"});
 }
 
 TEST_F(StoredFiles, WithoutADataFolderNothingIsWrittenAndNobodyTold)
 {
     folder.clear();
     files.loaded("identities.xml", list_load_result::unreadable);
-    EXPECT_FALSE(save("identities.xml"));
-    EXPECT_FALSE(save("keywords.xml"));
+    save("identities.xml");
+    {
+        const stored_files::action action(files);
+        save("keywords.xml");
+    }
     EXPECT_EQ(written, 0);
     EXPECT_TRUE(heard.empty());
 }
+
+TEST_F(StoredFiles, AnActionWritesEachFileOnceWhenItsOutermostScopeEnds)
+{
+    {
+        const stored_files::action outer(files);
+        for (int row = 0; row < 1000; ++row) save("ignore_list.xml");
+        {
+            const stored_files::action inner(files, change_origin::program);
+            save("notify_list.xml");
+            save("ignore_list.xml");
+        }
+        EXPECT_EQ(written, 0) << "nothing before the end of the action";
+    }
+    EXPECT_EQ(written, 2);
+    EXPECT_EQ(replaced, (std::vector<std::string>{"ignore_list.xml", "notify_list.xml"}));
+}
+
+// Three files of one action in a real folder: what keeps one of them from
+// being written keeps all three as they were.
+struct action_case {
+    const char* name;
+    // What becomes of b.xml after start-up; c.xml's writer fails with "writer".
+    enum { nothing, held, read_only, a_folder, writer } trouble;
+    change_origin origin;
+    std::vector<std::string> heard;  // {} when all three are written or nobody is told
+};
+
+void PrintTo(const action_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class StoredFilesAction : public testing::TestWithParam<action_case> {};
+
+TEST_P(StoredFilesAction, WritesAllItsFilesOrNoneAndTellsOnceOfAUsersChange)
+{
+    const action_case& c = GetParam();
+    const temp_folder temp;
+    const std::string folder = utf16_to_utf8(temp.path());
+    const char* const names[] = {"a.xml", "b.xml", "c.xml"};
+    for (const char* name : names) ASSERT_TRUE(rewrite_stored_file(folder + name, "old"));
+    const std::wstring b = temp.path() + L"b.xml";
+    stored_files files(folder);
+    if (c.trouble == action_case::held) files.loaded("b.xml", list_load_result::unreadable);
+    if (c.trouble == action_case::read_only) {
+        ASSERT_TRUE(SetFileAttributesW(b.c_str(), FILE_ATTRIBUTE_READONLY));
+    }
+    if (c.trouble == action_case::a_folder) {
+        ASSERT_TRUE(DeleteFileW(b.c_str()));
+        ASSERT_TRUE(CreateDirectoryW(b.c_str(), nullptr));
+    }
+    std::vector<std::string> heard;
+    files.on_unsaved = [&](const unsaved_file& file) {
+        std::string text = file.name + (file.reason == unsaved_file::reason_type::held ? " held" : " failed");
+        for (const std::string& kept : file.kept_back) text += " +" + kept;
+        heard.push_back(text);
+    };
+
+    {
+        const stored_files::action action(files, c.origin);
+        for (const char* name : names) {
+            const bool fails = c.trouble == action_case::writer && std::string(name) == "c.xml";
+            files.save(name, [=](const std::string& to) { return !fails && rewrite_stored_file(to + name, "new"); });
+        }
+    }
+
+    const bool written = c.trouble == action_case::nothing;
+    for (const char* name : names) {
+        std::string content;
+        if (c.trouble == action_case::a_folder && std::string(name) == "b.xml") continue;
+        EXPECT_TRUE(read_stored_file(folder + name, content));
+        EXPECT_EQ(content, written ? "new" : "old") << name;
+    }
+    EXPECT_EQ(heard, c.heard);
+    SetFileAttributesW(b.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(folder_listing(temp.path()), L"a.xml;b.xml;c.xml;") << "no copy is left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Troubles, StoredFilesAction,
+    testing::Values(action_case{"Nothing", action_case::nothing, change_origin::user, {}},
+                    action_case{"Held", action_case::held, change_origin::user, {"b.xml held +a.xml +c.xml"}},
+                    action_case{"ReadOnly", action_case::read_only, change_origin::user,
+                                {"b.xml failed +a.xml +c.xml"}},
+                    action_case{"AFolder", action_case::a_folder, change_origin::user,
+                                {"b.xml failed +a.xml +c.xml"}},
+                    action_case{"LastWriterFails", action_case::writer, change_origin::user,
+                                {"c.xml failed +a.xml +b.xml"}},
+                    action_case{"HeldForTheProgram", action_case::held, change_origin::program, {}},
+                    action_case{"FailedForTheProgram", action_case::writer, change_origin::program, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "services/favourite_list.h"
@@ -208,29 +209,30 @@ TEST_F(favourite_file_test, EveryChangeIsWrittenBeforeItIsAnnounced)
     EXPECT_NE(log.files[1].find("name=\"#chat\" type=\"7\""), std::string::npos);
 }
 
-TEST_F(favourite_file_test, RemovingAFolderWritesAndAnnouncesEachNodeChildrenFirst)
+TEST_F(favourite_file_test, RemovingAFolderAnnouncesEachNodeChildrenFirstAndWritesOnce)
 {
     favourite_folder& work = list.add_folder(list.root(), "Work");
     list.add_favourite(work, {"Net", "*"}, "Ann", "#a", 0);
     list.add_favourite(work, {"Net", "*"}, "Ann", "#b", 0);
     list.add_favourite(list.root(), {"Net", "*"}, "Ann", "#c", 0);
+    const std::string before = *file();
     event_log log = watch();
+    int writes = 0;
+    files.on_written = [&](std::string_view) { ++writes; };
 
     EXPECT_EQ(list.remove_folder(work), nullptr);
     EXPECT_EQ(log.events, (lines{"removed #a", "removed #b", "removed Work"}));
     EXPECT_EQ(log.parents, (lines{"Work", "Work", ""})) << "a removed node still names the folder it left";
-    ASSERT_EQ(log.files.size(), 3u);
-    EXPECT_EQ(log.files[0].find("#a"), std::string::npos) << "one write per node, each before its event";
-    EXPECT_NE(log.files[0].find("#b"), std::string::npos);
-    EXPECT_EQ(log.files[1].find("#b"), std::string::npos);
-    EXPECT_NE(log.files[1].find("Work"), std::string::npos);
-    EXPECT_EQ(log.files[2], file_of(list.root()));
+    EXPECT_EQ(log.files, lines(3, before)) << "written once, after the last event";
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(file(), file_of(list.root()));
     EXPECT_EQ(shape(list.root()), "#c");
 
     log.events.clear();
     EXPECT_EQ(list.remove_folder(list.root()), &list.root()) << "the root stays";
     EXPECT_EQ(log.events, (lines{"removed #c"}));
     EXPECT_EQ(file(), "<favorites/>");
+    EXPECT_EQ(writes, 2);
 }
 
 TEST_F(favourite_file_test, MovesAndTheMovesThatChangeNothing)
@@ -309,12 +311,16 @@ TEST_F(favourite_file_test, FavouritesFollowARenamedIdentityByItsExactNick)
     list.add_favourite(list.root(), {"N", "*"}, "Ann", "#c", 0);
     event_log log = watch();
 
+    int writes = 0;
+    files.on_written = [&](std::string_view) { ++writes; };
+
     identity renamed = ann;
     renamed.nick = "Anna";
     identities.modify(ann, renamed);
     EXPECT_EQ(shape(list.root(), true), "Work[N/*/Anna/#a=0],N/*/ann/#b=0,N/*/Anna/#c=0");
     EXPECT_EQ(log.events, (lines{"modified #a", "modified #c"}));
-    EXPECT_EQ(log.files.back(), file_of(list.root()));
+    EXPECT_EQ(file(), file_of(list.root()));
+    EXPECT_EQ(writes, 1);
 
     log.events.clear();
     renamed.name = "Ann Example";
@@ -335,11 +341,15 @@ TEST_F(favourite_file_test, RemovingAnIdentityTakesItsFavouritesAndEveryEmptyFol
     list.add_favourite(list.root(), {"N", "*"}, "Ann", "#d", 0);
     event_log log = watch();
 
+    int writes = 0;
+    files.on_written = [&](std::string_view) { ++writes; };
+
     identities.remove(&ann);
     EXPECT_EQ(shape(list.root()), "Work[#b]");
     EXPECT_EQ(log.events, (lines{"removed #a", "removed Inner", "removed Empty", "removed #c", "removed OnlyAnn",
                                  "removed #d"}));
     EXPECT_EQ(file(), file_of(list.root()));
+    EXPECT_EQ(writes, 1);
 
     identities.remove(&identities.entries().front());
     EXPECT_EQ(shape(list.root()), "") << "the root stays";
@@ -367,7 +377,7 @@ TEST_F(favourite_file_test, NodesOutsideTheTreeChangeWithoutAWord)
 TEST_F(favourite_file_test, NothingIsWrittenWithoutADataFolder)
 {
     const std::string no_folder;
-    const stored_files nowhere(no_folder);
+    stored_files nowhere(no_folder);
     favourite_list unsaved(identities, nowhere);
     unsaved.add_favourite(unsaved.root(), {"N", "*"}, "Ann", "#a", 0);
     EXPECT_FALSE(save_favourites(unsaved));

@@ -123,7 +123,7 @@ protected:
     }
 
     const std::string no_data_folder;  // nothing is written
-    const stored_files files{no_data_folder};
+    stored_files files{no_data_folder};
     identity_list identities;
     favourite_list list{identities, files};
     favourites_menu model{list};
