@@ -207,6 +207,7 @@ void session::connected(connection* c)
     list().add(this);
     restart();
     connected_ = true;
+    connected_at_ = list().now();
     show_status(manager_->connected_text(server_));
     if (connection_ == c) register_connection();
 }
@@ -264,9 +265,19 @@ void session::on_timer()
         return;
     }
     // A whole interval of silence after the PING: the link is dead.
+    close_dead_link();
+}
+
+void session::close_dead_link()
+{
     ping_pending_ = false;
     list().remove(this);
     sockets_->close(*connection_);
+}
+
+bool session::welcome_overdue() const
+{
+    return connected_ && !registered_ && list().now() - connected_at_ >= milliseconds(manager_->interval());
 }
 
 void session::settings_changed()

@@ -261,6 +261,11 @@ private:
 
     // Receiving.
     bool still_reading(const connection* c) const;
+    // Ends a link that will not serve: the loss then takes its usual course.
+    void close_dead_link();
+    // A server that keeps talking but never welcomes would hold an attempt open
+    // for ever: it has the disconnect time-out to welcome, as a silent one has.
+    bool welcome_overdue() const;
     void keep_only_trailing_cr();
     bool is_from_ignored_sender(const irc_message& message) const;
     void dispatch(irc_message& message, bool ignored);
@@ -349,6 +354,7 @@ private:
     bool line_ignored_ = false;
     bool discarding_line_ = false;
     bool output_overflowed_ = false;
+    std::uint32_t connected_at_ = 0;
     std::uint32_t welcomed_at_ = 0;
     retry_timer retry_timer_;
     ctcp_reply_limiter ctcp_limiter_;

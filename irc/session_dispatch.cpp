@@ -67,6 +67,10 @@ void session::received(connection* c, buffer* data)
 {
     if (!c || !data || !still_reading(c)) return;
     const auto scope = busy();
+    if (welcome_overdue()) {
+        close_dead_link();
+        return;
+    }
     restart();
     ping_pending_ = false;
 

@@ -319,6 +319,13 @@ protected:
         return lines;
     }
 
+    // The sockets are served a while and the link stays.
+    void expect_quiet_while_connected(session& s)
+    {
+        wait([] { return false; }, 200ms);
+        EXPECT_NE(s.server_connection(), nullptr);
+    }
+
     // The sockets are served a while and the session tries nothing.
     void expect_quiet(session& s)
     {
@@ -352,6 +359,29 @@ TEST_F(attempts_over_sockets, EveryAttemptRefusedAtOnce)
     EXPECT_EQ(shown.back(), "Given up on Peer");
     advance(600'000);
     expect_quiet(s);
+}
+
+TEST_F(attempts_over_sockets, ServerThatTalksAndNeverWelcomes)
+{
+    // It answers the keep-alive's PINGs but never welcomes: the attempt ends a
+    // disconnect time-out after the connection all the same.
+    scripted_peer talker;
+    talker.expect("USER")
+        .send_line(":peer.test NOTICE * :*** Looking up your hostname")
+        .expect("PING")
+        .send_line(":peer.test PONG peer.test :1")
+        .expect("PING")
+        .send_line(":peer.test PONG peer.test :2");
+    talker.start();
+    session& s = open(talker.port(), ann);
+    ASSERT_TRUE(wait([&] { return talker.connected() && s.is_connected(); })) << talker.failure();
+
+    advance(60'000);
+    ASSERT_TRUE(wait([&] { return talker.received_lines().size() >= 3; })) << talker.failure();
+    expect_quiet_while_connected(s);
+    advance(60'000);
+    EXPECT_TRUE(wait([&] { return s.server_connection() == nullptr; })) << talker.failure();
+    EXPECT_FALSE(s.registered());
 }
 
 TEST_F(attempts_over_sockets, ServerThatAcceptsAndNeverWelcomes)
