@@ -119,8 +119,10 @@ CMultiDocTemplate::~CMultiDocTemplate()
 
 void CMultiDocTemplate::AddDocument(CDocument* document)
 {
+    // A document is in the list exactly while it names this template.
+    const bool listed = document->m_pDocTemplate == this;
     CDocTemplate::AddDocument(document);
-    if (std::find(m_docList.begin(), m_docList.end(), document) == m_docList.end()) m_docList.push_back(document);
+    if (!listed) m_docList.push_back(document);
 }
 
 void CMultiDocTemplate::RemoveDocument(CDocument* document)

@@ -1,12 +1,15 @@
 #include "framework/win_thread.h"
 
 #include "framework/frame_wnd.h"
+#include "framework/mdi.h"
+#include "framework/message_map.h"
 #include "framework/module_state.h"
 #include "framework/standard_ids.h"
 #include "framework/thread_state.h"
 #include "framework/win_app.h"
 #include "framework/wnd.h"
 
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -74,12 +77,14 @@ int CWinThread::Run()
             if (!OnIdle(count++)) idle = false;
         }
         wait_for_message();
+        handle_looked_at_ = GetTickCount64();
         do {
             if (!PumpMessage()) return ExitInstance();
             if (IsIdleMessage(&m_msgCur)) {
                 idle = true;
                 count = 0;
             }
+            serve_handle_between_messages();
         } while (PeekMessageW(&m_msgCur, nullptr, 0, 0, PM_NOREMOVE));
         found_empty = true;
     }
@@ -96,6 +101,15 @@ void CWinThread::wait_for_message()
         // handle rests, as it would for any other message; timers still come.
         if (HIWORD(GetQueueStatus(QS_ALLINPUT & ~QS_PAINT)) != 0) return;
     }
+}
+
+void CWinThread::serve_handle_between_messages()
+{
+    const ULONGLONG now = GetTickCount64();
+    if (now - handle_looked_at_ < handle_look_interval_ms) return;
+    handle_looked_at_ = now;
+    const HANDLE handle = GetWaitHandle();
+    if (handle && WaitForSingleObject(handle, 0) == WAIT_OBJECT_0) OnWaitHandleSignalled();
 }
 
 BOOL CWinThread::PumpMessage() { return pump(this, m_msgCur); }
@@ -161,7 +175,10 @@ std::vector<HWND> top_level_frame_windows()
     std::vector<HWND> windows;
     for (const CFrameWnd* frame : current_thread_state().frames) {
         const HWND window = frame->GetSafeHwnd();
-        if (window && !(frame->GetStyle() & WS_CHILD)) windows.push_back(window);
+        // An MDI child is never one; asking each one's style would cost a
+        // call to the window manager per chat window.
+        if (window && !dynamic_cast<const CMDIChildWnd*>(frame) && !(frame->GetStyle() & WS_CHILD))
+            windows.push_back(window);
     }
     return windows;
 }
@@ -177,14 +194,40 @@ BOOL pump_message(MSG& message)
     return pump(nullptr, message);
 }
 
+namespace {
+
+// The entry that takes WM_IDLEUPDATECMDUI in a map's chain, or null; looked up
+// once per map.
+const message_entry* idle_update_entry(const message_map* map)
+{
+    static std::unordered_map<const message_map*, const message_entry*> found;
+    const auto [entry, made] = found.try_emplace(map, nullptr);
+    if (made) entry->second = find_entry(map, entry_kind::message, WM_IDLEUPDATECMDUI, 0);
+    return entry->second;
+}
+
+// Whether the object's idle update would do something: a frame's own does only
+// for a delayed update, and a program has a frame per document window.
+bool wants_idle_update(CWnd& wnd)
+{
+    const message_entry* entry = idle_update_entry(wnd.GetMessageMap());
+    if (!entry) return false;
+    if (entry != idle_update_entry(&CFrameWnd::messages)) return true;
+    const auto* frame = dynamic_cast<const CFrameWnd*>(&wnd);
+    return !frame || frame->m_nIdleFlags != 0;
+}
+
+} // namespace
+
 void send_idle_update(HWND top)
 {
-    // Only objects whose maps take the message are asked: walking every window
-    // of the tree would reach the window manager once per window.
+    // Only objects whose maps take the message, and that have something to
+    // do, are asked: walking every window of the tree would reach the window
+    // manager once per window.
     std::vector<HWND> targets;
     bool top_wants = false;
     for (const auto& [window, wnd] : current_thread_state().handle_map) {
-        if (!fw::find_entry(wnd->GetMessageMap(), entry_kind::message, WM_IDLEUPDATECMDUI, 0)) continue;
+        if (!wants_idle_update(*wnd)) continue;
         if (window == top)
             top_wants = true;
         else if (IsChild(top, window))

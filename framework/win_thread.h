@@ -6,7 +6,9 @@
 // IsIdleMessage calls real (not a repeated mouse move, WM_PAINT or the caret's
 // system timer) starts the counting again at 0. With nothing left to do, Run
 // waits for a message or for the thread's wait handle, calling
-// OnWaitHandleSignalled each time the handle wakes it. Run ends with
+// OnWaitHandleSignalled each time the handle wakes it; during a long run of
+// messages the handle is looked at every handle_look_interval_ms between
+// them, so that no run of messages keeps its work waiting. Run ends with
 // ExitInstance() when PumpMessage returns FALSE (WM_QUIT).
 
 #include "framework/cmd_target.h"
@@ -53,11 +55,17 @@ public:
 private:
     // Returns when a message waits; serves the wait handle until then.
     void wait_for_message();
+    // Between two messages: the wait handle's work, when it is signalled and
+    // was last looked at a while ago.
+    void serve_handle_between_messages();
 
     CWinThread* outer_thread_ = nullptr;
     POINT last_mouse_point_{-1, -1};
     UINT last_mouse_message_ = 0;
+    ULONGLONG handle_looked_at_ = 0;
 };
+
+inline constexpr ULONGLONG handle_look_interval_ms = 100;
 
 // The thread object of the calling thread (the application on the GUI thread).
 CWinThread* AfxGetThread();

@@ -177,6 +177,31 @@ TEST(MessageLoop, APaintWaitsUntilTheWaitHandleRests)
     EXPECT_EQ(app.passes_when_pumped[paint - app.pumped.begin()], 5);
 }
 
+TEST(MessageLoop, ALongRunOfMessagesKeepsNoSignalledHandleWaiting)
+{
+    // Each message takes a while, as a thousand windows' paints do together.
+    class slow_messages_app : public waiting_app {
+    public:
+        slow_messages_app() : waiting_app(TRUE) {}
+        BOOL PumpMessage() override
+        {
+            const BOOL more = waiting_app::PumpMessage();
+            if (more && m_msgCur.message == WM_APP) Sleep(10);
+            return more;
+        }
+    };
+    slow_messages_app app;
+    for (int i = 0; i < 60; ++i) PostThreadMessageW(GetCurrentThreadId(), WM_APP, 0, 0);
+    PostQuitMessage(5);
+    SetEvent(app.event);
+    EXPECT_EQ(fw::run_app(GetModuleHandleW(nullptr), nullptr, L"", SW_HIDE), 5);
+
+    ASSERT_EQ(app.pumped.size(), 60u);
+    // 600 ms of messages, the handle looked at every 100 ms between them.
+    EXPECT_GE(app.passes_when_pumped.back() - app.passes_when_pumped.front(), 3);
+    EXPECT_LE(app.passes, 8);
+}
+
 class quit_swallowing_app : public CWinApp {
 public:
     int quits_seen = 0;
@@ -318,6 +343,9 @@ TEST(MainWindow, PassesOverTheFramesSkipAFrameThatAnEarlierOneClosed)
         const HWND second_window = second->GetSafeHwnd();
         first->closing_message = pass.closing_message;
         first->victim = second;
+        // The idle update asks only the frames that have something to do.
+        first->DelayUpdateFrameTitle();
+        second->DelayUpdateFrameTitle();
 
         pass.run(app);
         EXPECT_EQ(first->victim, nullptr);
