@@ -245,12 +245,40 @@ void CConnectionExplorer::Sort(bool scroll_left)
     if (scroll_left) tree.SendMessage(WM_HSCROLL, SB_LEFT);
 }
 
-void CConnectionExplorer::item_added(HTREEITEM item)
+void CConnectionExplorer::item_added(HTREEITEM item, bool sort)
 {
-    Sort(false);
+    if (sort) Sort(false);
     if (!item || ::GetFocus() == tree.m_hWnd) return;
     tree.EnsureVisible(item);
     tree.SendMessage(WM_HSCROLL, SB_LEFT);
+}
+
+bool CConnectionExplorer::insert_item(target_state& state)
+{
+    observed_session* const owner = state.owner;
+    const chat_target& target = *state.target;
+    // By time a newer target goes last among those of its kind: a private
+    // chat last of all, a server window first; a channel needs the sort only
+    // when private chats follow.
+    const bool by_time = !alphabetical(sort_order());
+    HTREEITEM after = TVI_LAST;
+    if (by_time && target.type() == target_type::server) after = TVI_FIRST;
+    const int image = target_icon_index(target, false);
+    const std::wstring text = target_item_text(target, state.unread_count);
+    TVINSERTSTRUCTW insert{};
+    insert.hParent = owner->item;
+    insert.hInsertAfter = after;
+    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_STATE;
+    insert.item.pszText = const_cast<wchar_t*>(text.c_str());
+    insert.item.iImage = image;
+    insert.item.iSelectedImage = image;
+    insert.item.lParam = reinterpret_cast<LPARAM>(&target);
+    insert.item.state = state.unread ? TVIS_BOLD : 0;
+    insert.item.stateMask = TVIS_BOLD;
+    state.item = tree.InsertItem(&insert);
+    state.dirty = false;
+    if (target.type() == target_type::query) ++owner->query_items;
+    return !by_time || (target.type() == target_type::channel && owner->query_items > 0);
 }
 
 void CConnectionExplorer::session_added(session& s)
@@ -264,7 +292,7 @@ void CConnectionExplorer::session_added(session& s)
                     : nullptr;
     observed_sessions_.push_back({&s, item});
     s.add_observer(this);
-    item_added(item);
+    item_added(item, true);
 }
 
 void CConnectionExplorer::session_removed(session& s)
@@ -291,15 +319,18 @@ void CConnectionExplorer::target_added(chat_target& target)
 {
     target.add_observer(this);
     target_states_.push_back({&target, observed(target.session())});
+    target_state& state = target_states_.back();
     state_index_[&target] = std::prev(target_states_.end());
-    const HTREEITEM parent = FindItem(target.session());
-    if (!parent) return;
-    const int image = target_icon_index(target, false);
-    const HTREEITEM item = tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM,
-                                           visible_name(target.name()).c_str(), image, image, 0, 0,
-                                           reinterpret_cast<LPARAM>(&target), parent, TVI_LAST);
-    target_states_.back().item = item;
-    item_added(item);
+    if (!state.owner || !state.owner->item) return;
+    // The targets a pass brings go into the tree together when it ends.
+    if (CQuillmereApp& app = *get_app(); app.output_batch.in_pass()) {
+        arrived_targets_.push_back(&target);
+        tree_waiting_ = true;
+        app.output_batch.waiting(*this);
+        return;
+    }
+    const bool sort = insert_item(state);
+    item_added(state.item, sort);
 }
 
 void CConnectionExplorer::target_removed(chat_target& target)
@@ -317,6 +348,7 @@ void CConnectionExplorer::target_removed(chat_target& target)
     state_index_.erase(indexed);
     target_states_.erase(found);
     if (!item) return;
+    if (owner && target.type() == target_type::query) --owner->query_items;
     if (item == context_item_) context_item_ = nullptr;
     tree.DeleteItem(item);
     selected_ = ItemOf(tree.GetSelectedItem());
@@ -416,11 +448,37 @@ void CConnectionExplorer::refresh_session(const observed_session& held)
     tree.SetItem(&item);
 }
 
+void CConnectionExplorer::insert_arrived_items()
+{
+    std::vector<const observed_session*> touched;
+    HTREEITEM last = nullptr;
+    bool sort = false;
+    // With the tree's redraw off an insertion leaves its scroll bar alone;
+    // the redraw set back on lays the tree out once.
+    tree.SendMessage(WM_SETREDRAW, FALSE);
+    for (const chat_target* target : std::exchange(arrived_targets_, {})) {
+        target_state* state = state_of(*target);
+        if (!state || state->item || !state->owner || !state->owner->item) continue;
+        sort = insert_item(*state) || sort;
+        last = state->item;
+        if (std::find(touched.begin(), touched.end(), state->owner) == touched.end()) touched.push_back(state->owner);
+    }
+    tree.SendMessage(WM_SETREDRAW, TRUE);
+    for (const observed_session* held : touched) refresh_session(*held);
+    item_added(last, sort);
+    // The activated target's item came in this batch.
+    if (explorer_)
+        if (const chat_target* active = sessions_.last_activated())
+            if (target_state* state = state_of(*active); state && state->item && state->item != tree.GetSelectedItem())
+                tree.SelectItem(state->item);
+}
+
 void CConnectionExplorer::flush_output()
 {
     CQuillmereApp& app = *get_app();
     if (tree_waiting_) {
         tree_waiting_ = false;
+        if (!arrived_targets_.empty()) insert_arrived_items();
         // Each item once; each session once, after its targets.
         std::vector<const observed_session*> touched;
         for (const chat_target* target : std::exchange(dirty_targets_, {})) {

@@ -8,8 +8,9 @@
 // where a report list beside the tree shows the newest messages of the
 // selected node and a splitter between them sets the tree's width.
 //
-// Window updates wait for the end of the idle pass (output_batch): the tree's
-// texts and bold states are set once per pass, and the monitor's new rows go in
+// Window updates wait for the end of the idle pass (output_batch): the items of
+// the conversations a pass brings go in together, each where it belongs, the
+// tree's texts and bold states are set once per pass, and the monitor's new rows go in
 // together with the list's redraw off, at most every row_interval_ms while
 // messages keep coming and never more than the list keeps.
 
@@ -156,6 +157,8 @@ private:
         // The sums over its targets' states, kept as they change.
         int unread_count = 0;
         int unread_targets = 0;
+        // Its private chats that have an item, which come after its channels.
+        int query_items = 0;
     };
     struct target_state {
         chat_target* target;
@@ -194,7 +197,13 @@ private:
     // The target's item from its state, without its session's.
     void set_item(target_state& state);
     void refresh_session(const observed_session& held);
-    void item_added(HTREEITEM item);
+    // A new item comes into view (sorted in first when sort is set).
+    void item_added(HTREEITEM item, bool sort);
+    // The target's item, made from its state where it belongs; true when the
+    // tree needs a sort to put it there.
+    bool insert_item(target_state& state);
+    // The targets that came during the pass get their items in one batch.
+    void insert_arrived_items();
     void close_item(const explorer_item& item);
     // The tree's menu at a point of the screen; its command acts on the item there.
     void show_tree_menu(POINT where);
@@ -235,6 +244,8 @@ private:
     std::unordered_map<const chat_target*, std::list<target_state>::iterator> state_index_;
     // The targets whose items wait for the end of the pass.
     std::vector<const chat_target*> dirty_targets_;
+    // The targets that came during the pass, in their order, still without items.
+    std::vector<const chat_target*> arrived_targets_;
     bool tree_waiting_ = false;
     std::deque<waiting_row> waiting_rows_;
     bool rows_shown_ = false;

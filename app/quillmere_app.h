@@ -16,11 +16,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "app/output_batch.h"
 #include "app/app_dialog_shell.h"
+#include "app/window_queue.h"
 #include "appearance/image_lists.h"
 #include "appearance/theme_manager.h"
 #include "appearance/window_settings_table.h"
@@ -78,10 +80,11 @@ public:
     // have something, not at the network timer's next tick.
     HANDLE GetWaitHandle() override;
     void OnWaitHandleSignalled() override;
-    // The network pass of the idle loop: the sockets, the timers, the chat
-    // windows' batch, queued warnings and the logs. One that ends on its budget
-    // with the network still busy posts the main frame a message that runs the
-    // next one at once.
+    // The network pass of the idle loop: the sockets, the timers, the next
+    // waiting chat window, the chat windows' batch, queued warnings and the
+    // logs. One that ends on its budget with the network still busy, or leaves
+    // windows waiting, posts the main frame a message that runs the next one
+    // at once.
     void serve_network();
     // The main frame got that message.
     void network_continues();
@@ -93,7 +96,8 @@ public:
 
     // client_core_observer
     // Opens the target's window in the template its kind and the options
-    // choose, or brings an open one forward.
+    // choose, or brings an open one forward. A window asked for while the
+    // sockets are served waits for the end of the network pass.
     void show_target(chat_target& target) override;
     void confirm_continue_connecting(session& s, bool& stop) override;
     void is_utf8(chat_target& target, bool& answer) override;
@@ -166,6 +170,9 @@ public:
     void GetDocuments(std::vector<CDocument*>& documents) const;
     // The open document of the target, or null.
     CQuillmereDoc* FindDocument(const chat_target& target) const;
+    // A chat document is made for its target, or goes.
+    void DocumentOpened(CQuillmereDoc& document);
+    void DocumentClosed(const CQuillmereDoc& document);
     // The main window's tab bar, which hears of the chat windows inside the
     // main window; null while there is no main window.
     window_observer* GetTabBar() const;
@@ -277,7 +284,18 @@ private:
     // true); every other session closes at once.
     void quit_sessions(bool say_goodbye);
     void come_back_for_more(bool shown);
+    // Makes the target's window now (show_target without the waiting).
+    void open_target_window(chat_target& target);
+    // After a network pass: the window whose turn it is, unless the network
+    // is busy and a window was made a moment ago.
+    void open_waiting_windows(bool network_busy);
+    // The status bar says how many new conversations wait for their windows.
+    void show_waiting_windows();
 
+    // Made before the core, so that they outlive its targets, which leave
+    // them as they go.
+    window_queue waiting_windows_;
+    std::unordered_map<const chat_target*, CQuillmereDoc*> chat_documents_;
     client_core core_;
     // The favourites work on the core's identities, sessions and data folder,
     // so they come after it and go before it.
@@ -302,6 +320,12 @@ private:
     bool command_dispatched_ = false;
     // The window a continuation of the network pass is posted to, until it runs.
     HWND continuation_window_ = nullptr;
+    // Network passes under way (a modal loop inside one runs another).
+    int network_passes_ = 0;
+    // The waiting windows the status bar last told of.
+    std::size_t waiting_windows_shown_ = 0;
+    // When the last waiting window was made (GetTickCount64).
+    std::uint64_t last_waiting_window_ = 0;
 };
 
 // The application object; never null while one exists.

@@ -6,22 +6,30 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/main_frame.h"
+#include "dialogs/resource_text.h"
 #include "foundation/net/socket_manager.h"
+#include "foundation/template_text.h"
 #include "framework/cstring_text.h"
+#include "framework/standard_ids.h"
+#include "framework/mdi.h"
 #include "framework/ui_hooks.h"
 #include "framework/win_thread.h"
 #include "framework/wnd.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
+#include "res/app_ids.h"
 #include "services/logger.h"
 
 namespace {
 
 constexpr std::uint32_t quit_wait_ms = 10000;
 constexpr unsigned network_budget_ms = 10;
+// While the network stays busy, a waiting chat window is made at most this often.
+constexpr std::uint64_t busy_window_interval_ms = 250;
 
 }  // namespace
 
@@ -62,14 +70,53 @@ void CQuillmereApp::OnWaitHandleSignalled() { serve_network(); }
 void CQuillmereApp::serve_network()
 {
     output_batch.begin_pass();
+    ++network_passes_;
     const bool busy = poll_network();
+    --network_passes_;
     core_.timers().poll();
+    open_waiting_windows(busy);
     const bool shown = output_batch.end_pass(GetTickCount64());
+    show_waiting_windows();
     ShowQueuedWarnings();
     // Also writes out and closes the logs this pass wrote to, so none stays open
     // while the program waits.
     core_.logger().flush_queue();
-    if (busy) come_back_for_more(shown);
+    if (busy || !waiting_windows_.empty()) come_back_for_more(shown);
+}
+
+void CQuillmereApp::open_waiting_windows(bool network_busy)
+{
+    // One a pass, the next pass serving the sockets first; while they keep
+    // bringing more than a pass takes, one in a while.
+    chat_target* next = waiting_windows_.next();
+    if (!next) return;
+    const std::uint64_t now = GetTickCount64();
+    if (network_busy && now - last_waiting_window_ < busy_window_interval_ms) return;
+    last_waiting_window_ = now;
+    core_.show_target_window(*next);
+    // While the passes follow each other no paint reaches the chat windows
+    // behind the user's, which each new one disturbs: a flood's windows would
+    // all be drawn together after it, with the network waiting. They are
+    // drawn as they come instead.
+    if (const auto* main = dynamic_cast<const CMDIFrameWnd*>(m_pMainWnd); main && main->m_hWndMDIClient)
+        ::RedrawWindow(main->m_hWndMDIClient, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    // Made, or never to be made (the main window has gone).
+    waiting_windows_.remove(next);
+}
+
+void CQuillmereApp::show_waiting_windows()
+{
+    const std::size_t waiting = waiting_windows_.size();
+    if (waiting == waiting_windows_shown_) return;
+    waiting_windows_shown_ = waiting;
+    const CFrameWnd* main = dynamic_cast<CFrameWnd*>(m_pMainWnd);
+    if (!main || !main->GetSafeHwnd()) return;
+    if (waiting == 0) {
+        main->SetMessageText(AFX_IDS_IDLEMESSAGE);
+        return;
+    }
+    const std::string count = std::to_string(waiting);
+    main->SetMessageText(to_cstring(fill_template(resource_utf8(IDS_WINDOWS_WAITING), {{"%N%", count}})).GetString());
 }
 
 bool CQuillmereApp::poll_network()

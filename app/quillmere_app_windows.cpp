@@ -73,11 +73,19 @@ void CQuillmereApp::GetDocuments(std::vector<CDocument*>& documents) const
 
 CQuillmereDoc* CQuillmereApp::FindDocument(const chat_target& target) const
 {
-    std::vector<CDocument*> documents;
-    GetDocuments(documents);
-    for (CDocument* document : documents)
-        if (auto* chat = dynamic_cast<CQuillmereDoc*>(document); chat && chat->target() == &target) return chat;
-    return nullptr;
+    const auto found = chat_documents_.find(&target);
+    return found == chat_documents_.end() ? nullptr : found->second;
+}
+
+void CQuillmereApp::DocumentOpened(CQuillmereDoc& document)
+{
+    if (const chat_target* target = document.target()) chat_documents_.try_emplace(target, &document);
+}
+
+void CQuillmereApp::DocumentClosed(const CQuillmereDoc& document)
+{
+    const auto found = chat_documents_.find(document.target());
+    if (found != chat_documents_.end() && found->second == &document) chat_documents_.erase(found);
 }
 
 window_observer* CQuillmereApp::GetTabBar() const
@@ -95,6 +103,18 @@ void CQuillmereApp::show_target(chat_target& target)
     // The windows live in the main window: without it (before it is made, or
     // once it has gone) nothing opens.
     if (!m_pMainWnd || !m_pMainWnd->GetSafeHwnd()) return;
+    // A window costs more than a network pass may take: one asked for while
+    // the sockets are served is made after the pass, when its turn comes.
+    if (network_passes_ > 0) {
+        waiting_windows_.push(target, target.incoming());
+        return;
+    }
+    open_target_window(target);
+    waiting_windows_.remove(&target);
+}
+
+void CQuillmereApp::open_target_window(chat_target& target)
+{
     if (target.type() == target_type::server) {
         const session& s = target.session();
         const std::string entry =

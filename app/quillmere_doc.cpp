@@ -60,6 +60,7 @@ CQuillmereDoc::CQuillmereDoc()
 {
     CQuillmereApp& app = *get_app();
     app.creating_document = this;
+    app.DocumentOpened(*this);
     app.keyword_list.add_observer(this);
     if (target_) target_->add_observer(this);
 }
@@ -68,6 +69,7 @@ CQuillmereDoc::~CQuillmereDoc()
 {
     CQuillmereApp& app = *get_app();
     if (app.creating_document == this) app.creating_document = nullptr;
+    app.DocumentClosed(*this);
     app.keyword_list.remove_observer(this);
     // A target that announced its end has already let go of this document.
     if (target_ && !closing_) target_->remove_observer(this);
@@ -157,6 +159,8 @@ void CQuillmereDoc::destroying(chat_target& t)
     // Unsubscribing is all a dying target allows; it also drops this document
     // from every notification still walking the target's observers.
     t.remove_observer(this);
+    // A new target may take the dying one's address while this document waits to go.
+    get_app()->DocumentClosed(*this);
     OnCloseDocument();
 }
 

@@ -129,10 +129,8 @@ chat_target* CTabBar::tab_target(int tab) const
 
 int CTabBar::find_tab(const chat_target* target) const
 {
-    const auto data = reinterpret_cast<LPARAM>(target);
-    for (int tab = tabs_.GetItemCount() - 1; tab >= 0; --tab)
-        if (tabs_.GetItemData(tab) == data) return tab;
-    return -1;
+    const auto found = tab_index_.find(target);
+    return found == tab_index_.end() ? -1 : found->second;
 }
 
 const std::list<CFrameWnd*>* CTabBar::frames_of(const chat_target* target) const
@@ -170,8 +168,9 @@ void CTabBar::window_added(CFrameWnd* frame, chat_target* target)
     entry->second.push_back(frame);
     if (!made) return;
     const CString name(visible_name(target->name()));
-    tabs_.InsertItem(TCIF_TEXT | TCIF_IMAGE | TCIF_PARAM, tabs_.GetItemCount(), name, normal_icon(*target),
-                     reinterpret_cast<LPARAM>(target));
+    const int tab = tabs_.InsertItem(TCIF_TEXT | TCIF_IMAGE | TCIF_PARAM, static_cast<int>(tab_index_.size()), name,
+                                     normal_icon(*target), reinterpret_cast<LPARAM>(target));
+    if (tab >= 0) tab_index_[target] = tab;
 }
 
 void CTabBar::window_removed(CFrameWnd* frame, chat_target* target)
@@ -187,6 +186,9 @@ void CTabBar::window_removed(CFrameWnd* frame, chat_target* target)
         for (tab_flash_timer& flash : flash_timers_)
             if (flash.tab() > tab) flash.set_tab(flash.tab() - 1);
         tabs_.DeleteItem(tab);
+        tab_index_.erase(target);
+        for (auto& [other, index] : tab_index_)
+            if (index > tab) --index;
     }
     if (target == active_target_) active_target_ = nullptr;
 }

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "app/output_batch.h"
@@ -170,6 +171,8 @@ private:
     CWindowTabCtrl tabs_{*this};
     fw::unique_gdi<HFONT> font_;
     std::map<chat_target*, std::list<CFrameWnd*>> windows_;
+    // Each tab's index, kept as tabs come and go: a lookup asks the control nothing.
+    std::unordered_map<const chat_target*, int> tab_index_;
     chat_target* active_target_ = nullptr;
     std::list<tab_flash_timer> flash_timers_;
     // Targets with activity that waits for the end of the idle pass, each once.

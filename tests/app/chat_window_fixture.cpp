@@ -24,12 +24,17 @@ void ChatWindows::serve(const std::string& line)
     s->received(s->server_connection(), &bytes);
 }
 
-chat_target& ChatWindows::join(const std::string& channel)
+void ChatWindows::ask_to_join(const std::string& channel)
 {
     irc_message asked(static_cast<std::uint32_t>(s->next_message_id()), message_origin::local);
     asked.kind = message_kinds::join;
     asked.params = {channel};
     s->send(asked);
+}
+
+chat_target& ChatWindows::join(const std::string& channel)
+{
+    ask_to_join(channel);
     serve(":Ann!a@h JOIN " + channel);
     chat_target* joined = s->find_target(channel);
     EXPECT_NE(joined, nullptr);

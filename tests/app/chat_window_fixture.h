@@ -23,6 +23,8 @@ protected:
 
     // Lines (without CR LF) as the server's next bytes.
     void serve(const std::string& line);
+    // Ann asks to join the channel; nothing has come back yet.
+    void ask_to_join(const std::string& channel);
     // The channel Ann asks to join and the server says she has joined; its
     // window is open, in front.
     chat_target& join(const std::string& channel);

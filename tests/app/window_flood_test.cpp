@@ -1,0 +1,260 @@
+// New conversations faster than windows can be made: the windows asked for
+// while the network is served open after the pass, a few a pass, in the order
+// the user would want them, and each costs the same however many are open.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/chat_window_fixture.h"
+#include "app/main_frame.h"
+#include "framework/standard_ids.h"
+#include "irc/session_manager.h"
+
+namespace {
+
+using namespace app_test;
+
+// Counts what reaches this thread's window procedures while it lives: the
+// messages sent to them and the posted ones taken from the queue.
+class window_calls {
+public:
+    window_calls()
+    {
+        count_ = 0;
+        sent_ = SetWindowsHookExW(WH_CALLWNDPROC, &window_calls::counted, nullptr, GetCurrentThreadId());
+        posted_ = SetWindowsHookExW(WH_GETMESSAGE, &window_calls::counted, nullptr, GetCurrentThreadId());
+    }
+    ~window_calls()
+    {
+        UnhookWindowsHookEx(sent_);
+        UnhookWindowsHookEx(posted_);
+    }
+    window_calls(const window_calls&) = delete;
+    window_calls& operator=(const window_calls&) = delete;
+    long count() const { return count_; }
+
+private:
+    static LRESULT CALLBACK counted(int code, WPARAM wparam, LPARAM lparam)
+    {
+        if (code == HC_ACTION) ++count_;
+        return CallNextHookEx(nullptr, code, wparam, lparam);
+    }
+
+    static inline long count_ = 0;
+    HHOOK sent_ = nullptr;
+    HHOOK posted_ = nullptr;
+};
+
+std::string private_message(int sender)
+{
+    return ":s" + std::to_string(sender) + "!u@senders.example PRIVMSG Ann :hello from " + std::to_string(sender);
+}
+
+std::size_t open_documents(const test_app& app)
+{
+    std::vector<CDocument*> documents;
+    app.GetDocuments(documents);
+    return documents.size();
+}
+
+long median(std::vector<long> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+class WindowFlood : public ChatWindows {
+protected:
+    CMainFrame& frame() const { return *dynamic_cast<CMainFrame*>(app.m_pMainWnd); }
+
+    // What the program's loop does in turn: the messages that wait, then a tick
+    // of the network timer (the layout pass and an idle pass, which serves the
+    // network). The timer's ticks and the pass's own call for the next pass
+    // are left alone, so that each turn runs one network pass.
+    void turn()
+    {
+        constexpr UINT next_pass = CMainFrame::network_continue_message;
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, WM_TIMER - 1, PM_REMOVE) ||
+               PeekMessageW(&message, nullptr, WM_TIMER + 1, next_pass - 1, PM_REMOVE) ||
+               PeekMessageW(&message, nullptr, next_pass + 1, 0xFFFF, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        frame().UpdateLayout();
+        app.OnIdle(0);
+    }
+
+    // The lines arrive in the next network pass.
+    void arrive(std::vector<std::string> lines)
+    {
+        arriving_.insert(arriving_.end(), lines.begin(), lines.end());
+        app.network_pass = [this] {
+            ++passes;
+            for (const std::string& line : std::exchange(arriving_, {})) serve(line);
+            return network_busy;
+        };
+    }
+
+    std::wstring status_text() const
+    {
+        CString text;
+        frame().status_bar.GetWindowText(text);
+        return std::wstring(text.GetString());
+    }
+
+    int passes = 0;
+    // Whether each pass ends with bytes still waiting.
+    bool network_busy = false;
+
+private:
+    std::vector<std::string> arriving_;
+};
+
+TEST_F(WindowFlood, NewSendersWindowsOpenOneAPassAtACostThatDoesNotGrowAndKeepTheUsersWindowInFront)
+{
+    // Every window is a real one, and under Wine each costs tens of
+    // milliseconds: the growth shows in the first 150 of the flood's windows.
+    constexpr int senders = 1000;
+    constexpr int windows = 150;
+    chat_target& channel = join("#chat");
+    main_frame().MDIActivate(frame_of(channel)->GetSafeHwnd());
+    view_of(channel)->input.SetFocus();
+    const HWND typing = GetFocus();
+    const std::size_t before = open_documents(app);
+
+    std::vector<std::string> flood;
+    for (int i = 0; i < senders; ++i) flood.push_back(private_message(i));
+    arrive(flood);
+    turn();
+    // Every message reached its sender's private chat in the pass that read it.
+    for (int i = 0; i < senders; ++i) {
+        const chat_target* query = s->find_target("s" + std::to_string(i));
+        ASSERT_NE(query, nullptr) << i;
+        ASSERT_EQ(query->history().size(), 1u) << i;
+        EXPECT_EQ(query->history().back().text, "hello from " + std::to_string(i));
+    }
+    EXPECT_EQ(open_documents(app), before + 1) << "the pass itself made no window, the window after it one";
+
+    // The windows follow one a turn, each turn a network pass.
+    std::vector<long> calls;
+    while (open_documents(app) < before + windows) {
+        const std::size_t open = open_documents(app);
+        const window_calls counted;
+        turn();
+        ASSERT_EQ(open_documents(app), open + 1);
+        calls.push_back(counted.count());
+    }
+    EXPECT_EQ(passes, windows);
+    const std::vector<long> first(calls.begin() + 10, calls.begin() + 40);
+    const std::vector<long> last(calls.end() - 30, calls.end());
+    EXPECT_LE(median(last), median(first) + median(first) / 20)
+        << "window calls a window: " << median(first) << " among the first, " << median(last) << " among the last";
+
+    // A window made later shows what came before it, and the user's window
+    // kept the front and the focus.
+    for (const int i : {0, windows - 2}) {
+        const chat_target* query = s->find_target("s" + std::to_string(i));
+        ASSERT_NE(view_of(*query), nullptr) << i;
+        EXPECT_NE(copied_text(view_of(*query)->output.GetSafeHwnd()).find(L"hello from " + std::to_wstring(i)),
+                  std::wstring::npos);
+    }
+    EXPECT_EQ(document_of(*s->find_target("s" + std::to_string(windows))), nullptr);
+    EXPECT_EQ(main_frame().MDIGetActive(), frame_of(channel));
+    EXPECT_EQ(GetFocus(), typing);
+}
+
+TEST_F(WindowFlood, TheUsersWindowsComeBeforeTheWaitingPrivateChatsAndAGoneTargetGetsNone)
+{
+    std::vector<std::string> flood;
+    for (int i = 0; i < 20; ++i) flood.push_back(private_message(i));
+    arrive(flood);
+    turn();
+    // The first one's window came after the pass; the others wait.
+    const std::size_t after_flood = open_documents(app);
+    ASSERT_NE(s->find_target("s19"), nullptr);
+    EXPECT_NE(document_of(*s->find_target("s0")), nullptr);
+    EXPECT_EQ(document_of(*s->find_target("s19")), nullptr);
+
+    // One the user opens opens at once, in front.
+    chat_target* own = s->get_target("friend", true, false);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(document_of(*own), nullptr);
+    EXPECT_EQ(main_frame().MDIGetActive(), frame_of(*own));
+
+    // One of those waiting that the user asks for opens at once too.
+    chat_target* asked = s->find_target("s15");
+    app.core().show_target_window(*asked);
+    EXPECT_NE(document_of(*asked), nullptr);
+
+    // A channel the user joins meanwhile comes next, before the private
+    // chats; a private chat closed before its turn gets no window.
+    s->find_target("s3")->close();
+    ask_to_join("#later");
+    arrive({":Ann!a@h JOIN #later"});
+    turn();
+    chat_target* later = s->find_target("#later");
+    ASSERT_NE(later, nullptr);
+    EXPECT_NE(document_of(*later), nullptr);
+    EXPECT_EQ(document_of(*s->find_target("s1")), nullptr) << "the private chats still wait";
+
+    for (int i = 0; i < 40; ++i) turn();
+    EXPECT_EQ(s->find_target("s3"), nullptr);
+    for (int i = 0; i < 20; ++i) {
+        if (i == 3) continue;
+        const chat_target* query = s->find_target("s" + std::to_string(i));
+        ASSERT_NE(query, nullptr) << i;
+        EXPECT_NE(document_of(*query), nullptr) << i;
+    }
+    // friend, s15, #later and the 17 that still waited.
+    EXPECT_EQ(open_documents(app), after_flood + 20);
+}
+
+TEST_F(WindowFlood, WhileTheNetworkStaysBusyAWindowIsMadeAQuarterOfASecondAfterTheLast)
+{
+    std::vector<std::string> flood;
+    for (int i = 0; i < 20; ++i) flood.push_back(private_message(i));
+    arrive(flood);
+    network_busy = true;
+    const std::size_t before = open_documents(app);
+    const auto start = std::chrono::steady_clock::now();
+    std::chrono::milliseconds elapsed{0};
+    while (elapsed < std::chrono::milliseconds(700)) {
+        turn();
+        elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    }
+    const std::size_t made = open_documents(app) - before;
+    EXPECT_GE(made, 2u);
+    EXPECT_LE(made, 1 + static_cast<std::size_t>(elapsed.count() / 250)) << elapsed.count() << " ms";
+    EXPECT_GE(passes, static_cast<int>(made));
+}
+
+TEST_F(WindowFlood, TheStatusBarSaysHowManyNewConversationsWaitUntilTheirWindowsAreOpen)
+{
+    std::vector<std::string> flood;
+    for (int i = 0; i < 5; ++i) flood.push_back(private_message(i));
+    arrive(flood);
+    turn();
+    EXPECT_NE(status_text().find(L"4"), std::wstring::npos) << status_text();
+    turn();
+    EXPECT_NE(status_text().find(L"3"), std::wstring::npos) << status_text();
+    for (int i = 0; i < 10; ++i) turn();
+    EXPECT_EQ(status_text(), L"Ready");
+
+    // A session that goes takes its waiting conversations along.
+    arrive({private_message(10), private_message(11), private_message(12)});
+    turn();
+    EXPECT_NE(status_text().find(L"2"), std::wstring::npos) << status_text();
+    s->quit(false);
+    for (int i = 0; i < 3; ++i) turn();
+    EXPECT_EQ(status_text(), L"Ready");
+}
+
+}  // namespace
