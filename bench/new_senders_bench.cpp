@@ -38,6 +38,7 @@
 
 #include "app/app_test_support.h"
 #include "foundation/net/socket_handle.h"
+#include "framework/win_thread.h"
 #include "irc/identity.h"
 #include "irc/session_manager.h"
 #include "program_process.h"
@@ -188,10 +189,15 @@ public:
     }
     ~peers() { finish(); }
     bool listening() const { return calm_listening_ && flood_listening_; }
-    void finish()
+    // What the client does next (closing its connections) is no failure.
+    void stop()
     {
         calm.stop = true;
         flood.stop = true;
+    }
+    void finish()
+    {
+        stop();
         if (calm_thread_.joinable()) calm_thread_.join();
         if (flood_thread_.joinable()) flood_thread_.join();
     }
@@ -291,9 +297,15 @@ bool application_round(int senders, run_figures& figures, std::string& failure)
     }
     const auto pass = [&] {
         MSG message;
+        ULONGLONG looked = GetTickCount64();
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
+            // As the program's loop does, the sockets are looked at between
+            // messages every so often.
+            if (GetTickCount64() - looked < handle_look_interval_ms) continue;
+            looked = GetTickCount64();
+            if (WaitForSingleObject(app.GetWaitHandle(), 0) == WAIT_OBJECT_0) app.OnWaitHandleSignalled();
         }
         app.OnIdle(0);
     };
@@ -413,6 +425,7 @@ bool program_round(int senders, run_figures& figures, std::string& failure)
     PROCESS_MEMORY_COUNTERS memory{};
     memory.cb = sizeof memory;
     GetProcessMemoryInfo(program.process(), &memory, sizeof memory);
+    servers.stop();
     program.close(300000);
     servers.finish();
     failure = servers.failure();
