@@ -99,7 +99,7 @@ void session::on_privmsg(irc_message& message)
     // A private message opens its query without taking the user's window away.
     chat_target* active = manager_->last_activated();
     chat_target* partner = get_query(sender, true);
-    if (active) active->activate();
+    if (active && manager_->last_activated() != active) active->activate();
     if (partner && !retired_) partner->deliver(message);
 }
 
