@@ -287,8 +287,8 @@ private:
     // Makes the target's window now (show_target without the waiting).
     void open_target_window(chat_target& target);
     // After a network pass: the window whose turn it is, unless the network
-    // is busy and a window was made a moment ago.
-    void open_waiting_windows(bool network_busy);
+    // is busy and a window was made a moment ago. True when one was made.
+    bool open_waiting_windows(bool network_busy);
     // The status bar says how many new conversations wait for their windows.
     void show_waiting_windows();
 
@@ -326,6 +326,8 @@ private:
     std::size_t waiting_windows_shown_ = 0;
     // When the last waiting window was made (GetTickCount64).
     std::uint64_t last_waiting_window_ = 0;
+    // What a pass showed waits to be drawn while the passes follow each other.
+    bool redraw_due_ = false;
 };
 
 // The application object; never null while one exists.

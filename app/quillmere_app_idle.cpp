@@ -3,6 +3,8 @@
 #include "app/quillmere_app.h"
 
 #include "app/main_frame.h"
+#include "app/quillmere_doc.h"
+#include "app/quillmere_view.h"
 
 #include <algorithm>
 #include <memory>
@@ -10,12 +12,13 @@
 #include <vector>
 
 #include "app/main_frame.h"
+#include "app/quillmere_doc.h"
+#include "app/quillmere_view.h"
 #include "dialogs/resource_text.h"
 #include "foundation/net/socket_manager.h"
 #include "foundation/template_text.h"
 #include "framework/cstring_text.h"
 #include "framework/standard_ids.h"
-#include "framework/mdi.h"
 #include "framework/ui_hooks.h"
 #include "framework/win_thread.h"
 #include "framework/wnd.h"
@@ -74,34 +77,51 @@ void CQuillmereApp::serve_network()
     const bool busy = poll_network();
     --network_passes_;
     core_.timers().poll();
-    open_waiting_windows(busy);
-    const bool shown = output_batch.end_pass(GetTickCount64());
+    // Making a window and drawing what the passes showed each take long under
+    // Wine (a tab bar of many rows is drawn whole): never both between two
+    // looks at the sockets.
+    const bool made = !redraw_due_ && open_waiting_windows(busy);
+    redraw_due_ = output_batch.end_pass(GetTickCount64()) || redraw_due_;
     show_waiting_windows();
     ShowQueuedWarnings();
     // Also writes out and closes the logs this pass wrote to, so none stays open
     // while the program waits.
     core_.logger().flush_queue();
-    if (busy || !waiting_windows_.empty()) come_back_for_more(shown);
+    if (!busy && waiting_windows_.empty()) {
+        // The queue empties now and the window manager draws.
+        redraw_due_ = false;
+        return;
+    }
+    const bool redraw = redraw_due_ && !made;
+    if (redraw) redraw_due_ = false;
+    come_back_for_more(redraw);
 }
 
-void CQuillmereApp::open_waiting_windows(bool network_busy)
+bool CQuillmereApp::open_waiting_windows(bool network_busy)
 {
     // One a pass, the next pass serving the sockets first; while they keep
     // bringing more than a pass takes, one in a while.
     chat_target* next = waiting_windows_.next();
-    if (!next) return;
+    if (!next) return false;
     const std::uint64_t now = GetTickCount64();
-    if (network_busy && now - last_waiting_window_ < busy_window_interval_ms) return;
+    if (network_busy && now - last_waiting_window_ < busy_window_interval_ms) return false;
     last_waiting_window_ = now;
     core_.show_target_window(*next);
-    // While the passes follow each other no paint reaches the chat windows
-    // behind the user's, which each new one disturbs: a flood's windows would
-    // all be drawn together after it, with the network waiting. They are
-    // drawn as they come instead.
-    if (const auto* main = dynamic_cast<const CMDIFrameWnd*>(m_pMainWnd); main && main->m_hWndMDIClient)
+    // What came while it waited arrived out of sight, as if it had come now.
+    if (const CQuillmereDoc* document = FindDocument(*next); document && !next->history().empty())
+        if (auto* view = dynamic_cast<CQuillmereView*>(document->GetFirstView())) view->DrawAttention();
+    // While the passes follow each other, neither the network timer, which
+    // lays the main window out, nor any paint reaches the window: the new tab
+    // may have started a row, and a flood's windows, each disturbing those
+    // behind the user's, would all be drawn together after it with the
+    // network waiting. Each is laid out and drawn as it comes instead.
+    if (auto* main = dynamic_cast<CMainFrame*>(m_pMainWnd); main && main->m_hWndMDIClient) {
+        main->UpdateLayout();
         ::RedrawWindow(main->m_hWndMDIClient, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    }
     // Made, or never to be made (the main window has gone).
     waiting_windows_.remove(next);
+    return true;
 }
 
 void CQuillmereApp::show_waiting_windows()

@@ -11,8 +11,8 @@
 // Activity that arrives inside an idle pass is applied once when the pass
 // ends, with the chat windows' output (output_batch.h).
 //
-// Every lookup of a target's tab scans the tabs from the last to the first and
-// compares their item data, the target.
+// A target's tab is found in an index kept as tabs come and go, without asking
+// the control: a new window must not cost a look at every tab.
 
 #include <windows.h>
 

@@ -118,7 +118,7 @@ private:
     std::vector<std::string> arriving_;
 };
 
-TEST_F(WindowFlood, NewSendersWindowsOpenOneAPassAtACostThatDoesNotGrowAndKeepTheUsersWindowInFront)
+TEST_F(WindowFlood, NewSendersWindowsOpenAtMostOneAPassAtACostThatDoesNotGrowAndKeepTheUsersWindowInFront)
 {
     // Every window is a real one, and under Wine each costs tens of
     // milliseconds: the growth shows in the first 150 of the flood's windows.
@@ -143,16 +143,17 @@ TEST_F(WindowFlood, NewSendersWindowsOpenOneAPassAtACostThatDoesNotGrowAndKeepTh
     }
     EXPECT_EQ(open_documents(app), before + 1) << "the pass itself made no window, the window after it one";
 
-    // The windows follow one a turn, each turn a network pass.
+    // The windows follow at most one a turn, each turn a network pass; a turn
+    // that draws what the passes showed makes none.
     std::vector<long> calls;
     while (open_documents(app) < before + windows) {
         const std::size_t open = open_documents(app);
         const window_calls counted;
-        turn();
+        for (int turns = 0; turns < 2 && open_documents(app) == open; ++turns) turn();
         ASSERT_EQ(open_documents(app), open + 1);
         calls.push_back(counted.count());
     }
-    EXPECT_EQ(passes, windows);
+    EXPECT_LE(passes, 2 * windows);
     const std::vector<long> first(calls.begin() + 10, calls.begin() + 40);
     const std::vector<long> last(calls.end() - 30, calls.end());
     EXPECT_LE(median(last), median(first) + median(first) / 20)
@@ -167,6 +168,13 @@ TEST_F(WindowFlood, NewSendersWindowsOpenOneAPassAtACostThatDoesNotGrowAndKeepTh
                   std::wstring::npos);
     }
     EXPECT_EQ(document_of(*s->find_target("s" + std::to_string(windows))), nullptr);
+    // Each tab says its window has something new, as if the message had come now.
+    CTabBar& tabs = frame().tab_bar;
+    for (const int i : {0, windows / 2, windows - 2}) {
+        const int tab = tabs.find_tab(s->find_target("s" + std::to_string(i)));
+        ASSERT_GE(tab, 0) << i;
+        EXPECT_NE(tabs.tab_control().GetItemState(tab, TCIS_HIGHLIGHTED), 0u) << i;
+    }
     EXPECT_EQ(main_frame().MDIGetActive(), frame_of(channel));
     EXPECT_EQ(GetFocus(), typing);
 }
@@ -199,6 +207,8 @@ TEST_F(WindowFlood, TheUsersWindowsComeBeforeTheWaitingPrivateChatsAndAGoneTarge
     s->find_target("s3")->close();
     ask_to_join("#later");
     arrive({":Ann!a@h JOIN #later"});
+    // The first turn may only draw what the last one showed.
+    turn();
     turn();
     chat_target* later = s->find_target("#later");
     ASSERT_NE(later, nullptr);
@@ -233,7 +243,7 @@ TEST_F(WindowFlood, WhileTheNetworkStaysBusyAWindowIsMadeAQuarterOfASecondAfterT
     const std::size_t made = open_documents(app) - before;
     EXPECT_GE(made, 2u);
     EXPECT_LE(made, 1 + static_cast<std::size_t>(elapsed.count() / 250)) << elapsed.count() << " ms";
-    EXPECT_GE(passes, static_cast<int>(made));
+    EXPECT_GT(passes, static_cast<int>(made)) << "the sockets were served between the windows";
 }
 
 TEST_F(WindowFlood, TheStatusBarSaysHowManyNewConversationsWaitUntilTheirWindowsAreOpen)
@@ -242,9 +252,9 @@ TEST_F(WindowFlood, TheStatusBarSaysHowManyNewConversationsWaitUntilTheirWindows
     for (int i = 0; i < 5; ++i) flood.push_back(private_message(i));
     arrive(flood);
     turn();
-    EXPECT_NE(status_text().find(L"4"), std::wstring::npos) << status_text();
-    turn();
-    EXPECT_NE(status_text().find(L"3"), std::wstring::npos) << status_text();
+    EXPECT_EQ(status_text(), L"New conversations waiting for their windows: 4");
+    for (int i = 0; i < 2 && status_text().ends_with(L"4"); ++i) turn();
+    EXPECT_EQ(status_text(), L"New conversations waiting for their windows: 3");
     for (int i = 0; i < 10; ++i) turn();
     EXPECT_EQ(status_text(), L"Ready");
 
