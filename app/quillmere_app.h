@@ -289,6 +289,8 @@ private:
     // After a network pass: the window whose turn it is, unless the network
     // is busy and a window was made a moment ago. True when one was made.
     bool open_waiting_windows(bool network_busy);
+    // What the passes showed is due to be drawn now.
+    bool redraw_allowed() const;
     // The status bar says how many new conversations wait for their windows.
     void show_waiting_windows();
 
@@ -326,8 +328,10 @@ private:
     std::size_t waiting_windows_shown_ = 0;
     // When the last waiting window was made (GetTickCount64).
     std::uint64_t last_waiting_window_ = 0;
-    // What a pass showed waits to be drawn while the passes follow each other.
+    // What a pass showed waits to be drawn while the passes follow each other,
+    // not before next_redraw_ (GetTickCount64).
     bool redraw_due_ = false;
+    std::uint64_t next_redraw_ = 0;
 };
 
 // The application object; never null while one exists.

@@ -3,8 +3,6 @@
 #include "app/quillmere_app.h"
 
 #include "app/main_frame.h"
-#include "app/quillmere_doc.h"
-#include "app/quillmere_view.h"
 
 #include <algorithm>
 #include <memory>
@@ -12,8 +10,6 @@
 #include <vector>
 
 #include "app/main_frame.h"
-#include "app/quillmere_doc.h"
-#include "app/quillmere_view.h"
 #include "dialogs/resource_text.h"
 #include "foundation/net/socket_manager.h"
 #include "foundation/template_text.h"
@@ -79,8 +75,8 @@ void CQuillmereApp::serve_network()
     core_.timers().poll();
     // Making a window and drawing what the passes showed each take long under
     // Wine (a tab bar of many rows is drawn whole): never both between two
-    // looks at the sockets.
-    const bool made = !redraw_due_ && open_waiting_windows(busy);
+    // looks at the sockets, and the drawing at most a quarter of the time.
+    const bool made = !redraw_allowed() && open_waiting_windows(busy);
     redraw_due_ = output_batch.end_pass(GetTickCount64()) || redraw_due_;
     show_waiting_windows();
     ShowQueuedWarnings();
@@ -92,9 +88,14 @@ void CQuillmereApp::serve_network()
         redraw_due_ = false;
         return;
     }
-    const bool redraw = redraw_due_ && !made;
+    const bool redraw = redraw_allowed() && !made;
     if (redraw) redraw_due_ = false;
     come_back_for_more(redraw);
+}
+
+bool CQuillmereApp::redraw_allowed() const
+{
+    return redraw_due_ && GetTickCount64() >= next_redraw_;
 }
 
 bool CQuillmereApp::open_waiting_windows(bool network_busy)
@@ -107,18 +108,17 @@ bool CQuillmereApp::open_waiting_windows(bool network_busy)
     if (network_busy && now - last_waiting_window_ < busy_window_interval_ms) return false;
     last_waiting_window_ = now;
     core_.show_target_window(*next);
-    // What came while it waited arrived out of sight, as if it had come now.
-    if (const CQuillmereDoc* document = FindDocument(*next); document && !next->history().empty())
-        if (auto* view = dynamic_cast<CQuillmereView*>(document->GetFirstView())) view->DrawAttention();
-    // While the passes follow each other, neither the network timer, which
-    // lays the main window out, nor any paint reaches the window: the new tab
-    // may have started a row, and a flood's windows, each disturbing those
-    // behind the user's, would all be drawn together after it with the
-    // network waiting. Each is laid out and drawn as it comes instead.
-    if (auto* main = dynamic_cast<CMainFrame*>(m_pMainWnd); main && main->m_hWndMDIClient) {
-        main->UpdateLayout();
+    // What came while it waited is out of sight: its tab says so, without the
+    // flashing of a line that comes now (a flood's windows would all flash).
+    if (window_observer* tabs = GetTabBar(); tabs && FindDocument(*next) && !next->history().empty())
+        tabs->window_activity(next);
+    // While the passes follow each other no paint reaches the chat windows
+    // behind the user's, which each new one disturbs: a flood's windows would
+    // all be drawn together after it, with the network waiting. They are
+    // drawn as they come instead. The main window's layout waits for the
+    // network timer: a new row of tabs resizes every chat window.
+    if (const auto* main = dynamic_cast<const CMDIFrameWnd*>(m_pMainWnd); main && main->m_hWndMDIClient)
         ::RedrawWindow(main->m_hWndMDIClient, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    }
     // Made, or never to be made (the main window has gone).
     waiting_windows_.remove(next);
     return true;
@@ -151,8 +151,23 @@ void CQuillmereApp::come_back_for_more(bool shown)
     // paint while the flood lasts: what this pass showed is drawn now, which
     // the output batch's interval keeps to one paint in a while.
     if (shown) {
-        for (const HWND frame : fw::top_level_frame_windows())
-            if (IsWindowVisible(frame)) RedrawWindow(frame, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        const std::uint64_t start = GetTickCount64();
+        const auto* main_frame = dynamic_cast<const CMainFrame*>(m_pMainWnd);
+        for (const HWND frame : fw::top_level_frame_windows()) {
+            if (!IsWindowVisible(frame)) continue;
+            // Each new tab makes the whole tab bar due, and the control draws
+            // it whole (most of a second at a thousand tabs under Wine): while
+            // windows wait, the main window draws its chat windows and status
+            // bar, and its bars once the windows are made.
+            if (main_frame && frame == main_frame->GetSafeHwnd() && !waiting_windows_.empty()) {
+                for (const HWND part : {main_frame->m_hWndMDIClient, main_frame->status_bar.GetSafeHwnd()})
+                    if (part) RedrawWindow(part, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+                continue;
+            }
+            RedrawWindow(frame, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        }
+        const std::uint64_t end = GetTickCount64();
+        next_redraw_ = end + 3 * (end - start);
     }
     const HWND main = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
     if (!main || continuation_window_ == main) return;

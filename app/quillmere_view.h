@@ -74,8 +74,6 @@ public:
     static void SetActiveView(CQuillmereView* view);
 
     int kind() const { return kind_; }
-    // Tab, icon and frame flashing for text that arrived out of sight.
-    void DrawAttention();
     // Null once the target has gone.
     chat_target* GetTarget() const { return target_; }
     window_settings& GetWindowSettings() const;
@@ -247,6 +245,8 @@ private:
     // The oldest paragraphs beyond the scroll-back limit go.
     void TrimOutput();
     std::size_t scroll_back_limit() const;
+    // Tab, icon and frame flashing for text that arrived out of sight.
+    void DrawAttention();
     bool input_is_wide() const;
     void SendInput(bool literal);
     // Empties the output and shows the history again.
