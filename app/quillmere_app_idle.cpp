@@ -115,8 +115,8 @@ bool CQuillmereApp::open_waiting_windows(bool network_busy)
     // While the passes follow each other no paint reaches the chat windows
     // behind the user's, which each new one disturbs: a flood's windows would
     // all be drawn together after it, with the network waiting. They are
-    // drawn as they come instead. The main window's layout waits for the
-    // network timer: a new row of tabs resizes every chat window.
+    // drawn as they come instead. The main window's layout waits until the
+    // last is made: a new row of tabs would resize every chat window.
     if (const auto* main = dynamic_cast<const CMDIFrameWnd*>(m_pMainWnd); main && main->m_hWndMDIClient)
         ::RedrawWindow(main->m_hWndMDIClient, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     // Made, or never to be made (the main window has gone).
