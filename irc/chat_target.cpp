@@ -148,14 +148,8 @@ void chat_target::deliver(irc_message& message)
     if (message.origin == message_origin::received) {
         append_history(message);
         if (hostmask* known = find_member_address(std::string(hostmask_nick(message.prefix)))) {
-            if (known->user.empty() || known->user == "*") {
-                // The nick orders and indexes a member: a sender that reached
-                // it under another name leaves the nick as it is.
-                hostmask sender(message.prefix, casemapping());
-                if (fold_name(casemapping(), sender.nick) != fold_name(casemapping(), known->nick))
-                    sender.nick = known->nick;
-                *known = std::move(sender);
-            }
+            // Found by the sender's own nick, so the nick keeps the member's place.
+            if (known->user.empty() || known->user == "*") *known = hostmask(message.prefix, casemapping());
         }
         handle_message(history_.back());
         return;

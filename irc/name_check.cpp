@@ -32,12 +32,12 @@ bool is_usable_nick(std::string_view nick)
 
 bool is_addressable_nick(std::string_view nick)
 {
-    return is_usable_nick(nick) && hostmask_nick(nick) == nick && nick.find('@') == std::string_view::npos;
+    return is_usable_nick(nick) && nick.find_first_of("#&+$*?!@%") == std::string_view::npos;
 }
 
 std::string addressable_sender(std::string_view prefix)
 {
-    const std::string_view nick = sender_nick(prefix);
+    const std::string_view nick = hostmask_nick(prefix);
     return is_addressable_nick(nick) ? std::string(nick) : std::string();
 }
 

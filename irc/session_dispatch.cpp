@@ -214,7 +214,7 @@ void session::welcome(irc_message& message)
 {
     // A welcome that names nobody (no target, or only its text) leaves the nick alone.
     const std::string& welcomed = message.reply_target;
-    if (!welcomed.empty() && !welcomed.starts_with(':')) take_own_nick(std::string(sender_nick(welcomed)));
+    if (!welcomed.empty() && !welcomed.starts_with(':')) take_own_nick(std::string(hostmask_nick(welcomed)));
     if (!registered_) {
         pending_nicks_.clear();
         registered_ = true;

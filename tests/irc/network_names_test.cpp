@@ -50,8 +50,7 @@ TEST_F(network_names, OnlyANameThatStaysOneParameterIsUsable)
               "NUL, or it is no name for this command.");
 }
 
-// The engine reads a sender's nick past any leading character that begins no
-// nick, as it reads a status symbol in a names reply: "#x" would be x.
+// What the user typed in a query with "#x" would reach the channel #x.
 TEST_F(network_names, APrivateMessageFromAChannelLikeSenderOpensNoWindowForAnother)
 {
     session& s = open_registered();
@@ -80,11 +79,15 @@ TEST_F(network_names, AutomaticAnswersGoToTheSenderExactlyOrToNobody)
         {"@op!u@h", ""},
         {"!x!u@h", ""},
         {"*!u@h", ""},
-        {"0!u@h", ""},
-        {"9lives!u@h", ""},
-        {"-dash!u@h", ""},
+        {"0!u@h", "0"},
+        {"9lives!u@h", "9lives"},
+        {"-dash!u@h", "-dash"},
+        {"~bob!u@h", "~bob"},
+        {"\xE2\x80\xAE" "evil!u@h", "\xE2\x80\xAE" "evil"},
+        {"\xC3\x84rger!u@h", "\xC3\x84rger"},
+        {"~#chan!u@h", ""},
         {"$*.net!u@h", ""},
-        {"\xC3\x84rger!u@h", ""},
+        {"a%b!u@h", ""},
         {"bob@other.server", ""},
         {"a,b!u@h", ""},
         {"!u@h", ""},
@@ -110,7 +113,7 @@ TEST_F(network_names, AnOwnNickNoCommandCouldAddressIsNotTaken)
 {
     const std::vector<std::string> refused = {
         "x\nJOIN #evil", "a b", "v\rx", std::string("n\0ul", 4), "", ":x", "#x", "&x", "+x", "!x", "a!b", "a@b",
-        "a,b", "9lives", "*", "\xC3\x84rger"};
+        "a,b", "*", "a%b", "~#x", "$x"};
     session& s = open_registered();
     for (const std::string& nick : refused) {
         SCOPED_TRACE(nick);
@@ -127,9 +130,12 @@ TEST_F(network_names, AnOwnNickNoCommandCouldAddressIsNotTaken)
     ASSERT_NE(s.find_target("#uh"), nullptr);
     EXPECT_EQ(s.find_target("#uh")->type(), target_type::channel);
 
-    // A usable nick is taken, and a welcome is held to the same rule.
-    receive(s, ":Ann!ann@home NICK :Zed\r\n");
-    EXPECT_EQ(s.nick(), "Zed");
+    // A nick the server gives is taken exactly, whatever it begins with; a
+    // welcome is held to the same rule.
+    for (const std::string nick : {"9lives", "\xC3\x84rger", "\xE2\x80\xAE" "evil", "~x", "Zed"}) {
+        receive(s, ":" + s.nick() + "!ann@home NICK :" + nick + "\r\n");
+        EXPECT_EQ(s.nick(), nick);
+    }
     receive(s, ":irc.test 001 #chan :Welcome\r\n");
     EXPECT_EQ(s.nick(), "Zed");
     receive(s, ":irc.test 001 Ann_ :Welcome\r\n");

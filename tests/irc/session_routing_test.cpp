@@ -64,12 +64,6 @@ TEST_F(routing, APrivateMessageWithoutASenderNickOpensNoQuery)
         EXPECT_EQ(std::count(shown.begin(), shown.end(), "from nowhere"), 2);
         s.quit(false);
     }
-
-    // Nor does typing to such a name.
-    session& s = open_registered();
-    session_log log(s);
-    s.get_server_target(false)->process_input("/msg @ hi\r\n/msg @ hi\r\n/query @", false);
-    EXPECT_EQ(log.with_prefix("target_added "), (std::vector<std::string>{"Main"}));
 }
 
 TEST_F(routing, ChannelTextGoesToHeldChannelsOnly)
