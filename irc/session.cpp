@@ -26,7 +26,7 @@ std::string reconnect_wait_text = "Next attempt in %D% seconds.";
 std::string reconnect_given_up_text =
     "No more attempts to reach %S%. To connect again, type /server or choose the server in the File menu.";
 std::string unusable_own_nick_text =
-    "The server gave you the nick \"%N%\", which holds a line break, a blank, a comma or a NUL, or is no usable "
+    "The server gave you the nick \"%N%\", which holds a control character, a blank or a comma, or is no usable "
     "nick; it was not taken, and you are still %O% here.";
 
 namespace {
@@ -220,9 +220,12 @@ void session::register_connection()
         send(pass);
     }
 
-    irc_message nick = local_message(*this, message_kinds::nick);
-    nick.params.push_back(nick_);
-    send(nick);
+    // An identity's nick read from its file has met no dialog's rule.
+    if (!set_nick(nick_, false)) {
+        if (retired_) return;
+        nickname_refused();
+    }
+    if (retired_) return;
 
     const std::string& email = identity_.email;
     std::string user_name = email.substr(0, email.find('@'));

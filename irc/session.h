@@ -123,7 +123,9 @@ public:
     // Outgoing messages.
     void send(irc_message& message);
     void send_next_queued();
-    void set_nick(const std::string& nick, bool store);
+    // Sends NICK (and, with store, takes the nick at once); false, with the
+    // server window saying why, for a nick is_addressable_nick refuses.
+    bool set_nick(const std::string& nick, bool store);
     int next_message_id();
     int next_target_id();
 

@@ -261,13 +261,12 @@ void session::nickname_refused()
         pending_nicks_.push_back(untried);
     }
     std::vector<std::string>& untried = pending_nicks_.front();
-    if (untried.empty()) {
-        manager_->nickname_rejected(*this);
-        return;
+    while (!untried.empty()) {
+        const std::string next = untried.front();
+        untried.erase(untried.begin());
+        if (set_nick(next, true) || retired_) return;
     }
-    const std::string next = untried.front();
-    untried.erase(untried.begin());
-    set_nick(next, true);
+    manager_->nickname_rejected(*this);
 }
 
 void session::answer_ping(irc_message& message)

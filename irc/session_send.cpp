@@ -7,6 +7,7 @@
 #include "foundation/lib/tokenizer.h"
 #include "foundation/observable.h"
 #include "irc/hidden_password.h"
+#include "irc/name_check.h"
 #include "irc/session_manager.h"
 
 namespace {
@@ -121,14 +122,21 @@ void session::send_next_queued()
     transmit(next);
 }
 
-void session::set_nick(const std::string& nick, bool store)
+bool session::set_nick(const std::string& nick, bool store)
 {
     const auto scope = busy();
+    // Whoever offers it (the identity, an alternate, the prompt), a nick the
+    // client could not take as the user's own is not asked for.
+    if (!is_addressable_nick(nick)) {
+        if (::server_target* target = get_server_target(true)) show_unusable_name(*target, nick);
+        return false;
+    }
     if (store) nick_ = nick;
     irc_message change(static_cast<std::uint32_t>(next_message_id()), message_origin::local);
     change.kind = message_kinds::nick;
     change.params.push_back(nick);
     send(change);
+    return true;
 }
 
 void session::purge_queued_text(const std::string& target_name)

@@ -88,6 +88,7 @@ TEST_F(network_names, AutomaticAnswersGoToTheSenderExactlyOrToNobody)
         {"~#chan!u@h", ""},
         {"$*.net!u@h", ""},
         {"a%b!u@h", ""},
+        {"x\x0bJOIN!u@h", ""},
         {"bob@other.server", ""},
         {"a,b!u@h", ""},
         {"!u@h", ""},
@@ -113,7 +114,7 @@ TEST_F(network_names, AnOwnNickNoCommandCouldAddressIsNotTaken)
 {
     const std::vector<std::string> refused = {
         "x\nJOIN #evil", "a b", "v\rx", std::string("n\0ul", 4), "", ":x", "#x", "&x", "+x", "!x", "a!b", "a@b",
-        "a,b", "*", "a%b", "~#x", "$x"};
+        "a,b", "*", "a%b", "~#x", "$x", "x\x0bJOIN", "\x01x", "x\x1f", "x\x7f", "x\x0b\x0b\x0b\x0b\x0bJOIN"};
     session& s = open_registered();
     for (const std::string& nick : refused) {
         SCOPED_TRACE(nick);
@@ -124,6 +125,8 @@ TEST_F(network_names, AnOwnNickNoCommandCouldAddressIsNotTaken)
         replace_all(line, "%N%", visible_text(nick));
         EXPECT_EQ(history_texts(*s.get_server_target(false)).back(), line);
     }
+    receive(s, ":irc.test 001 x\x0bJOIN :Welcome\r\n");
+    EXPECT_EQ(s.nick(), "Ann");
 
     // The user's own lines are still recognised: a JOIN opens the channel's window.
     receive(s, ":Ann!ann@home JOIN #uh\r\n");
@@ -140,6 +143,31 @@ TEST_F(network_names, AnOwnNickNoCommandCouldAddressIsNotTaken)
     EXPECT_EQ(s.nick(), "Zed");
     receive(s, ":irc.test 001 Ann_ :Welcome\r\n");
     EXPECT_EQ(s.nick(), "Ann_");
+}
+
+// The identity's nick and alternates (as a hand-edited file may give them), the
+// nickname prompt and an identity's rename meet the rule the server's nicks meet.
+TEST_F(network_names, ANickFromTheUserMeetsTheSameRule)
+{
+    ann = make_identity("x\x0bJOIN", "Ann Example", "ann@example.org", true, {"x\x0bJOIN", "a\x7f", "Ann_", "Ann2"});
+    session& s = open();
+    core.fake.establish(s.server_connection());
+    const std::vector<std::string> registration = wire(s).sent_lines();
+    EXPECT_EQ(std::count_if(registration.begin(), registration.end(), [](const std::string& l) { return l.starts_with("NICK"); }), 1);
+    EXPECT_TRUE(std::find(registration.begin(), registration.end(), "NICK Ann_") != registration.end());
+    EXPECT_EQ(s.nick(), "Ann_");
+    EXPECT_TRUE(shows(*s.get_server_target(false), unusable_name_line("x\x0bJOIN")));
+    EXPECT_TRUE(shows(*s.get_server_target(false), unusable_name_line("a\x7f")));
+
+    // The prompt's answer and a rename: refused, nothing sent, the nick kept.
+    receive(s, ":irc.test 001 Ann_ :Welcome\r\n");
+    const std::size_t before = wire(s).sent_lines().size();
+    EXPECT_FALSE(s.set_nick("y\x0bPART", true));
+    EXPECT_FALSE(s.set_nick("z\x01", false));
+    EXPECT_EQ(sent_since(s, before), std::vector<std::string>{});
+    EXPECT_EQ(s.nick(), "Ann_");
+    EXPECT_TRUE(s.set_nick("Ann3", false));
+    EXPECT_EQ(sent_since(s, before), std::vector<std::string>{"NICK Ann3"});
 }
 
 // A sender's nick ends at a blank, a line break or a NUL; a comma stays in it.
