@@ -162,12 +162,20 @@ void chat_target::deliver(irc_message& message)
     }
     if (message.origin != message_origin::local) return;
 
-    if (!session_->server_connection() && message.kind != message_kinds::quit) return;
+    if (!session_->server_connection() && message.kind != message_kinds::quit) {
+        // Leaving needs no connection: there is nothing to be in.
+        if (message.kind != message_kinds::part) session_->report_unsent(message, this);
+        return;
+    }
     if (message.kind != message_kinds::privmsg) {
         send(message);
         return;
     }
-    if (!online_ || message.params.empty()) return;
+    if (message.params.empty()) return;
+    if (!online_) {
+        session_->report_unsent(message, this);
+        return;
+    }
     if (message.is_ctcp()) {
         send(message);
         return;

@@ -345,6 +345,11 @@ void session::drop_connection()
         target->deliver(notice);
         if (holds(target)) target->set_online(false);
     }
+    // Nothing the user sent goes out later on a connection of which they know nothing.
+    if (quit_requested_ || quit_sent_ || destroying_)
+        send_queue_.clear();
+    else
+        report_waiting_lines();
 }
 
 void session::reset_connection_state()

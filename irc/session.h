@@ -67,6 +67,17 @@ extern std::string reconnect_given_up_text;
 // client could not address (is_addressable_nick), which is not taken; "%N%" is
 // that nick made visible, "%O%" the nick kept.
 extern std::string unusable_own_nick_text;
+// Shown where a line was typed when it cannot go out, with "%M%" for the line
+// and "%S%" for the server: there is no connection (none is being tried); the
+// connection is down and waits for its next attempt; the connection is not
+// ready yet; the channel "%C%" is not joined again yet after a reconnection;
+// the connection ended while the line waited its turn. Nothing is sent later
+// in its place.
+extern std::string unsent_no_connection_text;
+extern std::string unsent_waiting_text;
+extern std::string unsent_connecting_text;
+extern std::string unsent_not_rejoined_text;
+extern std::string unsent_connection_ended_text;
 
 class session : public observable<session_observer>,
                 public timer,
@@ -120,8 +131,12 @@ public:
     // A target whose observers all let go.
     void release_target(chat_target& target);
 
-    // Outgoing messages.
+    // Outgoing messages. Without a connection a message is not kept for a later
+    // one: it is shown as not sent instead (leaving a channel needs no word).
     void send(irc_message& message);
+    // Tells the user that a line did not go out, and why: in typed_in, or,
+    // without it, in the line's own conversation or the server window.
+    void report_unsent(const irc_message& message, chat_target* typed_in);
     void send_next_queued();
     void set_nick(const std::string& nick, bool store);
     int next_message_id();
@@ -253,6 +268,11 @@ private:
     // line breaks and NULs of its fields off the wire.
     void transmit(irc_message& message);
     void purge_queued_text(const std::string& target_name);
+    // Why a line cannot go out now; target is the conversation it was for.
+    const std::string& unsent_reason(const chat_target* target) const;
+    void report_unsent(const irc_message& message, chat_target* typed_in, const std::string& reason);
+    // The lines still waiting when the connection ends go nowhere: each is told.
+    void report_waiting_lines();
     // The channels a JOIN sent names, kept until their own JOIN comes back:
     // only such a join, which the user, a script or the auto-join list asked
     // for, brings its window to the front.
