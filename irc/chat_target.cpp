@@ -186,7 +186,7 @@ void chat_target::deliver(irc_message& message)
     chat_target* target =
         type_ != target_type::server && make_target_irc_string(*this, destination).equals(name_) ? this : nullptr;
     if (!target && (!is_channel_name(destination) || session_->has_target(destination)))
-        target = session_->get_target(destination, true, false);
+        target = session_->get_target(destination, true, session_->acting_on_its_own());
     if (!target) return;
     if (target != this) {
         target->deliver(message);

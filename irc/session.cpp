@@ -173,6 +173,7 @@ bool session::connect()
 {
     const auto scope = busy();
     if (retired_) return false;
+    attempt_on_its_own_ = false;
     stop_waiting();
     if (start_connection()) {
         if (!connected_) show_status(manager_->connecting_text(server_));
@@ -302,6 +303,7 @@ void session::closed(connection* c)
         registered_ && (rotation_.empty() || list().now() - welcomed_at_ >= stable_connection);
     drop_connection();
     reset_connection_state();
+    attempt_on_its_own_ = true;
     bool trying = false;
     if (!quit_requested_ && manager_->reconnect_enabled())
         trying = lost_working_link ? next_server(nullptr) : retry_later();
@@ -357,6 +359,8 @@ void session::reset_connection_state()
     connected_ = false;
     registered_ = false;
     pending_nicks_.clear();
+    // A join asked for on the lost connection is no request for the next one's.
+    asked_joins_.clear();
     output_overflowed_ = false;
     // A PING of the old connection must not make the next one's first silence fatal.
     ping_pending_ = false;
@@ -431,6 +435,7 @@ void session::resume_reconnection()
     stop_waiting();
     if (retired_ || connection_ || rotation_.empty()) return;
     const auto scope = busy();
+    attempt_on_its_own_ = true;
     if (!attempt_next() && !retired_) give_up();
 }
 
@@ -468,6 +473,7 @@ void session::change_server(const std::string& argument)
         show_status(text);
         return;
     }
+    attempt_on_its_own_ = false;
     disconnect();
     if (words.empty()) {
         next_server(nullptr);

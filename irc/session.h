@@ -208,6 +208,11 @@ public:
     bool line_ignored() const { return line_ignored_; }
     // The session manager removed the session; it only waits to be destroyed.
     bool retired() const { return retired_; }
+    // The session runs what a registration after a reconnection of its own
+    // runs (connection scripts, auto-join, rejoins): as the network's own
+    // doings, the windows that opens come up behind the one the user types in,
+    // and none is brought forward.
+    bool acting_on_its_own() const { return acting_on_its_own_; }
 
     // socket_observer
     void added(connection* c, bool is_listener) override;
@@ -374,6 +379,10 @@ private:
     bool line_ignored_ = false;
     bool discarding_line_ = false;
     bool output_overflowed_ = false;
+    // The attempt under way was started by the session itself (after a loss,
+    // or when a wait between attempts ended), not by the user.
+    bool attempt_on_its_own_ = false;
+    bool acting_on_its_own_ = false;
     std::uint32_t connected_at_ = 0;
     std::uint32_t welcomed_at_ = 0;
     retry_timer retry_timer_;

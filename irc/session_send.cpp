@@ -95,7 +95,8 @@ void session::send(irc_message& message)
         if (message.kind != message_kinds::part) report_unsent(message, nullptr);
         return;
     }
-    if (message.kind == message_kinds::join) remember_asked_joins(message);
+    // What the session runs by itself brings no window forward.
+    if (message.kind == message_kinds::join && !acting_on_its_own_) remember_asked_joins(message);
 
     bool at_once = !manager_->flood_prevention() || goes_at_once(message.kind);
     if (message.kind == message_kinds::quit) {
