@@ -88,7 +88,7 @@ void CNickInUseDialog::disconnected(session&)
 {
     // The session may reconnect and ask again: this dialog is done with it now.
     leave_session();
-    end_now(IDCANCEL);
+    end_for_network(IDCANCEL);
 }
 
 constinit const fw::message_entry CJoinChannelDialog::message_entries[] = {
