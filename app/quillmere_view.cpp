@@ -3,6 +3,7 @@
 #include "app/keyboard_hold.h"
 #include "app/quillmere_app.h"
 #include "app/quillmere_doc.h"
+#include "dialogs/connection_prompts.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
 #include "res/app_ids.h"
@@ -169,8 +170,14 @@ void CQuillmereView::OnActivateView(BOOL activate, CView* activated, CView* deac
     if (activate) {
         const CWnd* main = app.m_pActiveWnd;
         if (main && main->GetSafeHwnd() == GetTopLevelParent()) {
+            const bool went_here = active_view != this;
             SetActiveView(this);
             if (target_) target_->activate();
+            // A server window the user goes to brings its waiting nickname
+            // prompt forward; not one brought forward in place of a window the
+            // network closed, while the user may still be typing.
+            if (went_here && kind_ == target_type::server && target_ && !keyboard_hold::keeps_focus_on(m_hWnd))
+                CNickInUseDialog::come_forward_for(target_->session());
         }
     } else if (active_view == this) {
         SetActiveView(nullptr);

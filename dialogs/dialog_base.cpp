@@ -74,6 +74,9 @@ void CDialogBase::end_for_network(int result)
 
 void CDialogBase::show_without_focus()
 {
+    // A window of its own, which the taskbar and Alt+Tab offer: the prompt may
+    // come while any window is in front, and the main window may be minimised.
+    ::SetWindowLongPtrW(m_hWnd, GWLP_HWNDPARENT, 0);
     SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     FlashWindowEx(FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0);
 }

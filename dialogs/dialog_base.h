@@ -44,9 +44,10 @@ protected:
     // DoModal for a modal dialog).
     void end_for_network(int result);
     // For a prompt that the network opens while the user may be typing in
-    // another window: shown on top of every window (the one the user goes on
-    // typing in would cover it), flashing until the user goes to it, and
-    // without taking the keyboard, which it gets when the user activates it.
+    // another window: a window of its own (no owner), shown on top of every
+    // window (the one the user goes on typing in would cover it), flashing
+    // until the user goes to it, and without taking the keyboard, which it
+    // gets when the user activates it.
     // OnInitDialog then returns FALSE: the dialog manager would activate the
     // dialog to focus a control.
     void show_without_focus();
