@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/keyboard_hold.h"
 #include "app/quillmere_app.h"
 #include "app/quillmere_view.h"
 #include "app/window_observer.h"
@@ -96,6 +97,7 @@ void CQuillmereDoc::OnCloseDocument()
         (target_->type() == target_type::channel || target_->type() == target_type::query)) {
         // The window goes when the target does (destroying); this document may
         // already be gone when close returns.
+        closed_by_user_ = true;
         target_->close();
         return;
     }
@@ -152,6 +154,20 @@ void CQuillmereDoc::activated(chat_target& t)
     if (CView* active = frame->GetActiveView()) active->SetFocus();
 }
 
+bool CQuillmereDoc::has_keyboard(std::string& draft) const
+{
+    const HWND focus = ::GetFocus();
+    if (!focus) return false;
+    for (CView* view : GetViews()) {
+        const CFrameWnd* frame = view->GetParentFrame();
+        const HWND window = frame ? frame->GetSafeHwnd() : view->GetSafeHwnd();
+        if (!window || (focus != window && !::IsChild(window, focus))) continue;
+        if (const auto* chat = dynamic_cast<const CQuillmereView*>(view)) draft = chat->GetInputText();
+        return true;
+    }
+    return false;
+}
+
 void CQuillmereDoc::destroying(chat_target& t)
 {
     if (closing_) return;
@@ -160,8 +176,19 @@ void CQuillmereDoc::destroying(chat_target& t)
     // from every notification still walking the target's observers.
     t.remove_observer(this);
     // A new target may take the dying one's address while this document waits to go.
-    get_app()->DocumentClosed(*this);
-    OnCloseDocument();
+    CQuillmereApp& app = *get_app();
+    app.DocumentClosed(*this);
+
+    // The network closed the window the user types in: what they go on typing
+    // reaches no other window, and what they typed is kept.
+    unsent_draft draft{&t.session(), t.bare_name(), {}};
+    const bool program_ending = app.quitting || !app.m_pMainWnd || !app.m_pMainWnd->IsWindowVisible();
+    const bool held = !closed_by_user_ && !program_ending && has_keyboard(draft.text);
+    {
+        const keyboard_hold::closing_window closing(held);
+        OnCloseDocument();  // this document is gone
+    }
+    if (held) keep_unsent_draft(draft);
 }
 
 void CQuillmereDoc::renamed(chat_target& t, const std::string&)

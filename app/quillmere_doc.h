@@ -80,9 +80,13 @@ public:
 private:
     void schedule_refresh();
     void play_keyword_sound(const irc_message& message) const;
+    // Whether one of the document's windows has the keyboard; its input line's text.
+    bool has_keyboard(std::string& draft) const;
 
     chat_target* target_;
     bool closing_ = false;
+    // The user closed the window: the keyboard moves on to the next one as usual.
+    bool closed_by_user_ = false;
     struct own_nick_line_entry {
         std::uint32_t id;
         bool own;

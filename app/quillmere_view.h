@@ -185,11 +185,15 @@ protected:
     LRESULT OnEraseBackground(WPARAM, LPARAM);
     HBRUSH OnCtlColor(HDC dc, HWND control, UINT type);
     LRESULT OnSetFocus(WPARAM, LPARAM);
+    LRESULT OnKillFocus(WPARAM, LPARAM);
+    // Keys typed where nothing takes them.
+    LRESULT OnChar(WPARAM, LPARAM);
     LRESULT OnSetCursor(WPARAM, LPARAM);
     LRESULT OnMouseMove(WPARAM, LPARAM);
     LRESULT OnMouseWheel(WPARAM, LPARAM);
     // Enter: the form's default button. Sends the line, asking first when it
-    // holds more than three line feeds.
+    // holds more than three line feeds; nothing while the form holds the
+    // keyboard for a window the network closed.
     void OnOK();
 
     LRESULT OnContextMenu(WPARAM, LPARAM);

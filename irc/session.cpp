@@ -173,6 +173,7 @@ bool session::connect()
 {
     const auto scope = busy();
     if (retired_) return false;
+    attempt_on_its_own_ = false;
     stop_waiting();
     if (start_connection()) {
         if (!connected_) show_status(manager_->connecting_text(server_));
@@ -305,6 +306,7 @@ void session::closed(connection* c)
         registered_ && (rotation_.empty() || list().now() - welcomed_at_ >= stable_connection);
     drop_connection();
     reset_connection_state();
+    attempt_on_its_own_ = true;
     bool trying = false;
     if (!quit_requested_ && manager_->reconnect_enabled())
         trying = lost_working_link ? next_server(nullptr) : retry_later();
@@ -348,6 +350,11 @@ void session::drop_connection()
         target->deliver(notice);
         if (holds(target)) target->set_online(false);
     }
+    // Nothing the user sent goes out later on a connection of which they know nothing.
+    if (quit_requested_ || quit_sent_ || destroying_)
+        send_queue_.clear();
+    else
+        report_waiting_lines();
 }
 
 void session::reset_connection_state()
@@ -355,6 +362,8 @@ void session::reset_connection_state()
     connected_ = false;
     registered_ = false;
     pending_nicks_.clear();
+    // A join asked for on the lost connection is no request for the next one's.
+    asked_joins_.clear();
     output_overflowed_ = false;
     // A PING of the old connection must not make the next one's first silence fatal.
     ping_pending_ = false;
@@ -429,6 +438,7 @@ void session::resume_reconnection()
     stop_waiting();
     if (retired_ || connection_ || rotation_.empty()) return;
     const auto scope = busy();
+    attempt_on_its_own_ = true;
     if (!attempt_next() && !retired_) give_up();
 }
 
@@ -466,6 +476,7 @@ void session::change_server(const std::string& argument)
         show_status(text);
         return;
     }
+    attempt_on_its_own_ = false;
     disconnect();
     if (words.empty()) {
         next_server(nullptr);

@@ -67,6 +67,17 @@ extern std::string reconnect_given_up_text;
 // client could not address (is_addressable_nick), which is not taken; "%N%" is
 // that nick made visible, "%O%" the nick kept.
 extern std::string unusable_own_nick_text;
+// Shown where a line was typed when it cannot go out, with "%M%" for the line
+// and "%S%" for the server: there is no connection (none is being tried); the
+// connection is down and waits for its next attempt; the connection is not
+// ready yet; the channel "%C%" is not joined again yet after a reconnection;
+// the connection ended while the line waited its turn. Nothing is sent later
+// in its place.
+extern std::string unsent_no_connection_text;
+extern std::string unsent_waiting_text;
+extern std::string unsent_connecting_text;
+extern std::string unsent_not_rejoined_text;
+extern std::string unsent_connection_ended_text;
 
 class session : public observable<session_observer>,
                 public timer,
@@ -120,8 +131,12 @@ public:
     // A target whose observers all let go.
     void release_target(chat_target& target);
 
-    // Outgoing messages.
+    // Outgoing messages. Without a connection a message is not kept for a later
+    // one: it is shown as not sent instead (leaving a channel needs no word).
     void send(irc_message& message);
+    // Tells the user that a line did not go out, and why: in typed_in, or,
+    // without it, in the line's own conversation or the server window.
+    void report_unsent(const irc_message& message, chat_target* typed_in);
     void send_next_queued();
     // Sends NICK (and, with store, takes the nick at once); false, with the
     // server window saying why, for a nick is_addressable_nick refuses.
@@ -195,6 +210,11 @@ public:
     bool line_ignored() const { return line_ignored_; }
     // The session manager removed the session; it only waits to be destroyed.
     bool retired() const { return retired_; }
+    // The session runs what a registration after a reconnection of its own
+    // runs (connection scripts, auto-join, rejoins): as the network's own
+    // doings, the windows that opens come up behind the one the user types in,
+    // and none is brought forward.
+    bool acting_on_its_own() const { return acting_on_its_own_; }
 
     // socket_observer
     void added(connection* c, bool is_listener) override;
@@ -255,6 +275,11 @@ private:
     // line breaks and NULs of its fields off the wire.
     void transmit(irc_message& message);
     void purge_queued_text(const std::string& target_name);
+    // Why a line cannot go out now; target is the conversation it was for.
+    const std::string& unsent_reason(const chat_target* target) const;
+    void report_unsent(const irc_message& message, chat_target* typed_in, const std::string& reason);
+    // The lines still waiting when the connection ends go nowhere: each is told.
+    void report_waiting_lines();
     // The channels a JOIN sent names, kept until their own JOIN comes back:
     // only such a join, which the user, a script or the auto-join list asked
     // for, brings its window to the front.
@@ -356,6 +381,10 @@ private:
     bool line_ignored_ = false;
     bool discarding_line_ = false;
     bool output_overflowed_ = false;
+    // The attempt under way was started by the session itself (after a loss,
+    // or when a wait between attempts ended), not by the user.
+    bool attempt_on_its_own_ = false;
+    bool acting_on_its_own_ = false;
     std::uint32_t connected_at_ = 0;
     std::uint32_t welcomed_at_ = 0;
     retry_timer retry_timer_;

@@ -14,6 +14,19 @@
 
 namespace {
 
+// Whether the session acts on its own, for one registration's reactions.
+class acting_scope {
+public:
+    acting_scope(bool& flag, bool value) : flag_(flag), before_(std::exchange(flag, value)) {}
+    acting_scope(const acting_scope&) = delete;
+    acting_scope& operator=(const acting_scope&) = delete;
+    ~acting_scope() { flag_ = before_; }
+
+private:
+    bool& flag_;
+    bool before_;
+};
+
 bool is_nickname_refusal(message_kind kind)
 {
     switch (kind) {
@@ -236,6 +249,9 @@ void session::welcome(irc_message& message)
             if (holds(q)) q->deliver(notice);
         }
         if (retired_) return;
+        // After a reconnection of its own the user may be typing anywhere: what
+        // the scripts, auto-join and the rejoins open stays behind.
+        const acting_scope acting(acting_on_its_own_, attempt_on_its_own_);
         announce(registered_event, observer_word(this));
         if (retired_) return;
 

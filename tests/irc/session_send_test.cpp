@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "foundation/lib/vecarray.h"
 #include "irc/flood_timer.h"
 #include "session_fixture.h"
@@ -149,6 +153,85 @@ TEST_F(sending, LinesThatCannotLeaveAreNotAnnounced)
     irc_message nick = make(message_kinds::nick, {"Other"});
     s.send(nick);
     EXPECT_TRUE(log.with_prefix("sent").empty());
+}
+
+// What is typed while no line can go out is told at once where it was typed,
+// with why, in the form the user would type it again; nothing is sent.
+TEST_F(sending, ALineThatCannotGoOutIsShownAsNotSentWithWhy)
+{
+    struct unsent_case {
+        const char* what;
+        // Brings the session to the state; returns the window typed in.
+        std::function<chat_target&(session&)> arrange;
+        const char* typed;
+        const char* shown;
+    };
+    const auto lost = [this](bool reconnect, bool refuse) {
+        return [=, this](session& s) -> chat_target& {
+            core.manager.set_reconnect_enabled(reconnect);
+            core.fake.refuse = refuse;
+            core.fake.drop(s.server_connection());
+            core.fake.refuse = false;
+            chat_target* tea = s.find_target("#tea");
+            return tea ? *tea : *s.get_server_target(false);
+        };
+    };
+    const unsent_case cases[] = {
+        {"waiting for the next attempt", lost(true, true), "hello", "Unsent (waiting) hello"},
+        {"an action while waiting", lost(true, true), "/me waves", "Unsent (waiting) /me waves"},
+        {"given up", lost(false, false), "join #tea", "Unsent (no connection to Main) JOIN #tea"},
+        {"a password while given up", lost(false, false), "/msg NickServ IDENTIFY pw23",
+         "Unsent (no connection to Main) PRIVMSG NickServ :IDENTIFY ********"},
+        {"connecting",
+         [this](session& s) -> chat_target& {
+             s.quit(false);
+             return *open().get_server_target(false);
+         },
+         "PRIVMSG bob :hi", "Unsent (connecting) PRIVMSG bob :hi"},
+        {"welcomed again, the channel not yet",
+         [this, lost](session& s) -> chat_target& {
+             lost(true, false)(s);
+             core.fake.establish(s.server_connection());
+             receive(s, ":irc.test 001 Ann :Welcome\r\n");
+             return *s.find_target("#tea");
+         },
+         "hello", "Unsent (not in #tea) hello"},
+    };
+    for (const unsent_case& t : cases) {
+        SCOPED_TRACE(t.what);
+        session& s = open_registered();
+        joined(s, "#tea");
+        chat_target& window = t.arrange(s);
+        session& typed_in = window.session();
+        session_log log(typed_in);
+        window.process_input(t.typed, false);
+        ASSERT_FALSE(window.history().empty());
+        EXPECT_EQ(window.history().back().text, t.shown);
+        EXPECT_EQ(window.history().back().origin, message_origin::received);
+        ticks(3);
+        for (const std::string& sent : log.with_prefix("sent ")) EXPECT_EQ(sent.find("PRIVMSG"), std::string::npos);
+        EXPECT_TRUE(typed_in.send_queue().empty());
+        while (!core.manager.sessions().empty()) core.manager.sessions().front()->quit(false);
+    }
+}
+
+TEST_F(sending, LinesWaitingWhenTheConnectionEndsAreToldAndNeverSentLater)
+{
+    core.manager.set_reconnect_enabled(true);
+    session& s = open_registered();
+    channel& tea = joined(s, "#tea");
+    for (const char* text : {"one", "two", "three"}) tea.process_input(text, false);
+    core.fake.drop(s.server_connection());
+
+    std::vector<std::string> told;
+    for (const irc_message& m : tea.history())
+        if (m.text.starts_with("Unsent")) told.push_back(m.text);
+    EXPECT_EQ(told, (std::vector<std::string>{"Unsent (ended) one", "Unsent (ended) two", "Unsent (ended) three"}));
+
+    core.fake.establish(s.server_connection());
+    receive(s, ":irc.test 001 Ann :Welcome\r\n");
+    ticks(5);
+    for (const std::string& line : wire(s).sent_lines()) EXPECT_FALSE(line.starts_with("PRIVMSG")) << line;
 }
 
 TEST_F(sending, RemovingAChannelDropsOnlyItsQueuedText)
