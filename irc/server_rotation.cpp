@@ -53,6 +53,14 @@ rotation_entry& server_rotation::next()
     return entry;
 }
 
+rotation_entry& server_rotation::next_asked()
+{
+    rotation_entry& entry = next();
+    --made_;
+    ++counted_before_;
+    return entry;
+}
+
 bool server_rotation::exhausted(std::int64_t retries) const
 {
     return peek().attempts >= at_least_one(retries);

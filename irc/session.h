@@ -234,9 +234,10 @@ private:
 
     bool start_connection();
     // A new reconnection through the rotation after server_ (extra first), its
-    // first attempt at once. False when no attempt started or is due.
-    bool next_server(const ::server* extra);
-    bool attempt_next();
+    // first attempt at once: one the user asked for, or the first automatic one.
+    // False when no attempt started or is due.
+    bool next_server(const ::server* extra, bool asked);
+    bool attempt_next(bool asked);
     // After a failed attempt: the next one is due one disconnect time-out later.
     // False when the rotation has no attempt left (or reconnection is off).
     bool retry_later();
@@ -245,7 +246,9 @@ private:
     void reset_connection_state();
     void disconnect();
     void drop_connection();
-    void give_up();
+    // say_so: a reconnection ran out of attempts (with reconnection off, or after
+    // a quit, there was none to give up).
+    void give_up(bool say_so);
     void register_connection();
     void show_status(const std::string& text);
 
@@ -349,6 +352,8 @@ private:
     bool ping_pending_ = false;
     bool show_pings_ = false;
     bool awaiting_connection_ = false;
+    // The connection under way is an attempt the reconnection made by itself.
+    bool automatic_attempt_ = false;
     bool retired_ = false;
     bool destroying_ = false;
     bool line_ignored_ = false;

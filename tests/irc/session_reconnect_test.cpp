@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "session_fixture.h"
 
 namespace engine_test {
@@ -290,9 +292,8 @@ TEST_F(reconnection, OffALossEndsInAbandonment)
     EXPECT_EQ(log.events,
               (std::vector<std::string>{"target_added B", "target_added #tea", "target_added Bob", "disconnected",
                                         "connection_abandoned", "target_removed #tea", "target_removed Bob"}));
-    const std::vector<std::string> shown = history_texts(*s.get_server_target(false));
-    EXPECT_EQ(std::vector<std::string>(shown.end() - 2, shown.end()),
-              (std::vector<std::string>{"Disconnected from B", "Given up on B"}));
+    // No reconnection was made, so none is given up.
+    EXPECT_EQ(history_texts(*s.get_server_target(false)).back(), "Disconnected from B");
     EXPECT_FALSE(s.get_server_target(false)->online());
 }
 
@@ -349,6 +350,55 @@ TEST_F(reconnection, AConnectionAskedForOrAServerCommandTakesThePlaceOfTheWait)
     core.clock.poll();
     EXPECT_EQ(core.fake.attempts.size(), attempts);
     EXPECT_EQ(s.find_target("Bob"), bob);
+}
+
+// The server window tells the reconnection's own attempts (numbered, and
+// "back on" once connected) from the connections the user starts, which are
+// announced as the first one was.
+TEST_F(reconnection, TheServerWindowSaysWhoStartedEachConnection)
+{
+    struct lines_case {
+        const char* what;
+        std::function<void(session&)> act;
+        std::vector<std::string> lines;
+    };
+    const lines_case cases[] = {
+        {"a loss, reconnected by itself",
+         [this](session& s) {
+             core.fake.drop(s.server_connection());
+             core.fake.establish(s.server_connection());
+         },
+         {"Disconnected from B", "Attempt 1 of 9 on C", "Back on C"}},
+        {"the SERVER command",
+         [this](session& s) {
+             s.change_server("");
+             core.fake.establish(s.server_connection());
+         },
+         {"Disconnected from B", "Connecting to C", "Connected to C"}},
+        {"the SERVER command refused: the reconnection takes over",
+         [this](session& s) {
+             s.change_server("");
+             core.fake.drop(s.server_connection(), 10061, "Connection refused.");
+             EXPECT_TRUE(wait_out_delay(s));
+         },
+         {"Disconnected from B", "Connecting to C", "Network error: Connection refused. (10061)", "Next in 120 s",
+          "Attempt 1 of 8 on A"}},
+        {"a loss with reconnection off",
+         [this](session& s) {
+             core.manager.set_reconnect_enabled(false);
+             core.fake.drop(s.server_connection());
+         },
+         {"Disconnected from B"}},
+    };
+    for (const lines_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        core.manager.set_reconnect_enabled(true);
+        session& s = open_registered();
+        const std::size_t before = history_texts(*s.get_server_target(false)).size();
+        c.act(s);
+        EXPECT_EQ(lines_after(s, before), c.lines);
+        s.quit(false);
+    }
 }
 
 TEST_F(reconnection, ServerCommandPicksItsTarget)
