@@ -26,7 +26,8 @@ server_rotation server_rotation::build(const server& current, const server* extr
     if (extra) rotation.entries_.push_back({*extra, 0});
 
     if (!any_server_of_group) {
-        rotation.entries_.push_back({current, current_attempts});
+        if (!extra || !names_same_server(current.id(), extra->id()))
+            rotation.entries_.push_back({current, current_attempts});
     } else {
         std::optional<std::size_t> current_at;
         for (const server& entry : servers) {

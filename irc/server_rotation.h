@@ -22,7 +22,7 @@ public:
     // `extra`, which then comes first). With any_server_of_group the servers of
     // current's group follow in list order, starting after current; otherwise only
     // current. current_tried: that connection was itself a failed attempt, and
-    // counts as one on current.
+    // counts as one on current. A server that extra names is not tried twice.
     static server_rotation build(const server& current, const server* extra, const server_list& servers,
                                  bool any_server_of_group, bool current_tried);
 

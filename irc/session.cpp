@@ -73,6 +73,7 @@ session::session(client_core_services& core, mersenne_twister& random, session_m
       sockets_(&manager.sockets()),
       id_(manager.take_session_id()),
       server_(entry),
+      asked_server_(entry.id()),
       identity_(id),
       nick_(id.nick),
       password_(password),
@@ -488,7 +489,24 @@ void session::change_server(const std::string& argument)
     if (words.size() > 1 || known == servers.end()) {
         target.port_ranges = {{static_cast<std::uint32_t>(port), static_cast<std::uint32_t>(port)}};
     }
+    asked_server_ = target.id();
     next_server(&target, true);
+}
+
+bool session::resume(const ::server& entry)
+{
+    const auto scope = busy();
+    if (retired_ || quit_sent_ || registered_) return false;
+    asked_server_ = entry.id();
+    if (connection_ && names_same_server(server_.id(), entry.id())) return true;
+    disconnect();
+    return next_server(&entry, true);
+}
+
+bool session::connects_to(const server_id& id) const
+{
+    if (names_same_server(server_.id(), id) || names_same_server(asked_server_, id)) return true;
+    return !registered_ && manager_->reconnect_any_server() && id.server_group == asked_server_.server_group;
 }
 
 void session::release_target(chat_target& target)

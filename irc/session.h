@@ -117,6 +117,15 @@ public:
     // The SERVER command: "host", "host:port", or nothing for the next server. A
     // port outside 1-65535 is refused with a line in the server target.
     void change_server(const std::string& argument);
+    // The user connects to entry again (Connect, the recent servers): a session
+    // without a working link goes on at once, to entry, in place of a wait or of an
+    // attempt on another server; an attempt on entry under way goes on. False when
+    // no connection is under way and none is due.
+    bool resume(const ::server& entry);
+    // Whether a connection the user asks for to id is this session's: the server it
+    // is on, the one the user connected it to, and, while it has no working link
+    // and may reconnect to any server of its group, any server of that group.
+    bool connects_to(const server_id& id) const;
     // A target whose observers all let go.
     void release_target(chat_target& target);
 
@@ -322,6 +331,9 @@ private:
     network_link* sockets_;
     int id_;
     ::server server_;
+    // The server the user connected the session to (at its start, with Connect or
+    // a SERVER command); a reconnection may have taken it to another of the group.
+    server_id asked_server_;
     ::identity identity_;
     std::string nick_;
     std::string password_;

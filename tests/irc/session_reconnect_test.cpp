@@ -42,6 +42,7 @@ TEST(server_rotation_build, StartsAfterTheCurrentServerOfItsGroup)
         {&b, nullptr, true, true, {"A/0", "B/1", "C/0"}, 2, 8},
         {&b, nullptr, false, false, {"B/0"}, 0, 3},
         {&b, nullptr, false, true, {"B/1"}, 0, 2},
+        {&b, &b, false, false, {"B/0"}, 0, 3},  // named again: still one server's retries
         {&stray, nullptr, true, false, {"L/0"}, 0, 3},
         {&stray, nullptr, true, true, {"L/1"}, 0, 2},
         {&b, &extra, true, false, {"*/0"}, 0, 3},  // "*" names every server of the group
@@ -383,6 +384,15 @@ TEST_F(reconnection, TheServerWindowSaysWhoStartedEachConnection)
          },
          {"Disconnected from B", "Connecting to C", "Network error: Connection refused. (10061)", "Next in 120 s",
           "Attempt 1 of 8 on A"}},
+        {"Connect to B while the reconnection waits",
+         [this](session& s) {
+             core.fake.drop(s.server_connection());
+             core.fake.drop(s.server_connection(), 10061, "Connection refused.");
+             EXPECT_TRUE(s.resume(main_server));
+             core.fake.establish(s.server_connection());
+         },
+         {"Disconnected from B", "Attempt 1 of 9 on C", "Network error: Connection refused. (10061)", "Next in 120 s",
+          "Connecting to B", "Connected to B"}},
         {"a loss with reconnection off",
          [this](session& s) {
              core.manager.set_reconnect_enabled(false);
@@ -397,6 +407,41 @@ TEST_F(reconnection, TheServerWindowSaysWhoStartedEachConnection)
         const std::size_t before = history_texts(*s.get_server_target(false)).size();
         c.act(s);
         EXPECT_EQ(lines_after(s, before), c.lines);
+        s.quit(false);
+    }
+}
+
+// Connect and the recent servers find a session by the server the user
+// connected it to, wherever its reconnection has taken it, and, while it has no
+// working link and may use any server of its group, by any server of that group.
+TEST_F(reconnection, ASessionIsFoundByTheServerTheUserConnectedTo)
+{
+    const server_id a{"Net", "A"}, b{"Net", "B"}, c{"Net", "C"}, any{"Net", "*"}, elsewhere{"Other", "B"};
+    struct found_case {
+        const char* state;
+        bool waiting;  // on C after B was lost and C refused
+        bool any_server;
+        std::vector<bool> found;  // A, B, C, any, elsewhere
+    };
+    const found_case cases[] = {
+        {"registered on B", false, true, {false, true, false, true, false}},
+        {"waiting on C", true, true, {true, true, true, true, false}},
+        {"waiting on C, the group's other servers since switched off", true, false, {false, true, true, true, false}},
+    };
+    for (const found_case& f : cases) {
+        SCOPED_TRACE(f.state);
+        core.manager.set_reconnect_any_server(true);
+        session& s = open_registered();
+        if (f.waiting) {
+            core.fake.drop(s.server_connection());
+            core.fake.drop(s.server_connection(), 10061, "Connection refused.");
+            ASSERT_EQ(s.server().server_name, "C");
+            ASSERT_EQ(s.server_connection(), nullptr);
+        }
+        core.manager.set_reconnect_any_server(f.any_server);
+        std::vector<bool> found;
+        for (const server_id& id : {a, b, c, any, elsewhere}) found.push_back(s.connects_to(id));
+        EXPECT_EQ(found, f.found);
         s.quit(false);
     }
 }
