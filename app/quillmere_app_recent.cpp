@@ -44,11 +44,13 @@ CDocument* CQuillmereApp::ResumeSession(session& s, const server& entry)
     CQuillmereDoc* const document = server_window ? FindDocument(*server_window) : nullptr;
     CView* const view = document ? document->GetFirstView() : nullptr;
     if (CFrameWnd* const frame = view ? view->GetParentFrame() : nullptr) {
+        // A window comes back from the task bar, but one that fills the screen keeps filling it.
+        constexpr int restore_when_minimised = -1;
         if (frame->GetParent()) {
-            if (auto* const main = dynamic_cast<CFrameWnd*>(m_pMainWnd)) main->ActivateFrame(SW_RESTORE);
+            if (auto* const main = dynamic_cast<CFrameWnd*>(m_pMainWnd)) main->ActivateFrame(restore_when_minimised);
             frame->ActivateFrame(settings.DisplayTabs ? SW_SHOWMAXIMIZED : SW_RESTORE);
         } else {
-            frame->ActivateFrame(SW_RESTORE);
+            frame->ActivateFrame(restore_when_minimised);
         }
         return document;
     }
