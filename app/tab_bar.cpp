@@ -7,6 +7,7 @@
 #include "app/quillmere_app.h"
 #include "appearance/image_lists.h"
 #include "appearance/theme_manager.h"
+#include "framework/frame_wnd.h"
 #include "framework/module_state.h"
 #include "irc/chat_target.h"
 
@@ -299,6 +300,8 @@ void CTabBar::current_theme_changed(const theme& t)
         tabs_.Invalidate();
     }
     font_ = std::move(made);
+    // The rows' height follows the font: the main window makes room for them now.
+    if (CFrameWnd* const frame = IsVisible() ? GetParentFrame() : nullptr) frame->RecalcLayout();
 }
 
 void bring_mdi_child_to_top(HWND frame)

@@ -404,6 +404,43 @@ TEST_F(TabBar, TheFontFollowsTheThemeNeverTallerThan13PixelsWithItsFaceCutToTheF
     }
 }
 
+// A larger theme font lays the tabs out again at once: wider tabs take more
+// rows, none overlapping another or running past the bar's right edge, and
+// the bar is as tall as its rows.
+TEST_F(TabBar, AFontChangeLaysTheTabsOutAgainAtOnce)
+{
+    const auto use_font_height = [this](std::int32_t height) {
+        theme changed = app.GetCurrentTheme();
+        changed.font_height = height;
+        app.theme_manager->change_theme(app.GetCurrentTheme(), changed);
+    };
+    use_font_height(-8);
+    std::vector<chat_target*> channels;
+    for (int i = 0; i < 10; ++i) channels.push_back(&join("#a-channel-of-a-longer-name-" + std::to_string(i)));
+    lay_out();
+    const int rows = tabs().GetRowCount();
+
+    use_font_height(-13);
+    ASSERT_GT(tabs().GetRowCount(), rows);
+    RECT client{};
+    tabs().GetClientRect(&client);
+    std::vector<RECT> rects;
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        SCOPED_TRACE(i);
+        RECT rect{};
+        tabs().GetItemRect(tab_of(*channels[i]), &rect);
+        EXPECT_LE(rect.right, client.right);
+        for (const RECT& other : rects) {
+            RECT overlap{};
+            EXPECT_FALSE(IntersectRect(&overlap, &rect, &other));
+        }
+        rects.push_back(rect);
+    }
+    RECT window{};
+    bar().GetWindowRect(&window);
+    EXPECT_EQ(window.bottom - window.top, bar().CalcFixedLayout(TRUE, TRUE).cy) << "as tall as its rows";
+}
+
 TEST_F(TabBar, TabsFollowNamesAndOnlineStatesAndARenamedQueryKeepsItsPlace)
 {
     chat_target* query = s->get_target("bob", true, false);
