@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/chat_window_title.h"
 #include "app/quillmere_app.h"
 #include "appearance/image_lists.h"
 #include "appearance/theme_manager.h"
@@ -63,16 +64,6 @@ std::wstring with_count(const std::string& name, int count)
     std::wstring text = visible_name(name);
     if (count > 0) text += L" (" + std::to_wstring(count) + L")";
     return text;
-}
-
-// A channel's name carries its topic ("#chan - topic"), which would push a
-// count behind it out of a narrow tree: the count follows the bare name.
-std::wstring target_item_text(const chat_target& target, int count)
-{
-    const std::string& name = target.name();
-    const std::string& bare = target.bare_name();
-    if (count <= 0 || name.size() <= bare.size() || !name.starts_with(bare)) return with_count(name, count);
-    return with_count(bare, count) + visible_name(std::string_view(name).substr(bare.size()));
 }
 
 HIMAGELIST tree_image_list(bool explorer)
@@ -264,7 +255,7 @@ bool CConnectionExplorer::insert_item(target_state& state)
     HTREEITEM after = TVI_LAST;
     if (by_time && target.type() == target_type::server) after = TVI_FIRST;
     const int image = target_icon_index(target, false);
-    const std::wstring text = target_item_text(target, state.unread_count);
+    const std::wstring text = chat_window_title(target, state.unread_count);
     TVINSERTSTRUCTW insert{};
     insert.hParent = owner->item;
     insert.hInsertAfter = after;
@@ -358,10 +349,14 @@ void CConnectionExplorer::target_removed(chat_target& target)
 
 void CConnectionExplorer::message_added(chat_target& target, irc_message& message, void*)
 {
-    if (sessions_.last_activated() != &target) {
+    const bool unread = sessions_.last_activated() != &target;
+    // The conversation being read changes its item only with its caption.
+    if (unread || changes_window_title(message.kind)) {
         if (target_state* state = state_of(target)) {
-            const bool counted = message.kind == message_kinds::privmsg || message.kind == message_kinds::notice;
-            set_unread(*state, true, state->unread_count + (counted ? 1 : 0));
+            if (unread) {
+                const bool counted = message.kind == message_kinds::privmsg || message.kind == message_kinds::notice;
+                set_unread(*state, true, state->unread_count + (counted ? 1 : 0));
+            }
             CQuillmereApp& app = *get_app();
             if (app.output_batch.in_pass()) {
                 if (!state->dirty) dirty_targets_.push_back(&target);
@@ -423,7 +418,7 @@ void CConnectionExplorer::set_item(target_state& state)
     state.dirty = false;
     if (!state.item) return;
     const int image = target_icon_index(*state.target, false);
-    const std::wstring text = target_item_text(*state.target, state.unread_count);
+    const std::wstring text = chat_window_title(*state.target, state.unread_count);
     TVITEMW item{};
     item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE;
     item.hItem = state.item;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/chat_window_title.h"
 #include "app/quillmere_app.h"
 #include "appearance/image_lists.h"
 #include "appearance/irc_control_codes.h"
@@ -122,10 +123,10 @@ CConnectionExplorer::monitor_row CConnectionExplorer::make_row(chat_target& targ
     format_local_time("%H:%M:%S", static_cast<std::int64_t>(message.time), time);
     row.time = utf8_to_utf16(time);
     row.from = visible_name(hostmask_nick(message.prefix));
-    row.to = visible_name(target.name());
-    std::string text = is_plain_text(message) ? message.text : message.format(target, "", false, false);
-    // One line of a list shows neither the chat line's end nor its formatting codes.
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    row.to = chat_window_title(target);
+    // One row of a list shows neither the line breaks of a text (a network
+    // error's, the chat line's end) nor its formatting codes.
+    std::string text = one_line(is_plain_text(message) ? message.text : message.format(target, "", false, false));
     std::vector<text_style_run> no_runs;
     process_irc_control_codes(formatting_strip, text, no_runs);
     row.ansi = !core_.is_utf8_target(target);

@@ -121,16 +121,19 @@ public:
     // The Favourites menu's ids: always enabled; a favourite's id opens it.
     BOOL OnCmdMsg(UINT id, int code, void* extra, fw::handler_info* info) override;
 
-    // The connections to that server (or any server of its group, for a "*" name
-    // on either side) under that nick that have not ended.
+    // The connections under that nick that have not ended and that a connection
+    // to that server is (session::connects_to): found by the server the user
+    // connected to, wherever a reconnection has taken them since.
     std::vector<session*> SessionsFor(const server& entry, const std::string& nick);
-    // Connects the session again when it has no connection, in the windows it
-    // still has, and brings its server window forward (opening it when it is
-    // closed); that window's document, or null.
-    CDocument* ResumeSession(session& s);
+    // A session without a working link goes on to entry, in the windows it still
+    // has (session::resume); its server window comes forward (opened when it is
+    // closed). That window's document, or null.
+    CDocument* ResumeSession(session& s, const server& entry);
 
     // The network error's text (string 156 filled) in a warning box.
     void ShowNetworkError(int code, const std::string& text);
+    // The socket layer's last error, as ShowNetworkError shows it.
+    void ShowLastNetworkError();
 
     // A warning to show after the current action (at the next idle pass, or
     // from the main window's queue inside a modal dialog), for code that has no

@@ -5,28 +5,20 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/chat_window_title.h"
 #include "app/keyboard_hold.h"
 #include "app/quillmere_app.h"
 #include "app/quillmere_view.h"
 #include "app/window_observer.h"
-#include "appearance/irc_control_codes.h"
 #include "foundation/ci_string.h"
 #include "foundation/text_conversion.h"
-#include "foundation/visible_text.h"
 #include "framework/frame_wnd.h"
 #include "framework/ui_hooks.h"
 #include "irc/message_kind.h"
 #include "client/client_core.h"
 #include "services/keyword_words.h"
-#include "vellix/vellix.h"
 
 namespace {
-
-// Messages that change a channel's caption: its topic or its modes.
-bool changes_title(message_kind kind)
-{
-    return kind == message_kinds::topic || kind == numeric_kind(324) || kind == numeric_kind(332);
-}
 
 bool same_ignoring_case(const std::string& a, const std::string& b)
 {
@@ -45,16 +37,6 @@ bool keyword_matches(const keyword_entry& entry, const std::string& text, const 
 }
 
 }  // namespace
-
-std::wstring chat_window_title(const chat_target& target)
-{
-    std::string title = target.name();
-    if (target.type() == target_type::channel) {
-        std::vector<text_style_run> no_runs;
-        process_irc_control_codes(formatting_strip, title, no_runs);
-    }
-    return visible_name(title);
-}
 
 CQuillmereDoc::CQuillmereDoc()
     : timer(get_client_core()->timers(), keyword_refresh_ms), target_(get_client_core()->current_target())
@@ -122,7 +104,7 @@ bool CQuillmereDoc::own_nick_line(const irc_message& message, const std::functio
 void CQuillmereDoc::message_added(chat_target&, irc_message& message, void* extra)
 {
     UpdateAllViews(nullptr, reinterpret_cast<LPARAM>(&message), reinterpret_cast<LPARAM>(extra));
-    if (changes_title(message.kind)) SetTitle(nullptr);
+    if (changes_window_title(message.kind)) caption_changed(*target_);
     if (message.origin == message_origin::received &&
         (message.kind == message_kinds::privmsg || message.kind == message_kinds::notice))
         play_keyword_sound(message);
@@ -192,6 +174,11 @@ void CQuillmereDoc::destroying(chat_target& t)
 }
 
 void CQuillmereDoc::renamed(chat_target& t, const std::string&)
+{
+    caption_changed(t);
+}
+
+void CQuillmereDoc::caption_changed(chat_target& t)
 {
     SetTitle(nullptr);
     if (window_observer* tabs = get_app()->GetTabBar()) tabs->window_updated(&t);

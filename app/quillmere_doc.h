@@ -78,6 +78,8 @@ public:
     void on_timer() override;
 
 private:
+    // The title bar and the tab show the target's new name, topic or modes.
+    void caption_changed(chat_target& t);
     void schedule_refresh();
     void play_keyword_sound(const irc_message& message) const;
     // Whether one of the document's windows has the keyboard; its input line's text.
@@ -95,6 +97,3 @@ private:
     // line goes on at the end and leaves from the front with the history.
     std::deque<own_nick_line_entry> own_nick_lines_;
 };
-
-// The window title of a target: its caption, for a channel without IRC codes.
-std::wstring chat_window_title(const chat_target& target);

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/chat_window_title.h"
 #include "app/quillmere_app.h"
 #include "appearance/image_lists.h"
 #include "appearance/theme_manager.h"
-#include "foundation/visible_text.h"
+#include "framework/frame_wnd.h"
 #include "framework/module_state.h"
 #include "irc/chat_target.h"
 
@@ -167,7 +168,7 @@ void CTabBar::window_added(CFrameWnd* frame, chat_target* target)
     const auto [entry, made] = windows_.try_emplace(target);
     entry->second.push_back(frame);
     if (!made) return;
-    const CString name(visible_name(target->name()));
+    const CString name(chat_window_title(*target).c_str());
     const int tab = tabs_.InsertItem(TCIF_TEXT | TCIF_IMAGE | TCIF_PARAM, static_cast<int>(tab_index_.size()), name,
                                      normal_icon(*target), reinterpret_cast<LPARAM>(target));
     if (tab >= 0) tab_index_[target] = tab;
@@ -230,7 +231,7 @@ void CTabBar::window_updated(chat_target* target)
 {
     const int tab = find_tab(target);
     if (tab < 0) return;
-    const CString name(visible_name(target->name()));
+    const CString name(chat_window_title(*target).c_str());
     TCITEMW item{};
     item.mask = TCIF_TEXT | TCIF_IMAGE;
     item.pszText = const_cast<wchar_t*>(name.GetString());
@@ -299,6 +300,8 @@ void CTabBar::current_theme_changed(const theme& t)
         tabs_.Invalidate();
     }
     font_ = std::move(made);
+    // The rows' height follows the font: the main window makes room for them now.
+    if (CFrameWnd* const frame = IsVisible() ? GetParentFrame() : nullptr) frame->RecalcLayout();
 }
 
 void bring_mdi_child_to_top(HWND frame)

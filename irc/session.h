@@ -128,6 +128,15 @@ public:
     // The SERVER command: "host", "host:port", or nothing for the next server. A
     // port outside 1-65535 is refused with a line in the server target.
     void change_server(const std::string& argument);
+    // The user connects to entry again (Connect, the recent servers): a session
+    // without a working link goes on at once, to entry, in place of a wait or of an
+    // attempt on another server; an attempt on entry under way goes on. False when
+    // no connection is under way and none is due.
+    bool resume(const ::server& entry);
+    // Whether a connection the user asks for to id is this session's: the server it
+    // is on, the one the user connected it to, and, while it has no working link
+    // and may reconnect to any server of its group, any server of that group.
+    bool connects_to(const server_id& id) const;
     // A target whose observers all let go.
     void release_target(chat_target& target);
 
@@ -256,9 +265,10 @@ private:
 
     bool start_connection();
     // A new reconnection through the rotation after server_ (extra first), its
-    // first attempt at once. False when no attempt started or is due.
-    bool next_server(const ::server* extra);
-    bool attempt_next();
+    // first attempt at once: one the user asked for, or the first automatic one.
+    // False when no attempt started or is due.
+    bool next_server(const ::server* extra, bool asked);
+    bool attempt_next(bool asked);
     // After a failed attempt: the next one is due one disconnect time-out later.
     // False when the rotation has no attempt left (or reconnection is off).
     bool retry_later();
@@ -267,7 +277,9 @@ private:
     void reset_connection_state();
     void disconnect();
     void drop_connection();
-    void give_up();
+    // say_so: a reconnection ran out of attempts (with reconnection off, or after
+    // a quit, there was none to give up).
+    void give_up(bool say_so);
     void register_connection();
     void show_status(const std::string& text);
 
@@ -346,6 +358,9 @@ private:
     network_link* sockets_;
     int id_;
     ::server server_;
+    // The server the user connected the session to (at its start, with Connect or
+    // a SERVER command); a reconnection may have taken it to another of the group.
+    server_id asked_server_;
     ::identity identity_;
     std::string nick_;
     std::string password_;
@@ -376,14 +391,13 @@ private:
     bool ping_pending_ = false;
     bool show_pings_ = false;
     bool awaiting_connection_ = false;
+    // The connection under way is an attempt the reconnection made by itself.
+    bool automatic_attempt_ = false;
     bool retired_ = false;
     bool destroying_ = false;
     bool line_ignored_ = false;
     bool discarding_line_ = false;
     bool output_overflowed_ = false;
-    // The attempt under way was started by the session itself (after a loss,
-    // or when a wait between attempts ended), not by the user.
-    bool attempt_on_its_own_ = false;
     bool acting_on_its_own_ = false;
     std::uint32_t connected_at_ = 0;
     std::uint32_t welcomed_at_ = 0;

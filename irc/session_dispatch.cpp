@@ -251,7 +251,7 @@ void session::welcome(irc_message& message)
         if (retired_) return;
         // After a reconnection of its own the user may be typing anywhere: what
         // the scripts, auto-join and the rejoins open stays behind.
-        const acting_scope acting(acting_on_its_own_, attempt_on_its_own_);
+        const acting_scope acting(acting_on_its_own_, automatic_attempt_);
         announce(registered_event, observer_word(this));
         if (retired_) return;
 

@@ -153,6 +153,12 @@ TEST_F(ConnectionMonitor, ActionsAreFormattedAndTextIsReadAsTheWindowsEncodingSa
     EXPECT_EQ(action.find_first_of(L"\r\n"), std::wstring::npos) << "a list row ends with the text";
     say("#a", "\x02" "bold\x0F and \x03" "4red");
     EXPECT_EQ(cell(rows().GetItemCount() - 1, 3), L"bold and red");
+    // A status text of several lines (a network error's) is one line of the list.
+    irc_message error(static_cast<std::uint32_t>(s->next_message_id()), message_origin::received);
+    error.text = app.core().format_network_error(10061, "Connection refused.");
+    s->find_target("#a")->deliver(error);
+    const std::wstring status = cell(rows().GetItemCount() - 1, 3);
+    EXPECT_NE(status.find(L"occurred. Connection refused. (error 10061)"), std::wstring::npos) << utf16_to_utf8(status);
 
     app.settings.FormatEncoding = 1;
     say("#a", "caf\xC3\xA9");

@@ -404,6 +404,43 @@ TEST_F(TabBar, TheFontFollowsTheThemeNeverTallerThan13PixelsWithItsFaceCutToTheF
     }
 }
 
+// A larger theme font lays the tabs out again at once: wider tabs take more
+// rows, none overlapping another or running past the bar's right edge, and
+// the bar is as tall as its rows.
+TEST_F(TabBar, AFontChangeLaysTheTabsOutAgainAtOnce)
+{
+    const auto use_font_height = [this](std::int32_t height) {
+        theme changed = app.GetCurrentTheme();
+        changed.font_height = height;
+        app.theme_manager->change_theme(app.GetCurrentTheme(), changed);
+    };
+    use_font_height(-8);
+    std::vector<chat_target*> channels;
+    for (int i = 0; i < 10; ++i) channels.push_back(&join("#a-channel-of-a-longer-name-" + std::to_string(i)));
+    lay_out();
+    const int rows = tabs().GetRowCount();
+
+    use_font_height(-13);
+    ASSERT_GT(tabs().GetRowCount(), rows);
+    RECT client{};
+    tabs().GetClientRect(&client);
+    std::vector<RECT> rects;
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        SCOPED_TRACE(i);
+        RECT rect{};
+        tabs().GetItemRect(tab_of(*channels[i]), &rect);
+        EXPECT_LE(rect.right, client.right);
+        for (const RECT& other : rects) {
+            RECT overlap{};
+            EXPECT_FALSE(IntersectRect(&overlap, &rect, &other));
+        }
+        rects.push_back(rect);
+    }
+    RECT window{};
+    bar().GetWindowRect(&window);
+    EXPECT_EQ(window.bottom - window.top, bar().CalcFixedLayout(TRUE, TRUE).cy) << "as tall as its rows";
+}
+
 TEST_F(TabBar, TabsFollowNamesAndOnlineStatesAndARenamedQueryKeepsItsPlace)
 {
     chat_target* query = s->get_target("bob", true, false);
@@ -431,8 +468,8 @@ TEST_F(TabBar, HugeNamesAndNamesFullOfControlCodesMakeOrdinaryTabs)
     // No comma: a channel named with one is a list, and opens no window.
     const name_case names[] = {
         {"#" + std::string(10000, 'x'), L"#" + std::wstring(10000, L'x')},
-        {"#\x03" "04\x02\x1f\x16\x0f\x01\x07\x1b[0m\x7f",
-         L"#<U+0003>04<U+0002><U+001F><U+0016><U+000F><U+0001><U+0007><U+001B>[0m<U+007F>"},
+        // The formatting codes go, as in the title bar; the other controls show.
+        {"#\x03" "04\x02\x1f\x16\x0f\x01\x07\x1b[0m\x7f", L"#<U+0001><U+0007><U+001B>[0m<U+007F>"},
         {"#\xE2\x80\xAE" "evil", L"#<U+202E>evil"},  // would turn what follows it around
     };
     for (const name_case& c : names) {
@@ -454,6 +491,40 @@ TEST_F(TabBar, HugeNamesAndNamesFullOfControlCodesMakeOrdinaryTabs)
     EXPECT_EQ(text_of(tab_of(*query)), utf8_to_utf16(huge_nick));
     frame_of(*query)->SendMessage(WM_CLOSE);
     EXPECT_EQ(bar().find_tab(query), -1);
+}
+
+// A channel reads the same on its tab, in the explorer and in its title bar:
+// its topic's formatting codes removed, any other control or format character
+// shown as its code; and a new topic reaches all three at once.
+TEST_F(TabBar, ATopicReadsOnTheTabAndInTheExplorerAsInTheTitleBarAndFollowsEachChange)
+{
+    chat_target& channel = join("#quill");
+    // The conversation being read: its messages leave its explorer item alone, but not a topic.
+    s->manager().set_last_activated(&channel);
+    CConnectionExplorer& explorer = frame().explorer;
+    struct topic_case {
+        std::string topic;
+        std::wstring shown;
+    };
+    const topic_case topics[] = {
+        {"Quill talk \x02" "bold topic\x02", L"#quill - Quill talk bold topic"},
+        {"\x03" "4,2red\x03 \x1funder\x1f \x16slant\x16 \x0f" "end", L"#quill - red under slant end"},
+        {"bell\x07 and \xE2\x80\xAE" "turned", L"#quill - bell<U+0007> and <U+202E>turned"},
+    };
+    for (const topic_case& c : topics) {
+        SCOPED_TRACE(utf16_to_utf8(c.shown));
+        serve(":bob!b@h TOPIC #quill :" + c.topic);
+        EXPECT_EQ(std::wstring(document_of(channel)->GetTitle()), c.shown);
+        EXPECT_EQ(text_of(tab_of(channel)), c.shown);
+        EXPECT_EQ(std::wstring(explorer.tree.GetItemText(explorer.FindItem(channel))), c.shown);
+    }
+
+    // Inside a network pass the explorer's item follows when the pass ends, as the tab does at once.
+    app.output_batch.begin_pass();
+    serve(":irc.test 332 Ann #quill :\x02" "later");
+    EXPECT_EQ(text_of(tab_of(channel)), L"#quill - later");
+    app.output_batch.end_pass(GetTickCount64() + output_batch::flush_interval_ms);
+    EXPECT_EQ(std::wstring(explorer.tree.GetItemText(explorer.FindItem(channel))), L"#quill - later");
 }
 
 TEST_F(TabBar, AFloodOfActivityInOneIdlePassGivesOneHighlightAndOneFlash)

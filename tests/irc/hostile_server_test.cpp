@@ -124,9 +124,7 @@ TEST_F(hostile_server, FloodsTakeBoundedTimeAndMemory)
              EXPECT_TRUE(wire(s).closing);
              EXPECT_EQ(history_texts(*s.get_server_target(false)).back(), output_overflow_text);
              core.fake.poll();
-             const std::vector<std::string> shown = history_texts(*s.get_server_target(false));
-             EXPECT_EQ(std::vector<std::string>(shown.end() - 2, shown.end()),
-                       (std::vector<std::string>{"Disconnected from Main", "Given up on Main"}));
+             EXPECT_EQ(history_texts(*s.get_server_target(false)).back(), "Disconnected from Main");
          }},
         {"WHOIS replies without an end",
          [](session& s) { s.whois().request("Bob", *s.get_target("Bob", true, false)); },
