@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/main_frame.h"
+#include "app/quillmere_doc.h"
+#include "app/quillmere_view.h"
 #include "dialogs/resource_text.h"
 #include "foundation/net/socket_manager.h"
 #include "foundation/template_text.h"
@@ -108,10 +110,13 @@ bool CQuillmereApp::open_waiting_windows(bool network_busy)
     if (network_busy && now - last_waiting_window_ < busy_window_interval_ms) return false;
     last_waiting_window_ = now;
     core_.show_target_window(*next);
-    // What came while it waited is out of sight: its tab says so, without the
-    // flashing of a line that comes now (a flood's windows would all flash).
-    if (window_observer* tabs = GetTabBar(); tabs && FindDocument(*next) && !next->history().empty())
-        tabs->window_activity(next);
+    // What came while it waited is out of sight, unless the window came to the
+    // front as the user's own: its tab says so, without the flashing of a line
+    // that comes now (a flood's windows would all flash).
+    if (const CQuillmereDoc* document = FindDocument(*next); document && !next->history().empty()) {
+        const auto* view = dynamic_cast<const CQuillmereView*>(document->GetFirstView());
+        if (window_observer* tabs = GetTabBar(); tabs && view && !view->in_sight()) tabs->window_activity(next);
+    }
     // While the passes follow each other no paint reaches the chat windows
     // behind the user's, which each new one disturbs: a flood's windows would
     // all be drawn together after it, with the network waiting. They are

@@ -168,6 +168,8 @@ void CQuillmereView::OnActivateView(BOOL activate, CView* activated, CView* deac
         if (main && main->GetSafeHwnd() == GetTopLevelParent()) {
             SetActiveView(this);
             if (target_) target_->activate();
+            // The user has come to see what the icon told of.
+            icon_flash_.reset();
         }
     } else if (active_view == this) {
         SetActiveView(nullptr);

@@ -292,6 +292,11 @@ TEST_F(ChatOutput, OnlyAWindowOutOfSightDrawsAttention)
     EXPECT_NE(small_icon(quiet), own);
     say("#quiet", 2);
     EXPECT_TRUE(view_of(quiet)->icon_flashing()) << "a running flash goes on";
+
+    // The user comes to see: the icon stops blinking there and then.
+    look_at(quiet);
+    EXPECT_FALSE(view_of(quiet)->icon_flashing());
+    EXPECT_EQ(small_icon(quiet), own);
 }
 
 TEST_F(ChatOutput, ADesktopFrameFlashesWithTheWholeRecordWhenTheOptionIsOn)
