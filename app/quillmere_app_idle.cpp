@@ -79,7 +79,8 @@ void CQuillmereApp::serve_network()
     // Wine (a tab bar of many rows is drawn whole): never both between two
     // looks at the sockets, and the drawing at most a quarter of the time.
     const bool made = !redraw_allowed() && open_waiting_windows(busy);
-    redraw_due_ = output_batch.end_pass(GetTickCount64()) || redraw_due_;
+    const bool flushed = output_batch.end_pass(GetTickCount64());
+    redraw_due_ = flushed || redraw_due_;
     show_waiting_windows();
     ShowQueuedWarnings();
     // Also writes out and closes the logs this pass wrote to, so none stays open
@@ -88,6 +89,11 @@ void CQuillmereApp::serve_network()
     if (!busy && waiting_windows_.empty()) {
         // The queue empties now and the window manager draws.
         redraw_due_ = false;
+        // The network ran dry with this pass's lines still waiting: the pass
+        // that shows them, finding nothing new, comes at once, not whenever
+        // the network or a timer next wakes the loop. So a flood's last lines
+        // reach the screen as it ends.
+        if (!flushed && output_batch.has_waiting()) come_back_for_more(false);
         return;
     }
     const bool redraw = redraw_allowed() && !made;
