@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/main_frame.h"
+#include "app/quillmere_doc.h"
+#include "app/quillmere_view.h"
 #include "dialogs/resource_text.h"
 #include "foundation/net/socket_manager.h"
 #include "foundation/template_text.h"
@@ -77,7 +79,8 @@ void CQuillmereApp::serve_network()
     // Wine (a tab bar of many rows is drawn whole): never both between two
     // looks at the sockets, and the drawing at most a quarter of the time.
     const bool made = !redraw_allowed() && open_waiting_windows(busy);
-    redraw_due_ = output_batch.end_pass(GetTickCount64()) || redraw_due_;
+    const bool flushed = output_batch.end_pass(GetTickCount64());
+    redraw_due_ = flushed || redraw_due_;
     show_waiting_windows();
     ShowQueuedWarnings();
     // Also writes out and closes the logs this pass wrote to, so none stays open
@@ -86,6 +89,11 @@ void CQuillmereApp::serve_network()
     if (!busy && waiting_windows_.empty()) {
         // The queue empties now and the window manager draws.
         redraw_due_ = false;
+        // The network ran dry with this pass's lines still waiting: the pass
+        // that shows them, finding nothing new, comes at once, not whenever
+        // the network or a timer next wakes the loop. So a flood's last lines
+        // reach the screen as it ends.
+        if (!flushed && output_batch.has_waiting()) come_back_for_more(false);
         return;
     }
     const bool redraw = redraw_allowed() && !made;
@@ -108,10 +116,13 @@ bool CQuillmereApp::open_waiting_windows(bool network_busy)
     if (network_busy && now - last_waiting_window_ < busy_window_interval_ms) return false;
     last_waiting_window_ = now;
     core_.show_target_window(*next);
-    // What came while it waited is out of sight: its tab says so, without the
-    // flashing of a line that comes now (a flood's windows would all flash).
-    if (window_observer* tabs = GetTabBar(); tabs && FindDocument(*next) && !next->history().empty())
-        tabs->window_activity(next);
+    // What came while it waited is out of sight, unless the window came to the
+    // front as the user's own: its tab says so, without the flashing of a line
+    // that comes now (a flood's windows would all flash).
+    if (const CQuillmereDoc* document = FindDocument(*next); document && !next->history().empty()) {
+        const auto* view = dynamic_cast<const CQuillmereView*>(document->GetFirstView());
+        if (window_observer* tabs = GetTabBar(); tabs && view && !view->in_sight()) tabs->window_activity(next);
+    }
     // While the passes follow each other no paint reaches the chat windows
     // behind the user's, which each new one disturbs: a flood's windows would
     // all be drawn together after it, with the network waiting. They are

@@ -112,14 +112,21 @@ void CQuillmereDoc::message_added(chat_target&, irc_message& message, void* extr
 
 void CQuillmereDoc::play_keyword_sound(const irc_message& message) const
 {
+    const auto sounds = [](const keyword_entry& entry) {
+        return entry.enabled && entry.play_sound && !entry.sound_file.empty();
+    };
+    const auto& entries = get_app()->keyword_list.entries();
+    // Most lists have no keyword that sounds: a flood's lines are not formatted
+    // and cut into words for nothing.
+    const auto first = std::find_if(entries.begin(), entries.end(), sounds);
+    if (first == entries.end()) return;
     // The line as the windows show it, so the sender's nick and the time stamp count too.
     const std::string text = message.format(*target_, std::string(), false, true);
     const std::vector<std::string> words = split_keyword_text(text);
-    for (const keyword_entry& entry : get_app()->keyword_list.entries()) {
-        if (!entry.enabled || !entry.play_sound || entry.sound_file.empty()) continue;
-        if (!keyword_matches(entry, text, words)) continue;
+    for (auto entry = first; entry != entries.end(); ++entry) {
+        if (!sounds(*entry) || !keyword_matches(*entry, text, words)) continue;
         // A sound still playing goes on; this one is then not heard.
-        fw::play_sound(utf8_to_utf16(entry.sound_file).c_str(), nullptr, SND_FILENAME | SND_NOSTOP | SND_ASYNC);
+        fw::play_sound(utf8_to_utf16(entry->sound_file).c_str(), nullptr, SND_FILENAME | SND_NOSTOP | SND_ASYNC);
         return;
     }
 }

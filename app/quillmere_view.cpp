@@ -173,6 +173,8 @@ void CQuillmereView::OnActivateView(BOOL activate, CView* activated, CView* deac
             const bool went_here = active_view != this;
             SetActiveView(this);
             if (target_) target_->activate();
+            // The user has come to see what the icon told of.
+            icon_flash_.reset();
             // A server window the user goes to brings its waiting nickname
             // prompt forward; not one brought forward in place of a window the
             // network closed, while the user may still be typing.

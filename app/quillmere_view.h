@@ -91,6 +91,9 @@ public:
     // Scrolls the active view's output to a message of the history, after
     // showing what waits.
     void ShowMessage(const irc_message& message);
+    // The user reads this window: its conversation is the one last activated
+    // and its output shows the newest line. Such a window never asks for attention.
+    bool in_sight() const;
     // Blinks the child frame's icon, unless the chat windows are maximised.
     void StartIconFlash();
     bool icon_flashing() const { return icon_flash_ != nullptr; }

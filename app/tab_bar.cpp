@@ -246,7 +246,10 @@ void CTabBar::SelectTarget(chat_target* target)
     const int tab = find_tab(target);
     if (tab < 0) return;
     tabs_.SetCurSel(tab);
+    // The window in front is the one the user reads: its tab neither stays
+    // marked nor blinks on, however it came to the front.
     tabs_.HighlightItem(tab, FALSE);
+    erase_flash_timers_of_tab(tab);
 }
 
 void CTabBar::ClearHighlights()

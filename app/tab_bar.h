@@ -107,7 +107,7 @@ public:
 
 
     // The main frame's active window shows target: its tab is selected, without
-    // a notification, and loses its highlight.
+    // a notification, and loses its highlight and its flashing.
     void SelectTarget(chat_target* target);
     chat_target* active_target() const { return active_target_; }
     // The bar is hidden: no tab is highlighted any longer.

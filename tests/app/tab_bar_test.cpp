@@ -278,6 +278,36 @@ TEST_F(TabBar, PressingATabBringsItsWindowToTheTopKeepsTheOthersOrderAndEndsItsA
     EXPECT_EQ(bar().active_target(), &two) << "the main frame follows the window in front";
 }
 
+TEST_F(TabBar, AWindowTheUserTurnsToStopsBlinkingHoweverItCameToTheFront)
+{
+    chat_target& one = join("#one");
+    chat_target& two = join("#two");
+    lay_out();
+    const struct {
+        const char* name;
+        std::function<void()> turn_to_one;
+    } ways[] = {
+        {"its tab", [&] { click(one); }},
+        {"Ctrl+F6", [&] { main_frame().MDINext(); }},
+        {"its window", [&] { main_frame().MDIActivate(frame_of(one)->GetSafeHwnd()); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        main_frame().MDIActivate(frame_of(two)->GetSafeHwnd());
+        lay_out();
+        bar().window_activity(&one);
+        ASSERT_TRUE(highlighted(one));
+        ASSERT_NE(bar().flash_timer(&one), nullptr);
+
+        way.turn_to_one();
+        lay_out();
+        ASSERT_EQ(bar().active_target(), &one);
+        EXPECT_FALSE(highlighted(one));
+        EXPECT_EQ(bar().flash_timer(&one), nullptr);
+        EXPECT_EQ(image_of(one), target_icon_index(one, false));
+    }
+}
+
 TEST_F(TabBar, TheMainCaptionIsTheProgramAndTheWindowInFrontAfterEverySwitch)
 {
     chat_target& one = join("#one");

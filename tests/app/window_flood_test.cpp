@@ -1,6 +1,8 @@
 // New conversations faster than windows can be made: the windows asked for
 // while the network is served open after the pass, a few a pass, in the order
-// the user would want them, and each costs the same however many are open.
+// the user would want them, and each costs the same however many are open;
+// the user's own window, made so, draws no attention to itself, however much
+// comes into it.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,8 @@
 
 #include "app/chat_window_fixture.h"
 #include "app/main_frame.h"
+#include "app/tab_bar.h"
+#include "appearance/image_lists.h"
 #include "framework/standard_ids.h"
 #include "irc/session_manager.h"
 
@@ -51,6 +55,13 @@ private:
     HHOOK sent_ = nullptr;
     HHOOK posted_ = nullptr;
 };
+
+std::vector<FLASHWINFO> flashes;
+BOOL WINAPI record_flash(PFLASHWINFO info)
+{
+    flashes.push_back(*info);
+    return TRUE;
+}
 
 std::string private_message(int sender)
 {
@@ -268,3 +279,53 @@ TEST_F(WindowFlood, TheStatusBarSaysHowManyNewConversationsWaitUntilTheirWindows
 }
 
 }  // namespace
+
+TEST_F(WindowFlood, AFloodIntoTheChannelTheUserReadsNeverMarksItsTabNorFlashesAWindow)
+{
+    app.settings.FlashWindow = true;
+    flashes.clear();
+    CQuillmereView::flash_window = &record_flash;
+    const struct restore {
+        ~restore() { CQuillmereView::flash_window = ::FlashWindowEx; }
+    } restored;
+    app.m_pMainWnd->SetForegroundWindow();
+    ask_to_join("#flood");
+    arrive({":Ann!a@h JOIN #flood", ":irc.test 353 Ann = #flood :Ann bob", ":irc.test 366 Ann #flood :End"});
+    turn();
+    chat_target* channel = s->find_target("#flood");
+    ASSERT_NE(channel, nullptr);
+    ASSERT_NE(document_of(*channel), nullptr) << "made after the pass that read the join";
+    ASSERT_EQ(main_frame().MDIGetActive(), frame_of(*channel)) << "in front, as the user asked for it";
+
+    CTabBar& tabs = frame().tab_bar;
+    const auto attention = [&] {
+        const int tab = tabs.find_tab(channel);
+        std::string said;
+        if (tabs.tab_control().GetItemState(tab, TCIS_HIGHLIGHTED) != 0) said += " highlighted";
+        if (tabs.tab_control().GetItemImage(tab) != target_icon_index(*channel, false)) said += " other icon";
+        if (tabs.flash_timer(channel)) said += " flashing";
+        if (view_of(*channel)->icon_flashing()) said += " frame icon flashing";
+        if (!flashes.empty()) said += " window flashed";
+        return said;
+    };
+    EXPECT_EQ(attention(), "") << "as its window came";
+
+    // Passes that leave bytes waiting, then the one that runs the network dry;
+    // its lines show with the pass after it.
+    constexpr int passes_of_flood = 12;
+    constexpr int lines_a_pass = 200;
+    network_busy = true;
+    for (int pass = 0; pass < passes_of_flood; ++pass) {
+        if (pass == passes_of_flood - 1) network_busy = false;
+        std::vector<std::string> lines;
+        for (int i = 0; i < lines_a_pass; ++i)
+            lines.push_back(":bob!b@h PRIVMSG #flood :line " + std::to_string(pass * lines_a_pass + i));
+        arrive(lines);
+        turn();
+        EXPECT_EQ(attention(), "") << "pass " << pass;
+    }
+    turn();
+    const std::wstring last = L"line " + std::to_wstring(passes_of_flood * lines_a_pass - 1);
+    EXPECT_NE(copied_text(view_of(*channel)->output.GetSafeHwnd()).find(last), std::wstring::npos);
+    EXPECT_EQ(attention(), "") << "after the last line";
+}
