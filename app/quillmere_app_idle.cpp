@@ -30,6 +30,19 @@ constexpr unsigned network_budget_ms = 10;
 // While the network stays busy, a waiting chat window is made at most this often.
 constexpr std::uint64_t busy_window_interval_ms = 250;
 
+// A network pass under way, counted for as long as it lasts however it ends:
+// a count left raised would queue every later window for good.
+class counted_pass {
+public:
+    explicit counted_pass(int& passes) : passes_(passes) { ++passes_; }
+    counted_pass(const counted_pass&) = delete;
+    counted_pass& operator=(const counted_pass&) = delete;
+    ~counted_pass() { --passes_; }
+
+private:
+    int& passes_;
+};
+
 }  // namespace
 
 quit_timer::quit_timer(timer_list& list, CQuillmereApp& app) : timer(list, quit_wait_ms), app_(app) {}
@@ -68,16 +81,18 @@ void CQuillmereApp::OnWaitHandleSignalled() { serve_network(); }
 
 void CQuillmereApp::serve_network()
 {
-    output_batch.begin_pass();
-    ++network_passes_;
-    const bool busy = poll_network();
-    --network_passes_;
+    output_batch::scoped_pass batch_pass(output_batch);
+    bool busy = false;
+    {
+        const counted_pass counted(network_passes_);
+        busy = poll_network();
+    }
     core_.timers().poll();
     // Making a window and drawing what the passes showed each take long under
     // Wine (a tab bar of many rows is drawn whole): never both between two
     // looks at the sockets, and the drawing at most a quarter of the time.
     const bool made = !redraw_allowed() && open_waiting_windows(busy);
-    redraw_due_ = output_batch.end_pass(GetTickCount64()) || redraw_due_;
+    redraw_due_ = batch_pass.end(GetTickCount64()) || redraw_due_;
     show_waiting_windows();
     ShowQueuedWarnings();
     // Also writes out and closes the logs this pass wrote to, so none stays open

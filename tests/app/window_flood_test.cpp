@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -265,6 +266,19 @@ TEST_F(WindowFlood, TheStatusBarSaysHowManyNewConversationsWaitUntilTheirWindows
     s->quit(false);
     for (int i = 0; i < 3; ++i) turn();
     EXPECT_EQ(status_text(), L"Ready");
+}
+
+TEST_F(WindowFlood, APassThatThrowsStillEnds)
+{
+    app.network_pass = []() -> bool { throw std::runtime_error("the network pass failed"); };
+    EXPECT_THROW(app.OnIdle(0), std::runtime_error);
+    app.network_pass = nullptr;
+    EXPECT_FALSE(app.output_batch.in_pass());
+    // A window asked for afterwards is made at once, not queued for a pass
+    // that is long over.
+    chat_target* asked = s->get_target("friend", true, false);
+    ASSERT_NE(asked, nullptr);
+    EXPECT_NE(document_of(*asked), nullptr);
 }
 
 }  // namespace
