@@ -81,6 +81,7 @@ void CQuillmereApp::OnWaitHandleSignalled() { serve_network(); }
 
 void CQuillmereApp::serve_network()
 {
+    window_failed_ = nullptr;
     output_batch::scoped_pass batch_pass(output_batch);
     bool busy = false;
     {
@@ -93,6 +94,7 @@ void CQuillmereApp::serve_network()
     // looks at the sockets, and the drawing at most a quarter of the time.
     const bool made = !redraw_allowed() && open_waiting_windows(busy);
     redraw_due_ = batch_pass.end(GetTickCount64()) || redraw_due_;
+    tell_of_windowless(busy);
     show_waiting_windows();
     ShowQueuedWarnings();
     // Also writes out and closes the logs this pass wrote to, so none stays open
@@ -119,6 +121,11 @@ bool CQuillmereApp::open_waiting_windows(bool network_busy)
     // bringing more than a pass takes, one in a while.
     chat_target* next = waiting_windows_.next();
     if (!next) return false;
+    if (waiting_windows_.opened_by_peer(*next) && chat_documents_.size() >= most_network_windows) {
+        // The user's own windows took the places that were left.
+        for (chat_target* waiting : waiting_windows_.opened_by_peers()) hold_for_network(*waiting);
+        return false;
+    }
     const std::uint64_t now = GetTickCount64();
     if (network_busy && now - last_waiting_window_ < busy_window_interval_ms) return false;
     last_waiting_window_ = now;
@@ -142,16 +149,19 @@ bool CQuillmereApp::open_waiting_windows(bool network_busy)
 void CQuillmereApp::show_waiting_windows()
 {
     const std::size_t waiting = waiting_windows_.size();
-    if (waiting == waiting_windows_shown_) return;
+    const std::size_t windowless = windowless_.size();
+    if (waiting == waiting_windows_shown_ && windowless == windowless_shown_) return;
     waiting_windows_shown_ = waiting;
+    windowless_shown_ = windowless;
     const CFrameWnd* main = dynamic_cast<CFrameWnd*>(m_pMainWnd);
     if (!main || !main->GetSafeHwnd()) return;
-    if (waiting == 0) {
+    if (waiting == 0 && windowless == 0) {
         main->SetMessageText(AFX_IDS_IDLEMESSAGE);
         return;
     }
-    const std::string count = std::to_string(waiting);
-    main->SetMessageText(to_cstring(fill_template(resource_utf8(IDS_WINDOWS_WAITING), {{"%N%", count}})).GetString());
+    const std::string count = std::to_string(waiting > 0 ? waiting : windowless);
+    const UINT text = waiting > 0 ? IDS_WINDOWS_WAITING : IDS_WINDOWLESS_WAITING;
+    main->SetMessageText(to_cstring(fill_template(resource_utf8(text), {{"%N%", count}})).GetString());
 }
 
 bool CQuillmereApp::poll_network()
