@@ -37,6 +37,7 @@ constinit const fw::message_entry CConnectionExplorer::message_entries[] = {
     fw::on_notify<&CConnectionExplorer::OnTreeRClick>(NM_RCLICK, CConnectionExplorer::tree_id),
     fw::on_message<&CConnectionExplorer::OnContextMenu>(WM_CONTEXTMENU),
     fw::on_notify<&CConnectionExplorer::OnListDblClk>(NM_DBLCLK, CConnectionExplorer::list_id),
+    fw::on_notify<&CConnectionExplorer::OnListCustomDraw>(NM_CUSTOMDRAW, CConnectionExplorer::list_id),
     fw::on_command<&CConnectionExplorer::OnClose>(ID_CONNECTION_CLOSE),
     fw::on_command<&CConnectionExplorer::OnSortByTime>(ID_SORT_BY_TIME),
     fw::on_command<&CConnectionExplorer::OnSortAlphabetically>(ID_SORT_ALPHABETICALLY),
@@ -417,28 +418,40 @@ void CConnectionExplorer::set_item(target_state& state)
 {
     state.dirty = false;
     if (!state.item) return;
-    const int image = target_icon_index(*state.target, false);
-    const std::wstring text = chat_window_title(*state.target, state.unread_count);
-    TVITEMW item{};
-    item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE;
-    item.hItem = state.item;
-    item.pszText = const_cast<wchar_t*>(text.c_str());
-    item.iImage = image;
-    item.iSelectedImage = image;
-    item.state = state.unread ? TVIS_BOLD : 0;
-    item.stateMask = TVIS_BOLD;
-    tree.SetItem(&item);
+    show_item(state.item, chat_window_title(*state.target, state.unread_count), state.unread,
+              target_icon_index(*state.target, false));
 }
 
 void CConnectionExplorer::refresh_session(const observed_session& held)
 {
     if (!held.item) return;
-    const std::wstring text = with_count(held.s->server().server_name, held.unread_count);
+    show_item(held.item, with_count(held.s->server().server_name, held.unread_count), held.unread_targets > 0,
+              std::nullopt);
+}
+
+void CConnectionExplorer::show_item(HTREEITEM handle, const std::wstring& text, bool bold, std::optional<int> image)
+{
+    // Under Wine a change measures the text and redraws the row: an item that
+    // shows this already (a JOIN in a channel already bold, a message that
+    // counts nothing) is left alone. One more character than the text tells
+    // a longer one apart.
+    shown_text_.assign(text.size() + 2, L'\0');
     TVITEMW item{};
-    item.mask = TVIF_TEXT | TVIF_STATE;
-    item.hItem = held.item;
+    item.mask = TVIF_TEXT | TVIF_STATE | (image ? TVIF_IMAGE : 0u);
+    item.hItem = handle;
+    item.pszText = shown_text_.data();
+    item.cchTextMax = static_cast<int>(shown_text_.size());
+    item.stateMask = TVIS_BOLD;
+    if (tree.GetItem(&item) && text == item.pszText && ((item.state & TVIS_BOLD) != 0) == bold &&
+        (!image || item.iImage == *image))
+        return;
+    item = TVITEMW{};
+    item.mask = TVIF_TEXT | TVIF_STATE | (image ? TVIF_IMAGE | TVIF_SELECTEDIMAGE : 0u);
+    item.hItem = handle;
     item.pszText = const_cast<wchar_t*>(text.c_str());
-    item.state = held.unread_targets > 0 ? TVIS_BOLD : 0;
+    item.iImage = image.value_or(0);
+    item.iSelectedImage = image.value_or(0);
+    item.state = bold ? TVIS_BOLD : 0;
     item.stateMask = TVIS_BOLD;
     tree.SetItem(&item);
 }

@@ -284,6 +284,25 @@ void CConnectionExplorer::OnListDblClk(NMHDR* header, LRESULT* result)
     PostMessage(show_message_message, static_cast<WPARAM>(list.GetItemData(activate->iItem)));
 }
 
+void CConnectionExplorer::OnListCustomDraw(NMHDR* header, LRESULT* result)
+{
+    *result = row_painter_.custom_draw_first_column(list.m_hWnd, *reinterpret_cast<NMLVCUSTOMDRAW*>(header),
+                                                   [this](int index) { return first_column(index); });
+}
+
+list_row_painter::row CConnectionExplorer::first_column(int index) const
+{
+    // A time of the day: a few characters.
+    wchar_t time[64] = {};
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_IMAGE;
+    item.iItem = index;
+    item.pszText = time;
+    item.cchTextMax = static_cast<int>(std::size(time));
+    if (!list.GetItem(&item)) return {std::wstring(), -1};
+    return {item.pszText ? item.pszText : L"", item.iImage};
+}
+
 LRESULT CConnectionExplorer::OnShowMessage(WPARAM id, LPARAM)
 {
     chat_target* target = nullptr;

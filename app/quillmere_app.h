@@ -81,12 +81,20 @@ public:
     // have something, not at the network timer's next tick.
     HANDLE GetWaitHandle() override;
     void OnWaitHandleSignalled() override;
+    // Such a loop dispatches the network timer's ticks but never waits on the
+    // sockets: the network is served at its pace until the loop ends.
+    void OnNestedLoop() override;
     // The network pass of the idle loop: the sockets, the timers, the next
     // waiting chat window, the chat windows' batch, queued warnings and the
     // logs. One that ends on its budget with the network still busy, or leaves
     // windows waiting, posts the main frame a message that runs the next one
-    // at once.
+    // at once; any other has the main frame's timer run the next when it is
+    // due: no sooner than a timer falls due or a log closes, unless something
+    // goes on that no socket event will tell of.
     void serve_network();
+    // Milliseconds until the next network pass is due without a message or
+    // socket event to run it; none when nothing is waited for.
+    std::optional<std::uint32_t> next_network_pass();
     // The main frame got that message.
     void network_continues();
 
@@ -299,6 +307,8 @@ private:
     // true); every other session closes at once.
     void quit_sessions(bool say_goodbye);
     void come_back_for_more(bool shown);
+    // The main frame's layout and the time of the next pass, after a pass.
+    void follow_network_pass();
     // Makes the target's window now (show_target without the waiting); false,
     // with the target held without a window, when it cannot be made.
     bool open_target_window(chat_target& target);

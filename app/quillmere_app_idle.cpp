@@ -111,11 +111,41 @@ void CQuillmereApp::serve_network()
         // the network or a timer next wakes the loop. So a flood's last lines
         // reach the screen as it ends.
         if (!flushed && output_batch.has_waiting()) come_back_for_more(false);
-        return;
+    } else {
+        const bool redraw = redraw_allowed() && !made;
+        if (redraw) redraw_due_ = false;
+        come_back_for_more(redraw);
     }
-    const bool redraw = redraw_allowed() && !made;
-    if (redraw) redraw_due_ = false;
-    come_back_for_more(redraw);
+    follow_network_pass();
+}
+
+void CQuillmereApp::follow_network_pass()
+{
+    auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+    if (!frame || !frame->GetSafeHwnd()) return;
+    // What the pass changed shows in the bars now, not at a later tick.
+    if (!core_.sessions().sessions().empty()) frame->UpdateLayout();
+    frame->ScheduleNetworkPass(next_network_pass());
+}
+
+std::optional<std::uint32_t> CQuillmereApp::next_network_pass()
+{
+    // What no socket event announces comes at the network's pace: the output
+    // the batch holds back, a connect or a write under way, a log
+    // conversion's end, and everything while a loop runs that never waits on
+    // the sockets.
+    if (output_batch.has_waiting() || core_.sockets().has_unsignalled_work() || core_.logger().converting() ||
+        (fw::nested_loop_running() && !core_.sockets().connections().empty()))
+        return CMainFrame::network_pace_ms;
+    std::optional<std::uint32_t> due = core_.timers().next_due();
+    if (const auto closing = core_.logger().next_closing(); closing && (!due || *closing < *due)) due = closing;
+    return due;
+}
+
+void CQuillmereApp::OnNestedLoop()
+{
+    if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd); frame && !core_.sockets().connections().empty())
+        frame->ScheduleNetworkPass(CMainFrame::network_pace_ms);
 }
 
 bool CQuillmereApp::redraw_allowed() const

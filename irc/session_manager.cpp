@@ -114,6 +114,12 @@ void session_manager::pump_send_queues()
     }
 }
 
+bool session_manager::has_queued_messages() const
+{
+    return std::any_of(sessions_.begin(), sessions_.end(),
+                       [](const std::unique_ptr<session>& s) { return !s->retired() && !s->send_queue().empty(); });
+}
+
 bool session_manager::has_open_targets() const
 {
     return std::any_of(sessions_.begin(), sessions_.end(),

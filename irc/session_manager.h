@@ -54,6 +54,8 @@ public:
     void remove_session(session& s);
     // One queued message of every session: the flood-prevention tick.
     void pump_send_queues();
+    // Whether any session holds a message waiting for the flood-prevention tick.
+    bool has_queued_messages() const;
     bool has_open_targets() const;
     bool find_message(std::uint32_t id, chat_target*& target, irc_message*& message);
     // Asks may_close_session in order of subscription up to the first yes.

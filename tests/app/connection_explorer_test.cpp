@@ -100,16 +100,21 @@ TEST_F(ConnectionExplorer, BackgroundMessagesMarkTheirTargetAndSessionAndActivat
         const wchar_t* c_text;
         bool c_bold;
         const wchar_t* session_count;  // appended to the session's name
+        int items_set;                 // in the explorer: only items whose look changed
     } steps[] = {
-        {":Bob!b@h JOIN #a", L"#a", true, L"#c", false, L""},          // bold without a count
-        {":Bob!b@h PRIVMSG #a :one", L"#a (1)", true, L"#c", false, L" (1)"},
-        {":Bob!b@h NOTICE #a :two", L"#a (2)", true, L"#c", false, L" (2)"},
-        {":Bob!b@h PART #c", L"#a (2)", true, L"#c", true, L" (2)"},
-        {":Bob!b@h PRIVMSG #c :three", L"#a (2)", true, L"#c (1)", true, L" (3)"},
-        {":Bob!b@h PRIVMSG #b :active", L"#a (2)", true, L"#c (1)", true, L" (3)"},  // the active one: nothing
+        {":Bob!b@h JOIN #a", L"#a", true, L"#c", false, L"", 2},          // bold without a count
+        {":Bob!b@h PRIVMSG #a :one", L"#a (1)", true, L"#c", false, L" (1)", 2},
+        {":Bob!b@h NOTICE #a :two", L"#a (2)", true, L"#c", false, L" (2)", 2},
+        {":Bob!b@h PART #c", L"#a (2)", true, L"#c", true, L" (2)", 1},
+        {":Bob!b@h PRIVMSG #c :three", L"#a (2)", true, L"#c (1)", true, L" (3)", 2},
+        {":Bob!b@h PRIVMSG #b :active", L"#a (2)", true, L"#c (1)", true, L" (3)", 0},  // the active one: nothing
+        {":Bob!b@h JOIN #a", L"#a (2)", true, L"#c (1)", true, L" (3)", 0},  // bold already, nothing counted
+        {":Bob!b@h MODE #c +v Bob", L"#a (2)", true, L"#c (1)", true, L" (3)", 0},
     };
     for (const step& st : steps) {
+        const message_counter updates(explorer().tree.GetSafeHwnd(), TVM_SETITEMW);
         serve(st.line);
+        EXPECT_EQ(updates.count(), st.items_set) << st.line;
         for (CConnectionExplorer* bar : {&explorer(), &monitor()}) {
             EXPECT_EQ(text_of(*bar, bar->FindItem(a)), st.a_text) << st.line;
             EXPECT_EQ(bold(*bar, bar->FindItem(a)), st.a_bold) << st.line;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/connection_bars_fixture.h"
+#include "app/list_drawing.h"
 #include "app/message_counter.h"
 #include "foundation/text_conversion.h"
 #include "irc/irc_message.h"
@@ -325,6 +326,41 @@ TEST_F(ConnectionMonitor, TheNewestRowIsNeverUnderTheListsOwnScrollBar)
         frame().RecalcLayout();
         EXPECT_TRUE(newest_whole()) << "at a height of " << height;
     }
+}
+
+// The list would make and free a bitmap for every image of every row it
+// draws: the monitor draws the first column of the plain rows itself, from
+// images drawn once, and the picture is the list's own.
+TEST_F(ConnectionMonitor, TheMonitorDrawsThePlainRowsFirstColumnAsTheListDoes)
+{
+    join("#a");
+    for (int i = 0; i < 10; ++i) say("#a", "line " + std::to_string(i));
+    query_from("Zed");
+    say("Ann", "a private line, longer than the list is wide: " + std::string(300, 'x'), "Zed");
+    select(monitor().tree.GetRootItem());
+    monitor().height = 200;
+    frame().RecalcLayout();
+    const HWND list = rows().m_hWnd;
+    const int count = rows().GetItemCount();
+    const int per_page = static_cast<int>(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0));
+    ASSERT_GT(per_page, 3);
+    rows().EnsureVisible(count - 1, FALSE);
+    LVITEMW selected{};
+    selected.stateMask = selected.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(count - 2), reinterpret_cast<LPARAM>(&selected));
+
+    std::vector<DWORD> by_the_list;
+    {
+        const rows_drawn_by_the_list default_drawing(list);
+        by_the_list = list_pixels(list);
+    }
+    const std::uint64_t drawn_before = monitor().row_painter().rows_drawn();
+    const std::vector<DWORD> by_the_monitor = list_pixels(list);
+    // The rows in sight but the selected one.
+    EXPECT_GE(monitor().row_painter().rows_drawn() - drawn_before, static_cast<std::uint64_t>(per_page - 1));
+    EXPECT_LE(monitor().row_painter().rows_drawn() - drawn_before, static_cast<std::uint64_t>(per_page + 1));
+    ASSERT_EQ(by_the_monitor.size(), by_the_list.size());
+    EXPECT_TRUE(by_the_monitor == by_the_list) << pixels_differing(by_the_monitor, by_the_list) << " pixels differ";
 }
 
 TEST_F(ConnectionMonitor, AFloodIntoABackgroundChannelIsOneBatchOfAtMostTheLimit)

@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,8 +21,11 @@
 #include "app/message_counter.h"
 #include "foundation/net/socket_manager.h"
 #include "foundation/text_conversion.h"
+#include "foundation/timer.h"
+#include "irc/irc_message.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
+#include "irc/session_observer.h"
 #include "model/ignore_list.h"
 #include "res/app_ids.h"
 #include "support/loopback.h"
@@ -309,6 +313,132 @@ TEST_F(Idle, BytesThatArriveWhileTheLoopWaitsAreReadAtOnceWithNoTimerToWakeIt)
     // The first read's pass runs one cycle more to find nothing; the empty
     // signal costs one pass; the second read comes in the first cycle of its pass.
     EXPECT_LE(log.arrivals[1].cycles - log.arrivals[0].cycles, 6u) << "an empty signal does not make the loop spin";
+}
+
+// A timer that acts once, `after` milliseconds from now.
+class one_shot final : public timer {
+public:
+    one_shot(timer_list& list, std::uint32_t after, std::function<void()> act) : timer(list, after), act_(std::move(act))
+    {
+        list.add(this);
+        restart();
+    }
+    void on_timer() override { act_(); }
+
+private:
+    std::function<void()> act_;
+};
+
+// When each message of a session went on the wire, until its QUIT.
+class sent_log final : public session_observer {
+public:
+    struct sent {
+        message_kind kind;
+        std::string text;
+        std::chrono::steady_clock::time_point at;
+    };
+
+    sent_log(session_manager& sessions, session& s) : sessions_(sessions), s_(&s) { s.add_observer(this); }
+    ~sent_log()
+    {
+        const auto& held = sessions_.sessions();
+        if (s_ && std::any_of(held.begin(), held.end(), [&](const auto& each) { return each.get() == s_; }))
+            s_->remove_observer(this);
+    }
+    sent_log(const sent_log&) = delete;
+    sent_log& operator=(const sent_log&) = delete;
+
+    // When the first message of that kind and text went, if one did.
+    std::optional<std::chrono::steady_clock::time_point> when(message_kind kind, const std::string& text = {}) const
+    {
+        for (const sent& each : lines)
+            if (each.kind == kind && (text.empty() || each.text == text)) return each.at;
+        return std::nullopt;
+    }
+
+    std::vector<sent> lines;
+
+private:
+    void message_sent(session&, irc_message& m) override
+    {
+        lines.push_back({m.kind, m.text, std::chrono::steady_clock::now()});
+    }
+    void quitting(session& s) override
+    {
+        s.remove_observer(this);
+        s_ = nullptr;
+    }
+
+    session_manager& sessions_;
+    session* s_;
+};
+
+std::chrono::milliseconds since(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(to - from);
+}
+
+// Connected and quiet, the loop sleeps until something falls due: no tick
+// comes at the network's pace, yet the keep-alive PING and the lines that
+// flood prevention holds back go out when they are due.
+TEST_F(Idle, ConnectedAndQuietTheLoopWakesOnlyForWhatFallsDue)
+{
+    app.core().sessions().set_interval(4);  // a PING after 2 s of silence
+    scripted_peer peer;
+    peer.expect("USER")
+        .send_line(":irc.test 001 Ann :Welcome")
+        .expect("PING")
+        .send_line(":irc.test PONG irc.test :alive")
+        .expect("QUIT")
+        .close();
+    peer.start();
+    session* s = connect_to(app, peer.port());
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(pump_until(app, [&] { return s->registered(); }));
+    const auto welcomed = std::chrono::steady_clock::now();
+
+    sent_log sent(app.core().sessions(), *s);
+    const message_counter ticks(app.m_pMainWnd->GetSafeHwnd(), WM_TIMER);
+    int passes = 0;
+    app.network_pass = [&] {
+        ++passes;
+        socket_manager& sockets = app.core().sockets();
+        return sockets.poll(10) && sockets.budget_spent();
+    };
+    std::chrono::steady_clock::time_point typed;
+    one_shot type(app.core().timers(), 1000, [&] {
+        typed = std::chrono::steady_clock::now();
+        for (const char* text : {"one", "two"}) {
+            irc_message line(static_cast<std::uint32_t>(s->next_message_id()), message_origin::local);
+            line.kind = message_kinds::privmsg;
+            line.params = {"#tea"};
+            line.text = text;
+            s->send(line);
+        }
+    });
+    one_shot quit(app.core().timers(), 4000, [] { PostQuitMessage(0); });
+    const auto started = std::chrono::steady_clock::now();
+    app.Run();
+    const auto ran = since(started, std::chrono::steady_clock::now());
+
+    // At the pace of 10 ms the run would have seen about 400 ticks.
+    EXPECT_LE(ticks.count(), 40) << "in " << ran.count() << " ms";
+    EXPECT_LE(passes, 80) << "in " << ran.count() << " ms";
+
+    const auto ping = sent.when(message_kinds::ping);
+    ASSERT_TRUE(ping);
+    EXPECT_GE(since(welcomed, *ping).count(), 1800) << "half the disconnect time-out after the last bytes";
+    EXPECT_LE(since(welcomed, *ping).count(), 3500);
+    const auto one = sent.when(message_kinds::privmsg, "one");
+    const auto two = sent.when(message_kinds::privmsg, "two");
+    ASSERT_TRUE(one && two);
+    EXPECT_LE(since(typed, *one).count(), 1000) << "the first waits at most about one tick";
+    EXPECT_GE(since(*one, *two).count(), 450) << "one tick apart";
+    EXPECT_LE(since(*one, *two).count(), 1500);
+    EXPECT_TRUE(peer.wait_done()) << peer.failure();
+    const auto lines = peer.received_lines();
+    const auto first = std::find(lines.begin(), lines.end(), "PRIVMSG #tea :one");
+    EXPECT_NE(std::find(first, lines.end(), "PRIVMSG #tea :two"), lines.end()) << "both went, in order";
 }
 
 bool sent_quit(const scripted_peer& peer)

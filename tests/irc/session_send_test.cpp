@@ -76,10 +76,12 @@ TEST_F(sending, QueuedTextLeavesOnePerTickAndIsAnnouncedWhenItLeaves)
 {
     session& s = open_registered();
     session_log log(s);
+    EXPECT_FALSE(tick.has_work()) << "a waiting loop need not wake for an empty queue";
     for (int i = 1; i <= 5; ++i) {
         irc_message line = make(message_kinds::privmsg, {"#tea"}, "line " + std::to_string(i));
         s.send(line);
     }
+    EXPECT_TRUE(tick.has_work());
     EXPECT_TRUE(wire_after_welcome(s).empty());
     EXPECT_TRUE(log.with_prefix("sent").empty());
 
@@ -90,6 +92,7 @@ TEST_F(sending, QueuedTextLeavesOnePerTickAndIsAnnouncedWhenItLeaves)
     EXPECT_EQ(wire_after_welcome(s).size(), 5u);
     EXPECT_EQ(wire_after_welcome(s).back(), "PRIVMSG #tea :line 5");
     EXPECT_EQ(log.with_prefix("sent ").size(), 5u);
+    EXPECT_FALSE(tick.has_work());
 }
 
 TEST_F(sending, PartAndQuitOvertakeTheQueue)

@@ -137,9 +137,12 @@ TEST_F(logging, ALogIsWholeAfterEachPassAndClosedByThePassASecondAfterItOpened)
     joined(s, "#t");
     say(s, "Bob", "#t", "one");
     log->flush_queue();
+    // The loop that waits wakes for the pass that closes the first.
+    EXPECT_EQ(log->next_closing(), open_logs::keep_open_ms);
     core.clock.advance(open_logs::keep_open_ms / 2);
     say(s, "Bob", "Ann", "two");
     log->flush_queue();
+    EXPECT_EQ(log->next_closing(), open_logs::keep_open_ms / 2);
     EXPECT_EQ(log_test::describe_log(channel_log), L"bytes|-- date --\r\n<Bob> one\r\n");
     EXPECT_EQ(log_test::describe_log(query_log), L"bytes|-- date --\r\n<Bob> two\r\n");
     EXPECT_TRUE(held_open(channel_log));
@@ -151,9 +154,11 @@ TEST_F(logging, ALogIsWholeAfterEachPassAndClosedByThePassASecondAfterItOpened)
     EXPECT_EQ(log_test::describe_log(channel_log), L"bytes|-- date --\r\n<Bob> one\r\n<Bob> three\r\n");
     EXPECT_FALSE(held_open(channel_log));
     EXPECT_TRUE(held_open(query_log));
+    EXPECT_EQ(log->next_closing(), open_logs::keep_open_ms / 2);
     core.clock.advance(open_logs::keep_open_ms / 2);
     log->flush_queue();
     EXPECT_FALSE(held_open(query_log));
+    EXPECT_EQ(log->next_closing(), std::nullopt) << "no log open, nothing to wake for";
 
     say(s, "Bob", "#t", "four");
     EXPECT_EQ(describe_log(channel_log), L"bytes|-- date --\r\n<Bob> one\r\n<Bob> three\r\n<Bob> four\r\n");
