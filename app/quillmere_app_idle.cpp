@@ -248,6 +248,9 @@ BOOL CQuillmereApp::PumpMessage()
 void CQuillmereApp::quit_sessions(bool say_goodbye)
 {
     session_manager& sessions = core_.sessions();
+    // Every server has its QUIT before the first window closes: closing a
+    // thousand windows takes a while, and each server waits for its goodbye.
+    const session_manager::goodbyes_first goodbyes(sessions);
     std::vector<session*> walk;
     for (const std::unique_ptr<session>& s : sessions.sessions()) walk.push_back(s.get());
     for (session* s : walk) {

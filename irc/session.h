@@ -120,12 +120,18 @@ public:
     // A target whose observers all let go.
     void release_target(chat_target& target);
 
-    // Outgoing messages.
+    // Outgoing messages. A QUIT goes to the server at once, ahead of anything
+    // queued, and then every conversation of the session closes (after the
+    // session manager's goodbyes_first scope, when one is open).
     void send(irc_message& message);
     void send_next_queued();
     void set_nick(const std::string& nick, bool store);
     int next_message_id();
     int next_target_id();
+
+    // Every channel and query, then the server target, leave the session: each
+    // of its windows closes.
+    void close_conversations();
 
     // Targets.
     chat_target* find_target(const std::string& name);
