@@ -72,6 +72,7 @@ void CQuillmereApp::serve_network()
     ++network_passes_;
     const bool busy = poll_network();
     --network_passes_;
+    output_batch.network_served();
     core_.timers().poll();
     // Making a window and drawing what the passes showed each take long under
     // Wine (a tab bar of many rows is drawn whole): never both between two
@@ -83,7 +84,7 @@ void CQuillmereApp::serve_network()
     // Also writes out and closes the logs this pass wrote to, so none stays open
     // while the program waits.
     core_.logger().flush_queue();
-    if (!busy && waiting_windows_.empty()) {
+    if (!busy && waiting_windows_.empty() && !output_batch.carrying_on()) {
         // The queue empties now and the window manager draws.
         redraw_due_ = false;
         return;
