@@ -18,13 +18,18 @@ void output_batch::network_served()
 
 bool output_batch::end_pass(std::uint64_t now)
 {
-    if (depth_ > 0) --depth_;
+    leave_pass();
     if (waiting_.empty()) return false;
     const bool due = !flushed_ || now - last_flush_ >= flush_interval_ms;
     const bool flushing = !arrived_ || due;
     if (flushing) flush(now, !arrived_);
     arrived_ = false;
     return flushing;
+}
+
+void output_batch::leave_pass()
+{
+    if (depth_ > 0) --depth_;
 }
 
 void output_batch::waiting(batched_output& output)

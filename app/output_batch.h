@@ -34,6 +34,29 @@ public:
     static constexpr std::chrono::milliseconds pass_budget{10};
     static constexpr std::chrono::milliseconds least_share{2};
 
+    // A pass from its construction to end(). One that ends otherwise (an
+    // exception) is left all the same, unflushed: what it brought waits for the
+    // next pass's end, and the views show at once again outside a pass.
+    class scoped_pass {
+    public:
+        explicit scoped_pass(output_batch& batch) : batch_(batch) { batch_.begin_pass(); }
+        scoped_pass(const scoped_pass&) = delete;
+        scoped_pass& operator=(const scoped_pass&) = delete;
+        ~scoped_pass()
+        {
+            if (!ended_) batch_.leave_pass();
+        }
+        bool end(std::uint64_t now)
+        {
+            ended_ = true;
+            return batch_.end_pass(now);
+        }
+
+    private:
+        output_batch& batch_;
+        bool ended_ = false;
+    };
+
     bool in_pass() const { return depth_ > 0; }
     // A number each pass has apart from the one before it.
     std::uint64_t pass() const { return passes_; }
@@ -42,6 +65,8 @@ public:
     void network_served();
     // now: a millisecond clock. True when the views were flushed.
     bool end_pass(std::uint64_t now);
+    // The pass ends without a flush.
+    void leave_pass();
     // A view holds a message that waits for the end of the pass.
     void waiting(batched_output& output);
     // The view goes, or has shown what waited.

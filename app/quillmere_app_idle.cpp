@@ -30,6 +30,19 @@ constexpr unsigned network_budget_ms = 10;
 // While the network stays busy, a waiting chat window is made at most this often.
 constexpr std::uint64_t busy_window_interval_ms = 250;
 
+// A network pass under way, counted for as long as it lasts however it ends:
+// a count left raised would queue every later window for good.
+class counted_pass {
+public:
+    explicit counted_pass(int& passes) : passes_(passes) { ++passes_; }
+    counted_pass(const counted_pass&) = delete;
+    counted_pass& operator=(const counted_pass&) = delete;
+    ~counted_pass() { --passes_; }
+
+private:
+    int& passes_;
+};
+
 }  // namespace
 
 quit_timer::quit_timer(timer_list& list, CQuillmereApp& app) : timer(list, quit_wait_ms), app_(app) {}
@@ -68,17 +81,21 @@ void CQuillmereApp::OnWaitHandleSignalled() { serve_network(); }
 
 void CQuillmereApp::serve_network()
 {
-    output_batch.begin_pass();
-    ++network_passes_;
-    const bool busy = poll_network();
-    --network_passes_;
+    window_failed_ = nullptr;
+    output_batch::scoped_pass batch_pass(output_batch);
+    bool busy = false;
+    {
+        const counted_pass counted(network_passes_);
+        busy = poll_network();
+    }
     output_batch.network_served();
     core_.timers().poll();
     // Making a window and drawing what the passes showed each take long under
     // Wine (a tab bar of many rows is drawn whole): never both between two
     // looks at the sockets, and the drawing at most a quarter of the time.
     const bool made = !redraw_allowed() && open_waiting_windows(busy);
-    redraw_due_ = output_batch.end_pass(GetTickCount64()) || redraw_due_;
+    redraw_due_ = batch_pass.end(GetTickCount64()) || redraw_due_;
+    tell_of_windowless(busy);
     show_waiting_windows();
     ShowQueuedWarnings();
     // Also writes out and closes the logs this pass wrote to, so none stays open
@@ -105,6 +122,11 @@ bool CQuillmereApp::open_waiting_windows(bool network_busy)
     // bringing more than a pass takes, one in a while.
     chat_target* next = waiting_windows_.next();
     if (!next) return false;
+    if (waiting_windows_.opened_by_peer(*next) && chat_documents_.size() >= most_network_windows) {
+        // The user's own windows took the places that were left.
+        for (chat_target* waiting : waiting_windows_.opened_by_peers()) hold_for_network(*waiting);
+        return false;
+    }
     const std::uint64_t now = GetTickCount64();
     if (network_busy && now - last_waiting_window_ < busy_window_interval_ms) return false;
     last_waiting_window_ = now;
@@ -128,16 +150,19 @@ bool CQuillmereApp::open_waiting_windows(bool network_busy)
 void CQuillmereApp::show_waiting_windows()
 {
     const std::size_t waiting = waiting_windows_.size();
-    if (waiting == waiting_windows_shown_) return;
+    const std::size_t windowless = windowless_.size();
+    if (waiting == waiting_windows_shown_ && windowless == windowless_shown_) return;
     waiting_windows_shown_ = waiting;
+    windowless_shown_ = windowless;
     const CFrameWnd* main = dynamic_cast<CFrameWnd*>(m_pMainWnd);
     if (!main || !main->GetSafeHwnd()) return;
-    if (waiting == 0) {
+    if (waiting == 0 && windowless == 0) {
         main->SetMessageText(AFX_IDS_IDLEMESSAGE);
         return;
     }
-    const std::string count = std::to_string(waiting);
-    main->SetMessageText(to_cstring(fill_template(resource_utf8(IDS_WINDOWS_WAITING), {{"%N%", count}})).GetString());
+    const std::string count = std::to_string(waiting > 0 ? waiting : windowless);
+    const UINT text = waiting > 0 ? IDS_WINDOWS_WAITING : IDS_WINDOWLESS_WAITING;
+    main->SetMessageText(to_cstring(fill_template(resource_utf8(text), {{"%N%", count}})).GetString());
 }
 
 bool CQuillmereApp::poll_network()

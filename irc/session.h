@@ -276,6 +276,9 @@ private:
     bool is_from_ignored_sender(const irc_message& message) const;
     void dispatch(irc_message& message, bool ignored);
     void deliver_to_server_target(irc_message& message);
+    // A server line for no conversation in particular: the window the user
+    // works in when it is this session's, else the server window.
+    void deliver_to_active_or_server(irc_message& message);
     bool is_own_nick(const std::string& text) const;
     // The key channels find the nick of who (a nick or an address) under.
     std::string member_key(const std::string& who) const;
