@@ -109,41 +109,8 @@ LRESULT CTabBar::OnDestroy(WPARAM wparam, LPARAM lparam)
 LRESULT CTabBar::OnSize(WPARAM, LPARAM lparam)
 {
     const LRESULT result = Default();
-    if (!tabs_.GetSafeHwnd()) return result;
-    tabs_.MoveWindow(0, 0, LOWORD(lparam), HIWORD(lparam));
-    fit_rows();
+    if (tabs_.GetSafeHwnd()) tabs_.MoveWindow(0, 0, LOWORD(lparam), HIWORD(lparam));
     return result;
-}
-
-bool CTabBar::one_scrolling_row() const
-{
-    return tabs_.GetSafeHwnd() && (tabs_.GetStyle() & TCS_MULTILINE) == 0;
-}
-
-void CTabBar::fit_rows()
-{
-    if (!tabs_.GetSafeHwnd()) return;
-    RECT client{};
-    tabs_.GetClientRect(&client);
-    const int width = client.right - client.left;
-    const int count = tabs_.GetItemCount();
-    if (!one_scrolling_row()) {
-        if (const int rows = tabs_.GetRowCount(); rows > most_rows) take_one_row(count, rows, width);
-        return;
-    }
-    if (count > fitting_tabs_ && width <= overflow_width_) return;
-    tabs_.ModifyStyle(0, TCS_MULTILINE);
-    if (const int rows = tabs_.GetRowCount(); rows > most_rows) take_one_row(count, rows, width);
-}
-
-void CTabBar::take_one_row(int tabs, int rows, int width)
-{
-    tabs_.ModifyStyle(TCS_MULTILINE, 0);
-    // Rows grow with the tabs: this many would about fit.
-    fitting_tabs_ = tabs * most_rows / rows;
-    overflow_width_ = width;
-    // The selected tab stays in sight in the row.
-    if (const int selected = tabs_.GetCurSel(); selected >= 0) tabs_.SetCurSel(selected);
 }
 
 SIZE CTabBar::CalcFixedLayout(BOOL, BOOL)
@@ -204,7 +171,6 @@ void CTabBar::window_added(CFrameWnd* frame, chat_target* target)
     const int tab = tabs_.InsertItem(TCIF_TEXT | TCIF_IMAGE | TCIF_PARAM, static_cast<int>(tab_index_.size()), name,
                                      normal_icon(*target), reinterpret_cast<LPARAM>(target));
     if (tab >= 0) tab_index_[target] = tab;
-    fit_rows();
 }
 
 void CTabBar::window_removed(CFrameWnd* frame, chat_target* target)
@@ -223,7 +189,6 @@ void CTabBar::window_removed(CFrameWnd* frame, chat_target* target)
         tab_index_.erase(target);
         for (auto& [other, index] : tab_index_)
             if (index > tab) --index;
-        fit_rows();
     }
     if (target == active_target_) active_target_ = nullptr;
 }

@@ -13,12 +13,6 @@
 //
 // A target's tab is found in an index kept as tabs come and go, without asking
 // the control: a new window must not cost a look at every tab.
-//
-// The tabs take up to most_rows rows; past that they take one row that
-// scrolls, and rows again once they fit. The control draws every tab of every
-// row on each paint (half a second at a thousand tabs under Wine, with the
-// network waiting), where one row costs the same at any count; and rows of a
-// thousand tabs would cover the windows they stand for.
 
 #include <windows.h>
 
@@ -102,7 +96,6 @@ class CTabBar final : public CProgramBar,
                       private batched_output {
 public:
     static constexpr UINT tab_control_id = 4242;
-    static constexpr int most_rows = 3;
     // Posted after a press on a tab: the selected tab stops drawing attention.
     static constexpr UINT clear_selected_message = WM_USER + 1;
 
@@ -122,8 +115,6 @@ public:
 
     // As wide as the frame, as tall as the rows of tabs.
     SIZE CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
-    // The tabs take one row that scrolls, as there are too many for most_rows.
-    bool one_scrolling_row() const;
 
     // window_observer
     void window_added(CFrameWnd* frame, chat_target* target) override;
@@ -174,9 +165,6 @@ private:
     void apply_activity(chat_target* target);
     chat_target* tab_target(int tab) const;
     void erase_flash_timers_of_tab(int tab);
-    // Rows while they are at most most_rows at the bar's width, one scrolling row otherwise.
-    void fit_rows();
-    void take_one_row(int tabs, int rows, int width);
 
     theme_manager* themes_;
     bool observing_themes_ = false;
@@ -187,10 +175,6 @@ private:
     std::unordered_map<const chat_target*, int> tab_index_;
     chat_target* active_target_ = nullptr;
     std::list<tab_flash_timer> flash_timers_;
-    // While the tabs take one row: at most this many may take rows again, at
-    // the width they had (a trial at every tab would cost a layout of all).
-    int fitting_tabs_ = 0;
-    int overflow_width_ = 0;
     // Targets with activity that waits for the end of the idle pass, each once.
     std::vector<chat_target*> pending_activity_;
 };

@@ -486,31 +486,4 @@ TEST_F(TabBar, AFloodOfActivityInOneIdlePassGivesOneHighlightAndOneFlash)
     EXPECT_EQ(bar().flash_timer_count(), 1u);
 }
 
-TEST_F(TabBar, PastThreeRowsTheTabsTakeOneScrollingRowAndRowsAgainOnceTheyFit)
-{
-    // The control draws every tab of its rows on each paint: a thousand
-    // windows' rows would cost half a second a paint and cover the windows.
-    lay_out();
-    const std::string wide(60, 'w');
-    std::vector<chat_target*> channels;
-    int most_rows_seen = 0;
-    while (!bar().one_scrolling_row() && channels.size() < 80) {
-        most_rows_seen = std::max(most_rows_seen, tabs().GetRowCount());
-        channels.push_back(&join("#" + wide + std::to_string(channels.size())));
-    }
-    ASSERT_TRUE(bar().one_scrolling_row());
-    lay_out();
-    EXPECT_LE(most_rows_seen, CTabBar::most_rows);
-    EXPECT_EQ(tabs().GetRowCount(), 1);
-    EXPECT_EQ(tabs().GetCurSel(), tab_of(*channels.back())) << "the window in front keeps its tab selected";
-
-    while (bar().one_scrolling_row() && channels.size() > 1) {
-        frame_of(*channels.back())->SendMessage(WM_CLOSE);
-        channels.pop_back();
-    }
-    EXPECT_FALSE(bar().one_scrolling_row());
-    EXPECT_GT(tabs().GetRowCount(), 1) << "rows again as soon as they fit";
-    EXPECT_LE(tabs().GetRowCount(), CTabBar::most_rows);
-}
-
 }  // namespace
