@@ -315,7 +315,9 @@ void CConnectionExplorer::target_added(chat_target& target)
     state_index_[&target] = std::prev(target_states_.end());
     if (!state.owner || !state.owner->item) return;
     // The targets a pass brings go into the tree together when it ends.
-    if (CQuillmereApp& app = *get_app(); app.output_batch.in_pass()) {
+    if (CQuillmereApp& app = *get_app(); app.output_batch.in_pass() || !arrived_targets_.empty()) {
+        // After those that still wait: the items go in in the order the targets came.
+        state.arriving = true;
         arrived_targets_.push_back(&target);
         tree_waiting_ = true;
         app.output_batch.waiting(*this);
@@ -333,6 +335,8 @@ void CConnectionExplorer::target_removed(chat_target& target)
     const auto indexed = state_index_.find(&target);
     if (indexed == state_index_.end()) return;
     const auto found = indexed->second;
+    // A new target may come at this address before the item's turn.
+    if (found->arriving) std::erase(arrived_targets_, &target);
     const HTREEITEM item = found->item;
     const bool counted = found->unread;
     observed_session* const owner = found->owner;
@@ -458,22 +462,36 @@ void CConnectionExplorer::show_item(HTREEITEM handle, const std::wstring& text, 
 
 void CConnectionExplorer::insert_arrived_items()
 {
+    output_batch& batch = get_app()->output_batch;
     std::vector<const observed_session*> touched;
     HTREEITEM last = nullptr;
-    bool sort = false;
     // With the tree's redraw off an insertion leaves its scroll bar alone;
     // the redraw set back on lays the tree out once.
     tree.SendMessage(WM_SETREDRAW, FALSE);
-    for (const chat_target* target : std::exchange(arrived_targets_, {})) {
+    // A burst's thousands of items go in as the pass's budget allows, at least one a pass.
+    bool inserted_one = false;
+    while (!arrived_targets_.empty() && (!inserted_one || batch.within_budget())) {
+        const chat_target* target = arrived_targets_.front();
+        arrived_targets_.pop_front();
         target_state* state = state_of(*target);
-        if (!state || state->item || !state->owner || !state->owner->item) continue;
-        sort = insert_item(*state) || sort;
+        if (!state || !state->arriving) continue;
+        state->arriving = false;
+        if (state->item || !state->owner || !state->owner->item) continue;
+        sort_due_ = insert_item(*state) || sort_due_;
+        inserted_one = true;
         last = state->item;
         if (std::find(touched.begin(), touched.end(), state->owner) == touched.end()) touched.push_back(state->owner);
     }
     tree.SendMessage(WM_SETREDRAW, TRUE);
     for (const observed_session* held : touched) refresh_session(*held);
+    // The order is mended once the burst is in: a sort of every item a pass would cost more than the pass may.
+    const bool sort = sort_due_ && arrived_targets_.empty();
+    if (sort) sort_due_ = false;
     item_added(last, sort);
+    if (!arrived_targets_.empty()) {
+        tree_waiting_ = true;
+        batch.carry_on(*this);
+    }
     // The activated target's item came in this batch.
     if (explorer_)
         if (const chat_target* active = sessions_.last_activated())
@@ -498,9 +516,10 @@ void CConnectionExplorer::flush_output()
         }
         for (const observed_session* held : touched) refresh_session(*held);
     }
-    if (waiting_rows_.empty()) return;
+    if (waiting_rows_.empty() && made_rows_.empty()) return;
     const std::uint64_t now = app.output_batch.flush_time();
-    if (rows_due(now))
+    // Rows the last flush's budget left go on at once.
+    if (!made_rows_.empty() || rows_due(now))
         flush_rows(now);
     else
         app.output_batch.hold(*this);

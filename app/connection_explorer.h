@@ -92,7 +92,7 @@ public:
     int row_batches() const { return row_batches_; }
     int rows_made() const { return rows_made_; }
     const list_row_painter& row_painter() const { return row_painter_; }
-    std::size_t waiting_rows() const { return waiting_rows_.size(); }
+    std::size_t waiting_rows() const { return waiting_rows_.size() + made_rows_.size(); }
 
     // The explorer's width or the monitor's tree width, and the monitor's
     // height; the main frame sets these when the user drags the bar's edge.
@@ -171,7 +171,8 @@ private:
         bool unread = false;
         int unread_count = 0;
         HTREEITEM item = nullptr;
-        bool dirty = false;  // its item waits for the end of the pass
+        bool dirty = false;     // its item waits for the end of the pass
+        bool arriving = false;  // it waits in arrived_targets_ for its item
     };
     // One row of the monitor's list.
     struct monitor_row {
@@ -209,7 +210,8 @@ private:
     // The target's item, made from its state where it belongs; true when the
     // tree needs a sort to put it there.
     bool insert_item(target_state& state);
-    // The targets that came during the pass get their items in one batch.
+    // The targets that came during the passes get their items in batches, each
+    // within what is left of its pass's budget.
     void insert_arrived_items();
     void close_item(const explorer_item& item);
     // The tree's menu at a point of the screen; its command acts on the item there.
@@ -229,8 +231,9 @@ private:
     void row_arrived(chat_target& target, const irc_message& message);
     // Makes the rows of the waiting messages (only those of `target`, when given).
     void make_waiting_rows(const chat_target* target);
-    // One batch with the list's redraw off; replace deletes every row first.
-    void insert_rows(const std::deque<monitor_row>& rows, bool replace);
+    // One batch with the list's redraw off, taking the rows it inserts out of
+    // `rows`; replace deletes every row first.
+    void insert_rows(std::deque<monitor_row>& rows, bool replace);
     bool rows_due(std::uint64_t now) const;
     // Whether the list shows its last row whole (or has none, or no room yet).
     bool newest_row_shown() const;
@@ -253,12 +256,16 @@ private:
     std::unordered_map<const chat_target*, std::list<target_state>::iterator> state_index_;
     // The targets whose items wait for the end of the pass.
     std::vector<const chat_target*> dirty_targets_;
-    // The targets that came during the pass, in their order, still without items.
-    std::vector<const chat_target*> arrived_targets_;
+    // The targets that came during a pass, in their order, still without items.
+    std::deque<const chat_target*> arrived_targets_;
+    // An item went in where only a sort of its siblings puts it.
+    bool sort_due_ = false;
     bool tree_waiting_ = false;
     // What an item shows, read back to compare.
     std::wstring shown_text_;
     std::deque<waiting_row> waiting_rows_;
+    // Rows made that wait for the list, oldest first.
+    std::deque<monitor_row> made_rows_;
     bool rows_shown_ = false;
     std::uint64_t last_rows_ = 0;
     list_row_painter row_painter_;

@@ -181,19 +181,21 @@ void CConnectionExplorer::make_waiting_rows(const chat_target* target)
 void CConnectionExplorer::flush_rows(std::uint64_t now)
 {
     make_waiting_rows(nullptr);
-    std::deque<monitor_row> rows;
     for (waiting_row& waiting : waiting_rows_)
-        if (waiting.made) rows.push_back(std::move(*waiting.made));
+        if (waiting.made) made_rows_.push_back(std::move(*waiting.made));
     waiting_rows_.clear();
+    // More than the list keeps would only be deleted again.
+    while (made_rows_.size() > row_limit()) made_rows_.pop_front();
     rows_shown_ = true;
     last_rows_ = now;
-    insert_rows(rows, false);
+    insert_rows(made_rows_, false);
 }
 
-void CConnectionExplorer::insert_rows(const std::deque<monitor_row>& rows, bool replace)
+void CConnectionExplorer::insert_rows(std::deque<monitor_row>& rows, bool replace)
 {
     if (!list.m_hWnd || (rows.empty() && !replace)) return;
     ++row_batches_;
+    output_batch& batch = get_app()->output_batch;
     // A visible list redraws its scroll bars on every insert and delete.
     list.SendMessage(WM_SETREDRAW, FALSE);
     const int limit = static_cast<int>(std::min<std::size_t>(row_limit(), INT_MAX));
@@ -203,7 +205,13 @@ void CConnectionExplorer::insert_rows(const std::deque<monitor_row>& rows, bool 
         list.DeleteAllItems();
         count = 0;
     }
-    for (const monitor_row& row : rows) {
+    // Inside a pass a burst's rows go in as its budget allows, at least one a
+    // pass, the rest in the next; a refill (the user chose a node) goes whole.
+    const bool bounded = !replace && batch.in_pass();
+    bool inserted_one = false;
+    while (!rows.empty() && (!bounded || !inserted_one || batch.within_budget())) {
+        const monitor_row row = std::move(rows.front());
+        rows.pop_front();
         LVITEMW item{};
         item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
         item.iItem = count;
@@ -213,6 +221,7 @@ void CConnectionExplorer::insert_rows(const std::deque<monitor_row>& rows, bool 
         const int index = list.InsertItem(&item);
         if (index < 0) continue;
         ++count;
+        inserted_one = true;
         list.SetItemText(index, 1, row.from.c_str());
         list.SetItemText(index, 2, row.to.c_str());
         if (row.ansi) {
@@ -230,6 +239,7 @@ void CConnectionExplorer::insert_rows(const std::deque<monitor_row>& rows, bool 
     // Only now: with its redraw off the list leaves its scroll bars as they
     // were, and a horizontal one that comes with the rows would cover the newest.
     if (::GetFocus() != list.m_hWnd) show_newest_row();
+    if (!rows.empty()) batch.carry_on(*this);
 }
 
 bool CConnectionExplorer::newest_row_shown() const
@@ -252,6 +262,7 @@ void CConnectionExplorer::show_newest_row()
 void CConnectionExplorer::refill()
 {
     waiting_rows_.clear();
+    made_rows_.clear();
     std::vector<chat_target*> targets;
     const explorer_item item = selected_;
     if (session* const* s = std::get_if<session*>(&item)) {

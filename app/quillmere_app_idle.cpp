@@ -90,6 +90,7 @@ void CQuillmereApp::serve_network()
         const counted_pass counted(network_passes_);
         busy = poll_network();
     }
+    output_batch.network_served();
     core_.timers().poll();
     // Making a window and drawing what the passes showed each take long under
     // Wine (a tab bar of many rows is drawn whole): never both between two
@@ -103,7 +104,7 @@ void CQuillmereApp::serve_network()
     // Also writes out and closes the logs this pass wrote to, so none stays open
     // while the program waits.
     core_.logger().flush_queue();
-    if (!busy && waiting_windows_.empty()) {
+    if (!busy && waiting_windows_.empty() && !output_batch.carrying_on()) {
         // The queue empties now and the window manager draws.
         redraw_due_ = false;
         // The network ran dry with this pass's lines still waiting: the pass
@@ -314,6 +315,9 @@ BOOL CQuillmereApp::PumpMessage()
 void CQuillmereApp::quit_sessions(bool say_goodbye)
 {
     session_manager& sessions = core_.sessions();
+    // Every server has its QUIT before the first window closes: closing a
+    // thousand windows takes a while, and each server waits for its goodbye.
+    const session_manager::goodbyes_first goodbyes(sessions);
     std::vector<session*> walk;
     for (const std::unique_ptr<session>& s : sessions.sessions()) walk.push_back(s.get());
     for (session* s : walk) {

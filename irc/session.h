@@ -141,7 +141,10 @@ public:
     void release_target(chat_target& target);
 
     // Outgoing messages. Without a connection a message is not kept for a later
-    // one: it is shown as not sent instead (leaving a channel needs no word).
+    // one: it is shown as not sent instead (leaving a channel needs no word). A
+    // QUIT goes to the server at once, ahead of anything queued, and then every
+    // conversation of the session closes (after the session manager's
+    // goodbyes_first scope, when one is open).
     void send(irc_message& message);
     // Tells the user that a line did not go out, and why: in typed_in, or,
     // without it, in the line's own conversation or the server window.
@@ -152,6 +155,10 @@ public:
     bool set_nick(const std::string& nick, bool store);
     int next_message_id();
     int next_target_id();
+
+    // Every channel and query, then the server target, leave the session: each
+    // of its windows closes.
+    void close_conversations();
 
     // Targets.
     chat_target* find_target(const std::string& name);

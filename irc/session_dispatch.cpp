@@ -485,6 +485,13 @@ void session::discard(std::unique_ptr<chat_target> target)
         manager_->disposal().retire(std::move(target));
 }
 
+void session::close_conversations()
+{
+    const auto scope = busy();
+    remove_all_conversations();
+    if (server_target_) remove_target(*server_target_);
+}
+
 void session::remove_all_conversations()
 {
     while (!channels_.empty()) remove_target(*channels_.begin()->second);

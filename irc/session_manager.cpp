@@ -1,6 +1,7 @@
 #include "irc/session_manager.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "foundation/observable.h"
@@ -102,6 +103,27 @@ void session_manager::remove_session(session& s)
     s.retire();
     announce(session_removed_event, observer_word(&s));
     if (std::unique_ptr<session> leaving = unlink(s)) disposal_.retire(std::move(leaving));
+}
+
+session_manager::goodbyes_first::goodbyes_first(session_manager& manager)
+    : manager_(manager), busy_(manager.disposal_)
+{
+    ++manager_.goodbye_scopes_;
+}
+
+session_manager::goodbyes_first::~goodbyes_first()
+{
+    if (--manager_.goodbye_scopes_ > 0) return;
+    // A session that ended meanwhile is retired, not yet destroyed, and took its conversations along.
+    for (session* s : std::exchange(manager_.closing_after_goodbyes_, {}))
+        if (!s->retired()) s->close_conversations();
+}
+
+bool session_manager::close_after_goodbyes(session& s)
+{
+    if (goodbye_scopes_ == 0) return false;
+    closing_after_goodbyes_.push_back(&s);
+    return true;
 }
 
 void session_manager::pump_send_queues()

@@ -99,7 +99,6 @@ void session::send(irc_message& message)
     // What the session runs by itself brings no window forward.
     if (message.kind == message_kinds::join && !acting_on_its_own_) remember_asked_joins(message);
 
-    bool at_once = !manager_->flood_prevention() || goes_at_once(message.kind);
     if (message.kind == message_kinds::quit) {
         quit_sent_ = true;
         announce(quitting_event, observer_word(this));
@@ -108,13 +107,15 @@ void session::send(irc_message& message)
             quit(false);
             return;
         }
-        remove_all_conversations();
-        if (server_target_) remove_target(*server_target_);
-        if (retired_) return;
-        at_once = true;
+        // The server hears the goodbye before the windows close, which may
+        // take seconds when there are a thousand.
+        transmit(message);
+        if (connection_) sockets_->send_queued(*connection_);
+        if (!retired_ && !manager_->close_after_goodbyes(*this)) close_conversations();
+        return;
     }
 
-    if (at_once)
+    if (!manager_->flood_prevention() || goes_at_once(message.kind))
         transmit(message);
     else
         send_queue_.push_back(message);

@@ -6,12 +6,15 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/connection_bars_fixture.h"
 #include "app/message_counter.h"
+#include "app/output_batch.h"
 #include "foundation/text_conversion.h"
 #include "framework/ui_hooks.h"
 #include "irc/session_manager.h"
@@ -20,6 +23,7 @@
 namespace {
 
 using namespace app_test;
+using namespace std::chrono_literals;
 
 int sign(int value)
 {
@@ -334,6 +338,47 @@ TEST_F(ConnectionExplorer, HostileNamesBecomeItemsAndTheirTargetsGoWithThem)
     serve(":Ann!a@h PART " + long_name);
     EXPECT_EQ(s->find_target(long_name), nullptr);
     EXPECT_EQ(target_order(explorer(), *s).size(), 2u) << "the server and the other channel";
+}
+
+TEST_F(ConnectionExplorer, ABurstsItemsGoInAsEachPassesBudgetAllowsInOrderAndNoneIsLost)
+{
+    // Thousands of new conversations in one network pass, and then a network
+    // that takes each pass's whole budget: the trees take the least share a
+    // pass leaves them, the rest in the passes after, and the passes go on.
+    constexpr int senders = 2000;
+    explorer().SendMessage(WM_COMMAND, ID_SORT_ALPHABETICALLY);
+    chat_target* server = s->get_server_target(false);
+    ASSERT_NE(server, nullptr);
+    std::vector<std::string> burst;
+    // Named so that the order by name is the reverse of the order of coming.
+    for (int i = senders; i > 0; --i) burst.push_back("s" + std::to_string(100000 + i));
+    int passes = 0;
+    app.network_pass = [&] {
+        ++passes;
+        for (const std::string& nick : std::exchange(burst, {})) say("Ann", "hello", nick);
+        Sleep(static_cast<DWORD>((output_batch::pass_budget + 5ms).count()));
+        // Busy: the windows wait, and come at most four a second.
+        return true;
+    };
+    app.OnWaitHandleSignalled();
+    std::vector<chat_target*> by_time{server};
+    for (int i = senders; i > 0; --i) by_time.push_back(s->find_target("s" + std::to_string(100000 + i)));
+    ASSERT_EQ(std::count(by_time.begin(), by_time.end(), nullptr), 0);
+    for (const CConnectionExplorer* bar : {&explorer(), &monitor()})
+        EXPECT_LT(target_order(*bar, *s).size(), by_time.size() / 2) << "the pass had no room for every item";
+
+    // A conversation that goes while its item waits never gets one.
+    chat_target* gone = by_time[senders - 1];
+    gone->close();
+    std::erase(by_time, gone);
+    while (passes < senders && (target_order(explorer(), *s).size() < by_time.size() ||
+                                target_order(monitor(), *s).size() < by_time.size()))
+        app.OnWaitHandleSignalled();
+    EXPECT_GT(passes, 2);
+    EXPECT_EQ(target_order(monitor(), *s), by_time);
+    std::vector<chat_target*> by_name{server};
+    by_name.insert(by_name.end(), by_time.rbegin(), by_time.rend() - 1);
+    EXPECT_EQ(target_order(explorer(), *s), by_name) << "sorted once the burst is in";
 }
 
 }  // namespace

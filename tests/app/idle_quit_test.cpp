@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -19,6 +20,8 @@
 #include "app/app_test_support.h"
 #include "app/main_frame.h"
 #include "app/message_counter.h"
+#include "foundation/net/buffer.h"
+#include "foundation/net/connection.h"
 #include "foundation/net/socket_manager.h"
 #include "foundation/text_conversion.h"
 #include "foundation/timer.h"
@@ -508,6 +511,88 @@ TEST_P(Quit, ClosingHidesTheProgramAndItEndsWhenTheSessionsHaveGone)
     }
     Sleep(50);
     EXPECT_EQ(sent_quit(peer), c.quit_sent);
+}
+
+// What each session had handed to its socket when the first chat window went.
+class first_chat_window_gone {
+public:
+    explicit first_chat_window_gone(const session_manager& sessions)
+    {
+        sessions_ = &sessions;
+        goodbyes_.clear();
+        hook_ = SetWindowsHookExW(WH_CBT, &first_chat_window_gone::procedure, nullptr, GetCurrentThreadId());
+    }
+    ~first_chat_window_gone()
+    {
+        UnhookWindowsHookEx(hook_);
+        sessions_ = nullptr;
+    }
+    first_chat_window_gone(const first_chat_window_gone&) = delete;
+    first_chat_window_gone& operator=(const first_chat_window_gone&) = delete;
+
+    // Per session, in the manager's order: QUIT sent and on its way; empty
+    // until a chat window has gone.
+    const std::vector<bool>& goodbyes() const { return goodbyes_; }
+
+private:
+    static LRESULT CALLBACK procedure(int code, WPARAM window, LPARAM lparam)
+    {
+        if (code == HCBT_DESTROYWND && sessions_ && goodbyes_.empty() &&
+            (GetWindowLongW(reinterpret_cast<HWND>(window), GWL_EXSTYLE) & WS_EX_MDICHILD)) {
+            for (const std::unique_ptr<session>& s : sessions_->sessions()) {
+                const connection* link = s->server_connection();
+                goodbyes_.push_back(s->quit_sent() && link && link->queued_output() == 0);
+            }
+        }
+        return CallNextHookEx(nullptr, code, window, lparam);
+    }
+
+    static inline const session_manager* sessions_ = nullptr;
+    static inline std::vector<bool> goodbyes_;
+    HHOOK hook_ = nullptr;
+};
+
+TEST(QuitWithWindows, EveryServerHasItsQuitBeforeTheFirstWindowClosesAndTheProgramEndsInTwoSeconds)
+{
+    // The windows a thousand forced joins would open take more than a minute
+    // to make here; the end's cost per window is what a smaller number shows.
+    constexpr int channels = 60;
+    const scoped_profile profile;
+    test_app app;
+    ASSERT_TRUE(app.start(SW_SHOWMAXIMIZED));
+    std::vector<std::unique_ptr<scripted_peer>> peers;
+    std::vector<session*> sessions;
+    for (int i = 0; i < 2; ++i) {
+        auto& peer = *peers.emplace_back(std::make_unique<scripted_peer>());
+        peer.expect("USER").send_line(":irc.test 001 Ann :Welcome").expect("QUIT").close();
+        peer.start();
+        session* s = connect_to(app, peer.port());
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(pump_until(app, [&] { return s->registered(); }));
+        sessions.push_back(s);
+    }
+    const auto joining = std::chrono::steady_clock::now();
+    for (int i = 0; i < channels; ++i) {
+        session& s = *sessions[static_cast<std::size_t>(i % 2)];
+        buffer join(":Ann!a@h JOIN #c" + std::to_string(i) + "\r\n");
+        s.received(s.server_connection(), &join);
+    }
+    std::vector<CDocument*> documents;
+    app.GetDocuments(documents);
+    ASSERT_GE(documents.size(), static_cast<std::size_t>(channels));
+    std::printf("%d windows made in %lld ms\n", channels, static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - joining).count()));
+
+    const first_chat_window_gone watch(app.core().sessions());
+    app.m_pMainWnd->SendMessage(WM_CLOSE);
+    const auto closed = std::chrono::steady_clock::now();
+    app.Run();
+    const auto took = std::chrono::steady_clock::now() - closed;
+
+    EXPECT_EQ(watch.goodbyes(), std::vector<bool>(2, true));
+    for (const auto& peer : peers) EXPECT_TRUE(peer->wait_done()) << peer->failure();
+    EXPECT_LT(took, 2s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    std::printf("ended in %lld ms\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    EXPECT_EQ(app.exits, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -111,11 +111,49 @@ TEST_F(sending, PartAndQuitOvertakeTheQueue)
     irc_message quit = make(message_kinds::quit, {}, "bye");
     s.send(quit);
     EXPECT_EQ(wire_after_welcome(s).back(), "QUIT :bye");
+    EXPECT_EQ(wire(s).sent_at_once, wire(s).sent.size()) << "handed to the socket, not left for the next pass";
+    // The goodbye goes before the windows close: closing a thousand takes a while.
     EXPECT_EQ(log.events, (std::vector<std::string>{"target_added Main", "target_added #tea", "quitting",
-                                                    "target_removed #tea", "target_removed Main", "sent QUIT :bye"}));
+                                                    "sent QUIT :bye", "target_removed #tea", "target_removed Main"}));
     EXPECT_TRUE(s.send_queue().empty());  // the channel's lines went with it
     ticks(3);
     EXPECT_EQ(wire_after_welcome(s).size(), 2u);
+}
+
+TEST_F(sending, WhileGoodbyesComeFirstEverySessionsQuitLeavesBeforeAnyOfItsConversationsClose)
+{
+    session& a = open_registered();
+    session& b = open_registered();
+    session& gone = open_registered();
+    a.get_target("#tea", true, false);
+    b.get_target("Bob", true, false);
+    gone.get_target("#gone", true, false);
+    session_log log_a(a);
+    session_log log_b(b);
+    {
+        const session_manager::goodbyes_first goodbyes(core.manager);
+        for (session* s : {&a, &b, &gone}) {
+            irc_message quit = make(message_kinds::quit, {}, "bye");
+            s->send(quit);
+            EXPECT_EQ(wire_after_welcome(*s).back(), "QUIT :bye");
+            EXPECT_EQ(wire(*s).sent_at_once, wire(*s).sent.size());
+        }
+        EXPECT_TRUE(log_a.with_prefix("target_removed").empty());
+        EXPECT_TRUE(log_b.with_prefix("target_removed").empty());
+        // A server that answers at once ends its session inside the scope.
+        core.fake.drop(gone.server_connection());
+        core.fake.poll();
+    }
+    EXPECT_EQ(log_a.with_prefix("target_removed "), (std::vector<std::string>{"#tea", "Main"}));
+    EXPECT_EQ(log_b.with_prefix("target_removed "), (std::vector<std::string>{"Bob", "Main"}));
+    EXPECT_EQ(core.manager.sessions().size(), 2u);
+    // Outside the scope a QUIT closes them at once again.
+    open_registered().get_target("#now", true, false);
+    session& now = *core.manager.sessions().back();
+    session_log log_now(now);
+    irc_message quit = make(message_kinds::quit, {}, "bye");
+    now.send(quit);
+    EXPECT_EQ(log_now.with_prefix("target_removed "), (std::vector<std::string>{"#now", "Main"}));
 }
 
 TEST_F(sending, AnswersToTheServerNeverWaitBehindUserLines)
