@@ -21,6 +21,15 @@ int normal_icon(const chat_target& target)
     return target_icon_index(target, false);
 }
 
+// The tab control takes a lone "&" for an access key: it would hide it and
+// underline what follows, so "&amp" would read as "amp".
+CString tab_label(const chat_target& target)
+{
+    CString label(chat_window_title(target).c_str());
+    label.Replace(L"&", L"&&");
+    return label;
+}
+
 }  // namespace
 
 constinit const fw::message_entry CWindowTabCtrl::message_entries[] = {
@@ -168,7 +177,7 @@ void CTabBar::window_added(CFrameWnd* frame, chat_target* target)
     const auto [entry, made] = windows_.try_emplace(target);
     entry->second.push_back(frame);
     if (!made) return;
-    const CString name(chat_window_title(*target).c_str());
+    const CString name = tab_label(*target);
     const int tab = tabs_.InsertItem(TCIF_TEXT | TCIF_IMAGE | TCIF_PARAM, static_cast<int>(tab_index_.size()), name,
                                      normal_icon(*target), reinterpret_cast<LPARAM>(target));
     if (tab >= 0) tab_index_[target] = tab;
@@ -231,7 +240,7 @@ void CTabBar::window_updated(chat_target* target)
 {
     const int tab = find_tab(target);
     if (tab < 0) return;
-    const CString name(chat_window_title(*target).c_str());
+    const CString name = tab_label(*target);
     TCITEMW item{};
     item.mask = TCIF_TEXT | TCIF_IMAGE;
     item.pszText = const_cast<wchar_t*>(name.GetString());

@@ -501,6 +501,7 @@ TEST_F(TabBar, HugeNamesAndNamesFullOfControlCodesMakeOrdinaryTabs)
         // The formatting codes go, as in the title bar; the other controls show.
         {"#\x03" "04\x02\x1f\x16\x0f\x01\x07\x1b[0m\x7f", L"#<U+0001><U+0007><U+001B>[0m<U+007F>"},
         {"#\xE2\x80\xAE" "evil", L"#<U+202E>evil"},  // would turn what follows it around
+        {"&amp", L"&&amp"},                              // the tab draws "&&" as one "&"
     };
     for (const name_case& c : names) {
         chat_target& channel = join(c.name);
@@ -548,6 +549,10 @@ TEST_F(TabBar, ATopicReadsOnTheTabAndInTheExplorerAsInTheTitleBarAndFollowsEachC
         EXPECT_EQ(text_of(tab_of(channel)), c.shown);
         EXPECT_EQ(std::wstring(explorer.tree.GetItemText(explorer.FindItem(channel))), c.shown);
     }
+
+    serve(":bob!b@h TOPIC #quill :R&D");
+    EXPECT_EQ(std::wstring(document_of(channel)->GetTitle()), L"#quill - R&D");
+    EXPECT_EQ(text_of(tab_of(channel)), L"#quill - R&&D");
 
     // Inside a network pass the explorer's item follows when the pass ends, as the tab does at once.
     app.output_batch.begin_pass();
