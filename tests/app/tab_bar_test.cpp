@@ -351,6 +351,14 @@ TEST_F(TabBar, TheMainCaptionIsTheProgramAndTheWindowInFrontAfterEverySwitch)
         }
         EXPECT_EQ(caption(), expected());
     }
+
+    // The last window going, maximised as it was, leaves the program's name alone.
+    while (CMDIChildWnd* front = main_frame().MDIGetActive()) {
+        front->SendMessage(WM_CLOSE);
+        pump();
+        if (main_frame().MDIGetActive() == front) FAIL() << "a window stayed open";
+    }
+    EXPECT_EQ(caption(), L"Quillmere");
 }
 
 TEST_F(TabBar, PressingTheSelectedHighlightedTabEndsItsAttention)
