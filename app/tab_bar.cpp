@@ -178,9 +178,11 @@ void CTabBar::window_added(CFrameWnd* frame, chat_target* target)
     entry->second.push_back(frame);
     if (!made) return;
     const CString name = tab_label(*target);
+    const int rows = tabs_.GetRowCount();
     const int tab = tabs_.InsertItem(TCIF_TEXT | TCIF_IMAGE | TCIF_PARAM, static_cast<int>(tab_index_.size()), name,
                                      normal_icon(*target), reinterpret_cast<LPARAM>(target));
     if (tab >= 0) tab_index_[target] = tab;
+    follow_rows(rows);
 }
 
 void CTabBar::window_removed(CFrameWnd* frame, chat_target* target)
@@ -195,10 +197,12 @@ void CTabBar::window_removed(CFrameWnd* frame, chat_target* target)
         erase_flash_timers_of_tab(tab);
         for (tab_flash_timer& flash : flash_timers_)
             if (flash.tab() > tab) flash.set_tab(flash.tab() - 1);
+        const int rows = tabs_.GetRowCount();
         tabs_.DeleteItem(tab);
         tab_index_.erase(target);
         for (auto& [other, index] : tab_index_)
             if (index > tab) --index;
+        follow_rows(rows);
     }
     if (target == active_target_) active_target_ = nullptr;
 }
@@ -245,7 +249,20 @@ void CTabBar::window_updated(chat_target* target)
     item.mask = TCIF_TEXT | TCIF_IMAGE;
     item.pszText = const_cast<wchar_t*>(name.GetString());
     item.iImage = normal_icon(*target);
+    const int rows = tabs_.GetRowCount();
     tabs_.SetItem(tab, &item);
+    // The control repaints only as far as its tabs now reach: the end of a
+    // longer label it showed before would stay on the bar.
+    tabs_.Invalidate();
+    follow_rows(rows);
+}
+
+void CTabBar::follow_rows(int rows_before)
+{
+    if (tabs_.GetRowCount() == rows_before) return;
+    // The bar is as tall as its rows: the main window makes room for them now,
+    // not at its next layout pass.
+    if (CFrameWnd* const frame = IsVisible() ? GetParentFrame() : nullptr) frame->RecalcLayout();
 }
 
 void CTabBar::SelectTarget(chat_target* target)

@@ -165,6 +165,8 @@ private:
     void apply_activity(chat_target* target);
     chat_target* tab_target(int tab) const;
     void erase_flash_timers_of_tab(int tab);
+    // After a change to the tabs, which had rows_before rows.
+    void follow_rows(int rows_before);
 
     theme_manager* themes_;
     bool observing_themes_ = false;

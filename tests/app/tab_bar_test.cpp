@@ -351,6 +351,14 @@ TEST_F(TabBar, TheMainCaptionIsTheProgramAndTheWindowInFrontAfterEverySwitch)
         }
         EXPECT_EQ(caption(), expected());
     }
+
+    // The last window going, maximised as it was, leaves the program's name alone.
+    while (CMDIChildWnd* front = main_frame().MDIGetActive()) {
+        front->SendMessage(WM_CLOSE);
+        pump();
+        if (main_frame().MDIGetActive() == front) FAIL() << "a window stayed open";
+    }
+    EXPECT_EQ(caption(), L"Quillmere");
 }
 
 TEST_F(TabBar, PressingTheSelectedHighlightedTabEndsItsAttention)
@@ -560,6 +568,45 @@ TEST_F(TabBar, ATopicReadsOnTheTabAndInTheExplorerAsInTheTitleBarAndFollowsEachC
     EXPECT_EQ(text_of(tab_of(channel)), L"#quill - later");
     app.output_batch.end_pass(GetTickCount64() + output_batch::flush_interval_ms);
     EXPECT_EQ(std::wstring(explorer.tree.GetItemText(explorer.FindItem(channel))), L"#quill - later");
+}
+
+// A label that changes is painted whole: nothing of a longer one it replaces
+// stays on the bar. A label that changes the number of rows gives the bar
+// their height at once.
+TEST_F(TabBar, ALabelThatChangesLengthLeavesNothingOfTheOldOneAndTheBarFollowsItsRows)
+{
+    chat_target& channel = join("#quill");
+    join("#other");
+    lay_out();
+    const auto bar_height = [this] {
+        RECT window{};
+        bar().GetWindowRect(&window);
+        return window.bottom - window.top;
+    };
+    const int rows = tabs().GetRowCount();
+
+    serve(":bob!b@h TOPIC #quill :" + std::string(40, 'w'));
+    ASSERT_EQ(tabs().GetRowCount(), rows) << "the wider label still fits the row";
+    RECT wide{};
+    tabs().GetItemRect(tab_of(channel), &wide);
+    ValidateRect(tabs().GetSafeHwnd(), nullptr);
+    serve(":bob!b@h TOPIC #quill :w");
+    RECT narrow{};
+    tabs().GetItemRect(tab_of(channel), &narrow);
+    ASSERT_LT(narrow.right, wide.right);
+    RECT update{};
+    ASSERT_TRUE(GetUpdateRect(tabs().GetSafeHwnd(), &update, FALSE));
+    EXPECT_GE(update.right, wide.right) << "the end of the longer label is painted over";
+
+    for (const std::size_t length : {std::size_t{5000}, std::size_t{1}}) {
+        SCOPED_TRACE(length);
+        serve(":bob!b@h TOPIC #quill :" + std::string(length, 'w'));
+        if (length == 1)
+            EXPECT_EQ(tabs().GetRowCount(), rows);
+        else
+            EXPECT_GT(tabs().GetRowCount(), rows);
+        EXPECT_EQ(bar_height(), bar().CalcFixedLayout(TRUE, TRUE).cy) << "as tall as its rows";
+    }
 }
 
 TEST_F(TabBar, AFloodOfActivityInOneIdlePassGivesOneHighlightAndOneFlash)
