@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/chat_window_title.h"
 #include "app/quillmere_app.h"
 #include "appearance/image_lists.h"
 #include "appearance/irc_control_codes.h"
@@ -123,7 +122,7 @@ CConnectionExplorer::monitor_row CConnectionExplorer::make_row(chat_target& targ
     format_local_time("%H:%M:%S", static_cast<std::int64_t>(message.time), time);
     row.time = utf8_to_utf16(time);
     row.from = visible_name(hostmask_nick(message.prefix));
-    row.to = chat_window_title(target);
+    row.to = visible_name(target.name());
     // One row of a list shows neither the line breaks of a text (a network
     // error's, the chat line's end) nor its formatting codes.
     std::string text = one_line(is_plain_text(message) ? message.text : message.format(target, "", false, false));
