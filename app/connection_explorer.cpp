@@ -110,7 +110,7 @@ int compare_explorer_names(const std::string& a, const std::string& b)
 }
 
 CConnectionExplorer::CConnectionExplorer(client_core& core, theme_manager& themes, bool explorer)
-    : core_(core), themes_(themes), sessions_(core.sessions()), explorer_(explorer)
+    : core_(core), themes_(themes), sessions_(core.sessions()), explorer_(explorer), row_timer_(core.timers(), *this)
 {
     const settings& options = get_app()->settings;
     width = explorer ? options.ExplorerWidth : options.MonitorTreeWidth;
@@ -522,7 +522,7 @@ void CConnectionExplorer::flush_output()
     if (!made_rows_.empty() || rows_due(now))
         flush_rows(now);
     else
-        app.output_batch.hold(*this);
+        time_rows(now);
 }
 
 void CConnectionExplorer::theme_changed(const theme& t)

@@ -12,7 +12,11 @@
 // the conversations a pass brings go in together, each where it belongs, the
 // tree's texts and bold states are set once per pass, and the monitor's new rows go in
 // together with the list's redraw off, at most every row_interval_ms while
-// messages keep coming and never more than the list keeps.
+// messages keep coming and never more than the list keeps. Under Wine each batch
+// redraws the list, its header and its scroll bars (several hundred calls to
+// the window server): rows that come within the interval wait for a timer of
+// their own, so the loop sleeps until then and steady chat costs one batch a
+// second, not one a line.
 
 #include <windows.h>
 
@@ -29,6 +33,7 @@
 #include "app/output_batch.h"
 #include "appearance/theme.h"
 #include "app/program_bar.h"
+#include "foundation/timer.h"
 #include "framework/gdi_objects.h"
 #include "framework/list_ctrl.h"
 #include "framework/tree_ctrl.h"
@@ -66,7 +71,7 @@ public:
     static constexpr int min_size = narrowest_pane;
     static constexpr int max_size = widest_pane;
     // How often the monitor's rows go in while messages keep coming.
-    static constexpr std::uint64_t row_interval_ms = 250;
+    static constexpr std::uint64_t row_interval_ms = 1000;
     static constexpr UINT show_selected_message = WM_USER + 1;
     static constexpr UINT show_message_message = WM_USER + 2;
 
@@ -93,6 +98,8 @@ public:
     int rows_made() const { return rows_made_; }
     const list_row_painter& row_painter() const { return row_painter_; }
     std::size_t waiting_rows() const { return waiting_rows_.size() + made_rows_.size(); }
+    // Whether waiting rows wait for the end of the row interval.
+    bool rows_timed() const { return row_timer_.list().contains(&row_timer_); }
 
     // The explorer's width or the monitor's tree width, and the monitor's
     // height; the main frame sets these when the user drags the bar's edge.
@@ -250,6 +257,18 @@ private:
     HTREEITEM context_item_ = nullptr;
     // What the selected item stands for, kept so that a message need not ask the tree.
     explorer_item selected_;
+    // Fires when the row interval of rows that came within it ends.
+    class row_timer final : public timer {
+    public:
+        row_timer(timer_list& list, CConnectionExplorer& bar) : timer(list, 0), bar_(bar) {}
+        void on_timer() override;
+
+    private:
+        CConnectionExplorer& bar_;
+    };
+    // Holds the waiting rows until the row interval ends.
+    void time_rows(std::uint64_t now);
+
     std::list<observed_session> observed_sessions_;
     std::list<target_state> target_states_;
     // A message finds its target's state without a walk through all of them.
@@ -274,4 +293,5 @@ private:
     // The pass whose first message asked the window system whether the monitor is shown, and its answer.
     std::uint64_t shown_pass_ = 0;
     bool shown_in_pass_ = false;
+    row_timer row_timer_;
 };
