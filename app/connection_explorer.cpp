@@ -335,6 +335,29 @@ void CConnectionExplorer::target_added(chat_target& target)
     item_added(state.item, sort);
 }
 
+void CConnectionExplorer::program_ending()
+{
+    ending_ = true;
+    get_app()->output_batch.forget(*this);
+    tree_waiting_ = false;
+    arrived_targets_.clear();
+    dirty_targets_.clear();
+    waiting_rows_.clear();
+    made_rows_.clear();
+    for (target_state& state : target_states_) {
+        state.item = nullptr;
+        state.arriving = false;
+        state.dirty = false;
+    }
+    for (observed_session& held : observed_sessions_) held.item = nullptr;
+    root_ = nullptr;
+    context_item_ = nullptr;
+    selected_ = {};
+    // One call, where deleting the items one by one costs each a walk of those left.
+    if (tree.m_hWnd) tree.DeleteAllItems();
+    if (list.m_hWnd) list.DeleteAllItems();
+}
+
 void CConnectionExplorer::target_removed(chat_target& target)
 {
     // Its waiting rows are still listed, and can be made only now.
@@ -362,6 +385,7 @@ void CConnectionExplorer::target_removed(chat_target& target)
 
 void CConnectionExplorer::message_added(chat_target& target, irc_message& message, void*)
 {
+    if (ending_) return;
     if (sessions_.last_activated() != &target) {
         if (target_state* state = state_of(target)) {
             const bool counted = message.kind == message_kinds::privmsg || message.kind == message_kinds::notice;
@@ -548,6 +572,7 @@ void CConnectionExplorer::OnTreeSelChanged(NMHDR* header, LRESULT* result)
 {
     *result = 0;
     const auto& change = *reinterpret_cast<const NMTREEVIEWW*>(header);
+    if (ending_) return;
     selected_ = ItemOf(change.itemNew.hItem);
     if (!explorer_)
         refill();

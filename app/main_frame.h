@@ -40,6 +40,10 @@ public:
     // The value SetTimer gave timer 4660, 0 while it does not run.
     UINT_PTR network_timer() const { return network_timer_; }
 
+    // Every QUIT has gone and the conversations are about to close: the bars
+    // that list them let go of everything at once, not window by window.
+    void program_ending();
+
     // session_manager_observer
     void session_added(session& s) override;
     void session_removed(session& s) override;
