@@ -93,6 +93,11 @@ public:
     HTREEITEM FindItem(const session& s) const;
     // The item the next context-menu command acts on.
     void SetContextItem(HTREEITEM item) { context_item_ = item; }
+    // The program ends: nothing is shown again, so the tree and the list are
+    // emptied in one go, and the conversations closing after it (thousands,
+    // perhaps) each only drop their state.
+    void program_ending();
+    bool ending() const { return ending_; }
     // How many times rows went into the monitor's list.
     int row_batches() const { return row_batches_; }
     int rows_made() const { return rows_made_; }
@@ -279,6 +284,7 @@ private:
     std::deque<const chat_target*> arrived_targets_;
     // An item went in where only a sort of its siblings puts it.
     bool sort_due_ = false;
+    bool ending_ = false;
     bool tree_waiting_ = false;
     // What an item shows, read back to compare.
     std::wstring shown_text_;
