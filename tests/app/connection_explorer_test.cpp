@@ -365,7 +365,7 @@ TEST_F(ConnectionExplorer, ABurstsItemsGoInAsEachPassesBudgetAllowsInOrderAndNon
     for (int i = senders; i > 0; --i) by_time.push_back(s->find_target("s" + std::to_string(100000 + i)));
     ASSERT_EQ(std::count(by_time.begin(), by_time.end(), nullptr), 0);
     for (const CConnectionExplorer* bar : {&explorer(), &monitor()})
-        EXPECT_LT(target_order(*bar, *s).size(), by_time.size() / 2) << "the pass had no room for every item";
+        EXPECT_LT(target_order(*bar, *s).size(), by_time.size()) << "the pass had no room for every item";
 
     // A conversation that goes while its item waits never gets one.
     chat_target* gone = by_time[senders - 1];

@@ -144,6 +144,8 @@ TEST_F(TabBar, ActivityHighlightsABackgroundTabAndItsFlashGoesThroughSevenStepsO
     lay_out();
     ASSERT_EQ(bar().active_target(), &seen);
     const int own = target_icon_index(quiet, false);
+    // The server window's tab may already flash for what the connection said.
+    const std::size_t others = bar().flash_timer_count();
 
     bar().window_activity(&quiet);
     EXPECT_TRUE(highlighted(quiet));
@@ -154,7 +156,7 @@ TEST_F(TabBar, ActivityHighlightsABackgroundTabAndItsFlashGoesThroughSevenStepsO
     flash->on_timer();
     flash->on_timer();
     bar().window_activity(&quiet);
-    EXPECT_EQ(bar().flash_timer_count(), 1u) << "new activity starts the same flash over";
+    EXPECT_EQ(bar().flash_timer_count(), others + 1) << "new activity starts the same flash over";
     EXPECT_EQ(bar().flash_timer(&quiet), flash);
     EXPECT_EQ(flash->step(), 0);
 
@@ -616,17 +618,19 @@ TEST_F(TabBar, AFloodOfActivityInOneIdlePassGivesOneHighlightAndOneFlash)
     lay_out();
     s->manager().set_last_activated(&seen);
     ASSERT_FALSE(highlighted(quiet));
+    // The server window's tab may already flash for what the connection said.
+    const std::size_t others = bar().flash_timer_count();
 
     message_count highlights(tabs().GetSafeHwnd(), TCM_HIGHLIGHTITEM);
     app.output_batch.begin_pass();
     for (int i = 0; i < 300; ++i) serve(":bob!b@h PRIVMSG #quiet :line " + std::to_string(i));
     for (int i = 0; i < 300; ++i) bar().window_activity(&quiet);
     EXPECT_FALSE(highlighted(quiet)) << "nothing until the pass ends";
-    EXPECT_EQ(bar().flash_timer_count(), 0u);
+    EXPECT_EQ(bar().flash_timer_count(), others);
     app.output_batch.end_pass(GetTickCount64() + output_batch::flush_interval_ms);
 
     EXPECT_TRUE(highlighted(quiet));
-    EXPECT_EQ(bar().flash_timer_count(), 1u);
+    EXPECT_EQ(bar().flash_timer_count(), others + 1);
     EXPECT_EQ(highlights.count(), 1);
 
     // Activity that waits for the end of a pass goes with the target's last window.
@@ -636,7 +640,7 @@ TEST_F(TabBar, AFloodOfActivityInOneIdlePassGivesOneHighlightAndOneFlash)
     frame_of(gone)->SendMessage(WM_CLOSE);
     app.output_batch.end_pass(GetTickCount64() + 10 * output_batch::flush_interval_ms);
     EXPECT_FALSE(app.output_batch.has_waiting());
-    EXPECT_EQ(bar().flash_timer_count(), 1u);
+    EXPECT_EQ(bar().flash_timer_count(), others + 1);
 }
 
 }  // namespace
