@@ -110,7 +110,7 @@ int compare_explorer_names(const std::string& a, const std::string& b)
 }
 
 CConnectionExplorer::CConnectionExplorer(client_core& core, theme_manager& themes, bool explorer)
-    : core_(core), themes_(themes), sessions_(core.sessions()), explorer_(explorer)
+    : core_(core), themes_(themes), sessions_(core.sessions()), explorer_(explorer), row_timer_(core.timers(), *this)
 {
     const settings& options = get_app()->settings;
     width = explorer ? options.ExplorerWidth : options.MonitorTreeWidth;
@@ -327,6 +327,29 @@ void CConnectionExplorer::target_added(chat_target& target)
     item_added(state.item, sort);
 }
 
+void CConnectionExplorer::program_ending()
+{
+    ending_ = true;
+    get_app()->output_batch.forget(*this);
+    tree_waiting_ = false;
+    arrived_targets_.clear();
+    dirty_targets_.clear();
+    waiting_rows_.clear();
+    made_rows_.clear();
+    for (target_state& state : target_states_) {
+        state.item = nullptr;
+        state.arriving = false;
+        state.dirty = false;
+    }
+    for (observed_session& held : observed_sessions_) held.item = nullptr;
+    root_ = nullptr;
+    context_item_ = nullptr;
+    selected_ = {};
+    // One call, where deleting the items one by one costs each a walk of those left.
+    if (tree.m_hWnd) tree.DeleteAllItems();
+    if (list.m_hWnd) list.DeleteAllItems();
+}
+
 void CConnectionExplorer::target_removed(chat_target& target)
 {
     // Its waiting rows are still listed, and can be made only now.
@@ -354,6 +377,7 @@ void CConnectionExplorer::target_removed(chat_target& target)
 
 void CConnectionExplorer::message_added(chat_target& target, irc_message& message, void*)
 {
+    if (ending_) return;
     const bool unread = sessions_.last_activated() != &target;
     // The conversation being read changes its item only with its caption.
     if (unread || changes_window_title(message.kind)) {
@@ -522,7 +546,7 @@ void CConnectionExplorer::flush_output()
     if (!made_rows_.empty() || rows_due(now))
         flush_rows(now);
     else
-        app.output_batch.hold(*this);
+        time_rows(now);
 }
 
 void CConnectionExplorer::theme_changed(const theme& t)
@@ -556,6 +580,7 @@ void CConnectionExplorer::OnTreeSelChanged(NMHDR* header, LRESULT* result)
 {
     *result = 0;
     const auto& change = *reinterpret_cast<const NMTREEVIEWW*>(header);
+    if (ending_) return;
     selected_ = ItemOf(change.itemNew.hItem);
     if (!explorer_)
         refill();

@@ -12,7 +12,11 @@
 // the conversations a pass brings go in together, each where it belongs, the
 // tree's texts and bold states are set once per pass, and the monitor's new rows go in
 // together with the list's redraw off, at most every row_interval_ms while
-// messages keep coming and never more than the list keeps.
+// messages keep coming and never more than the list keeps. Under Wine each batch
+// redraws the list, its header and its scroll bars (several hundred calls to
+// the window server): rows that come within the interval wait for a timer of
+// their own, so the loop sleeps until then and steady chat costs one batch a
+// second, not one a line.
 
 #include <windows.h>
 
@@ -29,6 +33,7 @@
 #include "app/output_batch.h"
 #include "appearance/theme.h"
 #include "app/program_bar.h"
+#include "foundation/timer.h"
 #include "framework/gdi_objects.h"
 #include "framework/list_ctrl.h"
 #include "framework/tree_ctrl.h"
@@ -66,7 +71,7 @@ public:
     static constexpr int min_size = narrowest_pane;
     static constexpr int max_size = widest_pane;
     // How often the monitor's rows go in while messages keep coming.
-    static constexpr std::uint64_t row_interval_ms = 250;
+    static constexpr std::uint64_t row_interval_ms = 1000;
     static constexpr UINT show_selected_message = WM_USER + 1;
     static constexpr UINT show_message_message = WM_USER + 2;
 
@@ -88,11 +93,18 @@ public:
     HTREEITEM FindItem(const session& s) const;
     // The item the next context-menu command acts on.
     void SetContextItem(HTREEITEM item) { context_item_ = item; }
+    // The program ends: nothing is shown again, so the tree and the list are
+    // emptied in one go, and the conversations closing after it (thousands,
+    // perhaps) each only drop their state.
+    void program_ending();
+    bool ending() const { return ending_; }
     // How many times rows went into the monitor's list.
     int row_batches() const { return row_batches_; }
     int rows_made() const { return rows_made_; }
     const list_row_painter& row_painter() const { return row_painter_; }
     std::size_t waiting_rows() const { return waiting_rows_.size() + made_rows_.size(); }
+    // Whether waiting rows wait for the end of the row interval.
+    bool rows_timed() const { return row_timer_.list().contains(&row_timer_); }
 
     // The explorer's width or the monitor's tree width, and the monitor's
     // height; the main frame sets these when the user drags the bar's edge.
@@ -250,6 +262,18 @@ private:
     HTREEITEM context_item_ = nullptr;
     // What the selected item stands for, kept so that a message need not ask the tree.
     explorer_item selected_;
+    // Fires when the row interval of rows that came within it ends.
+    class row_timer final : public timer {
+    public:
+        row_timer(timer_list& list, CConnectionExplorer& bar) : timer(list, 0), bar_(bar) {}
+        void on_timer() override;
+
+    private:
+        CConnectionExplorer& bar_;
+    };
+    // Holds the waiting rows until the row interval ends.
+    void time_rows(std::uint64_t now);
+
     std::list<observed_session> observed_sessions_;
     std::list<target_state> target_states_;
     // A message finds its target's state without a walk through all of them.
@@ -260,6 +284,7 @@ private:
     std::deque<const chat_target*> arrived_targets_;
     // An item went in where only a sort of its siblings puts it.
     bool sort_due_ = false;
+    bool ending_ = false;
     bool tree_waiting_ = false;
     // What an item shows, read back to compare.
     std::wstring shown_text_;
@@ -274,4 +299,5 @@ private:
     // The pass whose first message asked the window system whether the monitor is shown, and its answer.
     std::uint64_t shown_pass_ = 0;
     bool shown_in_pass_ = false;
+    row_timer row_timer_;
 };

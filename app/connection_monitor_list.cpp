@@ -154,8 +154,21 @@ void CConnectionExplorer::row_arrived(chat_target& target, const irc_message& me
 
 bool CConnectionExplorer::rows_due(std::uint64_t now) const
 {
-    const CQuillmereApp& app = *get_app();
-    return !rows_shown_ || app.output_batch.settling() || now - last_rows_ >= row_interval_ms;
+    return !rows_shown_ || now - last_rows_ >= row_interval_ms;
+}
+
+void CConnectionExplorer::time_rows(std::uint64_t now)
+{
+    const std::uint64_t left = row_interval_ms - std::min(now - last_rows_, row_interval_ms);
+    row_timer_.set_interval(static_cast<std::uint32_t>(left));
+    row_timer_.restart();
+    if (!row_timer_.list().contains(&row_timer_)) row_timer_.list().add(&row_timer_);
+}
+
+void CConnectionExplorer::row_timer::on_timer()
+{
+    bar_.row_timer_.list().remove(this);
+    if (!bar_.waiting_rows_.empty()) bar_.flush_rows(GetTickCount64());
 }
 
 void CConnectionExplorer::make_waiting_rows(const chat_target* target)
@@ -187,6 +200,7 @@ void CConnectionExplorer::flush_rows(std::uint64_t now)
     while (made_rows_.size() > row_limit()) made_rows_.pop_front();
     rows_shown_ = true;
     last_rows_ = now;
+    row_timer_.list().remove(&row_timer_);
     insert_rows(made_rows_, false);
 }
 

@@ -192,6 +192,13 @@ LRESULT CMainFrame::OnDestroy(WPARAM wparam, LPARAM lparam)
     return CMDIFrameWnd::OnDestroy(wparam, lparam);
 }
 
+void CMainFrame::program_ending()
+{
+    explorer.program_ending();
+    monitor.program_ending();
+    tab_bar.program_ending();
+}
+
 LRESULT CMainFrame::OnClose(WPARAM wparam, LPARAM lparam)
 {
     CQuillmereApp& app = *get_app();

@@ -52,6 +52,10 @@ public:
     // The interval timer 4660 runs at, 0 while it does not run.
     std::uint32_t network_timer_interval() const { return network_timer_ ? network_interval_ : 0; }
 
+    // Every QUIT has gone and the conversations are about to close: the bars
+    // that list them let go of everything at once, not window by window.
+    void program_ending();
+
     // session_manager_observer
     void session_added(session& s) override;
     void session_removed(session& s) override;

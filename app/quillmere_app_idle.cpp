@@ -312,6 +312,17 @@ BOOL CQuillmereApp::PumpMessage()
     return more;
 }
 
+namespace {
+
+// A session's quit may end others before their turn.
+bool still_held(const session_manager& sessions, const session* s)
+{
+    return std::any_of(sessions.sessions().begin(), sessions.sessions().end(),
+                       [s](const std::unique_ptr<session>& held) { return held.get() == s; });
+}
+
+}  // namespace
+
 void CQuillmereApp::quit_sessions(bool say_goodbye)
 {
     session_manager& sessions = core_.sessions();
@@ -321,10 +332,7 @@ void CQuillmereApp::quit_sessions(bool say_goodbye)
     std::vector<session*> walk;
     for (const std::unique_ptr<session>& s : sessions.sessions()) walk.push_back(s.get());
     for (session* s : walk) {
-        // A session's quit may end others before their turn.
-        const bool still_there = std::any_of(sessions.sessions().begin(), sessions.sessions().end(),
-                                             [s](const std::unique_ptr<session>& held) { return held.get() == s; });
-        if (!still_there) continue;
+        if (!still_held(sessions, s)) continue;
         if (s->registered() && say_goodbye) {
             quitting = true;
             s->quit(true);
@@ -332,6 +340,9 @@ void CQuillmereApp::quit_sessions(bool say_goodbye)
             s->quit(false);
         }
     }
+    // The conversations close when the goodbyes have gone; the bars that list
+    // them are emptied first, at once.
+    if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) frame->program_ending();
 }
 
 void CQuillmereApp::UpdateFloodTimer()

@@ -171,6 +171,16 @@ void CTabBar::erase_flash_timers_of_tab(int tab)
     flash_timers_.remove_if([tab](const tab_flash_timer& held) { return held.tab() == tab; });
 }
 
+void CTabBar::program_ending()
+{
+    get_app()->output_batch.forget(*this);
+    pending_activity_.clear();
+    flash_timers_.clear();
+    tab_index_.clear();
+    active_target_ = nullptr;
+    if (tabs_.m_hWnd) tabs_.DeleteAllItems();
+}
+
 void CTabBar::window_added(CFrameWnd* frame, chat_target* target)
 {
     if (!target) return;

@@ -117,6 +117,9 @@ public:
     SIZE CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
 
     // window_observer
+    // The program ends: the tabs go in one call, not one by one as their
+    // windows close, each of which would lay the rows out again.
+    void program_ending();
     void window_added(CFrameWnd* frame, chat_target* target) override;
     void window_removed(CFrameWnd* frame, chat_target* target) override;
     void window_activity(chat_target* target) override;

@@ -104,10 +104,14 @@ bool read_if_any(SOCKET client, std::string& pending, goodbye& quit)
 
 // Holds the connection open, noting the QUIT, until the client closes it or
 // the server is stopped: a server that closed it would start a reconnection.
+// The QUIT is answered as a server answers it, with an ERROR and the close
+// (the caller's socket goes when it returns), so the client need not wait
+// for its time-out to end.
 void keep_listening(SOCKET client, std::string& pending, const std::atomic<bool>& stop, goodbye& quit)
 {
-    while (!stop && read_if_any(client, pending, quit)) {
+    while (!stop && !quit.came && read_if_any(client, pending, quit)) {
     }
+    if (quit.came) test_support::send_all(client, "ERROR :Closing Link: Bench (Quit)\r\n");
 }
 
 // The calm server: a PING every 250 ms, each waiting for its PONG before the

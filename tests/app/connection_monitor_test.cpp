@@ -7,7 +7,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,15 @@ protected:
             if (message.text == text) const_cast<irc_message&>(message).time = time;
     }
     void select(HTREEITEM item) const { monitor().tree.SelectItem(item); }
+    // A pass that ends a row interval after the last rows went in, so its rows go in as it ends.
+    void end_pass_later()
+    {
+        later_ = std::max(later_, GetTickCount64()) + CConnectionExplorer::row_interval_ms;
+        app.output_batch.end_pass(later_);
+    }
+
+private:
+    std::uint64_t later_ = 0;
 };
 
 TEST_F(ConnectionMonitor, TheSelectedNodeChoosesTheMessagesInTimeOrderWithTiesInCollectionOrder)
@@ -266,7 +277,7 @@ TEST_F(ConnectionMonitor, AHiddenMonitorKeepsNoRowsAndShownTakesTheNewestMessage
     app.output_batch.begin_pass();
     say("#a", "while hidden");
     EXPECT_EQ(monitor().waiting_rows(), 0u);
-    app.output_batch.end_pass(GetTickCount64());
+    end_pass_later();
 
     frame().ShowControlBar(&monitor(), TRUE, FALSE);
     ASSERT_GT(rows().GetItemCount(), 0);
@@ -282,7 +293,7 @@ TEST_F(ConnectionMonitor, AHiddenMonitorKeepsNoRowsAndShownTakesTheNewestMessage
     EXPECT_EQ(monitor().waiting_rows(), waiting);
     frame().ShowControlBar(&monitor(), TRUE, FALSE);
     say("#a", "shown in the pass");
-    app.output_batch.end_pass(GetTickCount64());
+    end_pass_later();
     pump();
     ASSERT_GT(rows().GetItemCount(), 0);
     EXPECT_EQ(cell(rows().GetItemCount() - 1, 3), L"shown in the pass");
@@ -377,7 +388,7 @@ TEST_F(ConnectionMonitor, AFloodIntoABackgroundChannelIsOneBatchOfAtMostTheLimit
     app.output_batch.begin_pass();
     for (int i = 0; i < 1000; ++i) say("#a", "line " + std::to_string(i));
     EXPECT_LE(monitor().waiting_rows(), 100u) << "never more than the list keeps waits";
-    app.output_batch.end_pass(GetTickCount64());
+    end_pass_later();
     pump();
     EXPECT_EQ(monitor().rows_made() - made, 100) << "only the rows the list keeps are made";
 
@@ -392,9 +403,9 @@ TEST_F(ConnectionMonitor, AFloodIntoABackgroundChannelIsOneBatchOfAtMostTheLimit
     const message_counter deletes(rows().GetSafeHwnd(), LVM_DELETEITEM);
     app.output_batch.begin_pass();
     for (int i = 1000; i < 1200; ++i) say("#a", "line " + std::to_string(i));
-    app.output_batch.end_pass(GetTickCount64());
+    end_pass_later();
     app.output_batch.begin_pass();
-    app.output_batch.end_pass(GetTickCount64());
+    end_pass_later();
     EXPECT_EQ(rows().GetItemCount(), 100);
     EXPECT_EQ(cell(0, 3), L"line 1100");
     EXPECT_EQ(cell(99, 3), L"line 1199");
@@ -418,7 +429,7 @@ TEST_F(ConnectionMonitor, RowsOfAConversationClosedWhileTheyWaitAndOfMessagesOut
     say("#b", "after");
     s->release_target(a);
     EXPECT_EQ(monitor().waiting_rows(), 3u);
-    app.output_batch.end_pass(GetTickCount64());
+    end_pass_later();
     pump();
 
     ASSERT_EQ(rows().GetItemCount(), rows_before + 3);
@@ -428,33 +439,41 @@ TEST_F(ConnectionMonitor, RowsOfAConversationClosedWhileTheyWaitAndOfMessagesOut
     EXPECT_EQ(cell(rows_before + 2, 3), L"after");
 }
 
-TEST_F(ConnectionMonitor, RowsArrivingSoonAfterABatchWaitForTheIntervalOrAQuietPass)
+// Steady chat: a batch redraws the list, its header and its scroll bars, so
+// rows that come within the interval wait for it, quiet passes or not, and the
+// loop sleeps meanwhile instead of coming back at the network's pace.
+TEST_F(ConnectionMonitor, RowsArrivingWithinTheIntervalWaitForItsEndWithoutKeepingTheLoopBusy)
 {
     join("#a");
     chat_target& b = join("#b");
     b.activate();
     select(monitor().tree.GetRootItem());
     // The passes' times are given, not read, so a slow machine cannot stretch them.
-    const std::uint64_t start = GetTickCount64();
+    const std::uint64_t start = GetTickCount64() + CConnectionExplorer::row_interval_ms;
     app.output_batch.begin_pass();
     say("#a", "first");
     app.output_batch.end_pass(start);
-    app.output_batch.begin_pass();
-    app.output_batch.end_pass(start);
-    ASSERT_EQ(monitor().waiting_rows(), 0u);
+    ASSERT_EQ(monitor().waiting_rows(), 0u) << "the first line after a quiet interval goes in at once";
     const int batches = monitor().row_batches();
 
-    app.output_batch.begin_pass();
-    say("#a", "second");
-    app.output_batch.end_pass(start + output_batch::flush_interval_ms);
-    EXPECT_EQ(monitor().waiting_rows(), 1u) << "inside the row interval while messages keep coming";
-    EXPECT_EQ(monitor().row_batches(), batches);
+    for (const std::uint64_t after : {output_batch::flush_interval_ms, 2 * output_batch::flush_interval_ms}) {
+        app.output_batch.begin_pass();
+        if (after == output_batch::flush_interval_ms) say("#a", "second");
+        app.output_batch.end_pass(start + after);
+        EXPECT_EQ(monitor().waiting_rows(), 1u) << after << " ms after the batch";
+        EXPECT_EQ(monitor().row_batches(), batches);
+        EXPECT_FALSE(app.output_batch.has_waiting()) << "nothing paces the loop";
+        EXPECT_TRUE(monitor().rows_timed());
+        const std::optional<std::uint32_t> due = app.core().timers().next_due();
+        ASSERT_TRUE(due.has_value());
+        EXPECT_LE(*due, CConnectionExplorer::row_interval_ms);
+    }
 
-    app.output_batch.begin_pass();
-    app.output_batch.end_pass(start + 2 * output_batch::flush_interval_ms);
-    EXPECT_EQ(monitor().waiting_rows(), 0u) << "a pass that brings nothing shows the rest";
+    // The timer ends the wait, inside the pass that polls it.
+    EXPECT_TRUE(pump_until(app, [&] { return monitor().waiting_rows() == 0; }));
     EXPECT_EQ(monitor().row_batches(), batches + 1);
     EXPECT_EQ(cell(rows().GetItemCount() - 1, 3), L"second");
+    EXPECT_FALSE(monitor().rows_timed());
 }
 
 struct widths_case {
