@@ -168,7 +168,14 @@ void CConnectionExplorer::time_rows(std::uint64_t now)
 void CConnectionExplorer::row_timer::on_timer()
 {
     bar_.row_timer_.list().remove(this);
-    if (!bar_.waiting_rows_.empty()) bar_.flush_rows(GetTickCount64());
+    if (bar_.waiting_rows_.empty()) return;
+    // Inside a pass the rows go in with its flush, whose budget they share: a
+    // budget is only set for the flush, and one read here would be long spent.
+    output_batch& batch = get_app()->output_batch;
+    if (batch.in_pass())
+        batch.waiting(bar_);
+    else
+        bar_.flush_rows(GetTickCount64());
 }
 
 void CConnectionExplorer::make_waiting_rows(const chat_target* target)

@@ -46,7 +46,10 @@ void output_batch::forget(const batched_output& output)
 
 void output_batch::hold(batched_output& output)
 {
-    if (std::find(held_.begin(), held_.end(), &output) == held_.end()) held_.push_back(&output);
+    // Only a flush gives the held back to the next one: outside it the output
+    // waits as one that brought something, or it would wait for good.
+    std::vector<batched_output*>& list = flushing_ ? held_ : waiting_;
+    if (std::find(list.begin(), list.end(), &output) == list.end()) list.push_back(&output);
 }
 
 void output_batch::carry_on(batched_output& output)
@@ -64,13 +67,26 @@ void output_batch::flush(std::uint64_t now, bool settling)
     // What the network left of the budget, and never less than a share of it.
     const clock::duration left = pass_budget - network_time_;
     deadline_ = clock::now() + std::max<clock::duration>(left, least_share);
-    // One at a time off the list, so that a view going away meanwhile is forgotten.
-    while (!waiting_.empty()) {
-        batched_output* const output = waiting_.front();
-        waiting_.erase(waiting_.begin());
-        output->flush_output();
+    struct flushing_scope {
+        output_batch& batch;
+        explicit flushing_scope(output_batch& b) : batch(b) { batch.flushing_ = true; }
+        flushing_scope(const flushing_scope&) = delete;
+        flushing_scope& operator=(const flushing_scope&) = delete;
+        ~flushing_scope()
+        {
+            batch.flushing_ = false;
+            batch.settling_ = false;
+        }
+    };
+    {
+        const flushing_scope scope(*this);
+        // One at a time off the list, so that a view going away meanwhile is forgotten.
+        while (!waiting_.empty()) {
+            batched_output* const output = waiting_.front();
+            waiting_.erase(waiting_.begin());
+            output->flush_output();
+        }
     }
-    settling_ = false;
     for (batched_output* output : held_)
         if (std::find(waiting_.begin(), waiting_.end(), output) == waiting_.end()) waiting_.push_back(output);
     held_.clear();

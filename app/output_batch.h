@@ -73,7 +73,8 @@ public:
     void forget(const batched_output& output);
     bool has_waiting() const { return !waiting_.empty(); }
     // Inside flush_output: the output keeps something back for a later flush,
-    // which comes at the latest when a pass brings nothing new.
+    // which comes at the latest when a pass brings nothing new. Outside a
+    // flush the output simply waits for the next one.
     void hold(batched_output& output);
     // Inside flush_output: this flush comes because the pass brought nothing new.
     bool settling() const { return settling_; }
@@ -98,6 +99,7 @@ private:
     bool arrived_ = false;
     bool flushed_ = false;
     bool settling_ = false;
+    bool flushing_ = false;
     bool carrying_on_ = false;
     std::uint64_t last_flush_ = 0;
     clock::time_point started_{};

@@ -456,11 +456,14 @@ TEST_F(ConnectionMonitor, RowsArrivingWithinTheIntervalWaitForItsEndWithoutKeepi
     ASSERT_EQ(monitor().waiting_rows(), 0u) << "the first line after a quiet interval goes in at once";
     const int batches = monitor().row_batches();
 
+    // Several rows wait, more than one budget of a pass long spent may take.
+    const std::vector<std::string> later = {"second", "third", "fourth"};
     for (const std::uint64_t after : {output_batch::flush_interval_ms, 2 * output_batch::flush_interval_ms}) {
         app.output_batch.begin_pass();
-        if (after == output_batch::flush_interval_ms) say("#a", "second");
+        if (after == output_batch::flush_interval_ms)
+            for (const std::string& text : later) say("#a", text);
         app.output_batch.end_pass(start + after);
-        EXPECT_EQ(monitor().waiting_rows(), 1u) << after << " ms after the batch";
+        EXPECT_EQ(monitor().waiting_rows(), later.size()) << after << " ms after the batch";
         EXPECT_EQ(monitor().row_batches(), batches);
         EXPECT_FALSE(app.output_batch.has_waiting()) << "nothing paces the loop";
         EXPECT_TRUE(monitor().rows_timed());
@@ -469,11 +472,27 @@ TEST_F(ConnectionMonitor, RowsArrivingWithinTheIntervalWaitForItsEndWithoutKeepi
         EXPECT_LE(*due, CConnectionExplorer::row_interval_ms);
     }
 
-    // The timer ends the wait, inside the pass that polls it.
-    EXPECT_TRUE(pump_until(app, [&] { return monitor().waiting_rows() == 0; }));
-    EXPECT_EQ(monitor().row_batches(), batches + 1);
-    EXPECT_EQ(cell(rows().GetItemCount() - 1, 3), L"second");
+    // The timer ends the wait: the rows go in with the flush of the pass that
+    // polls it, all of them, and the loop goes quiet again. Each round takes a
+    // bounded number of messages, so a loop that keeps posting itself fails
+    // here instead of hanging.
+    const auto deadline = GetTickCount64() + 30000;
+    while (GetTickCount64() < deadline && monitor().waiting_rows() != 0) {
+        MSG message;
+        for (int taken = 0; taken < 50 && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++taken)
+            DispatchMessageW(&message);
+        app.OnIdle(0);
+        Sleep(5);
+    }
+    ASSERT_EQ(monitor().waiting_rows(), 0u);
+    EXPECT_GT(monitor().row_batches(), batches);
+    const std::vector<std::wstring> shown = contents();
+    ASSERT_GE(shown.size(), later.size());
+    for (std::size_t i = 0; i < later.size(); ++i)
+        EXPECT_EQ(shown[shown.size() - later.size() + i], utf8_to_utf16(later[i]));
     EXPECT_FALSE(monitor().rows_timed());
+    EXPECT_FALSE(app.output_batch.carrying_on());
+    EXPECT_FALSE(app.output_batch.has_waiting());
 }
 
 struct widths_case {
