@@ -211,10 +211,9 @@ LRESULT CMainFrame::OnClose(WPARAM wparam, LPARAM lparam)
         app.SaveAtTheEnd();
         return CMDIFrameWnd::OnClose(wparam, lparam);
     }
-    // The first close only hides the program: the quit message makes every
-    // online session say goodbye, and the last one to go closes the frame.
-    app.HideApplication();
-    PostQuitMessage(0);
+    // The first close only hides the program once every online session has
+    // said goodbye; the last one to go closes the frame.
+    app.close_program();
     return 0;
 }
 

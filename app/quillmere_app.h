@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -187,6 +188,10 @@ public:
     // The end's save of appearances.xml, once, after a start-up that finished;
     // made before the main window goes, so that a warning it raises is seen.
     void SaveAtTheEnd();
+    // The user closes the program: every online session says goodbye, the
+    // program hides, and it ends when the sessions have gone (within the quit
+    // timer's wait).
+    void close_program();
 
     // Every open chat document of every document template, template by
     // template in the order they were added.
@@ -304,8 +309,10 @@ private:
     void copy_first_run_files() const;
     void load_stored_lists();
     // Online sessions send QUIT when say_goodbye is set (and quitting becomes
-    // true); every other session closes at once.
-    void quit_sessions(bool say_goodbye);
+    // true); every other session closes at once. Their windows close last,
+    // after before_windows_close.
+    void quit_sessions(bool say_goodbye, const std::function<void()>& before_windows_close = {});
+    void start_quit_wait();
     void come_back_for_more(bool shown);
     // The main frame's layout and the time of the next pass, after a pass.
     void follow_network_pass();

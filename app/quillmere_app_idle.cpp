@@ -5,6 +5,7 @@
 #include "app/main_frame.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -300,8 +301,7 @@ BOOL CQuillmereApp::PumpMessage()
         quit_sessions(!windows_ending);
         if (quitting) {
             // This quit message only starts the wait for the sessions' goodbyes.
-            quit_timer_.restart();
-            core_.timers().add(&quit_timer_);
+            start_quit_wait();
             return TRUE;
         }
     }
@@ -323,7 +323,28 @@ bool still_held(const session_manager& sessions, const session* s)
 
 }  // namespace
 
-void CQuillmereApp::quit_sessions(bool say_goodbye)
+void CQuillmereApp::close_program()
+{
+    // The servers hear their QUIT before anything slow: hiding a frame of
+    // many windows may take seconds in some window systems' drivers, and
+    // closing a thousand windows does.
+    quit_sessions(!windows_ending, [this] { HideApplication(); });
+    if (!quitting) {
+        PostQuitMessage(0);
+        return;
+    }
+    // The wait for the goodbyes starts now; the last session to go closes the
+    // frame (one whose server closed during the hide has gone already).
+    start_quit_wait();
+}
+
+void CQuillmereApp::start_quit_wait()
+{
+    quit_timer_.restart();
+    core_.timers().add(&quit_timer_);
+}
+
+void CQuillmereApp::quit_sessions(bool say_goodbye, const std::function<void()>& before_windows_close)
 {
     session_manager& sessions = core_.sessions();
     // Every server has its QUIT before the first window closes: closing a
@@ -340,6 +361,7 @@ void CQuillmereApp::quit_sessions(bool say_goodbye)
             s->quit(false);
         }
     }
+    if (before_windows_close) before_windows_close();
     // The conversations close when the goodbyes have gone; the bars that list
     // them are emptied first, at once.
     if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) frame->program_ending();

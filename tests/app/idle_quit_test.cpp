@@ -513,46 +513,65 @@ TEST_P(Quit, ClosingHidesTheProgramAndItEndsWhenTheSessionsHaveGone)
     EXPECT_EQ(sent_quit(peer), c.quit_sent);
 }
 
-// What each session had handed to its socket when the first chat window went.
-class first_chat_window_gone {
+// What each session had handed to its socket when the main window was hidden
+// and when the first chat window went.
+class goodbyes_watch {
 public:
-    explicit first_chat_window_gone(const session_manager& sessions)
+    explicit goodbyes_watch(const session_manager& sessions, HWND main_window)
     {
         sessions_ = &sessions;
-        goodbyes_.clear();
-        hook_ = SetWindowsHookExW(WH_CBT, &first_chat_window_gone::procedure, nullptr, GetCurrentThreadId());
+        main_window_ = main_window;
+        at_hide_.clear();
+        at_first_window_gone_.clear();
+        destroy_hook_ = SetWindowsHookExW(WH_CBT, &goodbyes_watch::destroying, nullptr, GetCurrentThreadId());
+        hide_hook_ = SetWindowsHookExW(WH_CALLWNDPROC, &goodbyes_watch::hiding, nullptr, GetCurrentThreadId());
     }
-    ~first_chat_window_gone()
+    ~goodbyes_watch()
     {
-        UnhookWindowsHookEx(hook_);
+        UnhookWindowsHookEx(destroy_hook_);
+        UnhookWindowsHookEx(hide_hook_);
         sessions_ = nullptr;
     }
-    first_chat_window_gone(const first_chat_window_gone&) = delete;
-    first_chat_window_gone& operator=(const first_chat_window_gone&) = delete;
+    goodbyes_watch(const goodbyes_watch&) = delete;
+    goodbyes_watch& operator=(const goodbyes_watch&) = delete;
 
     // Per session, in the manager's order: QUIT sent and on its way; empty
-    // until a chat window has gone.
-    const std::vector<bool>& goodbyes() const { return goodbyes_; }
+    // until then.
+    const std::vector<bool>& at_hide() const { return at_hide_; }
+    const std::vector<bool>& at_first_window_gone() const { return at_first_window_gone_; }
 
 private:
-    static LRESULT CALLBACK procedure(int code, WPARAM window, LPARAM lparam)
+    static void note(std::vector<bool>& goodbyes)
     {
-        if (code == HCBT_DESTROYWND && sessions_ && goodbyes_.empty() &&
-            (GetWindowLongW(reinterpret_cast<HWND>(window), GWL_EXSTYLE) & WS_EX_MDICHILD)) {
-            for (const std::unique_ptr<session>& s : sessions_->sessions()) {
-                const connection* link = s->server_connection();
-                goodbyes_.push_back(s->quit_sent() && link && link->queued_output() == 0);
-            }
+        if (!sessions_ || !goodbyes.empty()) return;
+        for (const std::unique_ptr<session>& s : sessions_->sessions()) {
+            const connection* link = s->server_connection();
+            goodbyes.push_back(s->quit_sent() && link && link->queued_output() == 0);
         }
+    }
+    static LRESULT CALLBACK destroying(int code, WPARAM window, LPARAM lparam)
+    {
+        if (code == HCBT_DESTROYWND && (GetWindowLongW(reinterpret_cast<HWND>(window), GWL_EXSTYLE) & WS_EX_MDICHILD))
+            note(at_first_window_gone_);
         return CallNextHookEx(nullptr, code, window, lparam);
+    }
+    static LRESULT CALLBACK hiding(int code, WPARAM sent_by_this_thread, LPARAM lparam)
+    {
+        const auto& message = *reinterpret_cast<const CWPSTRUCT*>(lparam);
+        if (code == HC_ACTION && message.hwnd == main_window_ && message.message == WM_SHOWWINDOW && !message.wParam)
+            note(at_hide_);
+        return CallNextHookEx(nullptr, code, sent_by_this_thread, lparam);
     }
 
     static inline const session_manager* sessions_ = nullptr;
-    static inline std::vector<bool> goodbyes_;
-    HHOOK hook_ = nullptr;
+    static inline HWND main_window_ = nullptr;
+    static inline std::vector<bool> at_hide_;
+    static inline std::vector<bool> at_first_window_gone_;
+    HHOOK destroy_hook_ = nullptr;
+    HHOOK hide_hook_ = nullptr;
 };
 
-TEST(QuitWithWindows, EveryServerHasItsQuitBeforeTheFirstWindowClosesAndTheProgramEndsInTwoSeconds)
+TEST(QuitWithWindows, EveryServerHasItsQuitBeforeTheHideAndTheFirstWindowClosesAndTheProgramEndsInTwoSeconds)
 {
     // The windows a thousand forced joins would open take more than a minute
     // to make here; the end's cost per window is what a smaller number shows.
@@ -582,13 +601,16 @@ TEST(QuitWithWindows, EveryServerHasItsQuitBeforeTheFirstWindowClosesAndTheProgr
     ASSERT_GE(documents.size(), static_cast<std::size_t>(channels));
     std::printf("%d windows made in %lld ms\n", channels, static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - joining).count()));
 
-    const first_chat_window_gone watch(app.core().sessions());
-    app.m_pMainWnd->SendMessage(WM_CLOSE);
+    const goodbyes_watch watch(app.core().sessions(), app.m_pMainWnd->GetSafeHwnd());
+    // The close itself sends the goodbyes, hides the program and closes the windows.
     const auto closed = std::chrono::steady_clock::now();
+    app.m_pMainWnd->SendMessage(WM_CLOSE);
     app.Run();
     const auto took = std::chrono::steady_clock::now() - closed;
 
-    EXPECT_EQ(watch.goodbyes(), std::vector<bool>(2, true));
+    // Hiding a frame of many windows may take seconds in some drivers.
+    EXPECT_EQ(watch.at_hide(), std::vector<bool>(2, true));
+    EXPECT_EQ(watch.at_first_window_gone(), std::vector<bool>(2, true));
     for (const auto& peer : peers) EXPECT_TRUE(peer->wait_done()) << peer->failure();
     EXPECT_LT(took, 2s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
     std::printf("ended in %lld ms\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
