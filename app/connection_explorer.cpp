@@ -38,6 +38,8 @@ constinit const fw::message_entry CConnectionExplorer::message_entries[] = {
     fw::on_message<&CConnectionExplorer::OnContextMenu>(WM_CONTEXTMENU),
     fw::on_notify<&CConnectionExplorer::OnListDblClk>(NM_DBLCLK, CConnectionExplorer::list_id),
     fw::on_notify<&CConnectionExplorer::OnListCustomDraw>(NM_CUSTOMDRAW, CConnectionExplorer::list_id),
+    fw::on_notify<&CConnectionExplorer::OnListDisplayInfo>(LVN_GETDISPINFOW, CConnectionExplorer::list_id),
+    fw::on_notify<&CConnectionExplorer::OnListFind>(LVN_ODFINDITEMW, CConnectionExplorer::list_id),
     fw::on_command<&CConnectionExplorer::OnClose>(ID_CONNECTION_CLOSE),
     fw::on_command<&CConnectionExplorer::OnSortByTime>(ID_SORT_BY_TIME),
     fw::on_command<&CConnectionExplorer::OnSortAlphabetically>(ID_SORT_ALPHABETICALLY),
@@ -336,6 +338,7 @@ void CConnectionExplorer::program_ending()
     dirty_targets_.clear();
     waiting_rows_.clear();
     made_rows_.clear();
+    listed_rows_.clear();
     for (target_state& state : target_states_) {
         state.item = nullptr;
         state.arriving = false;

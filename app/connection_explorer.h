@@ -11,12 +11,14 @@
 // Window updates wait for the end of the idle pass (output_batch): the items of
 // the conversations a pass brings go in together, each where it belongs, the
 // tree's texts and bold states are set once per pass, and the monitor's new rows go in
-// together with the list's redraw off, at most every row_interval_ms while
-// messages keep coming and never more than the list keeps. Under Wine each batch
-// redraws the list, its header and its scroll bars (several hundred calls to
-// the window server): rows that come within the interval wait for a timer of
-// their own, so the loop sleeps until then and steady chat costs one batch a
-// second, not one a line.
+// together, at most every row_interval_ms while messages keep coming and never
+// more than the list keeps. The monitor's list holds no rows of its own (it asks
+// for what it draws): a batch sets its count once, so it draws the new rows, its
+// scroll bar once and nothing else, and a full list moves its rows up by what
+// the batch drops instead of deleting them one by one. Under Wine every redraw
+// costs calls to the window server: rows that come within the interval wait
+// for a timer of their own, so the loop sleeps until then and steady chat
+// costs one batch a second, not one a line.
 
 #include <windows.h>
 
@@ -154,6 +156,8 @@ protected:
     // Shift+F10 or the menu key in the tree: the menu of the selected item.
     LRESULT OnContextMenu(WPARAM, LPARAM);
     void OnListDblClk(NMHDR*, LRESULT* result);
+    void OnListDisplayInfo(NMHDR*, LRESULT* result);
+    void OnListFind(NMHDR*, LRESULT* result);
     // The images of the list's rows come from the painter's bitmap: the list
     // would make and free a bitmap for each image it draws.
     void OnListCustomDraw(NMHDR*, LRESULT* result);
@@ -193,9 +197,7 @@ private:
         std::wstring time;
         std::wstring from;
         std::wstring to;
-        std::wstring wide_text;
-        std::string narrow_text;  // with ansi
-        bool ansi;
+        std::wstring text;
     };
     // A message waiting for the list. One its target's history keeps is made
     // into a row only when the list takes it, since a flood brings more than the
@@ -243,9 +245,16 @@ private:
     void row_arrived(chat_target& target, const irc_message& message);
     // Makes the rows of the waiting messages (only those of `target`, when given).
     void make_waiting_rows(const chat_target* target);
-    // One batch with the list's redraw off, taking the rows it inserts out of
-    // `rows`; replace deletes every row first.
+    // One batch, taking the rows it lists out of `rows`; replace drops every
+    // listed row first.
     void insert_rows(std::deque<monitor_row>& rows, bool replace);
+    // The list shows its rows after a batch that added rows to `before` and
+    // dropped the `dropped` oldest.
+    void show_batch(std::size_t before, std::size_t dropped);
+    // The rows of a list whose count stayed moved up by `dropped`.
+    void move_rows_up(std::size_t dropped);
+    // The selection and focus follow their row when the oldest are dropped.
+    void move_selection_up(std::size_t dropped);
     bool rows_due(std::uint64_t now) const;
     // Whether the list shows its last row whole (or has none, or no room yet).
     bool newest_row_shown() const;
@@ -291,6 +300,8 @@ private:
     std::deque<waiting_row> waiting_rows_;
     // Rows made that wait for the list, oldest first.
     std::deque<monitor_row> made_rows_;
+    // What the list shows, oldest first: its row i is listed_rows_[i].
+    std::deque<monitor_row> listed_rows_;
     bool rows_shown_ = false;
     std::uint64_t last_rows_ = 0;
     list_row_painter row_painter_;

@@ -15,6 +15,7 @@
 #include "app/quillmere_app.h"
 #include "appearance/image_lists.h"
 #include "appearance/irc_control_codes.h"
+#include "foundation/ansi_path.h"
 #include "foundation/lib/tokenizer.h"
 #include "foundation/text_conversion.h"
 #include "foundation/visible_text.h"
@@ -44,7 +45,8 @@ bool is_plain_text(const irc_message& message)
 
 void CConnectionExplorer::create_list()
 {
-    if (!list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHAREIMAGELISTS, RECT{}, this, list_id))
+    if (!list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHAREIMAGELISTS | LVS_OWNERDATA, RECT{},
+                     this, list_id))
         return;
     list.ModifyStyleEx(0, WS_EX_CLIENTEDGE, SWP_FRAMECHANGED);
     list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
@@ -117,7 +119,7 @@ bool CConnectionExplorer::shows_rows()
 CConnectionExplorer::monitor_row CConnectionExplorer::make_row(chat_target& target, const irc_message& message)
 {
     ++rows_made_;
-    monitor_row row{message.id, target_icon_index(target, true), {}, {}, {}, {}, {}, false};
+    monitor_row row{message.id, target_icon_index(target, true), {}, {}, {}, {}};
     std::string time;
     format_local_time("%H:%M:%S", static_cast<std::int64_t>(message.time), time);
     row.time = utf8_to_utf16(time);
@@ -128,11 +130,7 @@ CConnectionExplorer::monitor_row CConnectionExplorer::make_row(chat_target& targ
     std::string text = one_line(is_plain_text(message) ? message.text : message.format(target, "", false, false));
     std::vector<text_style_run> no_runs;
     process_irc_control_codes(formatting_strip, text, no_runs);
-    row.ansi = !core_.is_utf8_target(target);
-    if (row.ansi)
-        row.narrow_text = std::move(text);
-    else
-        row.wide_text = utf8_to_utf16(text);
+    row.text = core_.is_utf8_target(target) ? utf8_to_utf16(text) : from_ansi_path(text);
     return row;
 }
 
@@ -216,50 +214,77 @@ void CConnectionExplorer::insert_rows(std::deque<monitor_row>& rows, bool replac
     if (!list.m_hWnd || (rows.empty() && !replace)) return;
     ++row_batches_;
     output_batch& batch = get_app()->output_batch;
-    // A visible list redraws its scroll bars on every insert and delete.
-    list.SendMessage(WM_SETREDRAW, FALSE);
-    const int limit = static_cast<int>(std::min<std::size_t>(row_limit(), INT_MAX));
-    int count = replace ? 0 : list.GetItemCount();
-    // When the new rows fill the list, the old ones go in one call, not one each.
-    if (replace || (count > 0 && rows.size() >= static_cast<std::size_t>(limit))) {
-        list.DeleteAllItems();
-        count = 0;
-    }
+    if (replace) listed_rows_.clear();
+    const std::size_t before = listed_rows_.size();
     // Inside a pass a burst's rows go in as its budget allows, at least one a
     // pass, the rest in the next; a refill (the user chose a node) goes whole.
     const bool bounded = !replace && batch.in_pass();
-    bool inserted_one = false;
-    while (!rows.empty() && (!bounded || !inserted_one || batch.within_budget())) {
-        const monitor_row row = std::move(rows.front());
+    bool listed_one = false;
+    while (!rows.empty() && (!bounded || !listed_one || batch.within_budget())) {
+        listed_rows_.push_back(std::move(rows.front()));
         rows.pop_front();
-        LVITEMW item{};
-        item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
-        item.iItem = count;
-        item.pszText = const_cast<wchar_t*>(row.time.c_str());
-        item.iImage = row.image;
-        item.lParam = static_cast<LPARAM>(row.id);
-        const int index = list.InsertItem(&item);
-        if (index < 0) continue;
-        ++count;
-        inserted_one = true;
-        list.SetItemText(index, 1, row.from.c_str());
-        list.SetItemText(index, 2, row.to.c_str());
-        if (row.ansi) {
-            LVITEMA text{};
-            text.iSubItem = 3;
-            text.pszText = const_cast<char*>(row.narrow_text.c_str());
-            list.SendMessage(LVM_SETITEMTEXTA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&text));
-        } else {
-            list.SetItemText(index, 3, row.wide_text.c_str());
-        }
+        listed_one = true;
     }
-    const int excess = count - limit;
-    for (int i = 0; i < excess; ++i) list.DeleteItem(0);
-    list.SendMessage(WM_SETREDRAW, TRUE);
-    // Only now: with its redraw off the list leaves its scroll bars as they
-    // were, and a horizontal one that comes with the rows would cover the newest.
+    const std::size_t dropped = listed_rows_.size() - std::min(listed_rows_.size(), row_limit());
+    listed_rows_.erase(listed_rows_.begin(), listed_rows_.begin() + static_cast<std::ptrdiff_t>(dropped));
+    if (replace) {
+        list.DeleteAllItems();
+        list.SendMessage(LVM_SETITEMCOUNT, listed_rows_.size(), LVSICF_NOSCROLL);
+    } else {
+        show_batch(before, dropped);
+    }
     if (::GetFocus() != list.m_hWnd) show_newest_row();
     if (!rows.empty()) batch.carry_on(*this);
+}
+
+void CConnectionExplorer::show_batch(std::size_t before, std::size_t dropped)
+{
+    const std::size_t count = listed_rows_.size();
+    if (dropped == 0) {
+        // The list draws the new rows' area and its scroll bar, nothing more.
+        list.SendMessage(LVM_SETITEMCOUNT, count, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+        return;
+    }
+    move_selection_up(dropped);
+    if (count == before) {
+        move_rows_up(dropped);
+        return;
+    }
+    // The batch that fills the list: every row shown changes.
+    list.SendMessage(LVM_SETITEMCOUNT, count, LVSICF_NOSCROLL);
+}
+
+void CConnectionExplorer::move_rows_up(std::size_t dropped)
+{
+    // Row i now shows what row i + dropped showed: the pixels move up with
+    // their rows, and only the area below them is drawn anew.
+    RECT area{};
+    list.GetClientRect(&area);
+    RECT top_row{};
+    if (!list.GetItemRect(list.GetTopIndex(), &top_row, LVIR_BOUNDS) || top_row.bottom <= top_row.top) {
+        list.Invalidate(FALSE);
+        return;
+    }
+    area.top = std::max(area.top, top_row.top);
+    const long long row_height = top_row.bottom - top_row.top;
+    const long long distance = row_height * static_cast<long long>(std::min<std::size_t>(dropped, INT_MAX));
+    if (area.bottom <= area.top) return;
+    if (distance >= area.bottom - area.top) {
+        list.InvalidateRect(&area, FALSE);
+        return;
+    }
+    ::ScrollWindowEx(list.m_hWnd, 0, -static_cast<int>(distance), &area, &area, nullptr, nullptr, SW_INVALIDATE);
+}
+
+void CConnectionExplorer::move_selection_up(std::size_t dropped)
+{
+    for (const auto& [state, next] : {std::pair{LVIS_SELECTED, LVNI_SELECTED}, std::pair{LVIS_FOCUSED, LVNI_FOCUSED}}) {
+        const int index = list.GetNextItem(-1, next);
+        if (index < 0) continue;
+        list.SetItemState(index, 0, state);
+        if (static_cast<std::size_t>(index) >= dropped)
+            list.SetItemState(index - static_cast<int>(dropped), state, state);
+    }
 }
 
 bool CConnectionExplorer::newest_row_shown() const
@@ -312,7 +337,41 @@ void CConnectionExplorer::OnListDblClk(NMHDR* header, LRESULT* result)
     *result = 0;
     const auto* activate = reinterpret_cast<const NMITEMACTIVATE*>(header);
     if (activate->iItem < 0) return;
-    PostMessage(show_message_message, static_cast<WPARAM>(list.GetItemData(activate->iItem)));
+    if (static_cast<std::size_t>(activate->iItem) >= listed_rows_.size()) return;
+    PostMessage(show_message_message, static_cast<WPARAM>(listed_rows_[static_cast<std::size_t>(activate->iItem)].id));
+}
+
+void CConnectionExplorer::OnListDisplayInfo(NMHDR* header, LRESULT* result)
+{
+    *result = 0;
+    LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(header)->item;
+    if (item.iItem < 0 || static_cast<std::size_t>(item.iItem) >= listed_rows_.size()) return;
+    const monitor_row& row = listed_rows_[static_cast<std::size_t>(item.iItem)];
+    if (item.mask & LVIF_IMAGE) item.iImage = row.image;
+    if (!(item.mask & LVIF_TEXT)) return;
+    const std::wstring* const columns[] = {&row.time, &row.from, &row.to, &row.text};
+    if (item.iSubItem >= 0 && static_cast<std::size_t>(item.iSubItem) < std::size(columns))
+        copy_display_text(item, *columns[item.iSubItem]);
+}
+
+void CConnectionExplorer::OnListFind(NMHDR* header, LRESULT* result)
+{
+    // What is typed into the list: the first row from the start row whose time begins with it.
+    *result = -1;
+    const auto& find = *reinterpret_cast<const NMLVFINDITEMW*>(header);
+    const LVFINDINFOW& what = find.lvfi;
+    if (!(what.flags & (LVFI_STRING | LVFI_PARTIAL)) || !what.psz || listed_rows_.empty()) return;
+    const std::size_t count = listed_rows_.size();
+    const std::size_t start =
+        find.iStart >= 0 && static_cast<std::size_t>(find.iStart) < count ? static_cast<std::size_t>(find.iStart) : 0;
+    const std::size_t steps = (what.flags & LVFI_WRAP) ? count : count - start;
+    for (std::size_t step = 0; step < steps; ++step) {
+        const std::size_t index = (start + step) % count;
+        if (list_text_matches(listed_rows_[index].time, what.psz, (what.flags & LVFI_PARTIAL) != 0)) {
+            *result = static_cast<LRESULT>(index);
+            return;
+        }
+    }
 }
 
 void CConnectionExplorer::OnListCustomDraw(NMHDR* header, LRESULT* result)
@@ -323,15 +382,9 @@ void CConnectionExplorer::OnListCustomDraw(NMHDR* header, LRESULT* result)
 
 list_row_painter::row CConnectionExplorer::first_column(int index) const
 {
-    // A time of the day: a few characters.
-    wchar_t time[64] = {};
-    LVITEMW item{};
-    item.mask = LVIF_TEXT | LVIF_IMAGE;
-    item.iItem = index;
-    item.pszText = time;
-    item.cchTextMax = static_cast<int>(std::size(time));
-    if (!list.GetItem(&item)) return {std::wstring(), -1};
-    return {item.pszText ? item.pszText : L"", item.iImage};
+    if (index < 0 || static_cast<std::size_t>(index) >= listed_rows_.size()) return {std::wstring(), -1};
+    const monitor_row& row = listed_rows_[static_cast<std::size_t>(index)];
+    return {row.time, row.image};
 }
 
 LRESULT CConnectionExplorer::OnShowMessage(WPARAM id, LPARAM)

@@ -1,5 +1,9 @@
 #include "app/list_row_painter.h"
 
+#include <algorithm>
+#include <cwchar>
+#include <cwctype>
+
 namespace {
 
 // The list draws a label's text this far inside the label.
@@ -22,6 +26,23 @@ RECT moved_down(RECT rect, int by)
 }
 
 }  // namespace
+
+void copy_display_text(LVITEMW& item, std::wstring_view text)
+{
+    if (!item.pszText || item.cchTextMax <= 0) return;
+    const std::size_t length = std::min(text.size(), static_cast<std::size_t>(item.cchTextMax - 1));
+    std::wmemcpy(item.pszText, text.data(), length);
+    item.pszText[length] = L'\0';
+}
+
+bool list_text_matches(std::wstring_view text, const wchar_t* what, bool partial)
+{
+    const std::size_t length = std::wcslen(what);
+    if (partial ? text.size() < length : text.size() != length) return false;
+    for (std::size_t i = 0; i < length; ++i)
+        if (std::towlower(text[i]) != std::towlower(what[i])) return false;
+    return true;
+}
 
 LRESULT list_row_painter::begin_paint(HWND list)
 {

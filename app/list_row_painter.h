@@ -21,8 +21,16 @@
 #include <bitset>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "framework/gdi_objects.h"
+
+// Answers of a list whose rows its owner holds (LVS_OWNERDATA).
+// LVN_GETDISPINFOW: the text, cut to the caller's buffer.
+void copy_display_text(LVITEMW& item, std::wstring_view text);
+// LVN_ODFINDITEMW: whether text begins with (partial) or is (whole) what,
+// letter case aside, as the list compares what is typed into it.
+bool list_text_matches(std::wstring_view text, const wchar_t* what, bool partial);
 
 class list_row_painter {
 public:

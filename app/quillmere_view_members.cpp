@@ -11,8 +11,6 @@
 // (list_row_painter).
 
 #include <algorithm>
-#include <cwchar>
-#include <cwctype>
 #include <optional>
 #include <utility>
 
@@ -33,17 +31,6 @@
 namespace {
 
 enum context_menu : int { member_menu = 0, server_menu = 1, channel_menu = 2, user_menu = 3 };
-
-// Whether text begins with (partial) or is (whole) what, letter case aside, as
-// the list compares what is typed into it.
-bool text_matches(const std::wstring& text, const wchar_t* what, bool partial)
-{
-    const std::size_t length = std::wcslen(what);
-    if (partial ? text.size() < length : text.size() != length) return false;
-    for (std::size_t i = 0; i < length; ++i)
-        if (std::towlower(text[i]) != std::towlower(what[i])) return false;
-    return true;
-}
 
 // A list view measures its rows and sets its scroll bars in its first paint
 // that has rows, drawing the bars at once each time it sets them: under a theme
@@ -260,11 +247,7 @@ void CQuillmereView::OnMemberDisplayInfo(NMHDR* header, LRESULT* result)
     LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(header)->item;
     if (!(item.mask & (LVIF_TEXT | LVIF_IMAGE))) return;
     const list_row_painter::row row = member_row(item.iItem);
-    if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
-        const std::size_t length = std::min(row.text.size(), static_cast<std::size_t>(item.cchTextMax - 1));
-        std::wmemcpy(item.pszText, row.text.c_str(), length);
-        item.pszText[length] = L'\0';
-    }
+    if (item.mask & LVIF_TEXT) copy_display_text(item, row.text);
     if (item.mask & LVIF_IMAGE) item.iImage = row.image;
 }
 
@@ -291,7 +274,7 @@ void CQuillmereView::OnMemberFind(NMHDR* header, LRESULT* result)
     member_position member = member_rows_.at(start, *room);
     for (int step = 0; step < rows; ++step) {
         if (step > 0 && ++member == room->members().end()) member = room->members().begin();
-        if (text_matches(visible_name(member->display_nick()), what.psz, partial)) {
+        if (list_text_matches(visible_name(member->display_nick()), what.psz, partial)) {
             *result = (start + step) % count;
             return;
         }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -111,7 +112,11 @@ TEST_F(ConnectionMonitor, TheSelectedNodeChoosesTheMessagesInTimeOrderWithTiesIn
     // A live message joins only the node that covers it.
     select(monitor().FindItem(b));
     const int before = rows().GetItemCount();
-    say("#a", "a3");
+    {
+        const message_counter received(rows().GetSafeHwnd(), message_counter::every_message);
+        say("#a", "a3");
+        EXPECT_EQ(received.count(), 0) << "what the node does not cover asks nothing of the list";
+    }
     EXPECT_EQ(rows().GetItemCount(), before);
     say("#b", "b2");
     EXPECT_EQ(rows().GetItemCount(), before + 1);
@@ -493,6 +498,85 @@ TEST_F(ConnectionMonitor, RowsArrivingWithinTheIntervalWaitForItsEndWithoutKeepi
     EXPECT_FALSE(monitor().rows_timed());
     EXPECT_FALSE(app.output_batch.carrying_on());
     EXPECT_FALSE(app.output_batch.has_waiting());
+}
+
+// A batch draws what it brings: the new rows, or in a full list the rows
+// moved up by those it drops; not the rows already drawn, nor the header. What
+// it asks of the list does not grow with the rows it brings, and a selected
+// row stays selected as the rows before it go.
+TEST_F(ConnectionMonitor, ABatchDrawsOnlyWhatItBringsWithCallsThatDoNotGrowWithItsRows)
+{
+    constexpr int limit = 40;
+    app.settings.FormatBufferSize = limit;
+    join("#a");
+    chat_target& b = join("#b");
+    b.activate();
+    select(monitor().tree.GetRootItem());
+    monitor().height = 400;
+    frame().RecalcLayout();
+    const HWND list = rows().m_hWnd;
+    const HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+
+    std::vector<std::wstring> said;
+    const auto batch = [&](int lines) {
+        app.output_batch.begin_pass();
+        for (int i = 0; i < lines; ++i) {
+            said.push_back(L"line " + std::to_wstring(said.size()));
+            say("#a", utf16_to_utf8(said.back()));
+        }
+        end_pass_later();
+    };
+    const auto newest_said = [&] {
+        const std::vector<std::wstring> listed = contents();
+        const std::size_t tail = std::min(listed.size(), said.size());
+        return std::vector<std::wstring>(listed.end() - static_cast<std::ptrdiff_t>(tail), listed.end()) ==
+               std::vector<std::wstring>(said.end() - static_cast<std::ptrdiff_t>(tail), said.end());
+    };
+    batch(5);
+    ASSERT_GE(rows().GetCountPerPage(), 12) << "room for the batches below";
+    RECT row{};
+    ASSERT_TRUE(rows().GetItemRect(0, &row, LVIR_BOUNDS));
+    const int row_height = row.bottom - row.top;
+
+    std::map<bool, std::vector<int>> calls;
+    for (const bool full : {false, true}) {
+        for (const int lines : {1, 3, 6}) {
+            if (full && rows().GetItemCount() < limit) batch(limit);
+            UpdateWindow(list);
+            ValidateRect(list, nullptr);
+            ValidateRect(header, nullptr);
+            const int count = rows().GetItemCount();
+            const message_counter received(list, message_counter::every_message);
+            batch(lines);
+            calls[full].push_back(received.count());
+            const std::string what = std::to_string(lines) + (full ? " into a full list" : "");
+
+            EXPECT_EQ(rows().GetItemCount(), full ? limit : count + lines) << what;
+            EXPECT_TRUE(newest_said()) << what;
+            RECT drawn{};
+            ASSERT_TRUE(GetUpdateRect(list, &drawn, FALSE)) << what;
+            RECT top{};
+            rows().GetItemRect(rows().GetTopIndex(), &top, LVIR_BOUNDS);
+            EXPECT_GE(drawn.top, top.top) << what << ": the header's place is left alone";
+            EXPECT_LE(drawn.bottom - drawn.top, (lines + 1) * row_height) << what;
+            EXPECT_FALSE(GetUpdateRect(header, nullptr, FALSE)) << what << ": the header is not drawn again";
+        }
+    }
+    for (const auto& [full, counted] : calls) {
+        const auto [fewest, most] = std::minmax_element(counted.begin(), counted.end());
+        EXPECT_EQ(*most, *fewest) << (full ? "full: " : "") << testing::PrintToString(counted);
+    }
+
+    const int selected = limit - 10;
+    const std::wstring selected_text = cell(selected, 3);
+    rows().SetItemState(selected, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    batch(3);
+    EXPECT_EQ(rows().GetNextItem(-1, LVNI_SELECTED), selected - 3);
+    EXPECT_EQ(rows().GetNextItem(-1, LVNI_FOCUSED), selected - 3);
+    EXPECT_EQ(cell(selected - 3, 3), selected_text);
+    batch(limit);
+    EXPECT_EQ(rows().GetNextItem(-1, LVNI_SELECTED), -1) << "its row has gone";
+    EXPECT_TRUE(newest_said());
 }
 
 struct widths_case {

@@ -7,6 +7,9 @@ namespace app_test {
 
 class message_counter {
 public:
+    // Counts every message the window receives.
+    static constexpr UINT every_message = ~0u;
+
     message_counter(HWND window, UINT counted) : window_(window)
     {
         counted_ = counted;
@@ -25,7 +28,7 @@ public:
 private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     {
-        if (message == counted_) {
+        if (counted_ == every_message || message == counted_) {
             ++count_;
             last_wparam_ = wparam;
         }
