@@ -164,6 +164,8 @@ prefix_processes() {  # pattern
   for p in $(pgrep -f "$1" || true); do
     { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && echo "$p"
   done
+  # A last process of another prefix is no failure (the benches run under set -e).
+  return 0
 }
 
 free_port() {
