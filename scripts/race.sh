@@ -53,114 +53,16 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-
-# What the race needs beyond the project's own set-up.
-need=()
-for p in hexchat xdotool xvfb gcc libx11-dev libxext-dev python3 procps; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  echo "race: installing ${need[*]}"
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${need[@]}" >/dev/null
-fi
-if [ ! -f "$program/Quillmere.exe" ]; then
-  bash scripts/setup.sh
-  bash scripts/build.sh win
-fi
-id qmrace >/dev/null 2>&1 || "${sudo_cmd[@]}" useradd --create-home --shell /bin/sh qmrace
-
+kind=race
 work="$root/build/race"
-mkdir -p "$work"
+source scripts/bench-clients.sh
+bench_prepare xdotool gcc libx11-dev libxext-dev
 # One folder a display: races on other displays of the machine keep theirs.
 hexchat_folder=/home/qmrace/race-config-${display#:}
 gcc -O2 -o "$work/screen_watch" bench/race/screen_watch.c -lX11 -lXext
 x86_64-w64-mingw32-gcc -O2 -mwindows -o "$work/empty_window.exe" bench/race/empty_window.c
 
-pids=()
-hexchat_pid=
-cleanup() {
-  [ -z "$hexchat_pid" ] || kill "$hexchat_pid" 2>/dev/null || true
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  WINEPREFIX="$work/wineprefix" wineserver -k 2>/dev/null || true
-}
-trap cleanup EXIT
-
-# The display, shared by both clients; no window manager, so each client's
-# window is placed and sized by the client itself.
-export DISPLAY=$display
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-sleep 2
-
-# Quillmere's prefix: Wine's X11 driver, the program's options in the registry,
-# an identity, a server and an auto-join entry in its data folder.
-export QM_WINE_KIND=race QM_WINEPREFIX="$work/wineprefix"
-source scripts/wine-env.sh
-qm_wine_prefix
-wineserver -p >/dev/null 2>&1 </dev/null || true
-app_data_win=$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')
-app_data=$(winepath -u "$app_data_win" 2>/dev/null)
-data="$app_data/Ombrix Software/Quillmere"
-
-prepare_quillmere() {  # logging(0|1) port
-  rm -rf "$app_data/Ombrix Software"
-  mkdir -p "$data"
-  printf '<identities><identity><nick value="racer" /></identity><default value="racer" /></identities>' \
-    >"$data/identities.xml"
-  printf '{Race}{Loopback}{127.0.0.1:%s}\r\n' "$2" >"$data/servers.dat"
-  printf '<auto_join_list><entry><server_group value="Race" /><server_name value="*" /><nick_name value="racer" /><channel value="#race" /></entry></auto_join_list>' \
-    >"$data/auto_join_list.xml"
-  # Every run starts from the same options: the key goes, then comes back.
-  cat >"$work/options.reg" <<EOF
-REGEDIT4
-
-[-HKEY_CURRENT_USER\\Software\\Ombrix Software]
-
-[HKEY_CURRENT_USER\\Software\\Ombrix Software\\Quillmere\\Settings]
-"Language"="English (U.K.)"
-"AutoJoinStartupConnect"=dword:00000001
-"DisplayTabs"=dword:00000001
-"DisplayMonitor"=dword:00000000
-"DisplayExplorer"=dword:00000000
-"FormatBufferSize"=dword:000003e8
-"Logging"=dword:0000000$1
-EOF
-  wine regedit /S "$(winepath -w "$work/options.reg")" >/dev/null 2>&1
-}
-
-prepare_hexchat() {  # folder
-  rm -rf "$1"
-  mkdir -p "$1"
-  cat >"$1/hexchat.conf" <<EOF
-version = 2.16.1
-irc_nick1 = racer
-irc_nick2 = racer_
-irc_nick3 = racer__
-irc_user_name = racer
-irc_real_name = racer
-irc_logging = 0
-text_max_lines = 1000
-gui_slist_skip = 1
-gui_join_dialog = 0
-gui_quit_dialog = 0
-gui_win_left = 0
-gui_win_top = 0
-gui_win_width = 1600
-gui_win_height = 1000
-gui_win_state = 0
-tab_new_to_front = 2
-gui_lagometer = 0
-gui_throttlemeter = 0
-text_replay = 0
-gui_tray = 0
-EOF
-  # Its input line's cursor holds still, as a settled screen needs.
-  printf 'gtk-cursor-blink = 0\n' >"$1/gtkrc"
-  chown -R qmrace: "$1"
-}
+bench_start
 
 peak_kib() {  # pid
   awk '/^VmHWM:/ { print $2 }' "/proc/$1/status" 2>/dev/null || echo 0
@@ -169,15 +71,7 @@ peak_kib() {  # pid
 # The newest process of this race's Wine prefix whose command line begins with
 # the program (the desktop and start.exe name it further on).
 prefix_process() {  # pattern
-  local p found=
-  for p in $(pgrep -f "$1" || true); do
-    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && found=$p
-  done
-  echo "$found"
-}
-
-free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
+  prefix_processes "$1" | tail -1
 }
 
 mouse_pid=
@@ -200,24 +94,15 @@ run_one() {  # client condition
   local client=$1 condition=$2 port result pid=
   port=$(free_port)
   python3 bench/race/flood_server.py "$port" "$lines" "$work/screen_watch" >"$work/round.json" 2>"$work/server.log" &
-  local server=$! waited=0
+  local server=$!
   # Making the flood takes a while on a loaded machine: the client connects once it listens.
-  until grep -q listening "$work/server.log" 2>/dev/null || [ $waited -ge 600 ]; do
-    sleep 0.1
-    waited=$((waited + 1))
-  done
+  wait_for_server listening
   if [ "$client" = quillmere ]; then
-    prepare_quillmere "$([ "$condition" = off ] && echo 0 || echo 1)" "$port"
-    # In a virtual desktop of the display's size: without a window manager a
-    # maximised window would keep its first size on the display.
-    (cd "$program" && wine explorer /desktop=race,1600x1000 start /max /unix "$program/Quillmere.exe" >/dev/null 2>&1 &)
+    prepare_quillmere racer "$port" 0 "$([ "$condition" = off ] && echo 0 || echo 1)"
+    start_quillmere
   else
-    prepare_hexchat "$hexchat_folder"
-    setpriv --reuid=qmrace --regid=qmrace --init-groups \
-      env -i DISPLAY="$display" HOME=/home/qmrace USER=qmrace PATH=/usr/bin:/bin NO_AT_BRIDGE=1 \
-      GTK2_RC_FILES="/etc/gtk-2.0/gtkrc:$hexchat_folder/gtkrc" \
-      hexchat --no-plugins --cfgdir="$hexchat_folder" "irc://127.0.0.1:$port/#race" >"$work/hexchat.log" 2>&1 &
-    hexchat_pid=$!
+    prepare_hexchat "$hexchat_folder" racer
+    start_hexchat "$hexchat_folder" "$port"
   fi
   [ "$condition" = mouse ] && start_mouse
   wait "$server" || true
@@ -230,13 +115,7 @@ run_one() {  # client condition
   local peak=0
   [ -n "$pid" ] && peak=$(peak_kib "$pid")
   [ -z "$smaps" ] || [ -z "$pid" ] || cp "/proc/$pid/smaps" "$smaps/$client-$condition-$(date +%H%M%S).smaps" 2>/dev/null || true
-  if [ "$client" = quillmere ]; then
-    wineserver -k >/dev/null 2>&1 || true
-  else
-    kill "$hexchat_pid" 2>/dev/null || true
-    wait "$hexchat_pid" 2>/dev/null || true
-    hexchat_pid=
-  fi
+  if [ "$client" = quillmere ]; then stop_quillmere; else stop_hexchat; fi
   sleep 1
   python3 - "$work/round.json" "$peak" <<'EOF'
 import json, sys
@@ -249,10 +128,7 @@ print("%.3f %.3f %.3f %s" % (since(r["screen"]), since(r["settled"]), since(r["p
 EOF
 }
 
-for _ in $(seq 1 "$load"); do
-  (while :; do :; done) &
-  pids+=($!)
-done
+add_load "$load"
 
 median() { tr ' ' '\n' | grep -v '^$' | sort -n | awk '{ a[NR] = $1 } END { print (NR ? a[int((NR + 1) / 2)] : 0) }'; }
 

@@ -43,118 +43,12 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-need=()
-for p in hexchat xvfb python3 procps; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  echo "steady: installing ${need[*]}"
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${need[@]}" >/dev/null
-fi
-if [ ! -f "$program/Quillmere.exe" ]; then
-  bash scripts/setup.sh
-  bash scripts/build.sh win
-fi
-id qmrace >/dev/null 2>&1 || "${sudo_cmd[@]}" useradd --create-home --shell /bin/sh qmrace
-
+kind=steady
 work="$root/build/steady"
-mkdir -p "$work"
-hexchat_folder=/home/qmrace/steady-config
-
-pids=()
-hexchat_pid=
-cleanup() {
-  [ -z "$hexchat_pid" ] || kill "$hexchat_pid" 2>/dev/null || true
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  WINEPREFIX="$work/wineprefix" wineserver -k 2>/dev/null || true
-}
-trap cleanup EXIT
-
-export DISPLAY=$display
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-pids+=("$xvfb_pid")
-sleep 2
-
-export QM_WINE_KIND=steady QM_WINEPREFIX="$work/wineprefix"
-source scripts/wine-env.sh
-# The USB and HID bus drivers poll from a thread of their own and keep the
-# Wine server busy: no part of what a client costs.
-export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winebus.sys,wineusb.sys=d"
-qm_wine_prefix
-wineserver -p >/dev/null 2>&1 </dev/null || true
-app_data_win=$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')
-app_data=$(winepath -u "$app_data_win" 2>/dev/null)
-data="$app_data/Ombrix Software/Quillmere"
-
-prepare_quillmere() {  # panes(0|1) port
-  rm -rf "$app_data/Ombrix Software"
-  mkdir -p "$data"
-  printf '<identities><identity><nick value="steady" /></identity><default value="steady" /></identities>' \
-    >"$data/identities.xml"
-  printf '{Steady}{Loopback}{127.0.0.1:%s}\r\n' "$2" >"$data/servers.dat"
-  printf '<auto_join_list><entry><server_group value="Steady" /><server_name value="*" /><nick_name value="steady" /><channel value="#race" /></entry></auto_join_list>' \
-    >"$data/auto_join_list.xml"
-  cat >"$work/options.reg" <<EOF
-REGEDIT4
-
-[-HKEY_CURRENT_USER\\Software\\Ombrix Software]
-
-[HKEY_CURRENT_USER\\Software\\Ombrix Software\\Quillmere\\Settings]
-"Language"="English (U.K.)"
-"AutoJoinStartupConnect"=dword:00000001
-"DisplayTabs"=dword:00000001
-"DisplayMonitor"=dword:0000000$1
-"DisplayExplorer"=dword:0000000$1
-"FormatBufferSize"=dword:000003e8
-EOF
-  wine regedit /S "$(winepath -w "$work/options.reg")" >/dev/null 2>&1
-}
-
-prepare_hexchat() {  # folder
-  rm -rf "$1"
-  mkdir -p "$1"
-  cat >"$1/hexchat.conf" <<EOF
-version = 2.16.1
-irc_nick1 = steady
-irc_nick2 = steady_
-irc_nick3 = steady__
-irc_user_name = steady
-irc_real_name = steady
-irc_logging = 0
-text_max_lines = 1000
-text_replay = 0
-gui_lagometer = 0
-gui_throttlemeter = 0
-gui_tray = 0
-gui_slist_skip = 1
-gui_join_dialog = 0
-gui_quit_dialog = 0
-gui_win_left = 0
-gui_win_top = 0
-gui_win_width = 1600
-gui_win_height = 1000
-gui_win_state = 0
-tab_new_to_front = 2
-EOF
-  echo 'gtk-cursor-blink = 0' >"$1/gtkrc"
-  chown -R qmrace: "$1"
-}
-
-# The processes of this measurement's Wine prefix whose command line matches.
-prefix_processes() {  # pattern
-  local p
-  for p in $(pgrep -f "$1" || true); do
-    { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && echo "$p"
-  done
-}
-
-free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
-}
+source scripts/bench-clients.sh
+bench_prepare
+hexchat_folder=/home/qmrace/steady-config-${display#:}
+bench_start
 
 # One client's round; prints the server's JSON line (empty when it failed).
 run_one() {  # client
@@ -163,27 +57,16 @@ run_one() {  # client
   rm -f "$work/pids"
   python3 bench/race/steady_server.py "$port" --pids "$work/pids" --idle "$idle" --steady "$steady" \
     --rate "$rate" >"$work/round.json" 2>"$work/server.log" &
-  local server=$! waited=0
-  until grep -q listening "$work/server.log" 2>/dev/null || [ $waited -ge 600 ]; do
-    sleep 0.1
-    waited=$((waited + 1))
-  done
+  local server=$!
+  wait_for_server listening
   if [ "$client" = hexchat ]; then
-    prepare_hexchat "$hexchat_folder"
-    setpriv --reuid=qmrace --regid=qmrace --init-groups \
-      env -i DISPLAY="$display" HOME=/home/qmrace USER=qmrace PATH=/usr/bin:/bin NO_AT_BRIDGE=1 \
-      GTK2_RC_FILES="$hexchat_folder/gtkrc" \
-      hexchat --no-plugins --cfgdir="$hexchat_folder" "irc://127.0.0.1:$port/#race" >"$work/hexchat.log" 2>&1 &
-    hexchat_pid=$!
+    prepare_hexchat "$hexchat_folder" steady
+    start_hexchat "$hexchat_folder" "$port"
   else
-    prepare_quillmere "$([ "$client" = shown ] && echo 1 || echo 0)" "$port"
-    (cd "$program" && wine explorer /desktop=steady,1600x1000 start /max /unix "$program/Quillmere.exe" >/dev/null 2>&1 &)
+    prepare_quillmere steady "$port" "$([ "$client" = shown ] && echo 1 || echo 0)" 1
+    start_quillmere
   fi
-  waited=0
-  until grep -q joined "$work/server.log" 2>/dev/null || [ $waited -ge 1200 ]; do
-    sleep 0.1
-    waited=$((waited + 1))
-  done
+  wait_for_server joined 2
   if [ "$client" = hexchat ]; then
     printf 'program %s\nx %s\n' "$hexchat_pid" "$xvfb_pid" >"$work/pids.new"
   else
@@ -202,21 +85,12 @@ run_one() {  # client
   fi
   mv "$work/pids.new" "$work/pids"
   wait "$server" || true
-  if [ "$client" = hexchat ]; then
-    kill "$hexchat_pid" 2>/dev/null || true
-    wait "$hexchat_pid" 2>/dev/null || true
-    hexchat_pid=
-  else
-    wineserver -k >/dev/null 2>&1 || true
-  fi
+  if [ "$client" = hexchat ]; then stop_hexchat; else stop_quillmere; fi
   sleep 1
   tail -1 "$work/round.json" 2>/dev/null || true
 }
 
-for _ in $(seq 1 "$load"); do
-  (while :; do :; done) &
-  pids+=($!)
-done
+add_load "$load"
 
 # Each round's figures go to $work/results, one JSON line per client and round.
 : >"$work/results"

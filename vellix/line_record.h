@@ -29,6 +29,8 @@ struct line_record {
     // The vertical room the line takes.
     std::uint32_t pitch() const { return height + spacing_before + spacing_after; }
 
+    friend bool operator==(const line_record&, const line_record&) = default;
+
     line_spacing spacing() const
     {
         return {static_cast<std::int32_t>(spacing_before), static_cast<std::int32_t>(spacing_after)};

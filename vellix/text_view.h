@@ -28,7 +28,9 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -114,6 +116,8 @@ public:
     bool scroll_range_current() const;
     // Draws a bar that update_scroll_range left stale, where no repaint follows.
     void refresh_scroll_bar();
+    // Draws the bar as it is now, unless a frame painting is due.
+    void draw_scroll_bar();
     // The thumb the bar's values give now, in the window's present height.
     thumb_place current_thumb() const;
     // WM_NCPAINT, after the default procedure drew the frame in region.
@@ -212,6 +216,28 @@ public:
     // someone else) shows the change at its next paint.
     void invalidate_again();
 
+    // Appends and trims leave most of what the screen shows as it was, at
+    // most moved up: what stays is scrolled on the screen and only the rows
+    // that change are painted, a new line's instead of the whole window's.
+    struct shown_lines {
+        line_placement placement;
+        std::size_t line_count = 0;
+        // The lines from relaid_from on as they were: a change lays them out again.
+        std::size_t relaid_from = 0;
+        std::vector<line_record<CharT>> relaid;
+    };
+    // What the screen shows, when it is known to show the text as it stands
+    // (no paint due, or only a part of one with nothing moved since) on a
+    // background that may move with the text.
+    std::optional<shown_lines> lines_on_screen(std::size_t relaid_from) const;
+    // After a change from what lines_on_screen gave: the lines laid out again
+    // that differ from before, and those added, are new; removed lines went
+    // from before the screen's first one. Falls back to invalidate_again when
+    // the shown lines cannot simply move up.
+    void show_change(const std::optional<shown_lines>& before);
+    // The first line of the last paragraph: where an append lays out again.
+    std::size_t last_paragraph_start() const;
+
     std::int32_t margin = 2;
     vx_effect outline{};
     vx_effect shadow{};
@@ -250,6 +276,12 @@ public:
     thumb_place drawn_thumb = unknown_thumb_place;
     std::uint8_t repaint_pending = 0; // 1: invalidated since the last WM_PAINT
     std::uint8_t frame_pending = 0; // 1: the frame invalidated since the last WM_PAINT
+    // 1: since the last WM_PAINT, a part of the client area invalidated, and
+    // possibly what the screen showed scrolled, by show_change.
+    std::uint8_t part_pending = 0;
+    // 1: the last paint's background was the parent's solid brush alone, which
+    // looks the same wherever it is scrolled to.
+    std::uint8_t plain_background = 0;
     std::uint8_t focused = 0; // between WM_SETFOCUS and WM_KILLFOCUS
     std::uint8_t mouse_over_client = 0;
     std::uint8_t mouse_over_frame = 0;

@@ -18,10 +18,11 @@ namespace vellix {
 template <typename CharT>
 void text_view<CharT>::append_paragraph(const paragraph& added)
 {
+    const std::optional<shown_lines> before = lines_on_screen(last_paragraph_start());
     store_paragraph(added);
     set_scroll_range(0);
     refresh_cursor();
-    invalidate_again();
+    show_change(before);
 }
 
 template <typename CharT>
@@ -37,13 +38,14 @@ void text_view<CharT>::append_paragraphs(std::span<const marked_paragraph> added
     // From then on the paragraphs are laid out together: one at a time, each
     // append would lay out the paragraph before it again.
     std::optional<std::uint32_t> unlaid;
+    const std::optional<shown_lines> before = lines_on_screen(last_paragraph_start());
     const auto finish = [&] {
         if (unlaid) {
             lay_out(position_at(*std::exchange(unlaid, std::nullopt)));
             set_scroll_range(0);
         }
         refresh_cursor();
-        invalidate_again();
+        show_change(before);
     };
     try {
         for (const marked_paragraph& record : added) {
@@ -193,8 +195,19 @@ void text_view<CharT>::refresh_scroll_bar()
 {
     // A frame already due draws the bar with it.
     if (frame_pending) return;
+    if (current_thumb() == drawn_thumb) return;
+    draw_scroll_bar();
+}
+
+template <typename CharT>
+void text_view<CharT>::draw_scroll_bar()
+{
+    if (frame_pending) return;
     const thumb_place now = current_thumb();
-    if (now == drawn_thumb) return;
+    if (!(GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_VSCROLL)) {
+        drawn_thumb = now;
+        return;
+    }
     SCROLLINFO info = read_vertical_scroll_bar(hwnd);
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     // The system takes milliseconds to draw the bar's arrows; the control
@@ -252,6 +265,84 @@ void text_view<CharT>::invalidate_again()
     // since, the frame with it when the thumb is then not where it was drawn.
     if (repaint_pending) return;
     invalidate();
+}
+
+template <typename CharT>
+std::optional<typename text_view<CharT>::shown_lines> text_view<CharT>::lines_on_screen(std::size_t relaid_from) const
+{
+    if (repaint_pending || !plain_background || background_bitmap || lines.empty()) return std::nullopt;
+    shown_lines shown{vertical_placement(), lines.size(), relaid_from, {}};
+    for (std::size_t i = relaid_from; i < lines.size(); ++i) shown.relaid.push_back(lines[i]);
+    return shown;
+}
+
+template <typename CharT>
+std::size_t text_view<CharT>::last_paragraph_start() const
+{
+    if (lines.empty()) return 0;
+    std::size_t start = lines.size() - 1;
+    while (start > 0 && lines[start - 1].wraps) --start;
+    return start;
+}
+
+template <typename CharT>
+void text_view<CharT>::show_change(const std::optional<shown_lines>& before)
+{
+    if (!before || lines.empty() || repaint_pending) {
+        invalidate_again();
+        return;
+    }
+    // The paragraph an append lays out again mostly comes out as it was.
+    std::size_t first_changed = std::min(before->relaid_from, lines.size());
+    while (first_changed < lines.size() && first_changed - before->relaid_from < before->relaid.size() &&
+           lines[first_changed] == before->relaid[first_changed - before->relaid_from])
+        ++first_changed;
+    // Lines went only from the front, so the old first line, if it stayed, is
+    // this many places nearer the start.
+    const std::size_t removed = before->line_count > lines.size() ? before->line_count - lines.size() : 0;
+    const line_placement after = vertical_placement();
+    const std::int64_t text_height = text_area_height();
+    if (before->placement.first < removed || after.first < before->placement.first - removed ||
+        after.first > first_changed) {
+        invalidate();
+        return;
+    }
+    // Where the line now drawn first stood on the screen, and how far up it goes.
+    std::int64_t old_top = before->placement.offset;
+    for (std::size_t i = before->placement.first - removed; i < after.first && old_top < text_height; ++i)
+        old_top += lines[i].pitch();
+    const std::int64_t shift = old_top - after.offset;
+    // A scroll on top of a part already due would have to move that part too.
+    if (shift < 0 || shift >= text_height || (shift > 0 && part_pending)) {
+        invalidate();
+        return;
+    }
+    std::int64_t changed_top = after.offset;
+    for (std::size_t i = after.first; i < first_changed && changed_top < text_height; ++i)
+        changed_top += lines[i].pitch();
+    // Below the lines there is only the background, before and after.
+    std::int64_t changed_bottom = changed_top;
+    for (std::size_t i = first_changed; i < lines.size() && changed_bottom < text_height; ++i)
+        changed_bottom += lines[i].pitch();
+    changed_top = std::max<std::int64_t>(changed_top, 0);
+    changed_bottom = std::min(changed_bottom, text_height);
+
+    RECT text_area{margin, margin, client_width - margin, client_height - margin};
+    if (shift > 0) {
+        ScrollWindowEx(hwnd, 0, -static_cast<int>(shift), &text_area, &text_area, nullptr, nullptr, SW_INVALIDATE);
+        part_pending = 1;
+    }
+    if (changed_top < changed_bottom) {
+        text_area.top = margin + static_cast<LONG>(changed_top);
+        text_area.bottom = margin + static_cast<LONG>(changed_bottom);
+        InvalidateRect(hwnd, &text_area, FALSE);
+        part_pending = 1;
+    }
+    // Nothing on the screen changed (the new text is below it): only the
+    // thumb may have moved, which a paint due takes along. The bar is drawn
+    // whether or not its place in half pixels moved: the system's whole pixels
+    // may have moved all the same.
+    if (!part_pending) draw_scroll_bar();
 }
 
 template <typename CharT>
@@ -325,6 +416,8 @@ template void text_view<char>::store_paragraph_text(const paragraph&);
 template void text_view<wchar_t>::store_paragraph_text(const paragraph&);
 template void text_view<char>::lay_out(text_position);
 template void text_view<wchar_t>::lay_out(text_position);
+template void text_view<char>::draw_scroll_bar();
+template void text_view<wchar_t>::draw_scroll_bar();
 template void text_view<char>::refresh_scroll_bar();
 template void text_view<wchar_t>::refresh_scroll_bar();
 template thumb_place text_view<char>::current_thumb() const;
@@ -333,6 +426,12 @@ template void text_view<char>::on_frame_painted(HRGN);
 template void text_view<wchar_t>::on_frame_painted(HRGN);
 template void text_view<char>::after_frame_mouse_message();
 template void text_view<wchar_t>::after_frame_mouse_message();
+template std::optional<text_view<char>::shown_lines> text_view<char>::lines_on_screen(std::size_t) const;
+template std::optional<text_view<wchar_t>::shown_lines> text_view<wchar_t>::lines_on_screen(std::size_t) const;
+template std::size_t text_view<char>::last_paragraph_start() const;
+template std::size_t text_view<wchar_t>::last_paragraph_start() const;
+template void text_view<char>::show_change(const std::optional<shown_lines>&);
+template void text_view<wchar_t>::show_change(const std::optional<shown_lines>&);
 template void text_view<char>::invalidate_again();
 template void text_view<wchar_t>::invalidate_again();
 template void text_view<char>::invalidate();

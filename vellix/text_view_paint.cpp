@@ -140,12 +140,18 @@ void text_view<CharT>::paint()
     PAINTSTRUCT ps{};
     // The frame is drawn only when the bar would not look as it does now;
     // BeginPaint sends the WM_NCPAINT.
-    if (!frame_pending && current_thumb() != drawn_thumb)
+    // A paint of a part alone (new lines) draws the bar by itself rather than
+    // have the whole window painted again with the frame; each time, as the
+    // system's whole pixels may move where the thumb's half pixels do not.
+    if (part_pending && !repaint_pending)
+        draw_scroll_bar();
+    else if (!frame_pending && current_thumb() != drawn_thumb)
         RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
     // BeginPaint validates all that is due; whatever changes from here on
     // invalidates again.
     repaint_pending = 0;
     frame_pending = 0;
+    part_pending = 0;
     const HDC screen = BeginPaint(hwnd, &ps);
     if (!screen) {
         EndPaint(hwnd, &ps);
@@ -176,6 +182,9 @@ void text_view<CharT>::paint()
     const auto brush = reinterpret_cast<HBRUSH>(
         SendMessageA(parent, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
     if (!still_current()) return;
+    LOGBRUSH brush_description{};
+    plain_background = !background_bitmap && brush && GetObjectW(brush, sizeof brush_description, &brush_description) &&
+                       brush_description.lbStyle == BS_SOLID;
 
     const background_layout image =
         background_bitmap && background_dc

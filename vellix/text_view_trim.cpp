@@ -12,6 +12,8 @@ namespace vellix {
 template <typename CharT>
 void text_view<CharT>::remove_paragraphs(std::uint32_t first, std::uint32_t first_kept)
 {
+    // What goes from the front leaves the lines after it where they were.
+    const std::optional<shown_lines> before = first == 0 ? lines_on_screen(lines.size()) : std::nullopt;
     const paragraph_removal removal = remove_paragraph_text(first, first_kept);
     if (removal.length == 0) return;
     // Once for the whole removal: it may re-enter through WM_SIZE and lay
@@ -21,7 +23,7 @@ void text_view<CharT>::remove_paragraphs(std::uint32_t first, std::uint32_t firs
         set_scroll_range(clamp_to_int32(scroll_shift_after_removal(position, removal)));
     }
     refresh_cursor();
-    invalidate_again();
+    show_change(before);
 }
 
 template <typename CharT>

@@ -20,15 +20,12 @@ import argparse
 import json
 import os
 import random
-import socket
 import sys
-import threading
 import time
 
-CHANNEL = "#race"
+from irc_peer import CHANNEL, WORDS, accept_one, client_lines, register_and_join
+
 SENDERS = 5
-WORDS = ("the server is back anyone seen this build works for me now lol patch merged thanks ok hmm "
-         "release tonight broken again really nice what why").split()
 TICKS = os.sysconf("SC_CLK_TCK")
 
 
@@ -62,64 +59,6 @@ def read_pids(path, limit):
     sys.exit("no processes named in " + path)
 
 
-class client_lines:
-    """Reads the client's lines on a thread, answers its PINGs, counts PONGs."""
-
-    def __init__(self, connection):
-        self.connection = connection
-        self.lines = []
-        self.pongs = 0
-        self.changed = threading.Condition()
-        threading.Thread(target=self.read, daemon=True).start()
-
-    def read(self):
-        pending = b""
-        while True:
-            try:
-                data = self.connection.recv(65536)
-            except OSError:
-                data = b""
-            if not data:
-                with self.changed:
-                    self.lines.append(None)
-                    self.changed.notify_all()
-                return
-            pending += data
-            while b"\n" in pending:
-                raw, pending = pending.split(b"\n", 1)
-                line = raw.rstrip(b"\r").decode("latin-1")
-                if line.startswith("PING"):
-                    self.send("PONG" + line[4:] + "\r\n")
-                with self.changed:
-                    if line.startswith("PONG"):
-                        self.pongs += 1
-                    self.lines.append(line)
-                    self.changed.notify_all()
-
-    def send(self, text):
-        try:
-            self.connection.sendall(text.encode("latin-1"))
-        except OSError:
-            pass
-
-    def wait_for(self, test, limit):
-        deadline = time.monotonic() + limit
-        seen = 0
-        with self.changed:
-            while True:
-                while seen < len(self.lines):
-                    line = self.lines[seen]
-                    seen += 1
-                    if line is None:
-                        return None
-                    if test(line):
-                        return line
-                left = deadline - time.monotonic()
-                if left <= 0:
-                    return None
-                self.changed.wait(left)
-
-
 def measure(groups, seconds, during):
     """Runs during(deadline) and returns the processor seconds each group spent."""
     before = {name: cpu_seconds(pids) for name, pids in groups.items()}
@@ -140,29 +79,8 @@ def main():
     parser.add_argument("--settle", type=float, default=5.0)
     options = parser.parse_args()
 
-    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind(("127.0.0.1", options.port))
-    listener.listen(1)
-    listener.settimeout(300)
-    print("listening", flush=True, file=sys.stderr)
-    connection, _ = listener.accept()
-    connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-    client = client_lines(connection)
-
-    nick_line = client.wait_for(lambda l: l.upper().startswith("NICK "), 120)
-    if not client.wait_for(lambda l: l.upper().startswith("USER "), 120) or not nick_line:
-        sys.exit("the client did not register")
-    nick = nick_line.split()[1].lstrip(":")
-    client.send(":race.test 001 %s :Welcome to the steady phase\r\n"
-                ":race.test 005 %s CASEMAPPING=rfc1459 PREFIX=(ov)@+ CHANTYPES=# :are supported\r\n"
-                ":race.test 376 %s :End of MOTD\r\n" % ((nick,) * 3))
-    if not client.wait_for(lambda l: l.upper().startswith("JOIN ") and CHANNEL in l, 120):
-        sys.exit("the client did not join " + CHANNEL)
-    names = " ".join("user%d" % i for i in range(50))
-    client.send(":%s!race@race.test JOIN :%s\r\n"
-                ":race.test 353 %s = %s :%s %s\r\n"
-                ":race.test 366 %s %s :End of NAMES list\r\n" % (nick, CHANNEL, nick, CHANNEL, nick, names, nick, CHANNEL))
+    client = client_lines(accept_one(options.port, 300))
+    register_and_join(client, "Welcome to the steady phase", (), " ".join("user%d" % i for i in range(50)), 120)
     print("joined", flush=True, file=sys.stderr)
     groups = read_pids(options.pids, 300)
     time.sleep(options.settle)
@@ -201,7 +119,7 @@ def main():
     result["steady"]["lines"] = int(options.steady * options.rate)
     client.send("PING :steady-done\r\n")
     client.wait_for(lambda l: l.startswith("PONG") and "steady-done" in l, 30)
-    result["pongs"] = client.pongs
+    result["pongs"] = len(client.pong_times)
     print(json.dumps(result), flush=True)
 
 

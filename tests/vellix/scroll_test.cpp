@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -236,14 +237,18 @@ TEST_F(vellix_scroll, the_frame_is_painted_again_only_when_the_thumb_moves)
         EXPECT_EQ(position_of(full), bottom_of(full));
     }
 
-    // A window just past its first page: every line moves the thumb.
+    // A window just past its first page: every line moves the thumb, which
+    // the paint of the new line draws without the rest of the frame.
     const unique_window growing = create(200, height_for(5), WS_VSCROLL);
     for (int i = 0; i < 6; ++i) append_line(growing, L"line " + std::to_wstring(i));
     UpdateWindow(growing);
     const frame_paint_counter frame(growing);
+    const vellix::thumb_place before = view_of(growing).current_thumb();
     append_line(growing, std::wstring_view(L"one more"));
     UpdateWindow(growing);
-    EXPECT_EQ(frame.paintings, 1);
+    EXPECT_EQ(frame.paintings, 0);
+    EXPECT_NE(view_of(growing).current_thumb(), before);
+    EXPECT_EQ(view_of(growing).drawn_thumb, view_of(growing).current_thumb());
 }
 
 TEST_F(vellix_scroll, the_paint_draws_the_frame_when_the_bar_would_look_otherwise_than_drawn)
@@ -268,7 +273,8 @@ TEST_F(vellix_scroll, the_paint_draws_the_frame_when_the_bar_would_look_otherwis
         {"lines appended", [&](HWND w) { append_lines(w, 40); }, 1},
         {"lines appended then trimmed back", [&](HWND w) { append_lines(w, 40), trim_to(w, 100); }, 0},
         {"a batch larger than the kept lines, trimmed back", [&](HWND w) { append_lines(w, 150), trim_to(w, 100); }, 0},
-        {"trimmed to fewer lines", [&](HWND w) { trim_to(w, 60); }, 1},
+        // The lines shown stay: the control draws the bar alone.
+        {"trimmed to fewer lines", [&](HWND w) { trim_to(w, 60); }, 0},
         {"the bar going", [&](HWND w) { trim_to(w, 2); }, 1},
         {"a taller font", [&](HWND w) { set_font(w, tall.get(), TRUE); }, 1},
         {"the same font again", [&](HWND w) { set_font(w, mono.get(), TRUE); }, 0},
@@ -378,6 +384,117 @@ TEST_F(vellix_scroll, a_bar_coming_or_going_is_drawn_with_the_next_paint_not_at_
     UpdateWindow(window);
     EXPECT_EQ(frame.paintings, 2);
     EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE));
+}
+
+TEST_F(vellix_scroll, new_lines_repaint_only_their_rows_and_move_the_rest_on_the_screen)
+{
+    // Each case starts from a drawn window five lines high and changes it;
+    // the update region is then the rows named (whole text width, text area
+    // coordinates in lines; none: nothing, all: the whole client area), and
+    // the paint leaves the screen as a repaint of everything would.
+    const auto trim_to = [](HWND window, LRESULT kept) {
+        const LRESULT held = SendMessageW(window, VXM_GETPARAGRAPHCOUNT, 0, 0);
+        if (held > kept) SendMessageW(window, VXM_REMOVEPARAGRAPHS, 0, held - kept);
+    };
+    constexpr int none = -1;
+    constexpr int all = -2;
+    const struct {
+        const char* name;
+        int lines_before;
+        std::function<void(HWND)> change;
+        int first_row; // none, all, or the first row due
+        int rows;
+    } cases[] = {
+        {"a line at the bottom of a full window", 20, [](HWND w) { append_line(w, std::wstring_view(L"one more")); }, 4,
+         1},
+        {"a line into a window with room", 2, [](HWND w) { append_line(w, std::wstring_view(L"one more")); }, 2, 1},
+        {"a line that wraps to three", 20,
+         [](HWND w) { append_line(w, std::wstring_view(L"aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk")); }, 2,
+         3},
+        {"a batch of two lines", 20,
+         [](HWND w) {
+             const std::wstring first = L"first\r\n", second = L"second\r\n";
+             const vx_marked_paragraph both[] = {{{first.c_str(), static_cast<std::int32_t>(first.size()), nullptr, 0}, 0, 0},
+                                                 {{second.c_str(), static_cast<std::int32_t>(second.size()), nullptr, 0}, 0, 0}};
+             SendMessageW(w, VXM_APPENDPARAGRAPHS, 2, reinterpret_cast<LPARAM>(both));
+         },
+         3, 2},
+        {"a line in, the oldest out", 20,
+         [&](HWND w) {
+             append_line(w, std::wstring_view(L"one more"));
+             trim_to(w, 20);
+         },
+         4, 1},
+        {"the oldest out, a line in", 20,
+         [&](HWND w) {
+             trim_to(w, 19);
+             append_line(w, std::wstring_view(L"one more"));
+         },
+         4, 1},
+        {"a line below the lines shown, scrolled up", 20,
+         [](HWND w) {
+             SendMessageW(w, WM_KEYDOWN, VK_PRIOR, 1);
+             UpdateWindow(w);
+             append_line(w, std::wstring_view(L"one more"));
+         },
+         none, 0},
+        {"two lines, each a message of its own, before one paint", 20,
+         [](HWND w) {
+             append_line(w, std::wstring_view(L"one more"));
+             append_line(w, std::wstring_view(L"and another"));
+         },
+         all, 0},
+        {"a line after the bar went with the oldest lines", 20,
+         [&](HWND w) {
+             trim_to(w, 3);
+             UpdateWindow(w);
+             append_line(w, std::wstring_view(L"one more"));
+         },
+         3, 1},
+    };
+    for (const auto& c : cases) {
+        const unique_window window = create(200, height_for(5), WS_VSCROLL);
+        for (int i = 0; i < c.lines_before; ++i) append_line(window, L"line " + std::to_wstring(i));
+        UpdateWindow(window);
+        c.change(window);
+        RECT client{};
+        GetClientRect(window, &client);
+        RECT due{};
+        const bool any = GetUpdateRect(window, &due, FALSE) != FALSE;
+        if (c.first_row == none) {
+            EXPECT_FALSE(any) << c.name;
+        } else if (c.first_row == all) {
+            EXPECT_TRUE(EqualRect(&due, &client)) << c.name;
+        } else {
+            const RECT rows{2, 2 + c.first_row * height, client.right - 2, 2 + (c.first_row + c.rows) * height};
+            EXPECT_TRUE(EqualRect(&due, &rows)) << c.name << ": rows " << (due.top - 2) / height << " to "
+                                                << (due.bottom - 2) / height;
+        }
+        UpdateWindow(window);
+        const pixel_capture shown = capture_as_is(window);
+        const pixel_capture repainted = capture(window);
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) differing += shown.at(x, y) != repainted.at(x, y);
+        EXPECT_EQ(differing, 0) << c.name;
+        EXPECT_EQ(view_of(window).drawn_thumb, view_of(window).current_thumb()) << c.name;
+    }
+}
+
+TEST_F(vellix_scroll, a_new_line_over_a_background_image_repaints_the_whole_window)
+{
+    const unique_window window = create(200, height_for(5), WS_VSCROLL);
+    const vellix::unique_gdi_object<HBITMAP> image{CreateBitmap(8, 8, 1, 32, nullptr)};
+    vx_background background{image.get(), 5};
+    SendMessageW(window, VXM_SETBACKGROUNDIMAGE, 0, reinterpret_cast<LPARAM>(&background));
+    for (int i = 0; i < 20; ++i) append_line(window, L"line " + std::to_wstring(i));
+    UpdateWindow(window);
+    append_line(window, std::wstring_view(L"one more"));
+    RECT client{};
+    GetClientRect(window, &client);
+    RECT due{};
+    GetUpdateRect(window, &due, FALSE);
+    EXPECT_TRUE(EqualRect(&due, &client));
 }
 
 } // namespace
