@@ -302,6 +302,67 @@ TEST_F(WindowFlood, TheStatusBarSaysHowManyNewConversationsWaitUntilTheirWindows
     EXPECT_EQ(status_text(), L"Ready");
 }
 
+// The windows that drew themselves while it lived, once for each paint.
+class paints {
+public:
+    paints()
+    {
+        painted_.clear();
+        hook_ = SetWindowsHookExW(WH_GETMESSAGE, &paints::seen, nullptr, GetCurrentThreadId());
+    }
+    ~paints() { UnhookWindowsHookEx(hook_); }
+    paints(const paints&) = delete;
+    paints& operator=(const paints&) = delete;
+    const std::vector<HWND>& painted() const { return painted_; }
+
+private:
+    static LRESULT CALLBACK seen(int code, WPARAM removed, LPARAM message)
+    {
+        const auto* taken = reinterpret_cast<const MSG*>(message);
+        if (code == HC_ACTION && removed == PM_REMOVE && taken->message == WM_PAINT) painted_.push_back(taken->hwnd);
+        return CallNextHookEx(nullptr, code, removed, message);
+    }
+
+    static inline std::vector<HWND> painted_;
+    HHOOK hook_ = nullptr;
+};
+
+// Under Wine the tab control draws every tab whatever changed (a quarter of a
+// second with 250 tabs), and a new row of tabs moves the area of every chat
+// window: a window made draws the tabs once, and of the windows behind the one
+// in front only the one it took the front from.
+TEST_F(WindowFlood, AWindowMadeDrawsTheTabsOnceAndNoneOfTheWindowsBehind)
+{
+    CTabBar& tabs = frame().tab_bar;
+    const HWND tab_control = tabs.tab_control().GetSafeHwnd();
+    const HWND client = main_frame().m_hWndMDIClient;
+    const auto chat_window_of = [client](HWND window) {
+        while (window && GetParent(window) != client) window = GetParent(window);
+        return window;
+    };
+    int row_changes = 0;
+    for (int i = 0; i < 120 && row_changes < 2; ++i) {
+        const int rows = tabs.tab_control().GetRowCount();
+        const paints counted;
+        chat_target* made = s->get_target("u" + std::to_string(i), true, false);
+        ASSERT_NE(made, nullptr);
+        for (int turns = 0; turns < 3; ++turns) turn();
+        if (i < 20) continue;  // a few rows first
+        const HWND front = frame_of(*made)->GetSafeHwnd();
+        ASSERT_EQ(main_frame().MDIGetActive()->GetSafeHwnd(), front);
+        EXPECT_LE(std::count(counted.painted().begin(), counted.painted().end(), tab_control), 1) << i;
+        std::vector<HWND> behind;
+        for (const HWND window : counted.painted()) {
+            const HWND chat = chat_window_of(window);
+            if (chat && chat != front && std::find(behind.begin(), behind.end(), chat) == behind.end())
+                behind.push_back(chat);
+        }
+        EXPECT_LE(behind.size(), 1u) << i << (tabs.tab_control().GetRowCount() != rows ? ", a new row" : "");
+        if (tabs.tab_control().GetRowCount() != rows) ++row_changes;
+    }
+    EXPECT_EQ(row_changes, 2) << "rows of tabs came";
+}
+
 // The lines of the target's history that hold the text.
 std::size_t lines_with(const chat_target& target, const std::string& text)
 {
