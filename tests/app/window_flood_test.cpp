@@ -434,6 +434,48 @@ TEST_F(WindowFlood, PastTheBoundWhatTheNetworkOpensGoesOnWithoutAWindowAndTheUse
     EXPECT_NE(status_text().find(L": 8 "), std::wstring::npos) << status_text();
 }
 
+// The user's own nick change is shown where the user can see it: the server
+// window and the conversations with a window, not the thousands a server can
+// open past the bound; a channel without a window still knows the new nick.
+TEST_F(WindowFlood, TheUsersOwnNickChangeIsShownInTheWindowsNotInEveryConversation)
+{
+    chat_target& channel = join("#chat");
+    type_in(channel);
+    app.most_network_windows = open_documents(app) + 2;
+    std::vector<std::string> flood;
+    for (int i = 0; i < 200; ++i) flood.push_back(private_message(i));
+    flood.push_back(":Ann!a@h JOIN #forced");
+    flood.push_back(":irc.test 353 Ann = #forced :@Ann Zed");
+    arrive(flood);
+    for (int i = 0; i < 10; ++i) turn();
+    chat_target* forced = s->find_target("#forced");
+    ASSERT_NE(forced, nullptr);
+    ASSERT_EQ(document_of(*forced), nullptr);
+    ASSERT_EQ(document_of(*s->find_target("s199")), nullptr);
+
+    arrive({":Ann!a@h NICK Bea", ":Bea!a@h NICK Cy"});
+    turn();
+    EXPECT_EQ(s->nick(), "Cy");
+    std::size_t shown = 0;
+    for (int i = 0; i < 200; ++i) {
+        const chat_target& query = *s->find_target("s" + std::to_string(i));
+        const std::size_t nick_lines = static_cast<std::size_t>(std::count_if(
+            query.history().begin(), query.history().end(), [](const irc_message& m) { return m.command == "NICK"; }));
+        if (document_of(query)) {
+            EXPECT_EQ(nick_lines, 2u) << i;
+            ++shown;
+        } else {
+            EXPECT_EQ(nick_lines, 0u) << i;
+        }
+    }
+    EXPECT_EQ(shown, 2u);
+    for (const chat_target* seen : std::vector<const chat_target*>{&channel, s->get_server_target(false)})
+        EXPECT_EQ(seen->history().back().command, "NICK") << seen->bare_name();
+    EXPECT_NE(forced->history().back().command, "NICK");
+    EXPECT_TRUE(forced->has_member("Cy"));
+    EXPECT_FALSE(forced->has_member("Ann"));
+}
+
 TEST_F(WindowFlood, AWindowThatCannotBeMadeLeavesItsConversationUsableAndSaysSo)
 {
     chat_target& channel = join("#chat");
