@@ -308,6 +308,7 @@ void CMainFrame::UpdateLayout()
     bool changed = update_connection_bars();
     changed = update_tab_bar(active, show_tabs) || changed;
     if (changed) RecalcLayout(TRUE);
+    tab_bar.draw_changes();
 }
 
 bool CMainFrame::update_tab_bar(CMDIChildWnd* active, bool show)

@@ -122,6 +122,7 @@ public:
     void show_target(chat_target& target) override;
     void confirm_continue_connecting(session& s, bool& stop) override;
     void is_utf8(chat_target& target, bool& answer) override;
+    void collect_windows(session& s, std::vector<chat_target*>& targets) override;
     // A prompt for the offer, unless too many are open already (then the offer is dropped).
     void dcc_offer_received(dcc_offer& offer) override;
     // The password prompt; its answer becomes the session's password.

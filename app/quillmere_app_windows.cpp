@@ -240,6 +240,12 @@ void CQuillmereApp::is_utf8(chat_target& target, bool& answer)
     answer = is_utf8_encoding(effective(GetWindowSettings(target).encoding, settings.FormatEncoding));
 }
 
+void CQuillmereApp::collect_windows(session& s, std::vector<chat_target*>& targets)
+{
+    for (const auto& [target, document] : chat_documents_)
+        if (&target->session() == &s) targets.push_back(const_cast<chat_target*>(target));
+}
+
 void CQuillmereApp::dcc_offer_received(dcc_offer& offer)
 {
     CDownloadPromptDialog::open(offer);

@@ -8,6 +8,7 @@
 #include "appearance/image_lists.h"
 #include "appearance/theme_manager.h"
 #include "framework/frame_wnd.h"
+#include "framework/mdi.h"
 #include "framework/module_state.h"
 #include "irc/chat_target.h"
 
@@ -156,9 +157,28 @@ tab_flash_timer* CTabBar::flash_timer(const chat_target* target)
     return nullptr;
 }
 
-void CTabBar::set_tab_image(int tab, int image) const
+void CTabBar::set_tab_image(int tab, int image)
 {
+    hold_drawing();
     tabs_.SetItemImage(tab, image);
+}
+
+void CTabBar::hold_drawing()
+{
+    if (drawing_held_ || !tabs_.GetSafeHwnd()) return;
+    drawing_held_ = true;
+    // The window manager's own switch: the control takes the message without
+    // stopping what invalidates it.
+    ::DefWindowProcW(tabs_.GetSafeHwnd(), WM_SETREDRAW, FALSE, 0);
+}
+
+void CTabBar::draw_changes()
+{
+    if (!drawing_held_) return;
+    drawing_held_ = false;
+    if (!tabs_.GetSafeHwnd()) return;
+    ::DefWindowProcW(tabs_.GetSafeHwnd(), WM_SETREDRAW, TRUE, 0);
+    ::RedrawWindow(tabs_.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
 }
 
 void CTabBar::flash_ended(const tab_flash_timer& flash)
@@ -188,6 +208,7 @@ void CTabBar::window_added(CFrameWnd* frame, chat_target* target)
     entry->second.push_back(frame);
     if (!made) return;
     const CString name = tab_label(*target);
+    hold_drawing();
     const int rows = tabs_.GetRowCount();
     const int tab = tabs_.InsertItem(TCIF_TEXT | TCIF_IMAGE | TCIF_PARAM, static_cast<int>(tab_index_.size()), name,
                                      normal_icon(*target), reinterpret_cast<LPARAM>(target));
@@ -207,6 +228,7 @@ void CTabBar::window_removed(CFrameWnd* frame, chat_target* target)
         erase_flash_timers_of_tab(tab);
         for (tab_flash_timer& flash : flash_timers_)
             if (flash.tab() > tab) flash.set_tab(flash.tab() - 1);
+        hold_drawing();
         const int rows = tabs_.GetRowCount();
         tabs_.DeleteItem(tab);
         tab_index_.erase(target);
@@ -246,6 +268,7 @@ void CTabBar::apply_activity(chat_target* target)
     }
     const int tab = find_tab(target);
     if (tab < 0) return;
+    hold_drawing();
     if (tab != tabs_.GetCurSel()) tabs_.HighlightItem(tab, TRUE);
     flash_timers_.emplace_back(get_client_core()->timers(), *this, target, tab);
 }
@@ -259,11 +282,11 @@ void CTabBar::window_updated(chat_target* target)
     item.mask = TCIF_TEXT | TCIF_IMAGE;
     item.pszText = const_cast<wchar_t*>(name.GetString());
     item.iImage = normal_icon(*target);
+    // Drawn whole when drawn: the control would repaint only as far as its
+    // tabs now reach, and the end of a longer label would stay on the bar.
+    hold_drawing();
     const int rows = tabs_.GetRowCount();
     tabs_.SetItem(tab, &item);
-    // The control repaints only as far as its tabs now reach: the end of a
-    // longer label it showed before would stay on the bar.
-    tabs_.Invalidate();
     follow_rows(rows);
 }
 
@@ -272,7 +295,22 @@ void CTabBar::follow_rows(int rows_before)
     if (tabs_.GetRowCount() == rows_before) return;
     // The bar is as tall as its rows: the main window makes room for them now,
     // not at its next layout pass.
-    if (CFrameWnd* const frame = IsVisible() ? GetParentFrame() : nullptr) frame->RecalcLayout();
+    CFrameWnd* const frame = IsVisible() ? GetParentFrame() : nullptr;
+    if (!frame) return;
+    auto* const main = dynamic_cast<CMDIFrameWnd*>(frame);
+    BOOL maximised = FALSE;
+    CMDIChildWnd* const front = main && main->m_hWndMDIClient ? main->MDIGetActive(&maximised) : nullptr;
+    if (!front || !maximised) {
+        frame->RecalcLayout();
+        return;
+    }
+    // The window in front covers every other: moved with the area they share,
+    // hundreds of them would each be drawn unseen. Only the one in front is.
+    ::SendMessageW(main->m_hWndMDIClient, WM_SETREDRAW, FALSE, 0);
+    frame->RecalcLayout();
+    ::SendMessageW(main->m_hWndMDIClient, WM_SETREDRAW, TRUE, 0);
+    ::RedrawWindow(main->m_hWndMDIClient, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+    ::RedrawWindow(front->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 void CTabBar::SelectTarget(chat_target* target)
@@ -281,6 +319,7 @@ void CTabBar::SelectTarget(chat_target* target)
     active_target_ = target;
     const int tab = find_tab(target);
     if (tab < 0) return;
+    hold_drawing();
     tabs_.SetCurSel(tab);
     // The window in front is the one the user reads: its tab neither stays
     // marked nor blinks on, however it came to the front.

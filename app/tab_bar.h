@@ -12,7 +12,10 @@
 // ends, with the chat windows' output (output_batch.h).
 //
 // A target's tab is found in an index kept as tabs come and go, without asking
-// the control: a new window must not cost a look at every tab.
+// the control: a new window must not cost a look at every tab. Whatever one tab
+// changes, the control draws them all, which with hundreds of tabs costs a
+// quarter of a second and more: what changes the tabs is drawn once, at the
+// main window's next layout pass (draw_changes), not once a change.
 
 #include <windows.h>
 
@@ -112,6 +115,8 @@ public:
     chat_target* active_target() const { return active_target_; }
     // The bar is hidden: no tab is highlighted any longer.
     void ClearHighlights();
+    // The main window's layout pass: the tabs show what changed since the last.
+    void draw_changes();
 
     // As wide as the frame, as tall as the rows of tabs.
     SIZE CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
@@ -144,7 +149,7 @@ public:
     HFONT font() const { return font_.get(); }
 
     // For the flash timers.
-    void set_tab_image(int tab, int image) const;
+    void set_tab_image(int tab, int image);
     void flash_ended(const tab_flash_timer& flash);
 
 protected:
@@ -170,6 +175,8 @@ private:
     void erase_flash_timers_of_tab(int tab);
     // After a change to the tabs, which had rows_before rows.
     void follow_rows(int rows_before);
+    // Before a change to the tabs: the control draws nothing until draw_changes.
+    void hold_drawing();
 
     theme_manager* themes_;
     bool observing_themes_ = false;
@@ -179,6 +186,7 @@ private:
     // Each tab's index, kept as tabs come and go: a lookup asks the control nothing.
     std::unordered_map<const chat_target*, int> tab_index_;
     chat_target* active_target_ = nullptr;
+    bool drawing_held_ = false;
     std::list<tab_flash_timer> flash_timers_;
     // Targets with activity that waits for the end of the idle pass, each once.
     std::vector<chat_target*> pending_activity_;

@@ -195,6 +195,7 @@ void client_core::notify_observer(client_core_observer* o, int event, std::uintp
     case channel_list_started_event: o->channel_list_started(*s); break;
     case notify_matched_event: o->notify_matched(*reinterpret_cast<notify_match_record*>(first)); break;
     case is_utf8_event: o->is_utf8(*target, *reinterpret_cast<bool*>(second)); break;
+    case collect_windows_event: o->collect_windows(*s, *reinterpret_cast<std::vector<chat_target*>*>(second)); break;
     case dcc_offer_received_event: o->dcc_offer_received(*reinterpret_cast<dcc_offer*>(first)); break;
     case macro_error_event: {
         const auto& error = *reinterpret_cast<const macro_error_record*>(second);
@@ -218,6 +219,11 @@ bool client_core::is_utf8_target(chat_target& target)
     bool answer = false;
     raise(is_utf8_event, &target, &answer);
     return answer;
+}
+
+void client_core::collect_windowed_targets(session& s, std::vector<chat_target*>& targets)
+{
+    raise(collect_windows_event, &s, &targets);
 }
 
 void client_core::raise_password_needed(session& s)

@@ -88,6 +88,8 @@ public:
     // target during the call.
     void show_target_window(chat_target& target);
     bool is_utf8_target(chat_target& target) override;
+    // Those the application has windows for; none without it.
+    void collect_windowed_targets(session& s, std::vector<chat_target*>& targets) override;
     std::string format_network_error(int code, const std::string& text) const override;
     bool execute_macro(chat_target& target, const std::string& line) override;
     bool is_ignored(::casemapping cm, const server_id& server, const hostmask& sender) const override;
@@ -127,6 +129,7 @@ private:
         channel_list_started_event,
         notify_matched_event,
         is_utf8_event,
+        collect_windows_event,
         dcc_offer_received_event,
         macro_error_event,
         save_failed_event,

@@ -26,6 +26,8 @@ public:
     virtual void channel_list_started(session&) {}
     virtual void notify_matched(notify_match_record&) {}
     virtual void is_utf8(chat_target&, bool& /*answer*/) {}
+    // Appends the session's conversations that have a window.
+    virtual void collect_windows(session&, std::vector<chat_target*>& /*targets*/) {}
     virtual void dcc_offer_received(dcc_offer&) {}
     virtual void macro_error(const macro_entry&, int /*line*/, int /*code*/) {}
     // A stored file was not written (the rule of stored_files); what changed

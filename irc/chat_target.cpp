@@ -140,6 +140,12 @@ void chat_target::handle_message(irc_message& message)
     announce(message_added_event, observer_word(&message), 0);
 }
 
+void chat_target::follow(irc_message& message)
+{
+    const auto scope = busy();
+    if (!closing_) handle_message(message);
+}
+
 void chat_target::deliver(irc_message& message)
 {
     const auto scope = busy();

@@ -104,6 +104,10 @@ public:
     void show_message(irc_message& message);
     bool find_message(std::uint32_t id, chat_target*& target, irc_message*& message);
 
+    // What the message changes in the target (a member's nick), without keeping
+    // or showing it: for a conversation that has no window to show it in.
+    void follow(irc_message& message);
+
     // What the user typed into the target's window, or a program part in the user's
     // place: commands, macros and text, line by line. With literal, a leading "/"
     // in a channel or query window is text.

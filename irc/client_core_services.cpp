@@ -1,5 +1,7 @@
 #include "irc/client_core_services.h"
 
+#include "irc/session.h"
+
 void client_core_services::set_option_value(int value)
 {
     option_value_ = value;
@@ -10,4 +12,9 @@ void client_core_services::notify_observer(client_core_option_observer* o, int e
                                            std::uintptr_t)
 {
     if (event == 0) o->option_changed(static_cast<int>(static_cast<unsigned>(first)));
+}
+
+void client_core_services::collect_windowed_targets(session& s, std::vector<chat_target*>& targets)
+{
+    s.collect_targets(targets);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/irc_string.h"
 #include "foundation/observable.h"
@@ -45,6 +46,11 @@ public:
     virtual bool execute_macro(chat_target& target, const std::string& line) = 0;
     // Whether the window of the target shows UTF-8 text; false when nobody answers.
     virtual bool is_utf8_target(chat_target& target) = 0;
+    // Appends the session's conversations that have a window the user can see:
+    // what concerns every conversation of the session but changes nothing in
+    // them is shown there, not in the thousands a server can open without one.
+    // The engine alone has no windows: every conversation.
+    virtual void collect_windowed_targets(session& s, std::vector<chat_target*>& targets);
     // The text shown for a failed or lost connection.
     virtual std::string format_network_error(int code, const std::string& text) const = 0;
 

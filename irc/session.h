@@ -319,6 +319,9 @@ private:
     // A server line for no conversation in particular: the window the user
     // works in when it is this session's, else the server window.
     void deliver_to_active_or_server(irc_message& message);
+    // The user's own NICK: in the server window and the conversations with a
+    // window; the channels without one take the new nick without the line.
+    void show_own_nick_change(irc_message& message);
     bool is_own_nick(const std::string& text) const;
     // The key channels find the nick of who (a nick or an address) under.
     std::string member_key(const std::string& who) const;

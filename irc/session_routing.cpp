@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "irc/name_check.h"
 #include "irc/session_manager.h"
@@ -201,7 +203,7 @@ void session::on_nick(irc_message& message)
     if (retired_) return;
 
     if (own) {
-        deliver_to_all(message);
+        show_own_nick_change(message);
         if (retired_) return;
         nick_ = new_nick;
     } else {
@@ -210,6 +212,25 @@ void session::on_nick(irc_message& message)
         if (retired_) return;
     }
     rename_query(old_mask.nick, new_nick);
+}
+
+void session::show_own_nick_change(irc_message& message)
+{
+    // Every channel has the user as a member, but a server can make the user
+    // join ten thousand channels and force a nick change after nick change: the
+    // line goes where the user can see it, the other channels only follow it.
+    const auto scope = busy();
+    std::vector<chat_target*> windowed;
+    core_->collect_windowed_targets(*this, windowed);
+    const std::unordered_set<const chat_target*> shown(windowed.begin(), windowed.end());
+    for (chat_target* target : snapshot(true, true, true)) {
+        if (retired_) return;
+        if (!holds(target)) continue;
+        if (target == server_target_.get() || shown.contains(target))
+            target->deliver(message);
+        else if (target->type() == target_type::channel)
+            target->follow(message);
+    }
 }
 
 // QUIT.

@@ -593,6 +593,8 @@ TEST_F(TabBar, ALabelThatChangesLengthLeavesNothingOfTheOldOneAndTheBarFollowsIt
     tabs().GetItemRect(tab_of(channel), &wide);
     ValidateRect(tabs().GetSafeHwnd(), nullptr);
     serve(":bob!b@h TOPIC #quill :w");
+    // The layout pass, where what changed the tabs is drawn.
+    frame().UpdateLayout();
     RECT narrow{};
     tabs().GetItemRect(tab_of(channel), &narrow);
     ASSERT_LT(narrow.right, wide.right);

@@ -302,6 +302,67 @@ TEST_F(WindowFlood, TheStatusBarSaysHowManyNewConversationsWaitUntilTheirWindows
     EXPECT_EQ(status_text(), L"Ready");
 }
 
+// The windows that drew themselves while it lived, once for each paint.
+class paints {
+public:
+    paints()
+    {
+        painted_.clear();
+        hook_ = SetWindowsHookExW(WH_GETMESSAGE, &paints::seen, nullptr, GetCurrentThreadId());
+    }
+    ~paints() { UnhookWindowsHookEx(hook_); }
+    paints(const paints&) = delete;
+    paints& operator=(const paints&) = delete;
+    const std::vector<HWND>& painted() const { return painted_; }
+
+private:
+    static LRESULT CALLBACK seen(int code, WPARAM removed, LPARAM message)
+    {
+        const auto* taken = reinterpret_cast<const MSG*>(message);
+        if (code == HC_ACTION && removed == PM_REMOVE && taken->message == WM_PAINT) painted_.push_back(taken->hwnd);
+        return CallNextHookEx(nullptr, code, removed, message);
+    }
+
+    static inline std::vector<HWND> painted_;
+    HHOOK hook_ = nullptr;
+};
+
+// Under Wine the tab control draws every tab whatever changed (a quarter of a
+// second with 250 tabs), and a new row of tabs moves the area of every chat
+// window: a window made draws the tabs once, and of the windows behind the one
+// in front only the one it took the front from.
+TEST_F(WindowFlood, AWindowMadeDrawsTheTabsOnceAndNoneOfTheWindowsBehind)
+{
+    CTabBar& tabs = frame().tab_bar;
+    const HWND tab_control = tabs.tab_control().GetSafeHwnd();
+    const HWND client = main_frame().m_hWndMDIClient;
+    const auto chat_window_of = [client](HWND window) {
+        while (window && GetParent(window) != client) window = GetParent(window);
+        return window;
+    };
+    int row_changes = 0;
+    for (int i = 0; i < 120 && row_changes < 2; ++i) {
+        const int rows = tabs.tab_control().GetRowCount();
+        const paints counted;
+        chat_target* made = s->get_target("u" + std::to_string(i), true, false);
+        ASSERT_NE(made, nullptr);
+        for (int turns = 0; turns < 3; ++turns) turn();
+        if (i < 20) continue;  // a few rows first
+        const HWND front = frame_of(*made)->GetSafeHwnd();
+        ASSERT_EQ(main_frame().MDIGetActive()->GetSafeHwnd(), front);
+        EXPECT_LE(std::count(counted.painted().begin(), counted.painted().end(), tab_control), 1) << i;
+        std::vector<HWND> behind;
+        for (const HWND window : counted.painted()) {
+            const HWND chat = chat_window_of(window);
+            if (chat && chat != front && std::find(behind.begin(), behind.end(), chat) == behind.end())
+                behind.push_back(chat);
+        }
+        EXPECT_LE(behind.size(), 1u) << i << (tabs.tab_control().GetRowCount() != rows ? ", a new row" : "");
+        if (tabs.tab_control().GetRowCount() != rows) ++row_changes;
+    }
+    EXPECT_EQ(row_changes, 2) << "rows of tabs came";
+}
+
 // The lines of the target's history that hold the text.
 std::size_t lines_with(const chat_target& target, const std::string& text)
 {
@@ -371,6 +432,48 @@ TEST_F(WindowFlood, PastTheBoundWhatTheNetworkOpensGoesOnWithoutAWindowAndTheUse
     EXPECT_NE(document_of(join("#mine")), nullptr);
     turn();
     EXPECT_NE(status_text().find(L": 8 "), std::wstring::npos) << status_text();
+}
+
+// The user's own nick change is shown where the user can see it: the server
+// window and the conversations with a window, not the thousands a server can
+// open past the bound; a channel without a window still knows the new nick.
+TEST_F(WindowFlood, TheUsersOwnNickChangeIsShownInTheWindowsNotInEveryConversation)
+{
+    chat_target& channel = join("#chat");
+    type_in(channel);
+    app.most_network_windows = open_documents(app) + 2;
+    std::vector<std::string> flood;
+    for (int i = 0; i < 200; ++i) flood.push_back(private_message(i));
+    flood.push_back(":Ann!a@h JOIN #forced");
+    flood.push_back(":irc.test 353 Ann = #forced :@Ann Zed");
+    arrive(flood);
+    for (int i = 0; i < 10; ++i) turn();
+    chat_target* forced = s->find_target("#forced");
+    ASSERT_NE(forced, nullptr);
+    ASSERT_EQ(document_of(*forced), nullptr);
+    ASSERT_EQ(document_of(*s->find_target("s199")), nullptr);
+
+    arrive({":Ann!a@h NICK Bea", ":Bea!a@h NICK Cy"});
+    turn();
+    EXPECT_EQ(s->nick(), "Cy");
+    std::size_t shown = 0;
+    for (int i = 0; i < 200; ++i) {
+        const chat_target& query = *s->find_target("s" + std::to_string(i));
+        const std::size_t nick_lines = static_cast<std::size_t>(std::count_if(
+            query.history().begin(), query.history().end(), [](const irc_message& m) { return m.command == "NICK"; }));
+        if (document_of(query)) {
+            EXPECT_EQ(nick_lines, 2u) << i;
+            ++shown;
+        } else {
+            EXPECT_EQ(nick_lines, 0u) << i;
+        }
+    }
+    EXPECT_EQ(shown, 2u);
+    for (const chat_target* seen : std::vector<const chat_target*>{&channel, s->get_server_target(false)})
+        EXPECT_EQ(seen->history().back().command, "NICK") << seen->bare_name();
+    EXPECT_NE(forced->history().back().command, "NICK");
+    EXPECT_TRUE(forced->has_member("Cy"));
+    EXPECT_FALSE(forced->has_member("Ann"));
 }
 
 TEST_F(WindowFlood, AWindowThatCannotBeMadeLeavesItsConversationUsableAndSaysSo)

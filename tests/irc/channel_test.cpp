@@ -327,6 +327,54 @@ TEST_F(channels, OurOwnNickChangeReachesEveryWindow)
     EXPECT_EQ(s.get_server_target(false)->history().back().command, "NICK");
 }
 
+// A server can put the user in thousands of conversations without a window and
+// force one nick change after another: each costs a line in the windows the
+// user sees, not in every conversation, and every channel still knows the user
+// by the new nick.
+TEST_F(channels, OurOwnNickChangeIsShownInTheWindowsAndFollowedByEveryChannel)
+{
+    constexpr int windowless = 2000;
+    session& s = open_registered();
+    channel& seen = joined(s, "#seen", "@Ann Bob");
+    chat_target* seen_query = s.get_target("Bob", true, false);
+    for (int i = 0; i < windowless; ++i) {
+        const std::string name = std::to_string(i);
+        core.windowless.insert("#w" + name);
+        core.windowless.insert("q" + name);
+        joined(s, "#w" + name, "@Ann Bob");
+        receive(s, ":q" + name + "!u@h PRIVMSG Ann :hi\r\n");
+    }
+    const auto history_lines = [&s] {
+        std::vector<chat_target*> every;
+        s.collect_targets(every);
+        std::size_t lines = 0;
+        for (const chat_target* target : every) lines += target->history().size();
+        return lines;
+    };
+    const std::size_t before = history_lines();
+
+    const std::vector<std::string> nicks = {"Anna", "Anne", "Ann"};
+    std::string old_nick = "Ann";
+    for (const std::string& nick : nicks) {
+        receive(s, ":" + old_nick + "!ann@home NICK " + nick + "\r\n");
+        old_nick = nick;
+    }
+    EXPECT_EQ(s.nick(), "Ann");
+    // The server window, the channel and the private chat with windows: one line a change.
+    EXPECT_EQ(history_lines(), before + 3 * nicks.size());
+    for (const chat_target* shown : std::vector<const chat_target*>{&seen, seen_query, s.get_server_target(false)})
+        EXPECT_EQ(shown->history().back().command, "NICK") << shown->bare_name();
+
+    receive(s, ":Ann!ann@home NICK Zed\r\n");
+    for (const std::string name : {"#w0", "#w1999"}) {
+        const auto& c = static_cast<const channel&>(*s.find_target(name));
+        EXPECT_EQ(member_nicks(c), (std::vector<std::string>{"@Zed", "Bob"})) << name;
+        EXPECT_TRUE(c.own_is_op()) << name;
+        EXPECT_NE(c.history().back().command, "NICK") << name;
+    }
+    EXPECT_NE(s.find_target("q0")->history().back().command, "NICK");
+}
+
 TEST_F(channels, ALineWithoutANewNickRenamesNobody)
 {
     for (const char* line : {":Bob!bob@home NICK\r\n", ":Bob!bob@home NICK :\r\n", ":Ann!ann@home NICK\r\n",

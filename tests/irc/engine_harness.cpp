@@ -133,6 +133,14 @@ bool test_core::is_ignored(::casemapping cm, const server_id& server, const host
     return ignores.is_ignored(cm, server, sender);
 }
 
+void test_core::collect_windowed_targets(session& s, std::vector<chat_target*>& targets)
+{
+    std::vector<chat_target*> every;
+    s.collect_targets(every);
+    for (chat_target* target : every)
+        if (!windowless.contains(target->bare_name())) targets.push_back(target);
+}
+
 void test_core::learn_user_address(session& s, const hostmask& old_mask, const hostmask& new_mask)
 {
     ignores.learn_user_address(s.casemapping(), s.server().id(), old_mask, new_mask);

@@ -111,6 +111,8 @@ public:
     bool ignore_user(const server_id& server, const hostmask& mask) override { return ignores.add(server, mask); }
     void unignore_user(const server_id& server, const hostmask& mask) override { ignores.remove_matching(server, mask); }
     void learn_user_address(session& s, const hostmask& old_mask, const hostmask& new_mask) override;
+    // Every conversation but those named in `windowless`.
+    void collect_windowed_targets(session& s, std::vector<chat_target*>& targets) override;
 
     manual_timer_list clock;
     mersenne_twister random{5489};
@@ -129,6 +131,7 @@ public:
     std::function<bool(chat_target&, const std::string&)> macro_engine;
     bool is_utf8 = false;                  // the answer to is_utf8_target for every target
     std::set<std::string> utf8_windows;    // the targets that answer true besides
+    std::set<std::string> windowless;      // conversations without a window, by name
     mutable int ignore_checks = 0;         // calls of is_ignored
 
 private:
