@@ -54,6 +54,9 @@ public:
     void remove_session(session& s);
     // One queued message of every session: the flood-prevention tick.
     void pump_send_queues();
+    // The stored lists' change has settled: each session shows what it did to
+    // the ignore entries of its server.
+    void show_list_changes();
     bool has_open_targets() const;
     bool find_message(std::uint32_t id, chat_target*& target, irc_message*& message);
     // Asks may_close_session in order of subscription up to the first yes.
@@ -104,6 +107,8 @@ public:
 
 private:
     bool holds(const session& s) const;
+    // Each session that has not ended, as they stand now: one may end meanwhile.
+    void each_live_session(void (session::*act)());
     std::unique_ptr<session> unlink(const session& s);
     void announce(int event, std::uintptr_t first = 0);
 

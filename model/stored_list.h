@@ -13,14 +13,24 @@
 // Element is Entry, or counted_ptr<Entry> for a list whose entries may outlive
 // their place in it. A derived list adds its own duplicate rule, matching and
 // lookups; loaders fill the list through append_loaded and discard_all.
+//
+// A list kept in the stored files (keep_in) makes each change one of their
+// actions, or part of the one in force, so what its observers set off is
+// written, or taken back, only after they have all heard of it; and it can go
+// back to a snapshot, telling its observers what that changes.
 
 #include <cstdint>
 #include <list>
+#include <string>
+#include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "foundation/counted_ptr.h"
 #include "foundation/observable.h"
+#include "foundation/list_changes.h"
 #include "foundation/stored_list_observer.h"
 
 template <typename Entry, typename Observer, typename Element = Entry>
@@ -36,6 +46,25 @@ public:
     enum : int { event_added = 0, event_changed = 1, event_removed = 2 };
 
     stored_list() = default;
+    stored_list(const stored_list&) = delete;
+    stored_list& operator=(const stored_list&) = delete;
+
+    // What the list holds at one moment: every entry's values with the entry
+    // that holds them (kept alive, for shared entries, so one taken out can
+    // come back as itself).
+    class snapshot {
+    public:
+        snapshot() = default;
+
+    private:
+        friend class stored_list;
+        using holder = std::conditional_t<std::is_same_v<Element, Entry>, const Entry*, Element>;
+        struct kept {
+            holder entry;
+            Entry values;
+        };
+        std::vector<kept> entries_;
+    };
 
     static Entry& entry_of(Element& element)
     {
@@ -57,6 +86,84 @@ public:
     std::size_t size() const { return entries_.size(); }
 
     bool loading() const { return loading_; }
+    // Whether the list is going back to a snapshot: who follows its changes
+    // with changes of their own leaves it to their own lists to go back.
+    bool restoring() const { return restoring_; }
+
+    // What keeps this list's file (the stored files), and its name there; null
+    // for a list kept nowhere.
+    void keep_in(list_changes* files, std::string_view file_name)
+    {
+        files_ = files;
+        file_name_ = file_name;
+    }
+    // The change in progress reaches this list even where it changes nothing
+    // the list holds now (list_changes::involve).
+    void take_part() const
+    {
+        if (files_) files_->involve(file_name_);
+    }
+
+    snapshot take_snapshot() const
+    {
+        snapshot taken;
+        taken.entries_.reserve(entries_.size());
+        for (const Element& element : entries_) {
+            if constexpr (std::is_same_v<Element, Entry>)
+                taken.entries_.push_back({&element, element});
+            else
+                taken.entries_.push_back({element, *element});
+        }
+        return taken;
+    }
+
+    // Makes the list hold what the snapshot holds, in its order: an entry the
+    // snapshot lacks is removed (removed), one it holds comes back (added), one
+    // whose values differ takes them back (changed); entries that stayed keep
+    // their addresses.
+    void restore(const snapshot& to)
+    {
+        const auto restoring = std::exchange(restoring_, true);
+        std::unordered_map<const Entry*, const typename snapshot::kept*> wanted;
+        for (const auto& k : to.entries_) wanted.emplace(address_in(k.entry), &k);
+
+        std::vector<const Entry*> leaving;
+        for (const Element& element : entries_)
+            if (!wanted.contains(&entry_of(element))) leaving.push_back(&entry_of(element));
+        for (const Entry* gone : leaving) remove_entry(gone);
+
+        std::unordered_map<const Entry*, typename entry_list::iterator> present;
+        for (auto node = entries_.begin(); node != entries_.end(); ++node) present.emplace(&entry_of(*node), node);
+        entry_list ordered;
+        std::vector<std::pair<Entry*, Entry>> changed;  // with the values it had
+        std::vector<Entry*> returned;
+        for (const auto& k : to.entries_) {
+            const auto found = present.find(address_in(k.entry));
+            if (found != present.end()) {
+                Entry& stored = entry_of(*found->second);
+                if (!(stored == k.values)) {
+                    changed.emplace_back(&stored, stored);
+                    stored = k.values;
+                }
+                ordered.splice(ordered.end(), entries_, found->second);
+                present.erase(found);
+            } else if constexpr (std::is_same_v<Element, Entry>) {
+                ordered.push_back(k.values);
+                returned.push_back(&ordered.back());
+            } else {
+                *k.entry = k.values;
+                ordered.push_back(k.entry);
+                returned.push_back(&*k.entry);
+            }
+        }
+        // What an observer added meanwhile stays, last.
+        ordered.splice(ordered.end(), entries_);
+        entries_.swap(ordered);
+        restored();
+        for (auto& [stored, before] : changed) announce_changed(*stored, &before);
+        for (Entry* back : returned) announce_added(*back);
+        restoring_ = restoring;
+    }
 
     // Whether the entry at that address is in this list.
     bool holds(const Entry* stored) const { return find_node(stored) != entries_.end(); }
@@ -65,6 +172,7 @@ public:
     // An entry that is not in this list is left alone.
     void modify(const Entry& stored, const Entry& values)
     {
+        const list_changes::change change(files_);
         const auto node = find_node(&stored);
         if (node == entries_.end()) return;
         Entry& target = entry_of(*node);
@@ -85,11 +193,8 @@ public:
     // Any other address changes nothing.
     void remove(const Entry* stored)
     {
-        const auto node = find_node(stored);
-        if (node == entries_.end()) return;
-        entry_list leaving;
-        leaving.splice(leaving.end(), entries_, node);
-        this->notify_observers(event_removed, address_of(entry_of(leaving.front())));
+        const list_changes::change change(files_);
+        remove_entry(stored);
     }
     void remove(const Entry& stored) { remove(&stored); }
 
@@ -146,6 +251,7 @@ protected:
     // duplicate rule already.
     Entry& append(Entry entry)
     {
+        const list_changes::change change(files_);
         entries_.push_back(make_element(std::move(entry)));
         Entry& stored = entry_of(entries_.back());
         keep_order();
@@ -166,6 +272,11 @@ protected:
     // A list kept in an order of its own rearranges its nodes here, after an
     // entry was appended or modified and before the event goes out.
     virtual void keep_order() {}
+    // After restore put the entries back, before it tells anyone: a list with
+    // an index of its own rebuilds it here.
+    virtual void restored() {}
+
+    list_changes* files() const { return files_; }
 
     entry_list& mutable_entries() { return entries_; }
 
@@ -179,6 +290,23 @@ private:
             return std::move(entry);
         else
             return Element(new Entry(std::move(entry)));
+    }
+
+    static const Entry* address_in(const typename snapshot::holder& entry)
+    {
+        if constexpr (std::is_same_v<Element, Entry>)
+            return entry;
+        else
+            return &*entry;
+    }
+
+    void remove_entry(const Entry* stored)
+    {
+        const auto node = find_node(stored);
+        if (node == entries_.end()) return;
+        entry_list leaving;
+        leaving.splice(leaving.end(), entries_, node);
+        this->notify_observers(event_removed, address_of(entry_of(leaving.front())));
     }
 
     static std::uintptr_t address_of(const Entry* entry) { return reinterpret_cast<std::uintptr_t>(entry); }
@@ -202,4 +330,7 @@ private:
 
     entry_list entries_;
     bool loading_ = false;
+    bool restoring_ = false;
+    list_changes* files_ = nullptr;
+    std::string file_name_;
 };

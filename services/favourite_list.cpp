@@ -8,10 +8,12 @@ favourite_list::favourite_list(identity_list& identities, stored_files& files)
     : identities_(&identities), files_(&files)
 {
     identities_->add_observer(this);
+    files_->attach(favourites_file_name, *this);
 }
 
 favourite_list::~favourite_list()
 {
+    files_->detach(favourites_file_name);
     identities_->remove_observer(this);
 }
 
@@ -35,6 +37,7 @@ bool favourite_list::contains(const favourite_node& node) const
 
 favourite_folder& favourite_list::add_folder(favourite_folder& into, const std::string& name)
 {
+    const list_changes::change change(files_);
     favourite_folder& folder = into.add_folder(name);
     commit(added_event, folder);
     return folder;
@@ -44,6 +47,7 @@ favourite_entry& favourite_list::add_favourite(favourite_folder& into, const ser
                                                const std::string& nick_name, const std::string& channel,
                                                std::int32_t type)
 {
+    const list_changes::change change(files_);
     favourite_entry& favourite = into.add_favourite(server, nick_name, channel, type);
     commit(added_event, favourite);
     return favourite;
@@ -51,6 +55,7 @@ favourite_entry& favourite_list::add_favourite(favourite_folder& into, const ser
 
 void favourite_list::rename_folder(favourite_folder& folder, const std::string& name)
 {
+    const list_changes::change change(files_);
     folder.name_ = name;
     commit(modified_event, folder);
 }
@@ -58,6 +63,7 @@ void favourite_list::rename_folder(favourite_folder& folder, const std::string& 
 void favourite_list::modify_favourite(favourite_entry& favourite, const server_id& server,
                                       const std::string& nick_name, const std::string& channel, std::int32_t type)
 {
+    const list_changes::change change(files_);
     favourite.server_group = server.server_group;
     favourite.server_name = server.server_name;
     favourite.nick_name = nick_name;
@@ -69,13 +75,14 @@ void favourite_list::modify_favourite(favourite_entry& favourite, const server_i
 favourite_folder* favourite_list::remove_folder(favourite_folder& folder)
 {
     if (!contains(folder)) return nullptr;
-    const stored_files::action one_write(*files_);
+    const list_changes::change change(files_);
     remove_subtree(folder, true);
     return &folder == &root_ ? &root_ : nullptr;
 }
 
 void favourite_list::remove_favourite(favourite_entry& favourite)
 {
+    const list_changes::change change(files_);
     remove_node(favourite, true);
 }
 
@@ -84,6 +91,7 @@ void favourite_list::move(favourite_node& node, favourite_node* target, bool aft
     if (!target || &node == &root_ || !contains(node) || !contains(*target)) return;
     for (const favourite_node* above = target; above; above = above->parent())
         if (above == &node) return;
+    const list_changes::change change(files_);
 
     // The target stays alive whatever the removal sets off.
     counted_ptr<favourite_node> target_held;
@@ -109,7 +117,11 @@ void favourite_list::move(favourite_node& node, favourite_node* target, bool aft
 
 void favourite_list::changed(identity& now, const identity& before)
 {
-    if (now.nick == before.nick) return;
+    // Going back to its file, the tree does not follow the identities'.
+    if (identities_->restoring() || now.nick == before.nick) return;
+    const list_changes::change change(files_);
+    // What could not be read of the file may name the identity.
+    files_->involve(favourites_file_name);
     std::vector<counted_ptr<favourite_node>> named;
     const auto collect = [&](const auto& self, const favourite_folder& folder) -> void {
         for (const auto& child : folder.children()) {
@@ -120,7 +132,6 @@ void favourite_list::changed(identity& now, const identity& before)
         }
     };
     collect(collect, root_);
-    const stored_files::action one_write(*files_);
     for (const auto& node : named) {
         auto& favourite = static_cast<favourite_entry&>(*node);
         if (!contains(favourite) || favourite.nick_name != before.nick) continue;
@@ -131,8 +142,23 @@ void favourite_list::changed(identity& now, const identity& before)
 
 void favourite_list::removed(identity& gone)
 {
-    const stored_files::action one_write(*files_);
+    if (identities_->restoring()) return;
+    const list_changes::change change(files_);
+    files_->involve(favourites_file_name);
     remove_identity(root_, gone.nick);
+}
+
+void favourite_list::remember_stored()
+{
+    stored_ = root_.clone();
+}
+
+void favourite_list::restore_stored()
+{
+    const auto& stored = static_cast<const favourite_folder&>(*stored_);
+    if (same_tree(root_, stored)) return;
+    remove_subtree(root_, false);
+    for (const auto& child : stored.children()) announce(added_event, root_.adopt(root_.children_.end(), child->clone()));
 }
 
 void favourite_list::remove_identity(favourite_folder& folder, const std::string& nick)

@@ -109,6 +109,7 @@ public:
     bool ignore_user(const server_id& server, const hostmask& mask) override { return ignores.add(server, mask); }
     void unignore_user(const server_id& server, const hostmask& mask) override { ignores.remove_matching(server, mask); }
     void learn_user_address(session& s, const hostmask& old_mask, const hostmask& new_mask) override;
+    bool list_change_open() const override { return list_changing; }
 
     manual_timer_list clock;
     mersenne_twister random{5489};
@@ -128,6 +129,7 @@ public:
     bool is_utf8 = false;                  // the answer to is_utf8_target for every target
     std::set<std::string> utf8_windows;    // the targets that answer true besides
     mutable int ignore_checks = 0;         // calls of is_ignored
+    bool list_changing = false;            // the answer to list_change_open
 
 private:
     explicit test_core(network_link* link);
