@@ -19,6 +19,7 @@
 // written, or taken back, only after they have all heard of it; and it can go
 // back to a snapshot, telling its observers what that changes.
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <string>
@@ -49,18 +50,19 @@ public:
     stored_list(const stored_list&) = delete;
     stored_list& operator=(const stored_list&) = delete;
 
-    // What the list holds at one moment: every entry's values with the entry
-    // that holds them (kept alive, for shared entries, so one taken out can
-    // come back as itself).
+    // What the list holds at one moment: every entry's serial and values.
     class snapshot {
     public:
         snapshot() = default;
 
     private:
         friend class stored_list;
-        using holder = std::conditional_t<std::is_same_v<Element, Entry>, const Entry*, Element>;
+        // A shared entry is kept alive to come back as itself; one held by
+        // value comes back as a new node.
+        using holder = std::conditional_t<std::is_same_v<Element, Entry>, std::nullptr_t, Element>;
         struct kept {
             holder entry;
+            std::uint64_t serial;
             Entry values;
         };
         std::vector<kept> entries_;
@@ -109,10 +111,11 @@ public:
         snapshot taken;
         taken.entries_.reserve(entries_.size());
         for (const Element& element : entries_) {
+            const std::uint64_t serial = serials_.at(&entry_of(element));
             if constexpr (std::is_same_v<Element, Entry>)
-                taken.entries_.push_back({&element, element});
+                taken.entries_.push_back({nullptr, serial, element});
             else
-                taken.entries_.push_back({element, *element});
+                taken.entries_.push_back({element, serial, *element});
         }
         return taken;
     }
@@ -120,25 +123,27 @@ public:
     // Makes the list hold what the snapshot holds, in its order: an entry the
     // snapshot lacks is removed (removed), one it holds comes back (added), one
     // whose values differ takes them back (changed); entries that stayed keep
-    // their addresses.
+    // their addresses. Entries are told apart by their serial, not their
+    // address: an entry added after the snapshot may sit where a removed one was.
     void restore(const snapshot& to)
     {
         const auto restoring = std::exchange(restoring_, true);
-        std::unordered_map<const Entry*, const typename snapshot::kept*> wanted;
-        for (const auto& k : to.entries_) wanted.emplace(address_in(k.entry), &k);
+        std::unordered_map<std::uint64_t, const typename snapshot::kept*> wanted;
+        for (const auto& k : to.entries_) wanted.emplace(k.serial, &k);
 
         std::vector<const Entry*> leaving;
         for (const Element& element : entries_)
-            if (!wanted.contains(&entry_of(element))) leaving.push_back(&entry_of(element));
+            if (!wanted.contains(serials_.at(&entry_of(element)))) leaving.push_back(&entry_of(element));
         for (const Entry* gone : leaving) remove_entry(gone);
 
-        std::unordered_map<const Entry*, typename entry_list::iterator> present;
-        for (auto node = entries_.begin(); node != entries_.end(); ++node) present.emplace(&entry_of(*node), node);
+        std::unordered_map<std::uint64_t, typename entry_list::iterator> present;
+        for (auto node = entries_.begin(); node != entries_.end(); ++node)
+            present.emplace(serials_.at(&entry_of(*node)), node);
         entry_list ordered;
         std::vector<std::pair<Entry*, Entry>> changed;  // with the values it had
         std::vector<Entry*> returned;
         for (const auto& k : to.entries_) {
-            const auto found = present.find(address_in(k.entry));
+            const auto found = present.find(k.serial);
             if (found != present.end()) {
                 Entry& stored = entry_of(*found->second);
                 if (!(stored == k.values)) {
@@ -147,13 +152,16 @@ public:
                 }
                 ordered.splice(ordered.end(), entries_, found->second);
                 present.erase(found);
-            } else if constexpr (std::is_same_v<Element, Entry>) {
-                ordered.push_back(k.values);
-                returned.push_back(&ordered.back());
             } else {
-                *k.entry = k.values;
-                ordered.push_back(k.entry);
-                returned.push_back(&*k.entry);
+                if constexpr (std::is_same_v<Element, Entry>) {
+                    ordered.push_back(k.values);
+                } else {
+                    *k.entry = k.values;
+                    ordered.push_back(k.entry);
+                }
+                Entry& back = entry_of(ordered.back());
+                serials_[&back] = k.serial;
+                returned.push_back(&back);
             }
         }
         // What an observer added meanwhile stays, last.
@@ -202,11 +210,15 @@ public:
     Entry& append_loaded(Entry entry)
     {
         entries_.push_back(make_element(std::move(entry)));
-        return entry_of(entries_.back());
+        return registered(entry_of(entries_.back()));
     }
 
     // For loaders: empties the list without events.
-    void discard_all() { entries_.clear(); }
+    void discard_all()
+    {
+        entries_.clear();
+        serials_.clear();
+    }
 
     // Suppresses added and changed while a loader fills the list.
     class loading_scope {
@@ -253,7 +265,7 @@ protected:
     {
         const list_changes::change change(files_);
         entries_.push_back(make_element(std::move(entry)));
-        Entry& stored = entry_of(entries_.back());
+        Entry& stored = registered(entry_of(entries_.back()));
         keep_order();
         announce_added(stored);
         return stored;
@@ -292,12 +304,10 @@ private:
             return Element(new Entry(std::move(entry)));
     }
 
-    static const Entry* address_in(const typename snapshot::holder& entry)
+    Entry& registered(Entry& stored)
     {
-        if constexpr (std::is_same_v<Element, Entry>)
-            return entry;
-        else
-            return &*entry;
+        serials_[&stored] = ++last_serial_;
+        return stored;
     }
 
     void remove_entry(const Entry* stored)
@@ -306,6 +316,7 @@ private:
         if (node == entries_.end()) return;
         entry_list leaving;
         leaving.splice(leaving.end(), entries_, node);
+        serials_.erase(stored);
         this->notify_observers(event_removed, address_of(entry_of(leaving.front())));
     }
 
@@ -333,4 +344,7 @@ private:
     bool restoring_ = false;
     list_changes* files_ = nullptr;
     std::string file_name_;
+    // Each entry's serial, by its address: never given twice in a list's life.
+    std::unordered_map<const Entry*, std::uint64_t> serials_;
+    std::uint64_t last_serial_ = 0;
 };
