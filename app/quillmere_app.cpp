@@ -309,6 +309,7 @@ void CQuillmereApp::make_data_folders()
         data_folder = folder;
         core_.data_folder = utf16_to_utf8(folder) + "\\";
         if (!is_folder(folder)) {
+            core_.stored_files().folder_not_made();
             std::string text = resource_utf8(IDS_DATA_FOLDER_FAILED);
             replace_all(text, "%F%", utf16_to_utf8(folder));
             QueueWarning(text, AFX_IDS_APP_TITLE);

@@ -168,7 +168,7 @@ void stored_files::write_pending(const std::vector<pending_save>& saves, const s
         }
     }
 
-    const bool taken_back = take_back(saves, not_put_back);
+    const bool taken_back = folder_made_ && take_back(saves, not_put_back);
     const auto users = [](const pending_save& s) { return s.by_user; };
     if (!on_unsaved || !(std::any_of(saves.begin(), saves.end(), users) ||
                          std::any_of(involved.begin(), involved.end(), users)))

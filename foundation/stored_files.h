@@ -80,6 +80,10 @@ public:
     stored_files& operator=(const stored_files&) = delete;
 
     const std::string& folder() const { return *folder_; }
+    // The data folder could not be made: nothing can be written this run, so
+    // no later save can write part of a change, and changes stay in memory
+    // until the program ends instead of being taken back.
+    void folder_not_made() { folder_made_ = false; }
     std::string path(std::string_view name) const { return *folder_ + std::string(name); }
 
     // What memory holds of the file, until detach: it is remembered as agreeing
@@ -163,4 +167,5 @@ private:
     bool broken_ = false;     // an exception left an action of the one open
     bool restoring_ = false;  // what memory holds goes back: its saves are not made
     bool settling_ = false;   // the outermost action writes, or takes back, what it changed
+    bool folder_made_ = true;
 };
