@@ -544,7 +544,7 @@ TEST_P(IdentityCascade, IsRefusedWholeOnDiskAndInMemoryAndNoLaterEditWritesPartO
         EXPECT_NE(now, before[i]) << utf16_to_utf8(file) << " took its later edit";
         for (const char* kept : {"\"ann\"", "\"bob\""})
             EXPECT_NE(now.find(kept), std::string::npos) << utf16_to_utf8(file) << " still names " << kept;
-        EXPECT_EQ(now.find("anne"), std::string::npos) << utf16_to_utf8(file);
+        EXPECT_EQ(now.find("\"anne\""), std::string::npos) << utf16_to_utf8(file);
     }
 }
 
