@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/keyboard_hold.h"
 #include "app/quillmere_app.h"
 #include "app/settings_store.h"
 #include "framework/document.h"
@@ -72,4 +73,9 @@ void app_dialog_shell::queue_warning(const std::string& text, unsigned caption_i
 void app_dialog_shell::update_flood_timer()
 {
     app_.UpdateFloodTimer();
+}
+
+void app_dialog_shell::keyboard_left_by_network()
+{
+    keyboard_hold::hold_where_it_landed();
 }

@@ -25,6 +25,7 @@ public:
     favourite_list& favourites() override;
     void queue_warning(const std::string& text, unsigned caption_id) override;
     void update_flood_timer() override;
+    void keyboard_left_by_network() override;
 
 private:
     CQuillmereApp& app_;

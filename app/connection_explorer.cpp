@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/chat_window_title.h"
 #include "app/quillmere_app.h"
 #include "appearance/image_lists.h"
 #include "appearance/theme_manager.h"
@@ -36,6 +37,7 @@ constinit const fw::message_entry CConnectionExplorer::message_entries[] = {
     fw::on_notify<&CConnectionExplorer::OnTreeRClick>(NM_RCLICK, CConnectionExplorer::tree_id),
     fw::on_message<&CConnectionExplorer::OnContextMenu>(WM_CONTEXTMENU),
     fw::on_notify<&CConnectionExplorer::OnListDblClk>(NM_DBLCLK, CConnectionExplorer::list_id),
+    fw::on_notify<&CConnectionExplorer::OnListCustomDraw>(NM_CUSTOMDRAW, CConnectionExplorer::list_id),
     fw::on_command<&CConnectionExplorer::OnClose>(ID_CONNECTION_CLOSE),
     fw::on_command<&CConnectionExplorer::OnSortByTime>(ID_SORT_BY_TIME),
     fw::on_command<&CConnectionExplorer::OnSortAlphabetically>(ID_SORT_ALPHABETICALLY),
@@ -63,16 +65,6 @@ std::wstring with_count(const std::string& name, int count)
     std::wstring text = visible_name(name);
     if (count > 0) text += L" (" + std::to_wstring(count) + L")";
     return text;
-}
-
-// A channel's name carries its topic ("#chan - topic"), which would push a
-// count behind it out of a narrow tree: the count follows the bare name.
-std::wstring target_item_text(const chat_target& target, int count)
-{
-    const std::string& name = target.name();
-    const std::string& bare = target.bare_name();
-    if (count <= 0 || name.size() <= bare.size() || !name.starts_with(bare)) return with_count(name, count);
-    return with_count(bare, count) + visible_name(std::string_view(name).substr(bare.size()));
 }
 
 HIMAGELIST tree_image_list(bool explorer)
@@ -264,7 +256,7 @@ bool CConnectionExplorer::insert_item(target_state& state)
     HTREEITEM after = TVI_LAST;
     if (by_time && target.type() == target_type::server) after = TVI_FIRST;
     const int image = target_icon_index(target, false);
-    const std::wstring text = target_item_text(target, state.unread_count);
+    const std::wstring text = chat_window_title(target, state.unread_count);
     TVINSERTSTRUCTW insert{};
     insert.hParent = owner->item;
     insert.hInsertAfter = after;
@@ -323,7 +315,9 @@ void CConnectionExplorer::target_added(chat_target& target)
     state_index_[&target] = std::prev(target_states_.end());
     if (!state.owner || !state.owner->item) return;
     // The targets a pass brings go into the tree together when it ends.
-    if (CQuillmereApp& app = *get_app(); app.output_batch.in_pass()) {
+    if (CQuillmereApp& app = *get_app(); app.output_batch.in_pass() || !arrived_targets_.empty()) {
+        // After those that still wait: the items go in in the order the targets came.
+        state.arriving = true;
         arrived_targets_.push_back(&target);
         tree_waiting_ = true;
         app.output_batch.waiting(*this);
@@ -341,6 +335,8 @@ void CConnectionExplorer::target_removed(chat_target& target)
     const auto indexed = state_index_.find(&target);
     if (indexed == state_index_.end()) return;
     const auto found = indexed->second;
+    // A new target may come at this address before the item's turn.
+    if (found->arriving) std::erase(arrived_targets_, &target);
     const HTREEITEM item = found->item;
     const bool counted = found->unread;
     observed_session* const owner = found->owner;
@@ -358,10 +354,14 @@ void CConnectionExplorer::target_removed(chat_target& target)
 
 void CConnectionExplorer::message_added(chat_target& target, irc_message& message, void*)
 {
-    if (sessions_.last_activated() != &target) {
+    const bool unread = sessions_.last_activated() != &target;
+    // The conversation being read changes its item only with its caption.
+    if (unread || changes_window_title(message.kind)) {
         if (target_state* state = state_of(target)) {
-            const bool counted = message.kind == message_kinds::privmsg || message.kind == message_kinds::notice;
-            set_unread(*state, true, state->unread_count + (counted ? 1 : 0));
+            if (unread) {
+                const bool counted = message.kind == message_kinds::privmsg || message.kind == message_kinds::notice;
+                set_unread(*state, true, state->unread_count + (counted ? 1 : 0));
+            }
             CQuillmereApp& app = *get_app();
             if (app.output_batch.in_pass()) {
                 if (!state->dirty) dirty_targets_.push_back(&target);
@@ -422,50 +422,76 @@ void CConnectionExplorer::set_item(target_state& state)
 {
     state.dirty = false;
     if (!state.item) return;
-    const int image = target_icon_index(*state.target, false);
-    const std::wstring text = target_item_text(*state.target, state.unread_count);
-    TVITEMW item{};
-    item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE;
-    item.hItem = state.item;
-    item.pszText = const_cast<wchar_t*>(text.c_str());
-    item.iImage = image;
-    item.iSelectedImage = image;
-    item.state = state.unread ? TVIS_BOLD : 0;
-    item.stateMask = TVIS_BOLD;
-    tree.SetItem(&item);
+    show_item(state.item, chat_window_title(*state.target, state.unread_count), state.unread,
+              target_icon_index(*state.target, false));
 }
 
 void CConnectionExplorer::refresh_session(const observed_session& held)
 {
     if (!held.item) return;
-    const std::wstring text = with_count(held.s->server().server_name, held.unread_count);
+    show_item(held.item, with_count(held.s->server().server_name, held.unread_count), held.unread_targets > 0,
+              std::nullopt);
+}
+
+void CConnectionExplorer::show_item(HTREEITEM handle, const std::wstring& text, bool bold, std::optional<int> image)
+{
+    // Under Wine a change measures the text and redraws the row: an item that
+    // shows this already (a JOIN in a channel already bold, a message that
+    // counts nothing) is left alone. One more character than the text tells
+    // a longer one apart.
+    shown_text_.assign(text.size() + 2, L'\0');
     TVITEMW item{};
-    item.mask = TVIF_TEXT | TVIF_STATE;
-    item.hItem = held.item;
+    item.mask = TVIF_TEXT | TVIF_STATE | (image ? TVIF_IMAGE : 0u);
+    item.hItem = handle;
+    item.pszText = shown_text_.data();
+    item.cchTextMax = static_cast<int>(shown_text_.size());
+    item.stateMask = TVIS_BOLD;
+    if (tree.GetItem(&item) && text == item.pszText && ((item.state & TVIS_BOLD) != 0) == bold &&
+        (!image || item.iImage == *image))
+        return;
+    item = TVITEMW{};
+    item.mask = TVIF_TEXT | TVIF_STATE | (image ? TVIF_IMAGE | TVIF_SELECTEDIMAGE : 0u);
+    item.hItem = handle;
     item.pszText = const_cast<wchar_t*>(text.c_str());
-    item.state = held.unread_targets > 0 ? TVIS_BOLD : 0;
+    item.iImage = image.value_or(0);
+    item.iSelectedImage = image.value_or(0);
+    item.state = bold ? TVIS_BOLD : 0;
     item.stateMask = TVIS_BOLD;
     tree.SetItem(&item);
 }
 
 void CConnectionExplorer::insert_arrived_items()
 {
+    output_batch& batch = get_app()->output_batch;
     std::vector<const observed_session*> touched;
     HTREEITEM last = nullptr;
-    bool sort = false;
     // With the tree's redraw off an insertion leaves its scroll bar alone;
     // the redraw set back on lays the tree out once.
     tree.SendMessage(WM_SETREDRAW, FALSE);
-    for (const chat_target* target : std::exchange(arrived_targets_, {})) {
+    // A burst's thousands of items go in as the pass's budget allows, at least one a pass.
+    bool inserted_one = false;
+    while (!arrived_targets_.empty() && (!inserted_one || batch.within_budget())) {
+        const chat_target* target = arrived_targets_.front();
+        arrived_targets_.pop_front();
         target_state* state = state_of(*target);
-        if (!state || state->item || !state->owner || !state->owner->item) continue;
-        sort = insert_item(*state) || sort;
+        if (!state || !state->arriving) continue;
+        state->arriving = false;
+        if (state->item || !state->owner || !state->owner->item) continue;
+        sort_due_ = insert_item(*state) || sort_due_;
+        inserted_one = true;
         last = state->item;
         if (std::find(touched.begin(), touched.end(), state->owner) == touched.end()) touched.push_back(state->owner);
     }
     tree.SendMessage(WM_SETREDRAW, TRUE);
     for (const observed_session* held : touched) refresh_session(*held);
+    // The order is mended once the burst is in: a sort of every item a pass would cost more than the pass may.
+    const bool sort = sort_due_ && arrived_targets_.empty();
+    if (sort) sort_due_ = false;
     item_added(last, sort);
+    if (!arrived_targets_.empty()) {
+        tree_waiting_ = true;
+        batch.carry_on(*this);
+    }
     // The activated target's item came in this batch.
     if (explorer_)
         if (const chat_target* active = sessions_.last_activated())
@@ -490,9 +516,10 @@ void CConnectionExplorer::flush_output()
         }
         for (const observed_session* held : touched) refresh_session(*held);
     }
-    if (waiting_rows_.empty()) return;
+    if (waiting_rows_.empty() && made_rows_.empty()) return;
     const std::uint64_t now = app.output_batch.flush_time();
-    if (rows_due(now))
+    // Rows the last flush's budget left go on at once.
+    if (!made_rows_.empty() || rows_due(now))
         flush_rows(now);
     else
         app.output_batch.hold(*this);

@@ -25,6 +25,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/list_row_painter.h"
 #include "app/output_batch.h"
 #include "appearance/theme.h"
 #include "app/program_bar.h"
@@ -90,7 +91,8 @@ public:
     // How many times rows went into the monitor's list.
     int row_batches() const { return row_batches_; }
     int rows_made() const { return rows_made_; }
-    std::size_t waiting_rows() const { return waiting_rows_.size(); }
+    const list_row_painter& row_painter() const { return row_painter_; }
+    std::size_t waiting_rows() const { return waiting_rows_.size() + made_rows_.size(); }
 
     // The explorer's width or the monitor's tree width, and the monitor's
     // height; the main frame sets these when the user drags the bar's edge.
@@ -140,6 +142,9 @@ protected:
     // Shift+F10 or the menu key in the tree: the menu of the selected item.
     LRESULT OnContextMenu(WPARAM, LPARAM);
     void OnListDblClk(NMHDR*, LRESULT* result);
+    // The images of the list's rows come from the painter's bitmap: the list
+    // would make and free a bitmap for each image it draws.
+    void OnListCustomDraw(NMHDR*, LRESULT* result);
     void OnClose();
     void OnSortByTime();
     void OnSortAlphabetically();
@@ -166,7 +171,8 @@ private:
         bool unread = false;
         int unread_count = 0;
         HTREEITEM item = nullptr;
-        bool dirty = false;  // its item waits for the end of the pass
+        bool dirty = false;     // its item waits for the end of the pass
+        bool arriving = false;  // it waits in arrived_targets_ for its item
     };
     // One row of the monitor's list.
     struct monitor_row {
@@ -197,12 +203,15 @@ private:
     // The target's item from its state, without its session's.
     void set_item(target_state& state);
     void refresh_session(const observed_session& held);
+    // The item shows this text, bold state and image (the session's keeps its own).
+    void show_item(HTREEITEM item, const std::wstring& text, bool bold, std::optional<int> image);
     // A new item comes into view (sorted in first when sort is set).
     void item_added(HTREEITEM item, bool sort);
     // The target's item, made from its state where it belongs; true when the
     // tree needs a sort to put it there.
     bool insert_item(target_state& state);
-    // The targets that came during the pass get their items in one batch.
+    // The targets that came during the passes get their items in batches, each
+    // within what is left of its pass's budget.
     void insert_arrived_items();
     void close_item(const explorer_item& item);
     // The tree's menu at a point of the screen; its command acts on the item there.
@@ -217,11 +226,14 @@ private:
     // Whether the monitor is shown, for a message that might make a row.
     bool shows_rows();
     monitor_row make_row(chat_target& target, const irc_message& message);
+    // What the first column of a row shows, as the list holds it.
+    list_row_painter::row first_column(int index) const;
     void row_arrived(chat_target& target, const irc_message& message);
     // Makes the rows of the waiting messages (only those of `target`, when given).
     void make_waiting_rows(const chat_target* target);
-    // One batch with the list's redraw off; replace deletes every row first.
-    void insert_rows(const std::deque<monitor_row>& rows, bool replace);
+    // One batch with the list's redraw off, taking the rows it inserts out of
+    // `rows`; replace deletes every row first.
+    void insert_rows(std::deque<monitor_row>& rows, bool replace);
     bool rows_due(std::uint64_t now) const;
     // Whether the list shows its last row whole (or has none, or no room yet).
     bool newest_row_shown() const;
@@ -244,12 +256,19 @@ private:
     std::unordered_map<const chat_target*, std::list<target_state>::iterator> state_index_;
     // The targets whose items wait for the end of the pass.
     std::vector<const chat_target*> dirty_targets_;
-    // The targets that came during the pass, in their order, still without items.
-    std::vector<const chat_target*> arrived_targets_;
+    // The targets that came during a pass, in their order, still without items.
+    std::deque<const chat_target*> arrived_targets_;
+    // An item went in where only a sort of its siblings puts it.
+    bool sort_due_ = false;
     bool tree_waiting_ = false;
+    // What an item shows, read back to compare.
+    std::wstring shown_text_;
     std::deque<waiting_row> waiting_rows_;
+    // Rows made that wait for the list, oldest first.
+    std::deque<monitor_row> made_rows_;
     bool rows_shown_ = false;
     std::uint64_t last_rows_ = 0;
+    list_row_painter row_painter_;
     int row_batches_ = 0;
     int rows_made_ = 0;
     // The pass whose first message asked the window system whether the monitor is shown, and its answer.

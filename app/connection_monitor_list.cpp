@@ -123,9 +123,9 @@ CConnectionExplorer::monitor_row CConnectionExplorer::make_row(chat_target& targ
     row.time = utf8_to_utf16(time);
     row.from = visible_name(hostmask_nick(message.prefix));
     row.to = visible_name(target.name());
-    std::string text = is_plain_text(message) ? message.text : message.format(target, "", false, false);
-    // One line of a list shows neither the chat line's end nor its formatting codes.
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    // One row of a list shows neither the line breaks of a text (a network
+    // error's, the chat line's end) nor its formatting codes.
+    std::string text = one_line(is_plain_text(message) ? message.text : message.format(target, "", false, false));
     std::vector<text_style_run> no_runs;
     process_irc_control_codes(formatting_strip, text, no_runs);
     row.ansi = !core_.is_utf8_target(target);
@@ -180,19 +180,21 @@ void CConnectionExplorer::make_waiting_rows(const chat_target* target)
 void CConnectionExplorer::flush_rows(std::uint64_t now)
 {
     make_waiting_rows(nullptr);
-    std::deque<monitor_row> rows;
     for (waiting_row& waiting : waiting_rows_)
-        if (waiting.made) rows.push_back(std::move(*waiting.made));
+        if (waiting.made) made_rows_.push_back(std::move(*waiting.made));
     waiting_rows_.clear();
+    // More than the list keeps would only be deleted again.
+    while (made_rows_.size() > row_limit()) made_rows_.pop_front();
     rows_shown_ = true;
     last_rows_ = now;
-    insert_rows(rows, false);
+    insert_rows(made_rows_, false);
 }
 
-void CConnectionExplorer::insert_rows(const std::deque<monitor_row>& rows, bool replace)
+void CConnectionExplorer::insert_rows(std::deque<monitor_row>& rows, bool replace)
 {
     if (!list.m_hWnd || (rows.empty() && !replace)) return;
     ++row_batches_;
+    output_batch& batch = get_app()->output_batch;
     // A visible list redraws its scroll bars on every insert and delete.
     list.SendMessage(WM_SETREDRAW, FALSE);
     const int limit = static_cast<int>(std::min<std::size_t>(row_limit(), INT_MAX));
@@ -202,7 +204,13 @@ void CConnectionExplorer::insert_rows(const std::deque<monitor_row>& rows, bool 
         list.DeleteAllItems();
         count = 0;
     }
-    for (const monitor_row& row : rows) {
+    // Inside a pass a burst's rows go in as its budget allows, at least one a
+    // pass, the rest in the next; a refill (the user chose a node) goes whole.
+    const bool bounded = !replace && batch.in_pass();
+    bool inserted_one = false;
+    while (!rows.empty() && (!bounded || !inserted_one || batch.within_budget())) {
+        const monitor_row row = std::move(rows.front());
+        rows.pop_front();
         LVITEMW item{};
         item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
         item.iItem = count;
@@ -212,6 +220,7 @@ void CConnectionExplorer::insert_rows(const std::deque<monitor_row>& rows, bool 
         const int index = list.InsertItem(&item);
         if (index < 0) continue;
         ++count;
+        inserted_one = true;
         list.SetItemText(index, 1, row.from.c_str());
         list.SetItemText(index, 2, row.to.c_str());
         if (row.ansi) {
@@ -229,6 +238,7 @@ void CConnectionExplorer::insert_rows(const std::deque<monitor_row>& rows, bool 
     // Only now: with its redraw off the list leaves its scroll bars as they
     // were, and a horizontal one that comes with the rows would cover the newest.
     if (::GetFocus() != list.m_hWnd) show_newest_row();
+    if (!rows.empty()) batch.carry_on(*this);
 }
 
 bool CConnectionExplorer::newest_row_shown() const
@@ -251,6 +261,7 @@ void CConnectionExplorer::show_newest_row()
 void CConnectionExplorer::refill()
 {
     waiting_rows_.clear();
+    made_rows_.clear();
     std::vector<chat_target*> targets;
     const explorer_item item = selected_;
     if (session* const* s = std::get_if<session*>(&item)) {
@@ -281,6 +292,25 @@ void CConnectionExplorer::OnListDblClk(NMHDR* header, LRESULT* result)
     const auto* activate = reinterpret_cast<const NMITEMACTIVATE*>(header);
     if (activate->iItem < 0) return;
     PostMessage(show_message_message, static_cast<WPARAM>(list.GetItemData(activate->iItem)));
+}
+
+void CConnectionExplorer::OnListCustomDraw(NMHDR* header, LRESULT* result)
+{
+    *result = row_painter_.custom_draw_first_column(list.m_hWnd, *reinterpret_cast<NMLVCUSTOMDRAW*>(header),
+                                                   [this](int index) { return first_column(index); });
+}
+
+list_row_painter::row CConnectionExplorer::first_column(int index) const
+{
+    // A time of the day: a few characters.
+    wchar_t time[64] = {};
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_IMAGE;
+    item.iItem = index;
+    item.pszText = time;
+    item.cchTextMax = static_cast<int>(std::size(time));
+    if (!list.GetItem(&item)) return {std::wstring(), -1};
+    return {item.pszText ? item.pszText : L"", item.iImage};
 }
 
 LRESULT CConnectionExplorer::OnShowMessage(WPARAM id, LPARAM)

@@ -25,7 +25,8 @@ SIZE CMainFrame::last_normal_size{0, 0};
 
 namespace {
 
-constexpr UINT network_timer_interval_ms = 10;
+// The longest a window timer may run: what the system allows.
+constexpr std::uint32_t longest_network_interval_ms = USER_TIMER_MAXIMUM;
 // The last of the control-bar ids: the program's own bars share it.
 constexpr UINT own_bar_id = AFX_IDW_CONTROLBAR_LAST;
 constexpr DWORD own_bar_style = WS_CHILD | WS_VISIBLE | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC;
@@ -130,11 +131,40 @@ LRESULT CMainFrame::OnCreate(WPARAM wparam, LPARAM lparam)
     return 0;
 }
 
-LRESULT CMainFrame::OnTimer(WPARAM, LPARAM)
+LRESULT CMainFrame::OnTimer(WPARAM id, LPARAM)
 {
-    UpdateLayout();
+    if (id == network_timer_id && network_timer_ != 0) {
+        network_ticked_ = true;
+        network_due_ = GetTickCount64() + network_interval_;
+    }
+    // While sessions exist the pass lays the frame out itself; the tick after
+    // the last one has gone does it here.
+    if (sessions().sessions().empty()) UpdateLayout();
     get_app()->OnIdle(0);
+    network_ticked_ = false;
     return 0;
+}
+
+void CMainFrame::ScheduleNetworkPass(std::optional<std::uint32_t> in_ms)
+{
+    if (!m_hWnd) return;
+    if (!in_ms) {
+        stop_network_timer();
+        return;
+    }
+    const std::uint32_t interval = std::clamp(*in_ms, network_pace_ms, longest_network_interval_ms);
+    const std::uint64_t wanted = GetTickCount64() + interval;
+    if (network_timer_ != 0) {
+        const bool paced = network_interval_ == network_pace_ms;
+        // At the pace it stays at the pace; a slower one that comes no later
+        // than wanted may come early once, but not again and again.
+        const bool soon_enough = !paced && network_due_ <= wanted && !network_ticked_;
+        if (interval == network_pace_ms ? paced : soon_enough) return;
+    }
+    network_timer_ = SetTimer(network_timer_id, interval);
+    network_interval_ = interval;
+    network_due_ = wanted;
+    network_ticked_ = false;
 }
 
 LRESULT CMainFrame::OnShowWarnings(WPARAM, LPARAM)
@@ -314,8 +344,8 @@ void CMainFrame::OnUpdateTabs(CCmdUI* ui)
 
 void CMainFrame::session_added(session&)
 {
-    if (sessions().sessions().size() == 1 && network_timer_ == 0)
-        network_timer_ = SetTimer(network_timer_id, network_timer_interval_ms);
+    // Its connection is under way, which no socket event tells of.
+    ScheduleNetworkPass(network_pace_ms);
 }
 
 void CMainFrame::session_removed(session& s)

@@ -1,15 +1,18 @@
 #pragma once
 // CMainFrame: the program's main window, an MDI frame with a toolbar and a
-// status bar around the chat windows. While a session exists it runs timer 4660
-// every 10 ms, whose ticks run the application's idle pass, so the network is
-// served also while a menu, a dialog or a window drag runs its own loop. It
-// records its placement in the settings, and closing it first only hides the
-// program and starts the orderly quit; it closes for real once the last session
-// has gone.
+// status bar around the chat windows. Its timer 4660 runs the application's
+// network pass when no message or socket would: at the time the application
+// asks for (the next timer due), and every 10 ms while data flows or a menu,
+// a dialog or a window drag runs its own loop, which never waits on the
+// sockets. It records its placement in the settings, and closing it first
+// only hides the program and starts the orderly quit; it closes for real once
+// the last session has gone.
 
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "app/connection_explorer.h"
 #include "app/tab_bar.h"
@@ -37,8 +40,17 @@ public:
     // frame keeps the normal rectangle that is stored.
     void SavePlacement();
 
+    // The network's pace: the shortest interval of timer 4660.
+    static constexpr std::uint32_t network_pace_ms = 10;
+    // Timer 4660 runs the next network pass `in_ms` from now (at the network's
+    // pace at the soonest), or stops for none. Each SetTimer is a round trip
+    // to the window manager: a timer that comes soon enough already stays,
+    // until its own tick.
+    void ScheduleNetworkPass(std::optional<std::uint32_t> in_ms);
     // The value SetTimer gave timer 4660, 0 while it does not run.
     UINT_PTR network_timer() const { return network_timer_; }
+    // The interval timer 4660 runs at, 0 while it does not run.
+    std::uint32_t network_timer_interval() const { return network_timer_ ? network_interval_ : 0; }
 
     // session_manager_observer
     void session_added(session& s) override;
@@ -116,5 +128,10 @@ private:
 
     bool creating_ = true;
     UINT_PTR network_timer_ = 0;
+    std::uint32_t network_interval_ = 0;
+    // When timer 4660 comes next (GetTickCount64), and whether the pass under
+    // way is its tick, after which a timer that came early is set anew.
+    std::uint64_t network_due_ = 0;
+    bool network_ticked_ = false;
     CControlBar* drag_bar_ = nullptr;
 };

@@ -275,6 +275,11 @@ void CQuillmereApp::load_start_up_texts()
     reconnect_given_up_text = resource_utf8(IDS_RECONNECT_GIVEN_UP);
     unusable_name_text = resource_utf8(IDS_UNUSABLE_NAME);
     unusable_own_nick_text = resource_utf8(IDS_UNUSABLE_OWN_NICK);
+    unsent_no_connection_text = resource_utf8(IDS_UNSENT_NO_CONNECTION);
+    unsent_waiting_text = resource_utf8(IDS_UNSENT_WAITING);
+    unsent_connecting_text = resource_utf8(IDS_UNSENT_CONNECTING);
+    unsent_not_rejoined_text = resource_utf8(IDS_UNSENT_NOT_REJOINED);
+    unsent_connection_ended_text = resource_utf8(IDS_UNSENT_CONNECTION_ENDED);
 }
 
 void CQuillmereApp::save_failed(const unsaved_file& file)

@@ -23,6 +23,7 @@
 #include "app/output_batch.h"
 #include "app/app_dialog_shell.h"
 #include "app/window_queue.h"
+#include "app/windowless_targets.h"
 #include "appearance/image_lists.h"
 #include "appearance/theme_manager.h"
 #include "appearance/window_settings_table.h"
@@ -81,12 +82,20 @@ public:
     // have something, not at the network timer's next tick.
     HANDLE GetWaitHandle() override;
     void OnWaitHandleSignalled() override;
+    // Such a loop dispatches the network timer's ticks but never waits on the
+    // sockets: the network is served at its pace until the loop ends.
+    void OnNestedLoop() override;
     // The network pass of the idle loop: the sockets, the timers, the next
     // waiting chat window, the chat windows' batch, queued warnings and the
     // logs. One that ends on its budget with the network still busy, or leaves
     // windows waiting, posts the main frame a message that runs the next one
-    // at once.
+    // at once; any other has the main frame's timer run the next when it is
+    // due: no sooner than a timer falls due or a log closes, unless something
+    // goes on that no socket event will tell of.
     void serve_network();
+    // Milliseconds until the next network pass is due without a message or
+    // socket event to run it; none when nothing is waited for.
+    std::optional<std::uint32_t> next_network_pass();
     // The main frame got that message.
     void network_continues();
 
@@ -95,10 +104,21 @@ public:
     ::favourites_menu& favourites_menu() { return favourites_menu_; }
     favourite_opener& favourite_opener() { return favourite_opener_; }
 
+    // The conversations the network opens on its own (someone new writing, a
+    // join the user did not ask for) get windows while fewer chat windows than
+    // this are open or waiting for theirs; those past it go on without one. A
+    // private chat's window takes 14 window-manager objects (5 windows and
+    // their menus), a channel's 16, of the 10,000 Windows gives a process by
+    // default, and a program that runs out of them ends: 250 windows take at
+    // most 4,000, which leaves the rest to the user's own windows and dialogs.
+    std::size_t most_network_windows = 250;
+
     // client_core_observer
     // Opens the target's window in the template its kind and the options
     // choose, or brings an open one forward. A window asked for while the
-    // sockets are served waits for the end of the network pass.
+    // sockets are served waits for the end of the network pass. One the
+    // network opens past most_network_windows, or whose window cannot be
+    // made, goes on without a window until the user asks for it.
     void show_target(chat_target& target) override;
     void confirm_continue_connecting(session& s, bool& stop) override;
     void is_utf8(chat_target& target, bool& answer) override;
@@ -122,16 +142,19 @@ public:
     // The Favourites menu's ids: always enabled; a favourite's id opens it.
     BOOL OnCmdMsg(UINT id, int code, void* extra, fw::handler_info* info) override;
 
-    // The connections to that server (or any server of its group, for a "*" name
-    // on either side) under that nick that have not ended.
+    // The connections under that nick that have not ended and that a connection
+    // to that server is (session::connects_to): found by the server the user
+    // connected to, wherever a reconnection has taken them since.
     std::vector<session*> SessionsFor(const server& entry, const std::string& nick);
-    // Connects the session again when it has no connection, in the windows it
-    // still has, and brings its server window forward (opening it when it is
-    // closed); that window's document, or null.
-    CDocument* ResumeSession(session& s);
+    // A session without a working link goes on to entry, in the windows it still
+    // has (session::resume); its server window comes forward (opened when it is
+    // closed). That window's document, or null.
+    CDocument* ResumeSession(session& s, const server& entry);
 
     // The network error's text (string 156 filled) in a warning box.
     void ShowNetworkError(int code, const std::string& text);
+    // The socket layer's last error, as ShowNetworkError shows it.
+    void ShowLastNetworkError();
 
     // A warning to show after the current action (at the next idle pass, or
     // from the main window's queue inside a modal dialog), for code that has no
@@ -285,19 +308,37 @@ private:
     // true); every other session closes at once.
     void quit_sessions(bool say_goodbye);
     void come_back_for_more(bool shown);
-    // Makes the target's window now (show_target without the waiting).
-    void open_target_window(chat_target& target);
+    // The main frame's layout and the time of the next pass, after a pass.
+    void follow_network_pass();
+    // Makes the target's window now (show_target without the waiting); false,
+    // with the target held without a window, when it cannot be made.
+    bool open_target_window(chat_target& target);
     // After a network pass: the window whose turn it is, unless the network
     // is busy and a window was made a moment ago. True when one was made.
     bool open_waiting_windows(bool network_busy);
+    // Another window the network opens fits below most_network_windows.
+    bool room_for_network_window() const;
+    // The target goes on without a window; the user is told once.
+    void hold_for_network(chat_target& target);
+    // A held target was activated: the user asks for its window.
+    void windowless_activated(chat_target& target);
+    // Once the network has calmed down, or a second after the first, the
+    // window the user works in says how many conversations went on without a
+    // window and how to open one.
+    void tell_of_windowless(bool network_busy);
+    // A line for the user: in the window the user works in, else in the
+    // session's server window.
+    void tell_in_sight(session& s, const std::string& text);
     // What the passes showed is due to be drawn now.
     bool redraw_allowed() const;
-    // The status bar says how many new conversations wait for their windows.
+    // The status bar says how many new conversations wait for their windows,
+    // or go on without one.
     void show_waiting_windows();
 
     // Made before the core, so that they outlive its targets, which leave
     // them as they go.
     window_queue waiting_windows_;
+    windowless_targets windowless_{[this](chat_target& target) { windowless_activated(target); }};
     std::unordered_map<const chat_target*, CQuillmereDoc*> chat_documents_;
     client_core core_;
     // The favourites work on the core's identities, sessions and data folder,
@@ -327,8 +368,16 @@ private:
     HWND continuation_window_ = nullptr;
     // Network passes under way (a modal loop inside one runs another).
     int network_passes_ = 0;
-    // The waiting windows the status bar last told of.
+    // The waiting and the windowless conversations the status bar last told of.
     std::size_t waiting_windows_shown_ = 0;
+    std::size_t windowless_shown_ = 0;
+    // Since when conversations the network opened go on without a window the
+    // user has not been told of (GetTickCount64); told: the user knows, until
+    // none is left without a window.
+    std::optional<std::uint64_t> windowless_untold_since_;
+    bool windowless_told_ = false;
+    // The target whose window could not be made since the last idle pass.
+    const chat_target* window_failed_ = nullptr;
     // When the last waiting window was made (GetTickCount64).
     std::uint64_t last_waiting_window_ = 0;
     // What a pass showed waits to be drawn while the passes follow each other,

@@ -62,27 +62,31 @@ void CQuillmereApp::OnFileConnect()
     const server target = *chosen_server;
     const identity used = core_.remember_last_server(*chosen_identity, target.id());
 
-    // A connection to that server under that nick that lost its link (waiting to
-    // try again, or given up) goes on in the windows it still has.
+    // A connection to that server under that nick without a working link
+    // (waiting to try again, trying, or given up) goes on in the windows it
+    // still has; one that works stays as it is beside a new one.
     bool resumed = false;
     for (session* s : SessionsFor(target, used.nick)) {
-        if (s->server_connection()) continue;
-        ResumeSession(*s);
+        if (s->registered()) continue;
+        ResumeSession(*s, target);
         resumed = true;
     }
     if (resumed) return;
-    if (!core_.sessions().connect(target, used, std::string())) {
-        socket_manager& sockets = core_.sockets();
-        // The socket layer has recorded why, unless the start failed before it.
-        if (sockets.last_error_code() == 0) sockets.set_last_error();
-        ShowNetworkError(sockets.last_error_code(), sockets.last_error_text());
-    }
+    if (!core_.sessions().connect(target, used, std::string())) ShowLastNetworkError();
 }
 
 void CQuillmereApp::ShowNetworkError(int code, const std::string& text)
 {
     const HWND owner = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
     fw::message_box(owner, to_cstring(core_.format_network_error(code, text)), AfxGetAppName(), MB_ICONWARNING);
+}
+
+void CQuillmereApp::ShowLastNetworkError()
+{
+    socket_manager& sockets = core_.sockets();
+    // The socket layer has recorded why, unless the start failed before it.
+    if (sockets.last_error_code() == 0) sockets.set_last_error();
+    ShowNetworkError(sockets.last_error_code(), sockets.last_error_text());
 }
 
 void CQuillmereApp::OnJoinChannel()

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/main_frame.h"
+#include "app/quillmere_doc.h"
+#include "app/quillmere_view.h"
 #include "dialogs/resource_text.h"
 #include "foundation/net/socket_manager.h"
 #include "foundation/template_text.h"
@@ -29,6 +31,19 @@ constexpr std::uint32_t quit_wait_ms = 10000;
 constexpr unsigned network_budget_ms = 10;
 // While the network stays busy, a waiting chat window is made at most this often.
 constexpr std::uint64_t busy_window_interval_ms = 250;
+
+// A network pass under way, counted for as long as it lasts however it ends:
+// a count left raised would queue every later window for good.
+class counted_pass {
+public:
+    explicit counted_pass(int& passes) : passes_(passes) { ++passes_; }
+    counted_pass(const counted_pass&) = delete;
+    counted_pass& operator=(const counted_pass&) = delete;
+    ~counted_pass() { --passes_; }
+
+private:
+    int& passes_;
+};
 
 }  // namespace
 
@@ -68,29 +83,70 @@ void CQuillmereApp::OnWaitHandleSignalled() { serve_network(); }
 
 void CQuillmereApp::serve_network()
 {
-    output_batch.begin_pass();
-    ++network_passes_;
-    const bool busy = poll_network();
-    --network_passes_;
+    window_failed_ = nullptr;
+    output_batch::scoped_pass batch_pass(output_batch);
+    bool busy = false;
+    {
+        const counted_pass counted(network_passes_);
+        busy = poll_network();
+    }
+    output_batch.network_served();
     core_.timers().poll();
     // Making a window and drawing what the passes showed each take long under
     // Wine (a tab bar of many rows is drawn whole): never both between two
     // looks at the sockets, and the drawing at most a quarter of the time.
     const bool made = !redraw_allowed() && open_waiting_windows(busy);
-    redraw_due_ = output_batch.end_pass(GetTickCount64()) || redraw_due_;
+    const bool flushed = batch_pass.end(GetTickCount64());
+    redraw_due_ = flushed || redraw_due_;
+    tell_of_windowless(busy);
     show_waiting_windows();
     ShowQueuedWarnings();
     // Also writes out and closes the logs this pass wrote to, so none stays open
     // while the program waits.
     core_.logger().flush_queue();
-    if (!busy && waiting_windows_.empty()) {
+    if (!busy && waiting_windows_.empty() && !output_batch.carrying_on()) {
         // The queue empties now and the window manager draws.
         redraw_due_ = false;
-        return;
+        // The network ran dry with this pass's lines still waiting: the pass
+        // that shows them, finding nothing new, comes at once, not whenever
+        // the network or a timer next wakes the loop. So a flood's last lines
+        // reach the screen as it ends.
+        if (!flushed && output_batch.has_waiting()) come_back_for_more(false);
+    } else {
+        const bool redraw = redraw_allowed() && !made;
+        if (redraw) redraw_due_ = false;
+        come_back_for_more(redraw);
     }
-    const bool redraw = redraw_allowed() && !made;
-    if (redraw) redraw_due_ = false;
-    come_back_for_more(redraw);
+    follow_network_pass();
+}
+
+void CQuillmereApp::follow_network_pass()
+{
+    auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+    if (!frame || !frame->GetSafeHwnd()) return;
+    // What the pass changed shows in the bars now, not at a later tick.
+    if (!core_.sessions().sessions().empty()) frame->UpdateLayout();
+    frame->ScheduleNetworkPass(next_network_pass());
+}
+
+std::optional<std::uint32_t> CQuillmereApp::next_network_pass()
+{
+    // What no socket event announces comes at the network's pace: the output
+    // the batch holds back, a connect or a write under way, a log
+    // conversion's end, and everything while a loop runs that never waits on
+    // the sockets.
+    if (output_batch.has_waiting() || core_.sockets().has_unsignalled_work() || core_.logger().converting() ||
+        (fw::nested_loop_running() && !core_.sockets().connections().empty()))
+        return CMainFrame::network_pace_ms;
+    std::optional<std::uint32_t> due = core_.timers().next_due();
+    if (const auto closing = core_.logger().next_closing(); closing && (!due || *closing < *due)) due = closing;
+    return due;
+}
+
+void CQuillmereApp::OnNestedLoop()
+{
+    if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd); frame && !core_.sockets().connections().empty())
+        frame->ScheduleNetworkPass(CMainFrame::network_pace_ms);
 }
 
 bool CQuillmereApp::redraw_allowed() const
@@ -104,14 +160,22 @@ bool CQuillmereApp::open_waiting_windows(bool network_busy)
     // bringing more than a pass takes, one in a while.
     chat_target* next = waiting_windows_.next();
     if (!next) return false;
+    if (waiting_windows_.opened_by_peer(*next) && chat_documents_.size() >= most_network_windows) {
+        // The user's own windows took the places that were left.
+        for (chat_target* waiting : waiting_windows_.opened_by_peers()) hold_for_network(*waiting);
+        return false;
+    }
     const std::uint64_t now = GetTickCount64();
     if (network_busy && now - last_waiting_window_ < busy_window_interval_ms) return false;
     last_waiting_window_ = now;
     core_.show_target_window(*next);
-    // What came while it waited is out of sight: its tab says so, without the
-    // flashing of a line that comes now (a flood's windows would all flash).
-    if (window_observer* tabs = GetTabBar(); tabs && FindDocument(*next) && !next->history().empty())
-        tabs->window_activity(next);
+    // What came while it waited is out of sight, unless the window came to the
+    // front as the user's own: its tab says so, without the flashing of a line
+    // that comes now (a flood's windows would all flash).
+    if (const CQuillmereDoc* document = FindDocument(*next); document && !next->history().empty()) {
+        const auto* view = dynamic_cast<const CQuillmereView*>(document->GetFirstView());
+        if (window_observer* tabs = GetTabBar(); tabs && view && !view->in_sight()) tabs->window_activity(next);
+    }
     // While the passes follow each other no paint reaches the chat windows
     // behind the user's, which each new one disturbs: a flood's windows would
     // all be drawn together after it, with the network waiting. They are
@@ -127,16 +191,19 @@ bool CQuillmereApp::open_waiting_windows(bool network_busy)
 void CQuillmereApp::show_waiting_windows()
 {
     const std::size_t waiting = waiting_windows_.size();
-    if (waiting == waiting_windows_shown_) return;
+    const std::size_t windowless = windowless_.size();
+    if (waiting == waiting_windows_shown_ && windowless == windowless_shown_) return;
     waiting_windows_shown_ = waiting;
+    windowless_shown_ = windowless;
     const CFrameWnd* main = dynamic_cast<CFrameWnd*>(m_pMainWnd);
     if (!main || !main->GetSafeHwnd()) return;
-    if (waiting == 0) {
+    if (waiting == 0 && windowless == 0) {
         main->SetMessageText(AFX_IDS_IDLEMESSAGE);
         return;
     }
-    const std::string count = std::to_string(waiting);
-    main->SetMessageText(to_cstring(fill_template(resource_utf8(IDS_WINDOWS_WAITING), {{"%N%", count}})).GetString());
+    const std::string count = std::to_string(waiting > 0 ? waiting : windowless);
+    const UINT text = waiting > 0 ? IDS_WINDOWS_WAITING : IDS_WINDOWLESS_WAITING;
+    main->SetMessageText(to_cstring(fill_template(resource_utf8(text), {{"%N%", count}})).GetString());
 }
 
 bool CQuillmereApp::poll_network()
@@ -248,6 +315,9 @@ BOOL CQuillmereApp::PumpMessage()
 void CQuillmereApp::quit_sessions(bool say_goodbye)
 {
     session_manager& sessions = core_.sessions();
+    // Every server has its QUIT before the first window closes: closing a
+    // thousand windows takes a while, and each server waits for its goodbye.
+    const session_manager::goodbyes_first goodbyes(sessions);
     std::vector<session*> walk;
     for (const std::unique_ptr<session>& s : sessions.sessions()) walk.push_back(s.get());
     for (session* s : walk) {

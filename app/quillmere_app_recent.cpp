@@ -9,13 +9,11 @@
 #include "app/quillmere_doc.h"
 #include "app/recent_server_list.h"
 #include "foundation/ci_string.h"
-#include "foundation/net/socket_manager.h"
 #include "framework/cstring_text.h"
 #include "framework/frame_wnd.h"
 #include "framework/module_state.h"
 #include "framework/view.h"
 #include "irc/chat_target.h"
-#include "irc/server_rotation.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
 #include "model/session_performer.h"
@@ -34,23 +32,25 @@ std::vector<session*> CQuillmereApp::SessionsFor(const server& entry, const std:
 {
     std::vector<session*> matching;
     for (const auto& s : core_.sessions().sessions())
-        if (!session_has_ended(*s) && s->identity().nick == nick && names_same_server(s->server().id(), entry.id()))
+        if (!session_has_ended(*s) && s->identity().nick == nick && s->connects_to(entry.id()))
             matching.push_back(s.get());
     return matching;
 }
 
-CDocument* CQuillmereApp::ResumeSession(session& s)
+CDocument* CQuillmereApp::ResumeSession(session& s, const server& entry)
 {
-    if (!s.server_connection()) s.connect();
+    if (!s.registered() && !s.resume(entry)) ShowLastNetworkError();
     ::server_target* const server_window = s.get_server_target(false);
     CQuillmereDoc* const document = server_window ? FindDocument(*server_window) : nullptr;
     CView* const view = document ? document->GetFirstView() : nullptr;
     if (CFrameWnd* const frame = view ? view->GetParentFrame() : nullptr) {
+        // A window comes back from the task bar, but one that fills the screen keeps filling it.
+        constexpr int restore_when_minimised = -1;
         if (frame->GetParent()) {
-            if (auto* const main = dynamic_cast<CFrameWnd*>(m_pMainWnd)) main->ActivateFrame(SW_RESTORE);
+            if (auto* const main = dynamic_cast<CFrameWnd*>(m_pMainWnd)) main->ActivateFrame(restore_when_minimised);
             frame->ActivateFrame(settings.DisplayTabs ? SW_SHOWMAXIMIZED : SW_RESTORE);
         } else {
-            frame->ActivateFrame(SW_RESTORE);
+            frame->ActivateFrame(restore_when_minimised);
         }
         return document;
     }
@@ -89,16 +89,13 @@ CDocument* CQuillmereApp::OpenDocumentFile(const wchar_t* path)
 
     const std::vector<session*> matching = SessionsFor(target, used.nick);
     for (session* s : matching)
-        if (CDocument* const document = ResumeSession(*s)) result = document;
+        if (CDocument* const document = ResumeSession(*s, target)) result = document;
 
     if (matching.empty()) {
-        if (core_.sessions().connect(target, used, std::string())) {
+        if (core_.sessions().connect(target, used, std::string()))
             result = creating_document;
-        } else {
-            socket_manager& sockets = core_.sockets();
-            if (sockets.last_error_code() == 0) sockets.set_last_error();
-            ShowNetworkError(sockets.last_error_code(), sockets.last_error_text());
-        }
+        else
+            ShowLastNetworkError();
     }
     creating_document = nullptr;
     return result;

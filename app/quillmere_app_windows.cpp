@@ -2,6 +2,7 @@
 // target's window or bringing it forward, moving a window between the main
 // window and the desktop, and the core's questions about windows.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,20 +17,36 @@
 #include "app/view_options.h"
 #include "dialogs/dcc_dialogs.h"
 #include "dialogs/edit_appearance_dialog.h"
+#include "dialogs/resource_text.h"
+#include "foundation/template_text.h"
 #include "foundation/text_conversion.h"
+#include "foundation/visible_text.h"
 #include "framework/cstring_text.h"
 #include "framework/doc_template.h"
 #include "framework/module_state.h"
 #include "irc/chat_target.h"
 #include "irc/session.h"
+#include "irc/session_manager.h"
 #include "res/app_ids.h"
 
 namespace {
 
+// While the network stays busy, the user is told of the conversations that go
+// on without a window this long after the first.
+constexpr std::uint64_t windowless_notice_wait_ms = 1000;
+
+// The application tells of a chat window that could not be made in the
+// windows the user works in: a box for each would pile up when windows run out.
+class chat_doc_template final : public CMultiDocTemplate {
+public:
+    using CMultiDocTemplate::CMultiDocTemplate;
+    void ReportFailedDocument() override {}
+};
+
 template <class Frame, class View>
 std::unique_ptr<CDocTemplate> chat_template(UINT resource_id)
 {
-    return std::make_unique<CMultiDocTemplate>(resource_id, fw::make_document<CQuillmereDoc>(),
+    return std::make_unique<chat_doc_template>(resource_id, fw::make_document<CQuillmereDoc>(),
                                                fw::make_frame<Frame>(), fw::make_view<View>());
 }
 
@@ -103,17 +120,41 @@ void CQuillmereApp::show_target(chat_target& target)
     // The windows live in the main window: without it (before it is made, or
     // once it has gone) nothing opens.
     if (!m_pMainWnd || !m_pMainWnd->GetSafeHwnd()) return;
+    const bool waiting = waiting_windows_.contains(target);
+    // Opened by the network, and not asked for by the user since (a windowless
+    // one asked for again is the user's).
+    const bool for_network =
+        waiting ? waiting_windows_.opened_by_peer(target) : target.incoming() && !windowless_.holds(target);
+    if (for_network && !waiting && !room_for_network_window()) {
+        hold_for_network(target);
+        return;
+    }
     // A window costs more than a network pass may take: one asked for while
     // the sockets are served is made after the pass, when its turn comes.
     if (network_passes_ > 0) {
-        waiting_windows_.push(target, target.incoming());
+        waiting_windows_.push(target, for_network);
         return;
     }
-    open_target_window(target);
+    // Asked for again by the same action (/query makes the private chat, then
+    // brings it up): the answer stands.
+    if (&target == window_failed_) return;
+    if (open_target_window(target)) {
+        // Asked for by the user: in front, even where the network opened it.
+        if (!for_network && target.incoming()) target.activate();
+    } else {
+        window_failed_ = &target;
+        if (for_network) {
+            hold_for_network(target);
+        } else {
+            std::string shown;
+            tell_in_sight(target.session(), fill_template(resource_utf8(IDS_WINDOW_NOT_MADE),
+                                                          {{"%N%", visible_name(target.name(), shown)}}));
+        }
+    }
     waiting_windows_.remove(&target);
 }
 
-void CQuillmereApp::open_target_window(chat_target& target)
+bool CQuillmereApp::open_target_window(chat_target& target)
 {
     if (target.type() == target_type::server) {
         const session& s = target.session();
@@ -124,11 +165,74 @@ void CQuillmereApp::open_target_window(chat_target& target)
 
     CDocTemplate* chosen =
         ChatTemplate(opens_on_desktop(target.type(), settings, GetWindowSettings(target), open_on_desktop), target.type());
-    if (!chosen) return;
+    if (!chosen) return false;
+    // Held while its window is made: a window that fails half-way lets go of
+    // the target, which nothing else would keep.
+    windowless_.hold(target);
     const HWND focus = target.incoming() ? ::GetFocus() : nullptr;
     chosen->OpenDocumentFile(nullptr, TRUE);
     // A window the network opened leaves the focus where the user is typing.
     if (focus && ::IsWindow(focus) && ::GetFocus() != focus) ::SetFocus(focus);
+    if (!FindDocument(target)) return false;
+    windowless_.let_go(&target);
+    return true;
+}
+
+bool CQuillmereApp::room_for_network_window() const
+{
+    return chat_documents_.size() + waiting_windows_.opened_by_peer_count() < most_network_windows;
+}
+
+void CQuillmereApp::hold_for_network(chat_target& target)
+{
+    windowless_.hold(target);
+    waiting_windows_.remove(&target);
+    if (!windowless_told_ && !windowless_untold_since_) windowless_untold_since_ = GetTickCount64();
+}
+
+void CQuillmereApp::windowless_activated(chat_target& target)
+{
+    // Held while its window is being made, which activates it.
+    if (FindDocument(target)) return;
+    core_.show_target_window(target);
+    if (FindDocument(target) || waiting_windows_.contains(target)) return;
+    // No window: the user stays in the one in front, where what is for no
+    // window in particular keeps going.
+    const CQuillmereView* in_front = CQuillmereView::GetActiveView();
+    if (chat_target* shown = in_front ? in_front->GetTarget() : nullptr; shown && shown != &target) shown->activate();
+}
+
+void CQuillmereApp::tell_of_windowless(bool network_busy)
+{
+    if (windowless_.empty()) {
+        windowless_told_ = false;
+        windowless_untold_since_.reset();
+        return;
+    }
+    if (!windowless_untold_since_) return;
+    if (network_busy && GetTickCount64() - *windowless_untold_since_ < windowless_notice_wait_ms) return;
+    windowless_untold_since_.reset();
+    windowless_told_ = true;
+    const auto& sessions = core_.sessions().sessions();
+    if (sessions.empty()) return;
+    const std::string count = std::to_string(windowless_.size());
+    chat_target* active = core_.sessions().last_activated();
+    tell_in_sight(active ? active->session() : *sessions.front(),
+                  fill_template(resource_utf8(IDS_WINDOWLESS_CONVERSATIONS), {{"%N%", count}}));
+}
+
+void CQuillmereApp::tell_in_sight(session& s, const std::string& text)
+{
+    chat_target* shown_in = core_.sessions().last_activated();
+    if (!shown_in || !FindDocument(*shown_in)) {
+        const CQuillmereView* in_front = CQuillmereView::GetActiveView();
+        shown_in = in_front ? in_front->GetTarget() : nullptr;
+    }
+    if (!shown_in) shown_in = s.get_server_target(false);
+    if (!shown_in) return;
+    irc_message line(static_cast<std::uint32_t>(shown_in->session().next_message_id()), message_origin::received);
+    line.text = text;
+    shown_in->deliver(line);
 }
 
 void CQuillmereApp::is_utf8(chat_target& target, bool& answer)

@@ -5,27 +5,20 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/chat_window_title.h"
+#include "app/keyboard_hold.h"
 #include "app/quillmere_app.h"
 #include "app/quillmere_view.h"
 #include "app/window_observer.h"
-#include "appearance/irc_control_codes.h"
 #include "foundation/ci_string.h"
 #include "foundation/text_conversion.h"
-#include "foundation/visible_text.h"
 #include "framework/frame_wnd.h"
 #include "framework/ui_hooks.h"
 #include "irc/message_kind.h"
 #include "client/client_core.h"
 #include "services/keyword_words.h"
-#include "vellix/vellix.h"
 
 namespace {
-
-// Messages that change a channel's caption: its topic or its modes.
-bool changes_title(message_kind kind)
-{
-    return kind == message_kinds::topic || kind == numeric_kind(324) || kind == numeric_kind(332);
-}
 
 bool same_ignoring_case(const std::string& a, const std::string& b)
 {
@@ -44,16 +37,6 @@ bool keyword_matches(const keyword_entry& entry, const std::string& text, const 
 }
 
 }  // namespace
-
-std::wstring chat_window_title(const chat_target& target)
-{
-    std::string title = target.name();
-    if (target.type() == target_type::channel) {
-        std::vector<text_style_run> no_runs;
-        process_irc_control_codes(formatting_strip, title, no_runs);
-    }
-    return visible_name(title);
-}
 
 CQuillmereDoc::CQuillmereDoc()
     : timer(get_client_core()->timers(), keyword_refresh_ms), target_(get_client_core()->current_target())
@@ -96,6 +79,7 @@ void CQuillmereDoc::OnCloseDocument()
         (target_->type() == target_type::channel || target_->type() == target_type::query)) {
         // The window goes when the target does (destroying); this document may
         // already be gone when close returns.
+        closed_by_user_ = true;
         target_->close();
         return;
     }
@@ -120,7 +104,7 @@ bool CQuillmereDoc::own_nick_line(const irc_message& message, const std::functio
 void CQuillmereDoc::message_added(chat_target&, irc_message& message, void* extra)
 {
     UpdateAllViews(nullptr, reinterpret_cast<LPARAM>(&message), reinterpret_cast<LPARAM>(extra));
-    if (changes_title(message.kind)) SetTitle(nullptr);
+    if (changes_window_title(message.kind)) caption_changed(*target_);
     if (message.origin == message_origin::received &&
         (message.kind == message_kinds::privmsg || message.kind == message_kinds::notice))
         play_keyword_sound(message);
@@ -128,14 +112,21 @@ void CQuillmereDoc::message_added(chat_target&, irc_message& message, void* extr
 
 void CQuillmereDoc::play_keyword_sound(const irc_message& message) const
 {
+    const auto sounds = [](const keyword_entry& entry) {
+        return entry.enabled && entry.play_sound && !entry.sound_file.empty();
+    };
+    const auto& entries = get_app()->keyword_list.entries();
+    // Most lists have no keyword that sounds: a flood's lines are not formatted
+    // and cut into words for nothing.
+    const auto first = std::find_if(entries.begin(), entries.end(), sounds);
+    if (first == entries.end()) return;
     // The line as the windows show it, so the sender's nick and the time stamp count too.
     const std::string text = message.format(*target_, std::string(), false, true);
     const std::vector<std::string> words = split_keyword_text(text);
-    for (const keyword_entry& entry : get_app()->keyword_list.entries()) {
-        if (!entry.enabled || !entry.play_sound || entry.sound_file.empty()) continue;
-        if (!keyword_matches(entry, text, words)) continue;
+    for (auto entry = first; entry != entries.end(); ++entry) {
+        if (!sounds(*entry) || !keyword_matches(*entry, text, words)) continue;
         // A sound still playing goes on; this one is then not heard.
-        fw::play_sound(utf8_to_utf16(entry.sound_file).c_str(), nullptr, SND_FILENAME | SND_NOSTOP | SND_ASYNC);
+        fw::play_sound(utf8_to_utf16(entry->sound_file).c_str(), nullptr, SND_FILENAME | SND_NOSTOP | SND_ASYNC);
         return;
     }
 }
@@ -152,6 +143,20 @@ void CQuillmereDoc::activated(chat_target& t)
     if (CView* active = frame->GetActiveView()) active->SetFocus();
 }
 
+bool CQuillmereDoc::has_keyboard(std::string& draft) const
+{
+    const HWND focus = ::GetFocus();
+    if (!focus) return false;
+    for (CView* view : GetViews()) {
+        const CFrameWnd* frame = view->GetParentFrame();
+        const HWND window = frame ? frame->GetSafeHwnd() : view->GetSafeHwnd();
+        if (!window || (focus != window && !::IsChild(window, focus))) continue;
+        if (const auto* chat = dynamic_cast<const CQuillmereView*>(view)) draft = chat->GetInputText();
+        return true;
+    }
+    return false;
+}
+
 void CQuillmereDoc::destroying(chat_target& t)
 {
     if (closing_) return;
@@ -160,11 +165,27 @@ void CQuillmereDoc::destroying(chat_target& t)
     // from every notification still walking the target's observers.
     t.remove_observer(this);
     // A new target may take the dying one's address while this document waits to go.
-    get_app()->DocumentClosed(*this);
-    OnCloseDocument();
+    CQuillmereApp& app = *get_app();
+    app.DocumentClosed(*this);
+
+    // The network closed the window the user types in: what they go on typing
+    // reaches no other window, and what they typed is kept.
+    unsent_draft draft{&t.session(), t.bare_name(), {}};
+    const bool program_ending = app.quitting || !app.m_pMainWnd || !app.m_pMainWnd->IsWindowVisible();
+    const bool held = !closed_by_user_ && !program_ending && has_keyboard(draft.text);
+    {
+        const keyboard_hold::closing_window closing(held);
+        OnCloseDocument();  // this document is gone
+    }
+    if (held) keep_unsent_draft(draft);
 }
 
 void CQuillmereDoc::renamed(chat_target& t, const std::string&)
+{
+    caption_changed(t);
+}
+
+void CQuillmereDoc::caption_changed(chat_target& t)
 {
     SetTitle(nullptr);
     if (window_observer* tabs = get_app()->GetTabBar()) tabs->window_updated(&t);

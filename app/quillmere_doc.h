@@ -78,11 +78,17 @@ public:
     void on_timer() override;
 
 private:
+    // The title bar and the tab show the target's new name, topic or modes.
+    void caption_changed(chat_target& t);
     void schedule_refresh();
     void play_keyword_sound(const irc_message& message) const;
+    // Whether one of the document's windows has the keyboard; its input line's text.
+    bool has_keyboard(std::string& draft) const;
 
     chat_target* target_;
     bool closing_ = false;
+    // The user closed the window: the keyboard moves on to the next one as usual.
+    bool closed_by_user_ = false;
     struct own_nick_line_entry {
         std::uint32_t id;
         bool own;
@@ -91,6 +97,3 @@ private:
     // line goes on at the end and leaves from the front with the history.
     std::deque<own_nick_line_entry> own_nick_lines_;
 };
-
-// The window title of a target: its caption, for a channel without IRC codes.
-std::wstring chat_window_title(const chat_target& target);

@@ -1,7 +1,9 @@
 #include "app/quillmere_view.h"
 
+#include "app/keyboard_hold.h"
 #include "app/quillmere_app.h"
 #include "app/quillmere_doc.h"
+#include "dialogs/connection_prompts.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
 #include "res/app_ids.h"
@@ -33,6 +35,8 @@ constinit const fw::message_entry CQuillmereView::message_entries[] = {
     fw::on_message<&CQuillmereView::OnEraseBackground>(WM_ERASEBKGND),
     fw::on_ctlcolor<&CQuillmereView::OnCtlColor>(),
     fw::on_message<&CQuillmereView::OnSetFocus>(WM_SETFOCUS),
+    fw::on_message<&CQuillmereView::OnKillFocus>(WM_KILLFOCUS),
+    fw::on_message<&CQuillmereView::OnChar>(WM_CHAR),
     fw::on_message<&CQuillmereView::OnSetCursor>(WM_SETCURSOR),
     fw::on_message<&CQuillmereView::OnMouseMove>(WM_MOUSEMOVE),
     fw::on_message<&CQuillmereView::OnMouseWheel>(WM_MOUSEWHEEL),
@@ -166,8 +170,16 @@ void CQuillmereView::OnActivateView(BOOL activate, CView* activated, CView* deac
     if (activate) {
         const CWnd* main = app.m_pActiveWnd;
         if (main && main->GetSafeHwnd() == GetTopLevelParent()) {
+            const bool went_here = active_view != this;
             SetActiveView(this);
             if (target_) target_->activate();
+            // The user has come to see what the icon told of.
+            icon_flash_.reset();
+            // A server window the user goes to brings its waiting nickname
+            // prompt forward; not one brought forward in place of a window the
+            // network closed, while the user may still be typing.
+            if (went_here && kind_ == target_type::server && target_ && !keyboard_hold::keeps_focus_on(m_hWnd))
+                CNickInUseDialog::come_forward_for(target_->session());
         }
     } else if (active_view == this) {
         SetActiveView(nullptr);
@@ -202,9 +214,24 @@ HBRUSH CQuillmereView::OnCtlColor(HDC dc, HWND, UINT)
 
 LRESULT CQuillmereView::OnSetFocus(WPARAM wparam, LPARAM lparam)
 {
+    // In place of a window the network closed while the user typed: the rest of
+    // the line stays out of this one.
+    if (keyboard_hold::keeps_focus_on(m_hWnd)) return 0;
     const LRESULT result = CFormView::OnSetFocus(wparam, lparam);
     if (input.m_hWnd) input.SetFocus();
     return result;
+}
+
+LRESULT CQuillmereView::OnKillFocus(WPARAM, LPARAM)
+{
+    keyboard_hold::focus_left(m_hWnd);
+    return Default();
+}
+
+LRESULT CQuillmereView::OnChar(WPARAM, LPARAM)
+{
+    if (keyboard_hold::holds(m_hWnd)) ::MessageBeep(MB_OK);
+    return Default();
 }
 
 LRESULT CQuillmereView::OnMouseWheel(WPARAM wparam, LPARAM lparam)

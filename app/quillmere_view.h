@@ -35,7 +35,7 @@
 #include "app/chat_view_layout.h"
 #include "app/icon_flash_timer.h"
 #include "app/member_list_sight.h"
-#include "app/member_row_painter.h"
+#include "app/list_row_painter.h"
 #include "app/member_rows.h"
 #include "app/message_paragraph.h"
 #include "app/outgoing_paragraphs.h"
@@ -91,6 +91,9 @@ public:
     // Scrolls the active view's output to a message of the history, after
     // showing what waits.
     void ShowMessage(const irc_message& message);
+    // The user reads this window: its conversation is the one last activated
+    // and its output shows the newest line. Such a window never asks for attention.
+    bool in_sight() const;
     // Blinks the child frame's icon, unless the chat windows are maximised.
     void StartIconFlash();
     bool icon_flashing() const { return icon_flash_ != nullptr; }
@@ -163,7 +166,7 @@ public:
     HFONT font() const { return font_; }
     HBITMAP background_bitmap() const { return background_.get(); }
     int member_list_width() const { return member_list_width_; }
-    const member_row_painter& member_painter() const { return member_painter_; }
+    const list_row_painter& member_painter() const { return member_painter_; }
     bool replaying() const { return replaying_; }
 
     CTextViewWnd output{false};
@@ -185,11 +188,15 @@ protected:
     LRESULT OnEraseBackground(WPARAM, LPARAM);
     HBRUSH OnCtlColor(HDC dc, HWND control, UINT type);
     LRESULT OnSetFocus(WPARAM, LPARAM);
+    LRESULT OnKillFocus(WPARAM, LPARAM);
+    // Keys typed where nothing takes them.
+    LRESULT OnChar(WPARAM, LPARAM);
     LRESULT OnSetCursor(WPARAM, LPARAM);
     LRESULT OnMouseMove(WPARAM, LPARAM);
     LRESULT OnMouseWheel(WPARAM, LPARAM);
     // Enter: the form's default button. Sends the line, asking first when it
-    // holds more than three line feeds.
+    // holds more than three line feeds; nothing while the form holds the
+    // keyboard for a window the network closed.
     void OnOK();
 
     LRESULT OnContextMenu(WPARAM, LPARAM);
@@ -200,7 +207,7 @@ protected:
     void OnMemberDisplayInfo(NMHDR* header, LRESULT* result);
     void OnMemberCustomDraw(NMHDR* header, LRESULT* result);
     // The text and image of a row of the member list.
-    member_row_painter::row member_row(int index) const;
+    list_row_painter::row member_row(int index) const;
     void OnMemberFind(NMHDR* header, LRESULT* result);
     void OnMemberMode(UINT id);
     void OnKick(UINT id);
@@ -328,7 +335,7 @@ private:
     // Whether the list has measured its rows: it does so in its first paint
     // that has rows, unless the view had it done unseen before.
     bool member_rows_measured_ = false;
-    member_row_painter member_painter_;
+    list_row_painter member_painter_;
 };
 
 class CQuillmereServerView final : public CQuillmereView {

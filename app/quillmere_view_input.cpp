@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/keyboard_hold.h"
 #include "app/quillmere_view.h"
 #include "foundation/irc_string.h"
 #include "foundation/text_conversion.h"
@@ -120,6 +121,10 @@ std::wstring CQuillmereView::GetInputTextW() const
 
 void CQuillmereView::OnOK()
 {
+    if (keyboard_hold::holds(m_hWnd)) {
+        ::MessageBeep(MB_OK);
+        return;
+    }
     if (member_list.m_hWnd && ::GetFocus() == member_list.m_hWnd) {
         OpenPrivateChat();
         return;

@@ -8,7 +8,7 @@
 // calls of the list, however many members the channel has. The list takes a
 // batch unseen and repaints only what it changed in sight (member_list_sight),
 // and the view draws the rows the list would measure one by one
-// (member_row_painter).
+// (list_row_painter).
 
 #include <algorithm>
 #include <cwchar>
@@ -246,7 +246,7 @@ void CQuillmereView::OnMemberItemChanged(NMHDR* header, LRESULT* result)
     }
 }
 
-member_row_painter::row CQuillmereView::member_row(int index) const
+list_row_painter::row CQuillmereView::member_row(int index) const
 {
     const channel* room = member_channel();
     const member_position member = room ? member_rows_.at(index, *room) : member_position();
@@ -259,7 +259,7 @@ void CQuillmereView::OnMemberDisplayInfo(NMHDR* header, LRESULT* result)
     *result = 0;
     LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(header)->item;
     if (!(item.mask & (LVIF_TEXT | LVIF_IMAGE))) return;
-    const member_row_painter::row row = member_row(item.iItem);
+    const list_row_painter::row row = member_row(item.iItem);
     if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
         const std::size_t length = std::min(row.text.size(), static_cast<std::size_t>(item.cchTextMax - 1));
         std::wmemcpy(item.pszText, row.text.c_str(), length);

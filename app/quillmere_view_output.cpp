@@ -230,11 +230,16 @@ void CQuillmereView::ShowMessage(const irc_message& message)
     if (GetActiveView() == this && output.m_hWnd) output.SendMessage(VXM_SCROLLTOMARKER, message.id);
 }
 
+bool CQuillmereView::in_sight() const
+{
+    return target_ && output.m_hWnd && scrolled_to_bottom(output.m_hWnd) &&
+           get_app()->core().sessions().last_activated() == target_;
+}
+
 void CQuillmereView::DrawAttention()
 {
     CQuillmereApp& app = *get_app();
-    if (!target_ || !output.m_hWnd) return;
-    if (scrolled_to_bottom(output.m_hWnd) && app.core().sessions().last_activated() == target_) return;
+    if (!target_ || !output.m_hWnd || in_sight()) return;
     CFrameWnd* const frame = GetParentFrame();
     if (!frame || !frame->m_hWnd) return;
     FLASHWINFO flash{sizeof(FLASHWINFO), frame->m_hWnd, FLASHW_ALL, 3, 0};

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/chat_window_title.h"
 #include "app/quillmere_app.h"
 #include "appearance/image_lists.h"
 #include "appearance/theme_manager.h"
-#include "foundation/visible_text.h"
+#include "framework/frame_wnd.h"
 #include "framework/module_state.h"
 #include "irc/chat_target.h"
 
@@ -18,6 +19,15 @@ constexpr int activity_icon = icon_blank;
 int normal_icon(const chat_target& target)
 {
     return target_icon_index(target, false);
+}
+
+// The tab control takes a lone "&" for an access key: it would hide it and
+// underline what follows, so "&amp" would read as "amp".
+CString tab_label(const chat_target& target)
+{
+    CString label(chat_window_title(target).c_str());
+    label.Replace(L"&", L"&&");
+    return label;
 }
 
 }  // namespace
@@ -167,10 +177,12 @@ void CTabBar::window_added(CFrameWnd* frame, chat_target* target)
     const auto [entry, made] = windows_.try_emplace(target);
     entry->second.push_back(frame);
     if (!made) return;
-    const CString name(visible_name(target->name()));
+    const CString name = tab_label(*target);
+    const int rows = tabs_.GetRowCount();
     const int tab = tabs_.InsertItem(TCIF_TEXT | TCIF_IMAGE | TCIF_PARAM, static_cast<int>(tab_index_.size()), name,
                                      normal_icon(*target), reinterpret_cast<LPARAM>(target));
     if (tab >= 0) tab_index_[target] = tab;
+    follow_rows(rows);
 }
 
 void CTabBar::window_removed(CFrameWnd* frame, chat_target* target)
@@ -185,10 +197,12 @@ void CTabBar::window_removed(CFrameWnd* frame, chat_target* target)
         erase_flash_timers_of_tab(tab);
         for (tab_flash_timer& flash : flash_timers_)
             if (flash.tab() > tab) flash.set_tab(flash.tab() - 1);
+        const int rows = tabs_.GetRowCount();
         tabs_.DeleteItem(tab);
         tab_index_.erase(target);
         for (auto& [other, index] : tab_index_)
             if (index > tab) --index;
+        follow_rows(rows);
     }
     if (target == active_target_) active_target_ = nullptr;
 }
@@ -230,12 +244,25 @@ void CTabBar::window_updated(chat_target* target)
 {
     const int tab = find_tab(target);
     if (tab < 0) return;
-    const CString name(visible_name(target->name()));
+    const CString name = tab_label(*target);
     TCITEMW item{};
     item.mask = TCIF_TEXT | TCIF_IMAGE;
     item.pszText = const_cast<wchar_t*>(name.GetString());
     item.iImage = normal_icon(*target);
+    const int rows = tabs_.GetRowCount();
     tabs_.SetItem(tab, &item);
+    // The control repaints only as far as its tabs now reach: the end of a
+    // longer label it showed before would stay on the bar.
+    tabs_.Invalidate();
+    follow_rows(rows);
+}
+
+void CTabBar::follow_rows(int rows_before)
+{
+    if (tabs_.GetRowCount() == rows_before) return;
+    // The bar is as tall as its rows: the main window makes room for them now,
+    // not at its next layout pass.
+    if (CFrameWnd* const frame = IsVisible() ? GetParentFrame() : nullptr) frame->RecalcLayout();
 }
 
 void CTabBar::SelectTarget(chat_target* target)
@@ -245,7 +272,10 @@ void CTabBar::SelectTarget(chat_target* target)
     const int tab = find_tab(target);
     if (tab < 0) return;
     tabs_.SetCurSel(tab);
+    // The window in front is the one the user reads: its tab neither stays
+    // marked nor blinks on, however it came to the front.
     tabs_.HighlightItem(tab, FALSE);
+    erase_flash_timers_of_tab(tab);
 }
 
 void CTabBar::ClearHighlights()
@@ -299,6 +329,8 @@ void CTabBar::current_theme_changed(const theme& t)
         tabs_.Invalidate();
     }
     font_ = std::move(made);
+    // The rows' height follows the font: the main window makes room for them now.
+    if (CFrameWnd* const frame = IsVisible() ? GetParentFrame() : nullptr) frame->RecalcLayout();
 }
 
 void bring_mdi_child_to_top(HWND frame)

@@ -107,7 +107,7 @@ public:
 
 
     // The main frame's active window shows target: its tab is selected, without
-    // a notification, and loses its highlight.
+    // a notification, and loses its highlight and its flashing.
     void SelectTarget(chat_target* target);
     chat_target* active_target() const { return active_target_; }
     // The bar is hidden: no tab is highlighted any longer.
@@ -165,6 +165,8 @@ private:
     void apply_activity(chat_target* target);
     chat_target* tab_target(int tab) const;
     void erase_flash_timers_of_tab(int tab);
+    // After a change to the tabs, which had rows_before rows.
+    void follow_rows(int rows_before);
 
     theme_manager* themes_;
     bool observing_themes_ = false;

@@ -22,6 +22,17 @@ void window_queue::push(chat_target& target, bool opened_by_peer)
     target.add_observer(this);
 }
 
+bool window_queue::opened_by_peer(const chat_target& target) const
+{
+    const auto found = places_.find(&target);
+    return found != places_.end() && found->second.in == &opened_by_peers_;
+}
+
+std::vector<chat_target*> window_queue::opened_by_peers() const
+{
+    return {opened_by_peers_.begin(), opened_by_peers_.end()};
+}
+
 chat_target* window_queue::next() const
 {
     if (!asked_.empty()) return asked_.front();

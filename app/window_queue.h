@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <list>
 #include <unordered_map>
+#include <vector>
 
 #include "irc/chat_target.h"
 
@@ -31,6 +32,11 @@ public:
     // be released then. A target that does not wait is not looked at.
     void remove(chat_target* target);
     bool contains(const chat_target& target) const { return places_.contains(&target); }
+    // The target waits among those the network opened.
+    bool opened_by_peer(const chat_target& target) const;
+    // Those the network opened, in their order.
+    std::vector<chat_target*> opened_by_peers() const;
+    std::size_t opened_by_peer_count() const { return opened_by_peers_.size(); }
     bool empty() const { return places_.empty(); }
     std::size_t size() const { return places_.size(); }
 

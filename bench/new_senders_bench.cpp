@@ -1,24 +1,31 @@
 // New senders benchmark: a flood of private messages from senders the client
 // has never heard from (1,000 by default), each of which opens a private chat
 // window, while a second connection to a calm server is pinged every 250 ms.
-// Two clients take the flood in turn:
+// With --joins N a phase of N forced JOINs comes first: the flooding server
+// puts the user into N channels (each with a short NAMES list) it never asked
+// for, and the senders then come on top of those windows.
+// Two clients take the phases in turn:
 //   - the application in this process: the program's application object with
 //     its main window maximised (tab mode), its idle passes run back to back as
 //     the program's loop runs them; a hook notes when each chat window is made;
 //   - the program: Quillmere.exe, connected to both servers at start-up by its
 //     auto-join list, maximised, with its own message loop; the windows are
 //     counted from outside every 100 ms.
-// Prints for each: ms from the flood's first byte to the PONG of the PING that
-// follows it, the calm connection's longest wait for a PONG and how many of its
-// PINGs waited a second or more, the windows opened, the seconds until the last
-// one, and what a window costs among the first hundred and among the last
-// hundred (the median time from one window to the next in the application, the
-// mean over each hundred in the program), and the program's peak memory.
+// Prints for each phase: ms from its first byte to the PONG of the PING that
+// follows it, the calm connection's longest wait for a PONG during the phase
+// and how many of its PINGs waited a second or more, the windows made, the
+// seconds until the last one, what a window costs among the first hundred and
+// among the last hundred (the median time from one window to the next in the
+// application, the mean over each hundred in the program), and the memory (the
+// process's private bytes at the phase's end and their peak). A phase is over
+// when its windows are made or none has come for 20 s (a bound on the windows
+// the network opens). For the program, the end too: how long after WM_CLOSE
+// each server had its QUIT and the process had ended.
 // Logging is off; with --bars the connection monitor and the explorer are
 // shown.
 //
-//   new_senders_bench [senders] [--bars] [--only application|program]
-//       (default 1000 senders)
+//   new_senders_bench [senders] [--joins N] [--bars] [--only application|program]
+//       (default 1000 senders, no joins)
 
 #include <windows.h>
 #include <psapi.h>
@@ -50,7 +57,9 @@ using namespace std::chrono_literals;
 using steady = std::chrono::steady_clock;
 
 constexpr auto calm_interval = 250ms;
-constexpr auto window_limit = 600s;
+constexpr auto phase_limit = 900s;
+// A phase whose windows stop coming this long is over (the rest wait without one).
+constexpr auto windows_settled = 20s;
 
 double ms_between(steady::time_point from, steady::time_point to)
 {
@@ -70,8 +79,39 @@ bool welcome(SOCKET listening, socket_handle& client, std::string& pending)
     return false;
 }
 
+// When the client's QUIT came, once it has.
+struct goodbye {
+    std::atomic<bool> came{false};
+    steady::time_point at;
+
+    void note(const std::string& line)
+    {
+        if (came || line.rfind("QUIT", 0) != 0) return;
+        at = steady::now();
+        came = true;
+    }
+};
+
+// Reads a line when one comes within a moment; false when the client has gone.
+bool read_if_any(SOCKET client, std::string& pending, goodbye& quit)
+{
+    if (pending.find('\n') == std::string::npos && !test_support::wait_readable(client, 10ms)) return true;
+    std::string line;
+    if (!test_support::read_line(client, pending, line, 1s)) return false;
+    quit.note(line);
+    return true;
+}
+
+// Holds the connection open, noting the QUIT, until the client closes it or
+// the server is stopped: a server that closed it would start a reconnection.
+void keep_listening(SOCKET client, std::string& pending, const std::atomic<bool>& stop, goodbye& quit)
+{
+    while (!stop && read_if_any(client, pending, quit)) {
+    }
+}
+
 // The calm server: a PING every 250 ms, each waiting for its PONG before the
-// next goes out.
+// next goes out. Its figures start over with each phase.
 struct calm_peer {
     std::atomic<bool> registered{false};
     std::atomic<bool> stop{false};
@@ -80,6 +120,15 @@ struct calm_peer {
     int late = 0;   // PINGs that waited a second or more
     int pings = 0;
     std::string failure;
+    goodbye quit;
+
+    void start_over()
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        longest_ms = 0;
+        late = 0;
+        pings = 0;
+    }
 
     void run(SOCKET listening)
     {
@@ -90,15 +139,17 @@ struct calm_peer {
             return;
         }
         registered = true;
-        for (int n = 0; !stop; ++n) {
+        for (int n = 0; !stop && !quit.came; ++n) {
             const std::string tag = "calm" + std::to_string(n);
             const auto sent = steady::now();
             if (!test_support::send_all(client.get(), "PING :" + tag + "\r\n")) break;
             bool answered = false;
-            while (!answered && test_support::read_line(client.get(), pending, line, 900s))
+            while (!answered && !quit.came && test_support::read_line(client.get(), pending, line, 900s)) {
+                quit.note(line);
                 answered = line.rfind("PONG", 0) == 0 && line.find(tag) != std::string::npos;
+            }
             if (!answered) {
-                if (!stop) failure = "a calm PING got no PONG";
+                if (!stop && !quit.came) failure = "a calm PING got no PONG";
                 break;
             }
             const double waited = ms_between(sent, steady::now());
@@ -110,21 +161,28 @@ struct calm_peer {
             }
             std::this_thread::sleep_until(sent + calm_interval);
         }
+        // The QUIT may still come: it is waited for.
+        keep_listening(client.get(), pending, stop, quit);
     }
 };
 
-// The flooding server: once told to go, every sender's private message in one
-// send, then a PING.
+// The flooding server: each phase's lines in one send once it is told to go,
+// then a PING whose PONG ends the phase's flood.
 struct flood_peer {
+    std::vector<std::string> phases;
     std::atomic<bool> registered{false};
-    std::atomic<bool> go{false};
+    std::atomic<int> go{0};  // phases it may send
     std::atomic<bool> stop{false};
-    steady::time_point started;
-    double pong_ms = -1;
+    std::atomic<int> answered{0};  // phases whose PING got its PONG
+    std::vector<steady::time_point> started;
+    std::vector<double> pong_ms;
     std::string failure;
+    goodbye quit;
 
-    void run(SOCKET listening, int senders)
+    void run(SOCKET listening)
     {
+        started.resize(phases.size());
+        pong_ms.assign(phases.size(), -1);
         socket_handle client;
         std::string pending, line;
         if (!welcome(listening, client, pending)) {
@@ -132,32 +190,64 @@ struct flood_peer {
             return;
         }
         registered = true;
-        while (!go && !stop) std::this_thread::sleep_for(10ms);
-        if (stop) return;
-        std::string flood;
-        for (int i = 0; i < senders; ++i)
-            flood += ":s" + std::to_string(i) + "!u@senders.example PRIVMSG Bench :hello from sender " +
-                     std::to_string(i) + "\r\n";
-        flood += "PING :flooded\r\n";
-        started = steady::now();
-        if (!test_support::send_all(client.get(), flood)) {
-            failure = "the flood could not be sent";
-            return;
-        }
-        while (test_support::read_line(client.get(), pending, line, 900s)) {
-            if (line.rfind("PONG", 0) == 0 && line.find("flooded") != std::string::npos) {
-                pong_ms = ms_between(started, steady::now());
-                break;
+        for (std::size_t phase = 0; phase < phases.size(); ++phase) {
+            // What the client says meanwhile (its answers to the last phase) is dropped.
+            while (go <= static_cast<int>(phase) && !stop)
+                if (!read_if_any(client.get(), pending, quit)) return;
+            if (stop) return;
+            const std::string tag = "flooded" + std::to_string(phase);
+            started[phase] = steady::now();
+            if (!test_support::send_all(client.get(), phases[phase] + "PING :" + tag + "\r\n")) {
+                failure = "the flood could not be sent";
+                return;
             }
+            while (test_support::read_line(client.get(), pending, line, 900s)) {
+                quit.note(line);
+                if (line.rfind("PONG", 0) == 0 && line.find(tag) != std::string::npos) {
+                    pong_ms[phase] = ms_between(started[phase], steady::now());
+                    break;
+                }
+            }
+            if (pong_ms[phase] < 0) {
+                failure = "the flood's PING got no PONG";
+                return;
+            }
+            answered = static_cast<int>(phase) + 1;
         }
-        if (pong_ms < 0) failure = "the flood's PING got no PONG";
-        // Whatever the client sends later is read and dropped.
-        while (!stop && test_support::read_line(client.get(), pending, line, 1s)) {
-        }
+        keep_listening(client.get(), pending, stop, quit);
     }
 };
 
-struct run_figures {
+// N forced JOINs, each with a short NAMES list.
+std::string forced_joins(int joins)
+{
+    std::string lines;
+    for (int i = 0; i < joins; ++i) {
+        const std::string channel = "#forced" + std::to_string(i);
+        lines += ":Bench!u@bench.example JOIN " + channel + "\r\n";
+        lines += ":bench.test 353 Bench = " + channel + " :Bench @op" + std::to_string(i) + " member" +
+                 std::to_string(i) + "\r\n";
+        lines += ":bench.test 366 Bench " + channel + " :End of NAMES list\r\n";
+    }
+    return lines;
+}
+
+std::string new_senders(int senders)
+{
+    std::string lines;
+    for (int i = 0; i < senders; ++i)
+        lines += ":s" + std::to_string(i) + "!u@senders.example PRIVMSG Bench :hello from sender " +
+                 std::to_string(i) + "\r\n";
+    return lines;
+}
+
+struct phase_plan {
+    std::string name;
+    std::string lines;
+    int windows;  // the windows it asks for
+};
+
+struct phase_figures {
     double pong_ms = 0;
     double calm_longest_ms = 0;
     int calm_late = 0;
@@ -166,7 +256,14 @@ struct run_figures {
     double seconds_to_last = 0;
     double first_hundred_ms = 0;   // per window
     double last_hundred_ms = 0;
+    double private_mib = 0;
     double peak_mib = 0;
+};
+
+struct end_figures {
+    double calm_quit_ms = -1;
+    double flood_quit_ms = -1;
+    double ended_ms = -1;
 };
 
 double median(std::vector<double> values)
@@ -179,13 +276,14 @@ double median(std::vector<double> values)
 // The two servers on their threads, for one client.
 class peers {
 public:
-    explicit peers(int senders) : senders_(senders)
+    explicit peers(const std::vector<phase_plan>& plan)
     {
+        for (const phase_plan& phase : plan) flood.phases.push_back(phase.lines);
         calm_listening_ = test_support::listen_loopback(calm_port, 1);
         flood_listening_ = test_support::listen_loopback(flood_port, 1);
         if (!calm_listening_ || !flood_listening_) return;
         calm_thread_ = std::thread([this] { calm.run(calm_listening_.get()); });
-        flood_thread_ = std::thread([this] { flood.run(flood_listening_.get(), senders_); });
+        flood_thread_ = std::thread([this] { flood.run(flood_listening_.get()); });
     }
     ~peers() { finish(); }
     bool listening() const { return calm_listening_ && flood_listening_; }
@@ -209,19 +307,27 @@ public:
     flood_peer flood;
 
 private:
-    int senders_;
     socket_handle calm_listening_;
     socket_handle flood_listening_;
     std::thread calm_thread_;
     std::thread flood_thread_;
 };
 
-void keep_calm_figures(peers& servers, run_figures& figures)
+void keep_calm_figures(peers& servers, phase_figures& figures)
 {
     const std::lock_guard<std::mutex> hold(servers.calm.lock);
     figures.calm_longest_ms = servers.calm.longest_ms;
     figures.calm_late = servers.calm.late;
     figures.calm_pings = servers.calm.pings;
+}
+
+void keep_memory(HANDLE process, phase_figures& figures)
+{
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    if (!GetProcessMemoryInfo(process, &memory, sizeof memory)) return;
+    figures.private_mib = static_cast<double>(memory.PagefileUsage) / (1024.0 * 1024.0);
+    figures.peak_mib = static_cast<double>(memory.PeakPagefileUsage) / (1024.0 * 1024.0);
 }
 
 // The connection monitor and the explorer shown.
@@ -267,7 +373,7 @@ private:
     std::vector<steady::time_point> times_;
 };
 
-// The median time from one window to the next over windows [from, to) of the flood.
+// The median time from one window to the next over windows [from, to).
 double median_step(const std::vector<steady::time_point>& times, std::size_t from, std::size_t to)
 {
     std::vector<double> steps;
@@ -276,9 +382,19 @@ double median_step(const std::vector<steady::time_point>& times, std::size_t fro
     return median(steps);
 }
 
-bool application_round(int senders, run_figures& figures, std::string& failure)
+// Whether the phase is over: its PING answered and its windows made, or none
+// made for a while.
+bool phase_over(const peers& servers, std::size_t phase, int made, int asked, steady::time_point last_change)
 {
-    peers servers(senders);
+    if (!servers.flood.failure.empty()) return true;
+    if (servers.flood.answered <= static_cast<int>(phase)) return false;
+    return made >= asked || steady::now() - last_change >= windows_settled;
+}
+
+bool application_round(const std::vector<phase_plan>& plan, std::vector<phase_figures>& figures,
+                       std::string& failure)
+{
+    peers servers(plan);
     if (!servers.listening()) return false;
     const app_test::scoped_profile profile;
     write_bench_settings();
@@ -322,23 +438,37 @@ bool application_round(int senders, run_figures& figures, std::string& failure)
     pass_until([] { return false; }, 2s);
 
     window_births births;
-    servers.flood.go = true;
-    const auto all_open = [&] { return births.times().size() >= static_cast<std::size_t>(senders); };
-    pass_until([&] { return servers.flood.pong_ms >= 0 || !servers.flood.failure.empty(); }, window_limit);
-    pass_until(all_open, window_limit);
-    // A last look at the calm connection once the windows are made.
-    pass_until([] { return false; }, 1s);
-    keep_calm_figures(servers, figures);
+    for (std::size_t phase = 0; phase < plan.size() && servers.failure().empty(); ++phase) {
+        phase_figures& f = figures[phase];
+        const std::size_t before = births.times().size();
+        std::size_t seen = before;
+        auto last_change = steady::now();
+        servers.calm.start_over();
+        servers.flood.go = static_cast<int>(phase) + 1;
+        pass_until(
+            [&] {
+                if (births.times().size() != seen) {
+                    seen = births.times().size();
+                    last_change = steady::now();
+                }
+                return phase_over(servers, phase, static_cast<int>(seen - before), plan[phase].windows, last_change);
+            },
+            phase_limit);
+        // A last look at the calm connection once the windows are made.
+        pass_until([] { return false; }, 1s);
+        keep_calm_figures(servers, f);
+        keep_memory(GetCurrentProcess(), f);
+        const std::vector<steady::time_point> times(births.times().begin() + static_cast<std::ptrdiff_t>(before),
+                                                    births.times().end());
+        const auto n = times.size();
+        f.pong_ms = servers.flood.pong_ms[phase];
+        f.windows = static_cast<int>(n);
+        f.seconds_to_last = n ? ms_between(servers.flood.started[phase], times.back()) / 1000 : 0;
+        f.first_hundred_ms = median_step(times, 1, std::min<std::size_t>(n, 101));
+        f.last_hundred_ms = median_step(times, n > 100 ? n - 100 : 1, n);
+    }
     servers.finish();
     failure = servers.failure();
-
-    const std::vector<steady::time_point>& times = births.times();
-    const auto n = times.size();
-    figures.pong_ms = servers.flood.pong_ms;
-    figures.windows = static_cast<int>(n);
-    figures.seconds_to_last = n ? ms_between(servers.flood.started, times.back()) / 1000 : 0;
-    figures.first_hundred_ms = median_step(times, 1, std::min<std::size_t>(n, 101));
-    figures.last_hundred_ms = median_step(times, n > 100 ? n - 100 : 1, n);
     app.end();
     return failure.empty();
 }
@@ -393,9 +523,10 @@ double mean_step(const std::vector<std::pair<steady::time_point, int>>& counts, 
     return ms_between(*start, *end) / (to - from);
 }
 
-bool program_round(int senders, run_figures& figures, std::string& failure)
+bool program_round(const std::vector<phase_plan>& plan, std::vector<phase_figures>& figures, end_figures& end,
+                   std::string& failure)
 {
-    peers servers(senders);
+    peers servers(plan);
     if (!servers.listening()) return false;
     const app_test::scoped_profile profile;
     prepare_program_profile(profile, servers);
@@ -409,49 +540,67 @@ bool program_round(int senders, run_figures& figures, std::string& failure)
         std::this_thread::sleep_for(10ms);
     std::this_thread::sleep_for(2s);
     const HWND main = program.main_window();
-    const int before = main ? chat_windows(main) : 0;
 
-    std::vector<std::pair<steady::time_point, int>> counts;
-    servers.flood.go = true;
-    const auto end = steady::now() + window_limit;
-    int opened = 0;
-    while (steady::now() < end && (opened < senders || servers.flood.pong_ms < 0) && servers.flood.failure.empty()) {
-        std::this_thread::sleep_for(100ms);
-        opened = main ? chat_windows(main) - before : 0;
-        counts.emplace_back(steady::now(), opened);
+    for (std::size_t phase = 0; phase < plan.size() && servers.failure().empty(); ++phase) {
+        phase_figures& f = figures[phase];
+        const int before = main ? chat_windows(main) : 0;
+        std::vector<std::pair<steady::time_point, int>> counts;
+        int opened = 0;
+        auto last_change = steady::now();
+        servers.calm.start_over();
+        servers.flood.go = static_cast<int>(phase) + 1;
+        const auto limit = steady::now() + phase_limit;
+        while (steady::now() < limit && !phase_over(servers, phase, opened, plan[phase].windows, last_change)) {
+            std::this_thread::sleep_for(100ms);
+            const int now_open = main ? chat_windows(main) - before : 0;
+            if (now_open != opened) last_change = steady::now();
+            opened = now_open;
+            counts.emplace_back(steady::now(), opened);
+        }
+        std::this_thread::sleep_for(1s);
+        keep_calm_figures(servers, f);
+        keep_memory(program.process(), f);
+        f.pong_ms = servers.flood.pong_ms[phase];
+        f.windows = opened;
+        const auto last = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.second >= opened; });
+        f.seconds_to_last =
+            last != counts.end() && opened > 0 ? ms_between(servers.flood.started[phase], last->first) / 1000 : 0;
+        f.first_hundred_ms = mean_step(counts, 0, std::min(opened, 100));
+        f.last_hundred_ms = mean_step(counts, std::max(opened - 100, 0), opened);
     }
-    std::this_thread::sleep_for(1s);
-    keep_calm_figures(servers, figures);
-    PROCESS_MEMORY_COUNTERS memory{};
-    memory.cb = sizeof memory;
-    GetProcessMemoryInfo(program.process(), &memory, sizeof memory);
-    servers.stop();
-    program.close(300000);
+    const bool flooded = servers.failure().empty();
+    const auto closing = steady::now();
+    const bool ended = program.close(300000);
+    const auto closed = steady::now();
+    if (servers.calm.quit.came) end.calm_quit_ms = ms_between(closing, servers.calm.quit.at);
+    if (servers.flood.quit.came) end.flood_quit_ms = ms_between(closing, servers.flood.quit.at);
+    if (ended) end.ended_ms = ms_between(closing, closed);
     servers.finish();
-    failure = servers.failure();
-
-    figures.pong_ms = servers.flood.pong_ms;
-    figures.windows = opened;
-    const auto last = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.second >= opened; });
-    figures.seconds_to_last = last != counts.end() ? ms_between(servers.flood.started, last->first) / 1000 : 0;
-    figures.first_hundred_ms = mean_step(counts, 0, std::min(opened, 100));
-    figures.last_hundred_ms = mean_step(counts, std::max(opened - 100, 0), opened);
-    figures.peak_mib = static_cast<double>(memory.PeakPagefileUsage) / (1024.0 * 1024.0);
+    failure = flooded ? std::string() : servers.failure();
     return failure.empty();
 }
 
-void print(const char* client, int senders, const run_figures& f)
+void print_phase(const char* client, const phase_plan& phase, const phase_figures& f)
 {
-    std::printf("\n%s, %d new senders%s\n", client, senders, show_bars ? ", monitor and explorer shown" : "");
+    std::printf("\n%s, %s%s\n", client, phase.name.c_str(), show_bars ? ", monitor and explorer shown" : "");
     std::printf("flood to its PONG:        %.0f ms\n", f.pong_ms);
     std::printf("calm PING, longest wait:  %.0f ms (%d of %d PINGs waited 1 s or more)\n", f.calm_longest_ms, f.calm_late,
                 f.calm_pings);
-    std::printf("windows opened:           %d, the last %.1f s after the flood's first byte\n", f.windows,
-                f.seconds_to_last);
+    std::printf("windows made:             %d of %d, the last %.1f s after the flood's first byte\n", f.windows,
+                phase.windows, f.seconds_to_last);
     std::printf("ms a window, first 100:   %.2f\n", f.first_hundred_ms);
     std::printf("ms a window, last 100:    %.2f (%.1fx)\n", f.last_hundred_ms,
                 f.first_hundred_ms > 0 ? f.last_hundred_ms / f.first_hundred_ms : 0.0);
-    if (f.peak_mib > 0) std::printf("private bytes peak:       %.1f MiB\n", f.peak_mib);
+    std::printf("private bytes:            %.1f MiB, peak %.1f MiB\n", f.private_mib, f.peak_mib);
+}
+
+void print_end(const end_figures& e)
+{
+    const auto ms = [](double value) { return value < 0 ? std::string("never") : std::to_string(static_cast<int>(value)) + " ms"; };
+    std::printf("\nprogram, the end after WM_CLOSE\n");
+    std::printf("QUIT at the calm server:  %s\n", ms(e.calm_quit_ms).c_str());
+    std::printf("QUIT at the flood server: %s\n", ms(e.flood_quit_ms).c_str());
+    std::printf("process ended:            %s\n", ms(e.ended_ms).c_str());
 }
 
 }  // namespace
@@ -459,31 +608,43 @@ void print(const char* client, int senders, const run_figures& f)
 int main(int argc, char** argv)
 {
     int senders = 1000;
+    int joins = 0;
     std::string only;
+    bool usage = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--only" && i + 1 < argc)
+        const std::string argument = argv[i];
+        if (argument == "--only" && i + 1 < argc)
             only = argv[++i];
-        else if (std::string(argv[i]) == "--bars")
+        else if (argument == "--joins" && i + 1 < argc)
+            joins = std::atoi(argv[++i]);
+        else if (argument == "--bars")
             show_bars = true;
+        else if (argument.starts_with("--"))
+            usage = true;
         else
             senders = std::atoi(argv[i]);
     }
-    if (senders <= 100 || (!only.empty() && only != "application" && only != "program")) {
-        std::fprintf(stderr, "usage: new_senders_bench [senders above 100] [--bars] [--only application|program]\n");
+    if (usage || senders <= 100 || joins < 0 || (!only.empty() && only != "application" && only != "program")) {
+        std::fprintf(stderr,
+                     "usage: new_senders_bench [senders above 100] [--joins N] [--bars] [--only application|program]\n");
         return 2;
     }
+    std::vector<phase_plan> plan;
+    if (joins > 0) plan.push_back({std::to_string(joins) + " forced JOINs", forced_joins(joins), joins});
+    plan.push_back({std::to_string(senders) + " new senders", new_senders(senders), senders});
+
     const winsock_session sockets;
-    const struct {
-        const char* name;
-        std::function<bool(int, run_figures&, std::string&)> round;
-    } clients[] = {{"application", application_round}, {"program", program_round}};
-    for (const auto& client : clients) {
-        if (!only.empty() && only != client.name) continue;
-        run_figures figures;
+    for (const char* client : {"application", "program"}) {
+        if (!only.empty() && only != client) continue;
+        std::vector<phase_figures> figures(plan.size());
+        end_figures end;
         std::string failure;
-        const bool done = client.round(senders, figures, failure);
-        print(client.name, senders, figures);
+        const bool done = std::string(client) == "application" ? application_round(plan, figures, failure)
+                                                               : program_round(plan, figures, end, failure);
+        for (std::size_t phase = 0; phase < plan.size(); ++phase) print_phase(client, plan[phase], figures[phase]);
+        if (std::string(client) == "program") print_end(end);
         if (!done) std::printf("(the run failed: %s)\n", failure.c_str());
+        std::fflush(stdout);
     }
     return 0;
 }

@@ -26,7 +26,7 @@ bool CTargetBoundDialog::can_release(chat_target&)
 void CTargetBoundDialog::OnTargetGone()
 {
     gone_ = true;
-    end_now(IDCANCEL);
+    end_for_network(IDCANCEL);
 }
 
 CSessionBoundDialog::CSessionBoundDialog(session& s, UINT template_id, CWnd* parent)
@@ -57,5 +57,5 @@ void CSessionBoundDialog::OnSessionGone()
     if (gone_) return;
     subject_->remove_observer(this);
     gone_ = true;
-    end_now(IDCANCEL);
+    end_for_network(IDCANCEL);
 }

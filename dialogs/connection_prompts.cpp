@@ -27,6 +27,11 @@ std::vector<const CNickInUseDialog*>& nick_prompts()
 
 }  // namespace
 
+constinit const fw::message_entry CNickInUseDialog::message_entries[] = {
+    fw::on_message<&CNickInUseDialog::OnComeForward>(CNickInUseDialog::come_forward_message),
+};
+constinit const fw::message_map CNickInUseDialog::messages{&CDialogBase::messages, CNickInUseDialog::message_entries};
+
 bool CNickInUseDialog::ask(server_target& server_window, CWnd* parent)
 {
     if (is_open_for(server_window.session())) return true;
@@ -39,6 +44,15 @@ bool CNickInUseDialog::is_open_for(const session& s)
     const auto& prompts = nick_prompts();
     return std::any_of(prompts.begin(), prompts.end(),
                        [&](const CNickInUseDialog* prompt) { return prompt->session_ == &s && !prompt->gone(); });
+}
+
+void CNickInUseDialog::come_forward_for(const session& s)
+{
+    for (const CNickInUseDialog* prompt : nick_prompts()) {
+        // Posted: the activation that led here would take the front back.
+        if (prompt->session_ == &s && !prompt->gone() && prompt->GetSafeHwnd())
+            ::PostMessageW(prompt->GetSafeHwnd(), come_forward_message, 0, 0);
+    }
 }
 
 CNickInUseDialog::CNickInUseDialog(server_target& server_window, CWnd* parent)
@@ -84,11 +98,18 @@ void CNickInUseDialog::DoDataExchange(CDataExchange* dx)
     subject().session().set_nick(nick, true);
 }
 
+LRESULT CNickInUseDialog::OnComeForward(WPARAM, LPARAM)
+{
+    // Activated, the dialog gives the keyboard to its field.
+    if (!gone()) SetForegroundWindow();
+    return 0;
+}
+
 void CNickInUseDialog::disconnected(session&)
 {
     // The session may reconnect and ask again: this dialog is done with it now.
     leave_session();
-    end_now(IDCANCEL);
+    end_for_network(IDCANCEL);
 }
 
 constinit const fw::message_entry CJoinChannelDialog::message_entries[] = {

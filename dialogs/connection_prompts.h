@@ -18,10 +18,11 @@ class server_target;
 class session;
 
 // Modeless, on the heap; on top of every window, it flashes, and takes the
-// keyboard only when the user goes to it. OK sends the new nickname itself (NICK, kept as the
-// session's nick); the dialog goes with its connection or its server window.
-// A session has one at a time: the server may refuse nick after nick while
-// it is open.
+// keyboard only when the user goes to it: to the prompt itself (a window of
+// its own, with its own taskbar button), or to its session's server window.
+// OK sends the new nickname itself (NICK, kept as the session's nick); the
+// dialog goes with its connection or its server window. A session has one at
+// a time: the server may refuse nick after nick while it is open.
 class CNickInUseDialog : public CTargetBoundDialog, public session_observer {
 public:
     static constexpr int max_nick_length = 32;
@@ -30,6 +31,9 @@ public:
     // it; true when the session has its prompt, the new one or the open one.
     static bool ask(server_target& server_window, CWnd* parent);
     static bool is_open_for(const session& s);
+    // The user went to the session's server window: its prompt comes to the
+    // front with the keyboard, once that window's own activation is done.
+    static void come_forward_for(const session& s);
 
     CNickInUseDialog(server_target& server_window, CWnd* parent);
     ~CNickInUseDialog() override;
@@ -39,7 +43,18 @@ public:
 
     void disconnected(session& s) override;
 
+protected:
+    LRESULT OnComeForward(WPARAM, LPARAM);
+
+    static const fw::message_entry message_entries[];
+
+public:
+    static const fw::message_map messages;
+    const fw::message_map* GetMessageMap() const override { return &messages; }
+
 private:
+    static constexpr UINT come_forward_message = WM_APP + 0x60;
+
     void leave_session();
 
     session* session_;

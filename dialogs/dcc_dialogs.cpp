@@ -195,7 +195,6 @@ CDownloadPromptDialog::~CDownloadPromptDialog()
 BOOL CDownloadPromptDialog::OnInitDialog()
 {
     CSessionBoundDialog::OnInitDialog();
-    ::SetWindowLongPtrW(m_hWnd, GWLP_HWNDPARENT, 0);
     // An offer arrives while the user types elsewhere: "yes" and Enter meant
     // for the chat must not accept it.
     show_without_focus();

@@ -1,6 +1,7 @@
 #include "dialogs/dialog_base.h"
 
 #include "dialogs/dialog_font.h"
+#include "dialogs/dialog_shell.h"
 
 constinit const fw::message_entry CDialogBase::message_entries[] = {
     fw::on_message<&CDialogBase::OnCreate>(WM_CREATE),
@@ -12,7 +13,9 @@ CDialogBase::CDialogBase(UINT template_id, CWnd* parent) : CDialog(template_id, 
 INT_PTR CDialogBase::DoModal()
 {
     modal_ = true;
-    return CDialog::DoModal();
+    const INT_PTR result = CDialog::DoModal();
+    if (keyboard_left_by_network_) get_dialog_shell().keyboard_left_by_network();
+    return result;
 }
 
 bool CDialogBase::CreateModeless(UINT template_id, CWnd* parent)
@@ -56,8 +59,24 @@ void CDialogBase::end_now(int result)
         DestroyWindow();
 }
 
+void CDialogBase::end_for_network(int result)
+{
+    const HWND focus = ::GetFocus();
+    const bool typing_here = m_hWnd && (::GetActiveWindow() == m_hWnd || (focus && ::IsChild(m_hWnd, focus)));
+    if (modal_) {
+        keyboard_left_by_network_ = typing_here;
+        end_now(result);
+        return;
+    }
+    end_now(result);  // this object is gone
+    if (typing_here) get_dialog_shell().keyboard_left_by_network();
+}
+
 void CDialogBase::show_without_focus()
 {
+    // A window of its own, which the taskbar and Alt+Tab offer: the prompt may
+    // come while any window is in front, and the main window may be minimised.
+    ::SetWindowLongPtrW(m_hWnd, GWLP_HWNDPARENT, 0);
     SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     FlashWindowEx(FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0);
 }

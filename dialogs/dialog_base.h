@@ -38,10 +38,16 @@ protected:
     // Ends the dialog from outside its own buttons: a modal dialog returns
     // `result`, a modeless one is destroyed (and deleted).
     void end_now(int result);
+    // The same, because the network ended what the dialog was for. When the
+    // user was typing in it, the shell keeps the rest of the typing from the
+    // window the keyboard falls back to (once that has happened: after
+    // DoModal for a modal dialog).
+    void end_for_network(int result);
     // For a prompt that the network opens while the user may be typing in
-    // another window: shown on top of every window (the one the user goes on
-    // typing in would cover it), flashing until the user goes to it, and
-    // without taking the keyboard, which it gets when the user activates it.
+    // another window: a window of its own (no owner), shown on top of every
+    // window (the one the user goes on typing in would cover it), flashing
+    // until the user goes to it, and without taking the keyboard, which it
+    // gets when the user activates it.
     // OnInitDialog then returns FALSE: the dialog manager would activate the
     // dialog to focus a control.
     void show_without_focus();
@@ -57,4 +63,5 @@ public:
 private:
     bool modal_ = false;
     bool ended_now_ = false;
+    bool keyboard_left_by_network_ = false;
 };

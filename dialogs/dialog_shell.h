@@ -39,6 +39,10 @@ public:
     virtual void queue_warning(const std::string& text, unsigned caption_id) = 0;
     // Starts, stops or re-times the flood-prevention timer from the live options.
     virtual void update_flood_timer() = 0;
+    // A prompt the user was typing in was ended by the network (its
+    // conversation or connection went): the keyboard, wherever it landed, must
+    // not pass the rest of what the user types to a chat line.
+    virtual void keyboard_left_by_network() = 0;
 
 protected:
     ~dialog_shell() = default;

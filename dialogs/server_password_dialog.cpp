@@ -57,8 +57,6 @@ void CServerPasswordDialog::DoDataExchange(CDataExchange* dx)
 BOOL CServerPasswordDialog::OnInitDialog()
 {
     CDialogBase::OnInitDialog();
-    // A window of its own: the prompt may come while any other window is in front.
-    SetWindowLongPtrW(m_hWnd, GWLP_HWNDPARENT, 0);
     SetWindowText(password_title(server_.server_name));
 
     LOGFONTW description{};

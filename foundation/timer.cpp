@@ -61,3 +61,15 @@ void timer_list::poll()
         }
     }
 }
+
+std::optional<std::uint32_t> timer_list::next_due() const
+{
+    std::optional<std::uint32_t> soonest;
+    for (const timer* t : timers_) {
+        if (t->fired_ || !t->has_work()) continue;
+        const std::uint32_t elapsed = now() - t->start_;
+        const std::uint32_t left = elapsed >= t->interval_ ? 0 : t->interval_ - elapsed;
+        if (!soonest || left < *soonest) soonest = left;
+    }
+    return soonest;
+}

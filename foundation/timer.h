@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class timer_list;
@@ -19,6 +20,9 @@ public:
     virtual ~timer();
 
     virtual void on_timer() = 0;
+    // Whether its next firing would do anything: a loop that waits need not
+    // wake for a timer that would not.
+    virtual bool has_work() const { return true; }
 
     // Arms the timer again, one interval from now.
     void restart();
@@ -57,6 +61,9 @@ public:
     // Fires every armed timer whose interval has elapsed. An on_timer may add, remove
     // or destroy any timer, its own included.
     void poll();
+    // Milliseconds from now until the first armed timer with work falls due
+    // (0 for one overdue); none while no such timer is registered.
+    std::optional<std::uint32_t> next_due() const;
 
 private:
     std::vector<timer*> timers_;

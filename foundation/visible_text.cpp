@@ -103,3 +103,20 @@ std::string_view visible_name(std::string_view name, std::string& shown)
     shown = utf16_to_utf8(visible);
     return shown;
 }
+
+std::string one_line(std::string_view text)
+{
+    std::string line;
+    line.reserve(text.size());
+    bool broken = false;
+    for (const char c : text) {
+        if (c == '\r' || c == '\n') {
+            broken = !line.empty();
+            continue;
+        }
+        if (broken) line += ' ';
+        broken = false;
+        line += c;
+    }
+    return line;
+}

@@ -31,3 +31,7 @@ std::wstring visible_code(char32_t c);
 // names, on every line of a flood), else `shown`, filled.
 std::wstring visible_name(std::string_view name);
 std::string_view visible_name(std::string_view name, std::string& shown);
+
+// Text for a place that shows a single line (a row of a list): each run of
+// line breaks (CR, LF) becomes one blank, and those at either end go.
+std::string one_line(std::string_view text);

@@ -13,16 +13,6 @@
 
 #include <algorithm>
 
-namespace {
-
-void report_failed_document()
-{
-    AfxMessageBox(fw::format_message(AFX_IDP_FAILED_TO_CREATE_DOC, L"Failed to create empty document."),
-                  MB_ICONEXCLAMATION, AFX_IDP_FAILED_TO_CREATE_DOC);
-}
-
-} // namespace
-
 CDocTemplate::CDocTemplate(UINT resource_id, fw::document_factory document, fw::frame_factory frame,
                            fw::view_factory view)
     : m_nIDResource(resource_id),
@@ -53,6 +43,12 @@ BOOL CDocTemplate::GetDocString(CString& text, DocStringIndex index) const
     const int end = m_strDocStrings.Find(L'\n', start);
     text = end < 0 ? m_strDocStrings.Mid(start) : m_strDocStrings.Mid(start, end - start);
     return !text.IsEmpty();
+}
+
+void CDocTemplate::ReportFailedDocument()
+{
+    AfxMessageBox(fw::format_message(AFX_IDP_FAILED_TO_CREATE_DOC, L"Failed to create empty document."),
+                  MB_ICONEXCLAMATION, AFX_IDP_FAILED_TO_CREATE_DOC);
 }
 
 void CDocTemplate::AddDocument(CDocument* document) { document->m_pDocTemplate = this; }
@@ -148,7 +144,7 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(const wchar_t* path, BOOL make_vi
 {
     CDocument* document = CreateNewDocument();
     if (!document) {
-        report_failed_document();
+        ReportFailedDocument();
         return nullptr;
     }
 
@@ -158,7 +154,7 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(const wchar_t* path, BOOL make_vi
     CFrameWnd* frame = CreateNewFrame(document, nullptr);
     document->m_bAutoDelete = auto_delete;
     if (!frame) {
-        report_failed_document();
+        ReportFailedDocument();
         delete document;
         return nullptr;
     }

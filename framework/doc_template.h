@@ -78,6 +78,9 @@ public:
     virtual void SetDefaultTitle(CDocument* document) = 0;
     // A null path makes a new, untitled document.
     virtual CDocument* OpenDocumentFile(const wchar_t* path, BOOL make_visible = TRUE) = 0;
+    // A document or its frame could not be made: a box says so. A template
+    // whose owner tells of it in its own way overrides it.
+    virtual void ReportFailedDocument();
 
     virtual BOOL SaveAllModified();
     virtual void CloseAllDocuments(BOOL end_session);

@@ -122,8 +122,20 @@ BOOL CMDIChildWnd::DestroyWindow()
     if (!m_hWnd) return FALSE;
     const HWND mdi_client = client();
     if (!mdi_client) return CFrameWnd::DestroyWindow();
+    // While the child goes the client restores, deactivates and activates
+    // children: the frame's caption would keep what it read in between (the
+    // name of a child no longer there). It is left alone until then.
+    const HWND frame = ::GetParent(mdi_client);
+    const LONG_PTR style = frame ? GetWindowLongPtrW(frame, GWL_STYLE) : 0;
+    const bool titled = (style & FWS_ADDTOTITLE) != 0;
+    if (titled) SetWindowLongPtrW(frame, GWL_STYLE, style & ~LONG_PTR{FWS_ADDTOTITLE});
     // The client then activates another child and updates its Window menu.
     ::SendMessageW(mdi_client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(m_hWnd), 0);
+    if (titled && IsWindow(frame)) {
+        SetWindowLongPtrW(frame, GWL_STYLE, GetWindowLongPtrW(frame, GWL_STYLE) | FWS_ADDTOTITLE);
+        if (auto* const mdi_frame = dynamic_cast<CMDIFrameWnd*>(CWnd::FromHandlePermanent(frame)))
+            mdi_frame->OnUpdateFrameTitle(TRUE);
+    }
     return TRUE;
 }
 

@@ -55,6 +55,7 @@ INT_PTR modal_loop::run(CWnd& window, CWnd* parent, UINT template_id, const moda
     // it) gives it back there.
     const HWND focus = ::GetFocus();
     application_modal_state disabled(owner);
+    const nested_loop marked;
 
     running_ = true;
     ended_ = false;

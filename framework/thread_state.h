@@ -44,6 +44,7 @@ struct thread_state {
     CWinThread* thread = nullptr;            // the thread object running this thread's loop
     std::vector<CFrameWnd*> frames;          // every frame window object, in creation order
     HWND lockout_notify_window = nullptr;    // control notifications to it are dropped (UpdateData)
+    int nested_loops = 0;                    // loops of their own running inside message handlers
 };
 
 thread_state& current_thread_state();

@@ -2,6 +2,7 @@
 
 #include "foundation/text_conversion.h"
 #include "framework/common_dialog_library.h"
+#include "framework/win_thread.h"
 
 #include <mmsystem.h>
 #include <shellapi.h>
@@ -75,12 +76,14 @@ bool quit_pending()
 
 int message_box(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type)
 {
+    const nested_loop marked;
     const auto& hook = current_ui_hooks().message_box;
     return unless_quit(hook ? hook(owner, text, caption, type) : MessageBoxW(owner, text, caption, type), 0);
 }
 
 UINT track_popup_menu(HMENU menu, UINT flags, int x, int y, HWND owner)
 {
+    const nested_loop marked;
     if (const auto& hook = current_ui_hooks().popup_menu) {
         const UINT chosen = hook(menu, flags, POINT{x, y}, owner);
         if (flags & TPM_RETURNCMD) return chosen;
@@ -92,6 +95,7 @@ UINT track_popup_menu(HMENU menu, UINT flags, int x, int y, HWND owner)
 
 BOOL get_open_file_name(OPENFILENAMEW& request)
 {
+    const nested_loop marked;
     const auto& hook = current_ui_hooks().file_dialog;
     return unless_quit(hook ? hook(request, file_dialog_kind::open)
                             : run_common_dialog<decltype(&GetOpenFileNameW)>("GetOpenFileNameW", request),
@@ -100,6 +104,7 @@ BOOL get_open_file_name(OPENFILENAMEW& request)
 
 BOOL get_save_file_name(OPENFILENAMEW& request)
 {
+    const nested_loop marked;
     const auto& hook = current_ui_hooks().file_dialog;
     return unless_quit(hook ? hook(request, file_dialog_kind::save)
                             : run_common_dialog<decltype(&GetSaveFileNameW)>("GetSaveFileNameW", request),
@@ -108,6 +113,7 @@ BOOL get_save_file_name(OPENFILENAMEW& request)
 
 BOOL choose_colour(CHOOSECOLORW& request)
 {
+    const nested_loop marked;
     const auto& hook = current_ui_hooks().colour_dialog;
     return unless_quit(hook ? hook(request) : run_common_dialog<decltype(&ChooseColorW)>("ChooseColorW", request),
                        FALSE);
@@ -115,6 +121,7 @@ BOOL choose_colour(CHOOSECOLORW& request)
 
 BOOL choose_font(CHOOSEFONTW& request)
 {
+    const nested_loop marked;
     const auto& hook = current_ui_hooks().font_dialog;
     return unless_quit(hook ? hook(request) : run_common_dialog<decltype(&ChooseFontW)>("ChooseFontW", request),
                        FALSE);
@@ -122,6 +129,7 @@ BOOL choose_font(CHOOSEFONTW& request)
 
 bool browse_for_folder(HWND owner, const wchar_t* title, std::wstring& folder)
 {
+    const nested_loop marked;
     if (const auto& hook = current_ui_hooks().browse_folder) {
         auto chosen = hook(owner, title);
         if (!chosen || quit_pending()) return false;

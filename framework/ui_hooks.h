@@ -65,7 +65,8 @@ private:
 // again, and what it returns then is no answer of the user's: under Wine a save
 // dialog says "saved" with the name it proposed. So each wrapper below that
 // waits for the user answers as for a cancel (0, FALSE, false) when a quit
-// waits after the call, a handler's call included.
+// waits after the call, a handler's call included. Each also marks its call
+// as a nested loop (fw::nested_loop), a handler's call included.
 bool quit_pending();
 
 int message_box(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type);

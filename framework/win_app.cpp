@@ -120,6 +120,7 @@ void CWinApp::OnFilePrintSetup()
     request.hwndOwner = main ? main->GetSafeHwnd() : nullptr;
     request.Flags = PD_PRINTSETUP;
     const auto print_dialog = fw::common_dialog_function<decltype(&PrintDlgW)>("PrintDlgW");
+    const fw::nested_loop marked;
     if (print_dialog && print_dialog(&request)) {
         if (request.hDevMode) GlobalFree(request.hDevMode);
         if (request.hDevNames) GlobalFree(request.hDevNames);

@@ -76,6 +76,8 @@ int CWinThread::Run()
         while (idle && (std::exchange(found_empty, false) || queue_empty(count))) {
             if (!OnIdle(count++)) idle = false;
         }
+        // Waiting here, no handler runs: a loop that never said it ended has.
+        fw::current_thread_state().nested_loops = 0;
         wait_for_message();
         handle_looked_at_ = GetTickCount64();
         do {
@@ -182,6 +184,24 @@ std::vector<HWND> top_level_frame_windows()
     }
     return windows;
 }
+
+void nested_loop_began()
+{
+    if (fw::current_thread_state().nested_loops++ > 0) return;
+    if (CWinThread* thread = AfxGetThread()) thread->OnNestedLoop();
+}
+
+void nested_loop_ended()
+{
+    int& loops = fw::current_thread_state().nested_loops;
+    if (loops > 0) --loops;
+}
+
+bool nested_loop_running() { return fw::current_thread_state().nested_loops > 0; }
+
+nested_loop::nested_loop() { nested_loop_began(); }
+
+nested_loop::~nested_loop() { nested_loop_ended(); }
 
 BOOL pump_message(MSG& message)
 {

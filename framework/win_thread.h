@@ -10,6 +10,12 @@
 // messages the handle is looked at every handle_look_interval_ms between
 // them, so that no run of messages keeps its work waiting. Run ends with
 // ExitInstance() when PumpMessage returns FALSE (WM_QUIT).
+//
+// A message's handler may run a loop of its own (a modal dialog's, a message
+// box's, a menu's, a window drag's), during which Run neither idles nor waits
+// on the handle: such a loop is marked with fw::nested_loop, or by the
+// messages the system sends as its menus and drags begin and end, and
+// OnNestedLoop hears when the first of them begins.
 
 #include "framework/cmd_target.h"
 
@@ -49,6 +55,9 @@ public:
     // wakes for. Modal loops wait for messages only.
     virtual HANDLE GetWaitHandle() { return nullptr; }
     virtual void OnWaitHandleSignalled() {}
+    // A loop of a handler's own begins while none runs: whatever the wait
+    // handle would have woken for must come some other way until it ends.
+    virtual void OnNestedLoop() {}
 
     virtual CWnd* GetMainWnd();
 
@@ -79,6 +88,21 @@ BOOL pump_message(MSG& message);
 // The windows of the thread's top-level frames, in creation order: a pass
 // that may close frames goes by these and skips the windows that are gone.
 std::vector<HWND> top_level_frame_windows();
+
+// Marks, for its lifetime, a loop of its own that the calling code runs.
+class nested_loop {
+public:
+    nested_loop();
+    ~nested_loop();
+    nested_loop(const nested_loop&) = delete;
+    nested_loop& operator=(const nested_loop&) = delete;
+};
+
+// The same without a scope, for a loop whose start and end are messages.
+void nested_loop_began();
+void nested_loop_ended();
+// Whether a handler's own loop runs on the calling thread.
+bool nested_loop_running();
 
 // Sends WM_IDLEUPDATECMDUI to the window objects of `top` and its descendants
 // that handle it, the descendants first.

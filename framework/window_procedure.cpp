@@ -3,6 +3,7 @@
 
 #include "framework/thread_state.h"
 #include "framework/ui_hooks.h"
+#include "framework/win_thread.h"
 #include "framework/wnd.h"
 
 #include <cwchar>
@@ -106,6 +107,14 @@ LRESULT CALLBACK creation_hook_procedure(int code, WPARAM wparam, LPARAM lparam)
     return CallNextHookEx(state.creation_hook, code, wparam, lparam);
 }
 
+// The system's menus and window drags run their loops inside the default
+// processing of a message, and say so to the window.
+void note_system_loop(UINT message)
+{
+    if (message == WM_ENTERMENULOOP || message == WM_ENTERSIZEMOVE) nested_loop_began();
+    if (message == WM_EXITMENULOOP || message == WM_EXITSIZEMOVE) nested_loop_ended();
+}
+
 } // namespace
 
 LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept
@@ -117,6 +126,7 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
         return system_default(window, message, wparam, lparam);
     }
     CWnd& wnd = *found->second;
+    note_system_loop(message);
 
     dispatch_frame frame;
     frame.wnd = &wnd;

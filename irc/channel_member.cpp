@@ -10,16 +10,22 @@ std::uint64_t comparison_count = 0;
 
 }  // namespace
 
-channel_member::channel_member(const channel& owner, const std::string& text, int mapping)
-    : hostmask(text, mapping), session_(&owner.session())
+channel_member::channel_member(const channel& owner, const std::string& address, int mapping)
+    : hostmask(address, mapping), session_(&owner.session())
 {
-    std::string symbols, rest;
-    split_nick_prefix(text, symbols, rest);
+}
+
+channel_member channel_member::from_names_entry(const channel& owner, const std::string& entry, int mapping)
+{
+    const ::session& s = owner.session();
+    std::string symbols, address;
+    split_nick_prefix(entry, s.prefix_symbols(), symbols, address);
+    channel_member member(owner, address, mapping);
     for (const char symbol : symbols) {
-        if (!session_->is_prefix_symbol(symbol)) continue;
-        const char letter = session_->prefix_mode(symbol);
-        if (letter != '\0' && modes.find(letter) == std::string::npos) modes += letter;
+        const char letter = s.prefix_mode(symbol);
+        if (letter != '\0' && member.modes.find(letter) == std::string::npos) member.modes += letter;
     }
+    return member;
 }
 
 std::uint32_t channel_member::rank() const

@@ -13,9 +13,11 @@ class session;
 
 class channel_member : public hostmask {
 public:
-    // text as a NAMES reply or a message prefix gives it: status symbols, then
-    // nick!user@host. Each known symbol in front becomes its mode letter.
-    channel_member(const channel& owner, const std::string& text, int casemapping);
+    // A message's sender (a JOIN's prefix), nick!user@host taken whole: no status.
+    channel_member(const channel& owner, const std::string& address, int casemapping);
+    // An entry of a NAMES reply: the status symbols of the session's PREFIX in
+    // front (split_nick_prefix), each becoming its mode letter, then the address.
+    static channel_member from_names_entry(const channel& owner, const std::string& entry, int casemapping);
 
     channel_member(const channel_member&) = default;
     channel_member& operator=(const channel_member&) = default;

@@ -148,26 +148,28 @@ void chat_target::deliver(irc_message& message)
     if (message.origin == message_origin::received) {
         append_history(message);
         if (hostmask* known = find_member_address(std::string(hostmask_nick(message.prefix)))) {
-            if (known->user.empty() || known->user == "*") {
-                // The nick orders and indexes a member: a sender that reached
-                // it under another name leaves the nick as it is.
-                hostmask sender(message.prefix, casemapping());
-                if (fold_name(casemapping(), sender.nick) != fold_name(casemapping(), known->nick))
-                    sender.nick = known->nick;
-                *known = std::move(sender);
-            }
+            // Found by the sender's own nick, so the nick keeps the member's place.
+            if (known->user.empty() || known->user == "*") *known = hostmask(message.prefix, casemapping());
         }
         handle_message(history_.back());
         return;
     }
     if (message.origin != message_origin::local) return;
 
-    if (!session_->server_connection() && message.kind != message_kinds::quit) return;
+    if (!session_->server_connection() && message.kind != message_kinds::quit) {
+        // Leaving needs no connection: there is nothing to be in.
+        if (message.kind != message_kinds::part) session_->report_unsent(message, this);
+        return;
+    }
     if (message.kind != message_kinds::privmsg) {
         send(message);
         return;
     }
-    if (!online_ || message.params.empty()) return;
+    if (message.params.empty()) return;
+    if (!online_) {
+        session_->report_unsent(message, this);
+        return;
+    }
     if (message.is_ctcp()) {
         send(message);
         return;
@@ -178,7 +180,7 @@ void chat_target::deliver(irc_message& message)
     chat_target* target =
         type_ != target_type::server && make_target_irc_string(*this, destination).equals(name_) ? this : nullptr;
     if (!target && (!is_channel_name(destination) || session_->has_target(destination)))
-        target = session_->get_target(destination, true, false);
+        target = session_->get_target(destination, true, session_->acting_on_its_own());
     if (!target) return;
     if (target != this) {
         target->deliver(message);

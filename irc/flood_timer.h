@@ -25,6 +25,8 @@ public:
     flood_timer& operator=(const flood_timer&) = default;
 
     void on_timer() override;
+    // A tick with every queue empty sends nothing.
+    bool has_work() const override;
 
 private:
     session_manager* sessions_;

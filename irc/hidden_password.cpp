@@ -23,24 +23,51 @@ bool is_any_of(std::string_view word, std::initializer_list<std::string_view> na
     return std::any_of(names.begin(), names.end(), [word](std::string_view name) { return same_word(word, name); });
 }
 
-// The words a service takes a password after.
-constexpr std::array<std::array<std::string_view, 2>, 7> password_commands = {{
-    {"IDENTIFY", {}},
-    {"LOGIN", {}},
-    {"REGISTER", {}},
-    {"GHOST", {}},
-    {"RECOVER", {}},
-    {"RELEASE", {}},
+// Stands for any one word of a password form: the name GHOST or DROP acts on.
+constexpr std::string_view any_word = "*";
+
+// The words after which a service takes a password, in order.
+constexpr std::array<std::array<std::string_view, 3>, 16> password_forms = {{
+    {"IDENTIFY"},
+    {"ID"},
+    {"LOGIN"},
+    {"AUTH"},
+    {"REGISTER"},
+    {"NEWPASS"},
     {"SET", "PASSWORD"},
+    {"SET", "PASS"},
+    {"GHOST", any_word},
+    {"RECOVER", any_word},
+    {"RELEASE", any_word},
+    {"REGAIN", any_word},
+    {"GROUP", any_word},
+    {"DROP", any_word},
+    {"SETPASS", any_word},
+    {"SASET", any_word, "PASSWORD"},
 }};
 
-bool is_service(std::string_view name)
+bool is_service_name(std::string_view nick)
 {
-    // "NickServ@services.example" names the same service.
-    const std::string_view nick = name.substr(0, name.find('@'));
-    const std::string_view suffix = "Serv";
-    return (nick.size() >= suffix.size() && same_word(nick.substr(nick.size() - suffix.size()), suffix)) ||
-           is_any_of(nick, {"NS", "CS", "OS", "HS", "MS", "BS"});
+    return is_any_of(nick, {"NickServ", "ChanServ", "OperServ", "HostServ", "MemoServ", "BotServ", "HelpServ",
+                            "StatServ", "SaslServ", "GroupServ", "InfoServ", "GameServ", "AuthServ"});
+}
+
+// Whom a message goes to: a service by its name (any "@host" names the same
+// one), or one of the two well-known services of their networks.
+bool is_service_target(std::string_view target)
+{
+    const std::size_t at = target.find('@');
+    const std::string_view nick = target.substr(0, at);
+    if (is_service_name(nick)) return true;
+    const std::string_view host = at == std::string_view::npos ? std::string_view() : target.substr(at + 1);
+    return (same_word(nick, "Q") && same_word(host, "CServe.quakenet.org")) ||
+           (same_word(nick, "X") && (at == std::string_view::npos || same_word(host, "channels.undernet.org")));
+}
+
+// A command word that servers (and "/ns"-style typing) turn into a message to a service.
+bool is_service_command(std::string_view word)
+{
+    return is_any_of(word, {"NS", "CS", "OS", "HS", "MS", "BS"}) || is_service_name(word);
 }
 
 // A line read word by word; words end at spaces.
@@ -87,10 +114,12 @@ std::size_t password_after(word_reader words)
 std::size_t service_password(word_reader words)
 {
     words.skip_colon();
-    for (const auto& command : password_commands) {
+    for (const auto& form : password_forms) {
         word_reader reading = words;
-        const bool matched = std::all_of(command.begin(), command.end(), [&reading](std::string_view word) {
-            return word.empty() || same_word(reading.next(), word);
+        const bool matched = std::all_of(form.begin(), form.end(), [&reading](std::string_view expected) {
+            if (expected.empty()) return true;
+            const std::string_view word = reading.next();
+            return expected == any_word ? !word.empty() : same_word(word, expected);
         });
         if (matched && reading.more()) return reading.end();
     }
@@ -106,9 +135,9 @@ std::size_t shown_length(std::string_view line)
     if (is_any_of(command, {"QUOTE", "RAW"})) command = words.next();
     if (same_word(command, "PASS")) return password_after(words);
     if (same_word(command, "OPER")) return words.next().empty() ? no_password : password_after(words);
-    // "/NickServ IDENTIFY pw": a command word of its own names the service.
-    if (is_any_of(command, {"MSG", "QUERY", "PM", "PRIVMSG", "NOTICE"})) command = words.next();
-    return is_service(command) ? service_password(words) : no_password;
+    if (is_any_of(command, {"MSG", "QUERY", "PM", "PRIVMSG", "NOTICE", "SQUERY"}))
+        return is_service_target(words.next()) ? service_password(words) : no_password;
+    return is_service_command(command) ? service_password(words) : no_password;
 }
 
 // A message as one line of words: the command, the parameters, the text.

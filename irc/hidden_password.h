@@ -5,11 +5,19 @@
 // typed or sent is shown (a window, a log, a list, a label), it is shown through
 // these, so that one rule decides what a password is.
 //
-// A service is a nick ending in "Serv" (NickServ, ChanServ@services.example) or
-// one of the short names NS, CS, OS, HS, MS and BS; it takes a password after
-// IDENTIFY, LOGIN, REGISTER, GHOST, RECOVER, RELEASE and SET PASSWORD. Words
-// compare without regard to ASCII case. What follows such a word is hidden
-// whole ("IDENTIFY account pw" becomes "IDENTIFY ********").
+// A service is one the networks run, by its name: NickServ, ChanServ,
+// OperServ, HostServ, MemoServ, BotServ and their kin, with or without
+// "@host"; QuakeNet's Q@CServe.quakenet.org and Undernet's X; and the command
+// words of servers that reach them (NS, CS, OS, HS, MS, BS and the service
+// names themselves). A person is never one, whatever the nick looks like: "/msg
+// MS release the build tonight" keeps every word. Words compare without regard
+// to ASCII case.
+//
+// A service takes a password after IDENTIFY, ID, LOGIN, AUTH, REGISTER,
+// NEWPASS, SET PASSWORD and SET PASS (what follows is hidden whole: "IDENTIFY
+// account pw" becomes "IDENTIFY ********"), and after the name that GHOST,
+// RECOVER, RELEASE, REGAIN, GROUP, DROP, SETPASS and SASET name PASSWORD take
+// ("GHOST Ann pw" becomes "GHOST Ann ********"; "GHOST Ann" stays).
 
 #include <string>
 #include <string_view>

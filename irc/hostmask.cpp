@@ -48,28 +48,20 @@ bool is_nick_char(char c, bool first)
     return (first ? nick_first_set : nick_set)[static_cast<unsigned char>(c)];
 }
 
-void split_nick_prefix(const std::string& text, std::string& prefix, std::string& rest)
+void split_nick_prefix(std::string_view text, std::string_view status_symbols, std::string& prefix,
+                       std::string& rest)
 {
     std::size_t nick_start = 0;
-    while (nick_start < text.size() && !is_nick_char(text[nick_start], nick_start == 0)) ++nick_start;
-    prefix = text.substr(0, nick_start);
-    rest = text.substr(nick_start);
+    while (nick_start < text.size() && find_char(status_symbols, text[nick_start]) != std::string_view::npos &&
+           find_char(text.substr(0, nick_start), text[nick_start]) == std::string_view::npos)
+        ++nick_start;
+    prefix.assign(text.substr(0, nick_start));
+    rest.assign(text.substr(nick_start));
 }
 
 std::string_view hostmask_nick(std::string_view text)
 {
-    if (text.empty()) return {};
-    std::size_t nick_start = 0;
-    if (text.front() != '*' || text.find_first_of("!@") == std::string_view::npos) {
-        while (nick_start < text.size() && !is_nick_char(text[nick_start], nick_start == 0)) ++nick_start;
-    }
-    const std::string_view rest = text.substr(nick_start);
-    return rest.substr(0, find_char(rest, '!'));
-}
-
-std::string_view sender_nick(std::string_view prefix)
-{
-    return prefix.substr(0, find_char(prefix, '!'));
+    return text.substr(0, find_char(text, '!'));
 }
 
 hostmask::hostmask(int mapping) : casemapping(mapping) {}
@@ -84,22 +76,12 @@ void hostmask::read(std::string_view address)
     nick.clear();
     user.clear();
     host.clear();
-    if (address.empty()) return;
-
     // Every received line's sender is read here: the parts are cut in place.
-    std::string_view rest = address;
-    if (address.front() != '*' || address.find_first_of("!@") == std::string_view::npos) {
-        std::size_t nick_start = 0;
-        while (nick_start < rest.size() && !is_nick_char(rest[nick_start], nick_start == 0)) ++nick_start;
-        rest.remove_prefix(nick_start);
-    }
-    if (rest.empty()) return;
-
     // nick!ident, where ident ends at a further "!" and an empty one counts as none.
-    const std::size_t bang = find_char(rest, '!');
-    nick.assign(rest.substr(0, bang));
-    if (bang == std::string_view::npos || bang + 1 == rest.size()) return;
-    std::string_view ident = rest.substr(bang + 1);
+    const std::size_t bang = find_char(address, '!');
+    nick.assign(address.substr(0, bang));
+    if (bang == std::string_view::npos || bang + 1 == address.size()) return;
+    std::string_view ident = address.substr(bang + 1);
     ident = ident.substr(0, find_char(ident, '!'));
 
     // user@host: the first two pieces of ident between "@"s that are not empty.

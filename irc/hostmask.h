@@ -14,9 +14,9 @@ public:
     int casemapping = 0;
 
     explicit hostmask(int casemapping);
-    // Reads nick!user@host, skipping status symbols in front of the nick. A
-    // leading "*" of a text with "!" or "@" is the wildcard nick, so every mask
-    // that to_string writes reads back as itself.
+    // Reads nick!user@host. The nick is taken whole, whatever it begins with:
+    // dropping a character a nick may not begin with would name another user,
+    // and a leading "*" stays the wildcard of a stored mask.
     hostmask(const std::string& text, int casemapping);
     // Reads text as the constructor does into the strings the mask has, leaving
     // `text` and the case mapping: reading sender after sender allocates nothing.
@@ -41,14 +41,16 @@ public:
     std::string ban_mask() const;
 };
 
-// The nick that hostmask(text, ...) reads from text, without building the mask.
+// The nick that hostmask(text, ...) reads from text, without building the mask:
+// everything before the first "!".
 std::string_view hostmask_nick(std::string_view text);
-// The nick a message's prefix names, exactly as it stands: everything before the
-// first "!", with no status symbol skipped.
-std::string_view sender_nick(std::string_view prefix);
 
 // Whether c may begin a nick (first) or follow in one.
 bool is_nick_char(char c, bool first);
 
-// Cuts text where the nick begins: "@+Bob" gives "@+" and "Bob".
-void split_nick_prefix(const std::string& text, std::string& prefix, std::string& rest);
+// Cuts a NAMES entry where the nick begins: in front of it only the status
+// symbols the server announced (its PREFIX), each at most once, as a server
+// that lists every status of a member puts them. Under "@+", "@+Bob" gives "@+"
+// and "Bob", while "~Bob" and "@@Bob" keep "~Bob" and "@Bob" as the nicks.
+void split_nick_prefix(std::string_view text, std::string_view status_symbols, std::string& prefix,
+                       std::string& rest);

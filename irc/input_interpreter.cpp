@@ -147,21 +147,25 @@ bool interpreter::run_input_command(irc_message& message, const std::string& lin
     case input_commands::none:
         target_.deliver(message);
         break;
-    case input_commands::msg:
+    case input_commands::msg: {
+        // What the session runs on its own opens the conversation behind.
+        const bool by_user = !session_.acting_on_its_own();
         if (n == 2) {
-            if (chat_target* other = session_.get_target(words.word(2), true, false)) other->activate();
+            chat_target* other = session_.get_target(words.word(2), true, !by_user);
+            if (other && by_user) other->activate();
         } else if (n >= 3) {
             message.kind = message_kinds::privmsg;
             message.params = {words.word(2)};
             message.text = words.rest(3);
             if (chat_target* named = session_.find_target(words.word(2))) {
                 named->deliver(message);
-                named->activate();
+                if (by_user) named->activate();
             } else {
                 target_.deliver(message);
             }
         }
         break;
+    }
     case input_commands::raw: {
         if (n == 1) return false;
         const std::string raw_line = words.rest(2);

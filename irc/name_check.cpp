@@ -1,5 +1,7 @@
 #include "irc/name_check.h"
 
+#include <algorithm>
+
 #include "foundation/visible_text.h"
 #include "irc/chat_target.h"
 #include "irc/hostmask.h"
@@ -32,12 +34,14 @@ bool is_usable_nick(std::string_view nick)
 
 bool is_addressable_nick(std::string_view nick)
 {
-    return is_usable_nick(nick) && hostmask_nick(nick) == nick && nick.find('@') == std::string_view::npos;
+    const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
+    return is_usable_nick(nick) && nick.find_first_of("#&+$*?!@%") == std::string_view::npos &&
+           std::none_of(nick.begin(), nick.end(), control);
 }
 
 std::string addressable_sender(std::string_view prefix)
 {
-    const std::string_view nick = sender_nick(prefix);
+    const std::string_view nick = hostmask_nick(prefix);
     return is_addressable_nick(nick) ? std::string(nick) : std::string();
 }
 

@@ -17,10 +17,14 @@ bool breaks_parameter(std::string_view name);
 // A user a command can address: one parameter, and no channel name (a line to
 // "#x" reaches the channel).
 bool is_usable_nick(std::string_view nick);
-// A nick the network gave (a sender, the user's own) that the client may address
-// by itself: usable, read back as itself wherever a line's sender is read (a
-// first character that begins no nick is taken for a status symbol and skipped,
-// which names another user), and without "@" (servers read user@server).
+// The one rule for a nick the client takes as the user's own (from the server's
+// welcome or NICK, from the identity, the nickname prompt or an alternate nick)
+// and for a sender it answers by itself: usable, without a C0 control or DEL
+// (no nick holds one, and it would travel into every line that names the
+// user), and without a character that makes a server read the target as a
+// group or as someone else: "#", "&" and "+" (a channel, behind status symbols
+// as in "~#chan"), "$" (a server mask), "*" and "?" (wildcards), and "!", "@"
+// and "%" (another user's address or server).
 bool is_addressable_nick(std::string_view nick);
 // The sender of a received line exactly as its prefix names it (everything
 // before the first "!") when it is addressable; empty otherwise. Automatic

@@ -24,6 +24,9 @@ public:
     // The link reports the connection closed at its next pass.
     virtual void close(connection& c) = 0;
     virtual void queue_output(connection& c, buffer data) = 0;
+    // Hands what the socket takes of c's queued output to it now, not at the
+    // link's next pass.
+    virtual void send_queued(connection& c) = 0;
     // Bytes queued for c that the peer has not taken yet.
     virtual std::size_t queued_output(const connection& c) const = 0;
     virtual int last_error_code(const connection& c) const = 0;

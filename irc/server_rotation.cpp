@@ -26,7 +26,8 @@ server_rotation server_rotation::build(const server& current, const server* extr
     if (extra) rotation.entries_.push_back({*extra, 0});
 
     if (!any_server_of_group) {
-        rotation.entries_.push_back({current, current_attempts});
+        if (!extra || !names_same_server(current.id(), extra->id()))
+            rotation.entries_.push_back({current, current_attempts});
     } else {
         std::optional<std::size_t> current_at;
         for (const server& entry : servers) {
@@ -50,6 +51,14 @@ rotation_entry& server_rotation::next()
     ++entry.attempts;
     ++made_;
     if (++cursor_ >= entries_.size()) cursor_ = 0;
+    return entry;
+}
+
+rotation_entry& server_rotation::next_asked()
+{
+    rotation_entry& entry = next();
+    --made_;
+    ++counted_before_;
     return entry;
 }
 

@@ -29,7 +29,7 @@ std::string reconnect_wait_text = "Next attempt in %D% seconds.";
 std::string reconnect_given_up_text =
     "No more attempts to reach %S%. To connect again, type /server or choose the server in the File menu.";
 std::string unusable_own_nick_text =
-    "The server gave you the nick \"%N%\", which holds a line break, a blank, a comma or a NUL, or is no usable "
+    "The server gave you the nick \"%N%\", which holds a control character, a blank or a comma, or is no usable "
     "nick; it was not taken, and you are still %O% here.";
 
 namespace {
@@ -76,6 +76,7 @@ session::session(client_core_services& core, mersenne_twister& random, session_m
       sockets_(&manager.sockets()),
       id_(manager.take_session_id()),
       server_(entry),
+      asked_server_(entry.id()),
       identity_(id),
       nick_(id.nick),
       password_(password),
@@ -177,6 +178,7 @@ bool session::connect()
     const auto scope = busy();
     if (retired_) return false;
     stop_waiting();
+    automatic_attempt_ = false;
     if (start_connection()) {
         if (!connected_) show_status(manager_->connecting_text(server_));
         return true;
@@ -211,7 +213,7 @@ void session::connected(connection* c)
     restart();
     connected_ = true;
     connected_at_ = list().now();
-    show_status(manager_->connected_text(server_));
+    show_status(automatic_attempt_ ? manager_->reconnected_text(server_) : manager_->connected_text(server_));
     if (connection_ == c) register_connection();
 }
 
@@ -223,9 +225,12 @@ void session::register_connection()
         send(pass);
     }
 
-    irc_message nick = local_message(*this, message_kinds::nick);
-    nick.params.push_back(nick_);
-    send(nick);
+    // An identity's nick read from its file has met no dialog's rule.
+    if (!set_nick(nick_, false)) {
+        if (retired_) return;
+        nickname_refused();
+    }
+    if (retired_) return;
 
     const std::string& email = identity_.email;
     std::string user_name = email.substr(0, email.find('@'));
@@ -305,19 +310,21 @@ void session::closed(connection* c)
         registered_ && (rotation_.empty() || list().now() - welcomed_at_ >= stable_connection);
     drop_connection();
     reset_connection_state();
+    const bool reconnecting = !quit_requested_ && manager_->reconnect_enabled();
     bool trying = false;
-    if (!quit_requested_ && manager_->reconnect_enabled())
-        trying = lost_working_link ? next_server(nullptr) : retry_later();
-    if (!trying && !retired_) give_up();
+    if (reconnecting) trying = lost_working_link ? next_server(nullptr, false) : retry_later();
+    if (!trying && !retired_) give_up(reconnecting);
 }
 
-void session::give_up()
+void session::give_up(bool say_so)
 {
     rotation_.clear();
     stop_waiting();
-    std::string text = reconnect_given_up_text;
-    replace_all(text, "%S%", server_.server_name);
-    show_status(text);
+    if (say_so) {
+        std::string text = reconnect_given_up_text;
+        replace_all(text, "%S%", server_.server_name);
+        show_status(text);
+    }
     if (retired_) return;
     announce(connection_abandoned_event, observer_word(this));
     remove_all_conversations();
@@ -348,6 +355,11 @@ void session::drop_connection()
         target->deliver(notice);
         if (holds(target)) target->set_online(false);
     }
+    // Nothing the user sent goes out later on a connection of which they know nothing.
+    if (quit_requested_ || quit_sent_ || destroying_)
+        send_queue_.clear();
+    else
+        report_waiting_lines();
 }
 
 void session::reset_connection_state()
@@ -355,6 +367,8 @@ void session::reset_connection_state()
     connected_ = false;
     registered_ = false;
     pending_nicks_.clear();
+    // A join asked for on the lost connection is no request for the next one's.
+    asked_joins_.clear();
     output_overflowed_ = false;
     // A PING of the old connection must not make the next one's first silence fatal.
     ping_pending_ = false;
@@ -368,7 +382,7 @@ void session::disconnect()
     drop_connection();
 }
 
-bool session::next_server(const ::server* extra)
+bool session::next_server(const ::server* extra, bool asked)
 {
     const auto scope = busy();
     reset_connection_state();
@@ -376,10 +390,10 @@ bool session::next_server(const ::server* extra)
     rotation_.clear();
     rotation_.push_back(
         server_rotation::build(server_, extra, manager_->servers(), manager_->reconnect_any_server(), false));
-    return attempt_next();
+    return attempt_next(asked);
 }
 
-bool session::attempt_next()
+bool session::attempt_next(bool asked)
 {
     if (retired_ || rotation_.empty()) return false;
     server_rotation& rotation = rotation_.front();
@@ -388,11 +402,16 @@ bool session::attempt_next()
         rotation_.clear();
         return false;
     }
-    server_ = rotation.next().entry;
-    std::string text = reconnect_attempt_text;
-    replace_all(text, "%S%", server_.server_name);
-    replace_all(text, "%A%", std::to_string(rotation.attempts_made()));
-    replace_all(text, "%T%", std::to_string(rotation.attempts_allowed(retries)));
+    server_ = (asked ? rotation.next_asked() : rotation.next()).entry;
+    automatic_attempt_ = !asked;
+    // What the user started is a connection like the first, not an attempt of the reconnection.
+    std::string text = manager_->connecting_text(server_);
+    if (!asked) {
+        text = reconnect_attempt_text;
+        replace_all(text, "%S%", server_.server_name);
+        replace_all(text, "%A%", std::to_string(rotation.attempts_made()));
+        replace_all(text, "%T%", std::to_string(rotation.attempts_allowed(retries)));
+    }
     if (::server_target* target = get_server_target(true)) {
         target->set_server(server_);
         target->rename(server_.server_name);
@@ -429,7 +448,7 @@ void session::resume_reconnection()
     stop_waiting();
     if (retired_ || connection_ || rotation_.empty()) return;
     const auto scope = busy();
-    if (!attempt_next() && !retired_) give_up();
+    if (!attempt_next(false) && !retired_) give_up(true);
 }
 
 void session::stop_waiting()
@@ -468,7 +487,7 @@ void session::change_server(const std::string& argument)
     }
     disconnect();
     if (words.empty()) {
-        next_server(nullptr);
+        next_server(nullptr, true);
         return;
     }
 
@@ -483,7 +502,24 @@ void session::change_server(const std::string& argument)
     if (words.size() > 1 || known == servers.end()) {
         target.port_ranges = {{static_cast<std::uint32_t>(port), static_cast<std::uint32_t>(port)}};
     }
-    next_server(&target);
+    asked_server_ = target.id();
+    next_server(&target, true);
+}
+
+bool session::resume(const ::server& entry)
+{
+    const auto scope = busy();
+    if (retired_ || quit_sent_ || registered_) return false;
+    asked_server_ = entry.id();
+    if (connection_ && names_same_server(server_.id(), entry.id())) return true;
+    disconnect();
+    return next_server(&entry, true);
+}
+
+bool session::connects_to(const server_id& id) const
+{
+    if (names_same_server(server_.id(), id) || names_same_server(asked_server_, id)) return true;
+    return !registered_ && manager_->reconnect_any_server() && id.server_group == asked_server_.server_group;
 }
 
 void session::release_target(chat_target& target)

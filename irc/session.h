@@ -70,6 +70,17 @@ extern std::string reconnect_given_up_text;
 // client could not address (is_addressable_nick), which is not taken; "%N%" is
 // that nick made visible, "%O%" the nick kept.
 extern std::string unusable_own_nick_text;
+// Shown where a line was typed when it cannot go out, with "%M%" for the line
+// and "%S%" for the server: there is no connection (none is being tried); the
+// connection is down and waits for its next attempt; the connection is not
+// ready yet; the channel "%C%" is not joined again yet after a reconnection;
+// the connection ended while the line waited its turn. Nothing is sent later
+// in its place.
+extern std::string unsent_no_connection_text;
+extern std::string unsent_waiting_text;
+extern std::string unsent_connecting_text;
+extern std::string unsent_not_rejoined_text;
+extern std::string unsent_connection_ended_text;
 
 class session : public observable<session_observer>,
                 public timer,
@@ -120,15 +131,37 @@ public:
     // The SERVER command: "host", "host:port", or nothing for the next server. A
     // port outside 1-65535 is refused with a line in the server target.
     void change_server(const std::string& argument);
+    // The user connects to entry again (Connect, the recent servers): a session
+    // without a working link goes on at once, to entry, in place of a wait or of an
+    // attempt on another server; an attempt on entry under way goes on. False when
+    // no connection is under way and none is due.
+    bool resume(const ::server& entry);
+    // Whether a connection the user asks for to id is this session's: the server it
+    // is on, the one the user connected it to, and, while it has no working link
+    // and may reconnect to any server of its group, any server of that group.
+    bool connects_to(const server_id& id) const;
     // A target whose observers all let go.
     void release_target(chat_target& target);
 
-    // Outgoing messages.
+    // Outgoing messages. Without a connection a message is not kept for a later
+    // one: it is shown as not sent instead (leaving a channel needs no word). A
+    // QUIT goes to the server at once, ahead of anything queued, and then every
+    // conversation of the session closes (after the session manager's
+    // goodbyes_first scope, when one is open).
     void send(irc_message& message);
+    // Tells the user that a line did not go out, and why: in typed_in, or,
+    // without it, in the line's own conversation or the server window.
+    void report_unsent(const irc_message& message, chat_target* typed_in);
     void send_next_queued();
-    void set_nick(const std::string& nick, bool store);
+    // Sends NICK (and, with store, takes the nick at once); false, with the
+    // server window saying why, for a nick is_addressable_nick refuses.
+    bool set_nick(const std::string& nick, bool store);
     int next_message_id();
     int next_target_id();
+
+    // Every channel and query, then the server target, leave the session: each
+    // of its windows closes.
+    void close_conversations();
 
     // Targets.
     chat_target* find_target(const std::string& name);
@@ -196,6 +229,11 @@ public:
     bool line_ignored() const { return line_ignored_; }
     // The session manager removed the session; it only waits to be destroyed.
     bool retired() const { return retired_; }
+    // The session runs what a registration after a reconnection of its own
+    // runs (connection scripts, auto-join, rejoins): as the network's own
+    // doings, the windows that opens come up behind the one the user types in,
+    // and none is brought forward.
+    bool acting_on_its_own() const { return acting_on_its_own_; }
 
     // socket_observer
     void added(connection* c, bool is_listener) override;
@@ -240,9 +278,10 @@ private:
 
     bool start_connection();
     // A new reconnection through the rotation after server_ (extra first), its
-    // first attempt at once. False when no attempt started or is due.
-    bool next_server(const ::server* extra);
-    bool attempt_next();
+    // first attempt at once: one the user asked for, or the first automatic one.
+    // False when no attempt started or is due.
+    bool next_server(const ::server* extra, bool asked);
+    bool attempt_next(bool asked);
     // After a failed attempt: the next one is due one disconnect time-out later.
     // False when the rotation has no attempt left (or reconnection is off).
     bool retry_later();
@@ -251,7 +290,9 @@ private:
     void reset_connection_state();
     void disconnect();
     void drop_connection();
-    void give_up();
+    // say_so: a reconnection ran out of attempts (with reconnection off, or after
+    // a quit, there was none to give up).
+    void give_up(bool say_so);
     void register_connection();
     void show_status(const std::string& text);
 
@@ -259,6 +300,11 @@ private:
     // line breaks and NULs of its fields off the wire.
     void transmit(irc_message& message);
     void purge_queued_text(const std::string& target_name);
+    // Why a line cannot go out now; target is the conversation it was for.
+    const std::string& unsent_reason(const chat_target* target) const;
+    void report_unsent(const irc_message& message, chat_target* typed_in, const std::string& reason);
+    // The lines still waiting when the connection ends go nowhere: each is told.
+    void report_waiting_lines();
     // The channels a JOIN sent names, kept until their own JOIN comes back:
     // only such a join, which the user, a script or the auto-join list asked
     // for, brings its window to the front.
@@ -276,6 +322,9 @@ private:
     bool is_from_ignored_sender(const irc_message& message) const;
     void dispatch(irc_message& message, bool ignored);
     void deliver_to_server_target(irc_message& message);
+    // A server line for no conversation in particular: the window the user
+    // works in when it is this session's, else the server window.
+    void deliver_to_active_or_server(irc_message& message);
     bool is_own_nick(const std::string& text) const;
     // The key channels find the nick of who (a nick or an address) under.
     std::string member_key(const std::string& who) const;
@@ -327,6 +376,9 @@ private:
     network_link* sockets_;
     int id_;
     ::server server_;
+    // The server the user connected the session to (at its start, with Connect or
+    // a SERVER command); a reconnection may have taken it to another of the group.
+    server_id asked_server_;
     ::identity identity_;
     std::string nick_;
     std::string password_;
@@ -361,11 +413,14 @@ private:
     bool ping_pending_ = false;
     bool show_pings_ = false;
     bool awaiting_connection_ = false;
+    // The connection under way is an attempt the reconnection made by itself.
+    bool automatic_attempt_ = false;
     bool retired_ = false;
     bool destroying_ = false;
     bool line_ignored_ = false;
     bool discarding_line_ = false;
     bool output_overflowed_ = false;
+    bool acting_on_its_own_ = false;
     std::uint32_t connected_at_ = 0;
     std::uint32_t welcomed_at_ = 0;
     retry_timer retry_timer_;

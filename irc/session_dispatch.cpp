@@ -14,6 +14,19 @@
 
 namespace {
 
+// Whether the session acts on its own, for one registration's reactions.
+class acting_scope {
+public:
+    acting_scope(bool& flag, bool value) : flag_(flag), before_(std::exchange(flag, value)) {}
+    acting_scope(const acting_scope&) = delete;
+    acting_scope& operator=(const acting_scope&) = delete;
+    ~acting_scope() { flag_ = before_; }
+
+private:
+    bool& flag_;
+    bool before_;
+};
+
 bool is_nickname_refusal(message_kind kind)
 {
     switch (kind) {
@@ -214,7 +227,7 @@ void session::welcome(irc_message& message)
 {
     // A welcome that names nobody (no target, or only its text) leaves the nick alone.
     const std::string& welcomed = message.reply_target;
-    if (!welcomed.empty() && !welcomed.starts_with(':')) take_own_nick(std::string(sender_nick(welcomed)));
+    if (!welcomed.empty() && !welcomed.starts_with(':')) take_own_nick(std::string(hostmask_nick(welcomed)));
     if (!registered_) {
         pending_nicks_.clear();
         registered_ = true;
@@ -236,6 +249,9 @@ void session::welcome(irc_message& message)
             if (holds(q)) q->deliver(notice);
         }
         if (retired_) return;
+        // After a reconnection of its own the user may be typing anywhere: what
+        // the scripts, auto-join and the rejoins open stays behind.
+        const acting_scope acting(acting_on_its_own_, automatic_attempt_);
         announce(registered_event, observer_word(this));
         if (retired_) return;
 
@@ -261,13 +277,12 @@ void session::nickname_refused()
         pending_nicks_.push_back(untried);
     }
     std::vector<std::string>& untried = pending_nicks_.front();
-    if (untried.empty()) {
-        manager_->nickname_rejected(*this);
-        return;
+    while (!untried.empty()) {
+        const std::string next = untried.front();
+        untried.erase(untried.begin());
+        if (set_nick(next, true) || retired_) return;
     }
-    const std::string next = untried.front();
-    untried.erase(untried.begin());
-    set_nick(next, true);
+    manager_->nickname_rejected(*this);
 }
 
 void session::answer_ping(irc_message& message)
@@ -468,6 +483,13 @@ void session::discard(std::unique_ptr<chat_target> target)
         target.reset();
     else
         manager_->disposal().retire(std::move(target));
+}
+
+void session::close_conversations()
+{
+    const auto scope = busy();
+    remove_all_conversations();
+    if (server_target_) remove_target(*server_target_);
 }
 
 void session::remove_all_conversations()

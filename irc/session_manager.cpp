@@ -1,6 +1,7 @@
 #include "irc/session_manager.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "foundation/observable.h"
@@ -104,6 +105,27 @@ void session_manager::remove_session(session& s)
     if (std::unique_ptr<session> leaving = unlink(s)) disposal_.retire(std::move(leaving));
 }
 
+session_manager::goodbyes_first::goodbyes_first(session_manager& manager)
+    : manager_(manager), busy_(manager.disposal_)
+{
+    ++manager_.goodbye_scopes_;
+}
+
+session_manager::goodbyes_first::~goodbyes_first()
+{
+    if (--manager_.goodbye_scopes_ > 0) return;
+    // A session that ended meanwhile is retired, not yet destroyed, and took its conversations along.
+    for (session* s : std::exchange(manager_.closing_after_goodbyes_, {}))
+        if (!s->retired()) s->close_conversations();
+}
+
+bool session_manager::close_after_goodbyes(session& s)
+{
+    if (goodbye_scopes_ == 0) return false;
+    closing_after_goodbyes_.push_back(&s);
+    return true;
+}
+
 void session_manager::pump_send_queues()
 {
     each_live_session(&session::send_next_queued);
@@ -122,6 +144,12 @@ void session_manager::each_live_session(void (session::*act)())
     for (session* s : current) {
         if (!s->retired()) (s->*act)();
     }
+}
+
+bool session_manager::has_queued_messages() const
+{
+    return std::any_of(sessions_.begin(), sessions_.end(),
+                       [](const std::unique_ptr<session>& s) { return !s->retired() && !s->send_queue().empty(); });
 }
 
 bool session_manager::has_open_targets() const

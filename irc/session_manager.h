@@ -8,6 +8,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/observable.h"
 #include "irc/client_core_services.h"
@@ -57,8 +58,29 @@ public:
     // The stored lists' change has settled: each session shows what it did to
     // the ignore entries of its server.
     void show_list_changes();
+    // Whether any session holds a message waiting for the flood-prevention tick.
+    bool has_queued_messages() const;
     bool has_open_targets() const;
     bool find_message(std::uint32_t id, chat_target*& target, irc_message*& message);
+    // While one lives, a session that says goodbye writes its QUIT to the
+    // server at once and closes its conversations only when the last such scope
+    // ends: at the end of the program every server hears its QUIT before any of
+    // the windows, which may take seconds, close.
+    class goodbyes_first {
+    public:
+        explicit goodbyes_first(session_manager& manager);
+        goodbyes_first(const goodbyes_first&) = delete;
+        goodbyes_first& operator=(const goodbyes_first&) = delete;
+        ~goodbyes_first();
+
+    private:
+        session_manager& manager_;
+        // The sessions that quit meanwhile are destroyed only after it.
+        disposal_queue::scope busy_;
+    };
+    // Inside goodbyes_first: the session's conversations close when it ends.
+    // False outside, where they close now.
+    bool close_after_goodbyes(session& s);
     // Asks may_close_session in order of subscription up to the first yes.
     bool confirm_close_session(session& s);
     void nickname_rejected(session& s);
@@ -126,6 +148,8 @@ private:
     std::uint32_t interval_ = 120;
     chat_target* last_activated_ = nullptr;
     bool flood_prevention_ = false;
+    int goodbye_scopes_ = 0;
+    std::vector<session*> closing_after_goodbyes_;
     int next_session_id_ = 0;
     int next_target_id_ = 0;
     int next_message_id_ = 0;

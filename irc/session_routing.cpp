@@ -136,7 +136,7 @@ std::size_t session::queued_ctcp_answers() const
 }
 
 // NOTICE: in every window the sender shares with us, and in the window the user
-// is looking at; a notice from nobody known, everywhere.
+// is looking at; a notice from nobody known, where a server line goes.
 
 void session::on_notice(irc_message& message)
 {
@@ -157,16 +157,23 @@ void session::on_notice(irc_message& message)
     }
     if (retired_) return;
 
-    chat_target* active = manager_->last_activated();
-    const bool active_here = active && holds(active);
     if (!delivered) {
-        if (active_here)
-            active->deliver(message);
-        else
-            deliver_to_all(message);
-    } else if (!reached_active && active_here) {
-        active->deliver(message);
+        deliver_to_active_or_server(message);
+        return;
     }
+    chat_target* active = manager_->last_activated();
+    if (!reached_active && active && holds(active)) active->deliver(message);
+}
+
+void session::deliver_to_active_or_server(irc_message& message)
+{
+    // One window, however many the server made this session hold: a line for
+    // all of them would cost what it says times the windows.
+    chat_target* active = manager_->last_activated();
+    if (active && holds(active))
+        active->deliver(message);
+    else
+        deliver_to_server_target(message);
 }
 
 // NICK.
@@ -283,7 +290,8 @@ void session::on_kick(irc_message& message)
     }
 }
 
-// MODE: a channel's modes to the channel, a user's modes where the user is.
+// MODE: a channel's modes to the channel, a user's modes where the user is; the
+// user's own, which every channel holds, where a server line goes.
 
 void session::on_mode(irc_message& message)
 {
@@ -291,6 +299,10 @@ void session::on_mode(irc_message& message)
     const std::string& subject = message.params.front();
     if (is_channel_name(subject)) {
         if (chat_target* target = find_target(subject)) target->deliver(message);
+        return;
+    }
+    if (is_own_nick(subject)) {
+        deliver_to_active_or_server(message);
         return;
     }
     deliver_to_channels_with(message, subject);

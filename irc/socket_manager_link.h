@@ -14,6 +14,8 @@ public:
     bool any_connected() const override { return sockets_.any_connected(); }
     void close(connection& c) override { c.close(); }
     void queue_output(connection& c, buffer data) override { c.queue_output(std::move(data)); }
+    // A write that fails closes the connection, which the next pass reports.
+    void send_queued(connection& c) override { c.send_now(); }
     std::size_t queued_output(const connection& c) const override { return c.queued_output(); }
     int last_error_code(const connection& c) const override { return c.last_error_code(); }
     std::string last_error_text(const connection& c) const override { return c.last_error_text(); }

@@ -43,7 +43,7 @@ irc_message local_message(session& s, message_kind kind, const std::string& chan
 bool usable_names(session& s, const std::string& channel, const irc_message& join, const hostmask& user,
                   std::int32_t type)
 {
-    const std::string_view sender = sender_nick(join.prefix);
+    const std::string_view sender = hostmask_nick(join.prefix);
     std::string_view refused;
     if (!is_usable_channel(channel))
         refused = channel;

@@ -123,8 +123,8 @@ void notify_monitor::check(session& s, const irc_message& message)
     const bool active_here = active && &active->session() == &s;
     const hostmask user(message.prefix, cm);
     if (user.nick.empty() || is_own_nick(s, user.nick)) return;
-    // A sender read as another user (a symbol in front of the nick taken for a
-    // status) would be announced, and matched, under that user's nick.
+    // A popup that named a sender no command can address would offer the user
+    // a conversation that goes nowhere, or to someone else.
     if (addressable_sender(message.prefix).empty()) return;
 
     const server_id server = s.server().id();

@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
 # The race: the real Quillmere and HexChat (Debian's package, a native GTK
-# client) take the same flood, one after the other, on one virtual X display
-# of 1600x1000, each with its channel window filling the screen and 1,000 lines
-# kept. Per round and client: lines per second from the first flood byte to the
-# last line on the screen (the screen polled every 40 ms) and to the client's
-# PONG, and the client's peak memory (VmHWM). Prints a table of the medians and
-# the ratios, with the load average, for each condition:
+# client, at its fastest: no lag or throttle meter, no replay, no tray icon, no
+# blinking cursor) take the same flood, one after the other, on one virtual X
+# display of 1600x1000, each with its channel window filling the screen and
+# 1,000 lines kept. Per round and client, from the first flood byte: the time
+# to the last line on the screen, to the settled screen (the last change
+# before nothing wider than a caret changed for 2 s; the screen polled every
+# 40 ms) and to the client's PONG, each also as lines per second, and the
+# client's peak memory (VmHWM). Prints a table of the medians and the ratios
+# (HexChat's time over Quillmere's: above 1, Quillmere is ahead), with the
+# load average, for each condition:
 #   off     Quillmere's logging off
 #   on      Quillmere's logging on (its default)
 #   mouse   logging on, the mouse moving over the text during the flood
 # HexChat never logs. HexChat runs as the ordinary user qmrace (made if
 # missing) with a configuration folder of its own; Quillmere in a Wine prefix
-# of its own under build/race. Also measures an empty Win32 window's peak
-# memory in the same prefix: Wine's own share of every program's.
+# of its own under build/race. The rounds alternate which client goes first,
+# so both run under the same conditions. Also measures an empty Win32
+# window's peak memory in the same prefix: Wine's own share of every program's.
 #
 # Usage: scripts/race.sh [--lines N] [--rounds N] [--conditions "off on mouse"]
 #                        [--program DIR] [--display :N] [--load N] [--keep]
@@ -69,7 +74,8 @@ id qmrace >/dev/null 2>&1 || "${sudo_cmd[@]}" useradd --create-home --shell /bin
 
 work="$root/build/race"
 mkdir -p "$work"
-hexchat_folder=/home/qmrace/race-config
+# One folder a display: races on other displays of the machine keep theirs.
+hexchat_folder=/home/qmrace/race-config-${display#:}
 gcc -O2 -o "$work/screen_watch" bench/race/screen_watch.c -lX11 -lXext
 x86_64-w64-mingw32-gcc -O2 -mwindows -o "$work/empty_window.exe" bench/race/empty_window.c
 
@@ -146,7 +152,13 @@ gui_win_width = 1600
 gui_win_height = 1000
 gui_win_state = 0
 tab_new_to_front = 2
+gui_lagometer = 0
+gui_throttlemeter = 0
+text_replay = 0
+gui_tray = 0
 EOF
+  # Its input line's cursor holds still, as a settled screen needs.
+  printf 'gtk-cursor-blink = 0\n' >"$1/gtkrc"
   chown -R qmrace: "$1"
 }
 
@@ -182,7 +194,8 @@ stop_mouse() {
   xdotool mousemove 1599 999 >/dev/null 2>&1 || true
 }
 
-# One client under one flood; prints "screen_lps pong_lps peak_kib" (0 for a figure that did not come).
+# One client under one flood; prints "screen_s settled_s pong_s peak_kib", the
+# times in seconds from the first flood byte (0 for a figure that did not come).
 run_one() {  # client condition
   local client=$1 condition=$2 port result pid=
   port=$(free_port)
@@ -202,6 +215,7 @@ run_one() {  # client condition
     prepare_hexchat "$hexchat_folder"
     setpriv --reuid=qmrace --regid=qmrace --init-groups \
       env -i DISPLAY="$display" HOME=/home/qmrace USER=qmrace PATH=/usr/bin:/bin NO_AT_BRIDGE=1 \
+      GTK2_RC_FILES="/etc/gtk-2.0/gtkrc:$hexchat_folder/gtkrc" \
       hexchat --no-plugins --cfgdir="$hexchat_folder" "irc://127.0.0.1:$port/#race" >"$work/hexchat.log" 2>&1 &
     hexchat_pid=$!
   fi
@@ -229,9 +243,9 @@ import json, sys
 try:
     r = json.loads(open(sys.argv[1]).read().strip().splitlines()[-1])
 except Exception:
-    print("0 0", sys.argv[2]); sys.exit()
-rate = lambda end: r["lines"] / (end - r["start"]) if end else 0
-print("%.0f %.0f %s" % (rate(r["screen"]), rate(r["pong"]), sys.argv[2]))
+    print("0 0 0", sys.argv[2]); sys.exit()
+since = lambda end: end - r["start"] if end else 0
+print("%.3f %.3f %.3f %s" % (since(r["screen"]), since(r["settled"]), since(r["pong"]), sys.argv[2]))
 EOF
 }
 
@@ -242,14 +256,20 @@ done
 
 median() { tr ' ' '\n' | grep -v '^$' | sort -n | awk '{ a[NR] = $1 } END { print (NR ? a[int((NR + 1) / 2)] : 0) }'; }
 
-declare -A screen pong peak
+rate() { awk -v t="$1" -v n="$((lines + 1))" 'BEGIN { if (t > 0) printf "%.0f", n / t; else print 0 }'; }
+declare -A screen settled pong peak
 for condition in $conditions; do
   for round in $(seq 1 "$rounds"); do
-    for client in quillmere hexchat; do
-      read -r s p m < <(run_one "$client" "$condition")
-      echo "race: $condition round $round $client: $s lines/s to the screen, $p to the PONG, peak $((m / 1024)) MiB" \
+    # Every other round HexChat goes first, so neither client always runs first.
+    clients="quillmere hexchat"
+    [ $((round % 2)) -eq 1 ] || clients="hexchat quillmere"
+    for client in $clients; do
+      read -r s t p m < <(run_one "$client" "$condition")
+      echo "race: $condition round $round $client: last line $s s ($(rate "$s") lines/s)," \
+           "settled $t s ($(rate "$t") lines/s), PONG $p s ($(rate "$p") lines/s), peak $((m / 1024)) MiB" \
            "(load $(cut -d' ' -f1-3 /proc/loadavg))"
       screen[$condition,$client]+=" $s"
+      settled[$condition,$client]+=" $t"
       pong[$condition,$client]+=" $p"
       peak[$condition,$client]+=" $m"
     done
@@ -274,15 +294,21 @@ done
 [ -z "$smaps" ] || [ -z "$empty_pid" ] || cp "/proc/$empty_pid/smaps" "$smaps/empty-window.smaps" 2>/dev/null || true
 wineserver -k >/dev/null 2>&1 || true
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+# A time that never came (0) counts as the slowest.
+median_time() { tr ' ' '\n' | grep -v '^$' | awk '{ print ($1 > 0 ? $1 : 1e9) }' | sort -g |
+  awk '{ a[NR] = $1 } END { print (NR ? a[int((NR + 1) / 2)] : 0) }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a > 0 && b > 0 && a < 1e9 && b < 1e9) printf "%.2f", a / b; else print "-" }'; }
+shown() { awk -v t="$1" 'BEGIN { if (t >= 1e9) print "-"; else printf "%.3f", t }'; }
 echo
 echo "Race: $lines lines of about 141 bytes into one channel, 1600x1000 display, 1,000 lines kept; medians of $rounds rounds"
+echo "Seconds from the first flood byte; ratio = HexChat's time over Quillmere's (above 1: Quillmere ahead)"
 echo "Machine: $(nproc) processors, load average now $(cut -d' ' -f1-3 /proc/loadavg), $load busy loops added"
-printf '%-28s %12s %12s %7s %12s %12s %7s %9s %9s %7s\n' condition "Q screen/s" "H screen/s" ratio \
-  "Q PONG/s" "H PONG/s" ratio "Q MiB" "H MiB" ratio
+printf '%-26s %8s %8s %6s %8s %8s %6s %8s %8s %6s %7s %7s %6s\n' condition "Q last" "H last" ratio \
+  "Q settle" "H settle" ratio "Q PONG" "H PONG" ratio "Q MiB" "H MiB" ratio
 for condition in $conditions; do
-  qs=$(echo "${screen[$condition,quillmere]}" | median); hs=$(echo "${screen[$condition,hexchat]}" | median)
-  qp=$(echo "${pong[$condition,quillmere]}" | median); hp=$(echo "${pong[$condition,hexchat]}" | median)
+  qs=$(echo "${screen[$condition,quillmere]}" | median_time); hs=$(echo "${screen[$condition,hexchat]}" | median_time)
+  qt=$(echo "${settled[$condition,quillmere]}" | median_time); ht=$(echo "${settled[$condition,hexchat]}" | median_time)
+  qp=$(echo "${pong[$condition,quillmere]}" | median_time); hp=$(echo "${pong[$condition,hexchat]}" | median_time)
   qm=$(echo "${peak[$condition,quillmere]}" | median); hm=$(echo "${peak[$condition,hexchat]}" | median)
   case $condition in
     off) name="Quillmere logging off" ;;
@@ -290,9 +316,12 @@ for condition in $conditions; do
     mouse) name="logging on, mouse moving" ;;
     *) name=$condition ;;
   esac
-  printf '%-28s %12s %12s %7s %12s %12s %7s %9.1f %9.1f %7s\n' "$name" "$qs" "$hs" "$(ratio "$qs" "$hs")" \
-    "$qp" "$hp" "$(ratio "$qp" "$hp")" "$(awk -v k="$qm" 'BEGIN { print k / 1024 }')" \
-    "$(awk -v k="$hm" 'BEGIN { print k / 1024 }')" "$(ratio "$qm" "$hm")"
+  printf '%-26s %8s %8s %6s %8s %8s %6s %8s %8s %6s %7.1f %7.1f %6s\n' "$name" \
+    "$(shown "$qs")" "$(shown "$hs")" "$(ratio "$hs" "$qs")" \
+    "$(shown "$qt")" "$(shown "$ht")" "$(ratio "$ht" "$qt")" \
+    "$(shown "$qp")" "$(shown "$hp")" "$(ratio "$hp" "$qp")" \
+    "$(awk -v k="$qm" 'BEGIN { print k / 1024 }')" "$(awk -v k="$hm" 'BEGIN { print k / 1024 }')" \
+    "$(ratio "$qm" "$hm")"
 done
 printf 'Empty Win32 window in the same Wine prefix: peak %.1f MiB\n' "$(awk -v k="$empty_peak" 'BEGIN { print k / 1024 }')"
 [ "$keep" = 1 ] || rm -rf "$hexchat_folder"

@@ -145,6 +145,18 @@ void open_logs::write_out(std::uint32_t now)
     }
 }
 
+std::optional<std::uint32_t> open_logs::next_closing(std::uint32_t now) const
+{
+    std::optional<std::uint32_t> soonest;
+    for (const open_log& log : logs_) {
+        // Not through its first pass yet: it closes a second after that.
+        const std::uint32_t open_for = log.opened ? now - *log.opened : 0;
+        const std::uint32_t left = open_for >= keep_open_ms ? 0 : keep_open_ms - open_for;
+        if (!soonest || left < *soonest) soonest = left;
+    }
+    return soonest;
+}
+
 void open_logs::close(const std::wstring& path)
 {
     if (logs_.remove_if([&](const open_log& l) { return same_log_path(l.path, path); }) > 0) closed_some();

@@ -57,6 +57,9 @@ public:
     // holds, and closes the logs opened keep_open_ms or more before, as the
     // end of the pass that opened them tells.
     void write_out(std::uint32_t now);
+    // Milliseconds from `now` until the first pass that closes an open log;
+    // none while no log is open.
+    std::optional<std::uint32_t> next_closing(std::uint32_t now) const;
     // Writes out what the log holds and closes it.
     void close(const std::wstring& path);
     void close_all();

@@ -229,6 +229,11 @@ void logger::write_out()
     files_.write_out(core_->timers().now());
 }
 
+std::optional<std::uint32_t> logger::next_closing() const
+{
+    return files_.next_closing(core_->timers().now());
+}
+
 bool logger::conversion_failed(const std::wstring& path) const
 {
     return std::any_of(failed_conversions_.begin(), failed_conversions_.end(),

@@ -70,6 +70,8 @@ public:
     // and closes those open for a second (open_logs), leaving the queue as it
     // is; flush_queue ends with it.
     void write_out();
+    // Milliseconds until the pass that closes the first open log; none while none is open.
+    std::optional<std::uint32_t> next_closing() const;
     // Stops a running conversion, leaving its file as it was; from then on no
     // file is converted, and lines go into each file's current encoding.
     void job_ended();

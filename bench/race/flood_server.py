@@ -6,10 +6,12 @@ draws as a solid red block, and sends "PING :race-done".
 
 It starts the screen watcher right before the first flood byte and prints one
 line of JSON: the CLOCK_MONOTONIC times of the first flood byte, of the client's
-PONG and of the first screen poll that showed the last line (null when it did
-not come within the time limit), and the flood's size.
+PONG, of the first screen poll that showed the last line and of the screen's
+last change before it held still for the quiet time (null when they did not
+come within the time limit), and the flood's size.
 
     flood_server.py PORT LINES WATCHER [--settle SECONDS] [--limit SECONDS]
+                    [--quiet SECONDS]
 """
 
 import argparse
@@ -111,6 +113,7 @@ def main():
     parser.add_argument("watcher")
     parser.add_argument("--settle", type=float, default=3.0)
     parser.add_argument("--limit", type=float, default=180.0)
+    parser.add_argument("--quiet", type=float, default=2.0)
     options = parser.parse_args()
 
     flood = make_flood(options.lines)
@@ -141,17 +144,20 @@ def main():
                 ":race.test 366 %s %s :End of NAMES list\r\n" % (nick, CHANNEL, nick, CHANNEL, nick, names, nick, CHANNEL))
     time.sleep(options.settle)
 
-    watcher = subprocess.Popen([options.watcher, str(options.limit)], stdout=subprocess.PIPE, text=True)
+    watcher = subprocess.Popen([options.watcher, str(options.limit), str(options.quiet)], stdout=subprocess.PIPE,
+                               text=True)
     time.sleep(0.2)  # its first poll, before the first byte
     start = time.monotonic()
     connection.sendall(flood)
     connection.sendall(b"PING :race-done\r\n")
     client.wait_for(lambda l: l.startswith("PONG") and "race-done" in l, options.limit)
-    seen = watcher.communicate()[0].strip()
+    seen = watcher.communicate()[0].split()
+    times = [float(t) for t in seen] if len(seen) == 2 else [None, None]
     print(json.dumps({
         "start": start,
         "pong": client.pong,
-        "screen": float(seen) if seen and seen != "timeout" else None,
+        "screen": times[0],
+        "settled": times[1],
         "lines": options.lines + 1,
         "bytes": len(flood),
     }), flush=True)

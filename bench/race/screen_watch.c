@@ -1,11 +1,17 @@
-/* Watches an X display for the race's last line: the flood ends with a line
- * whose text is red on red, which every client draws as a red block (solid at
- * least above and below the letters, which an outline may show), and nothing
- * else on the screen is one. Polls the whole screen every 40 ms (shared
- * memory when the server offers it) and prints the CLOCK_MONOTONIC time of the
- * first poll that shows the block, or "timeout".
+/* Watches an X display for the race's last line and for the screen to settle.
+ * The flood ends with a line whose text is red on red, which every client
+ * draws as a red block (solid at least above and below the letters, which an
+ * outline may show), and nothing else on the screen is one. Polls the whole
+ * screen every 40 ms (shared memory when the server offers it) and prints two
+ * CLOCK_MONOTONIC times: the first poll that showed the block, and the poll
+ * that showed the screen's last change before it held still for the quiet
+ * time, the block included. A change no wider than a text caret (a blinking
+ * caret) does not count; anything wider does, wherever on the screen it is
+ * (a blinking icon, a scroll bar drawn late). Prints "timeout" when the
+ * block did not come, or the screen did not settle, within the limit.
  *
- *   screen_watch SECONDS        (the display from $DISPLAY)
+ *   screen_watch SECONDS [QUIET_SECONDS]     (the display from $DISPLAY;
+ *                                             quiet time 2 s by default)
  */
 #define _POSIX_C_SOURCE 200809L
 #include <X11/Xlib.h>
@@ -15,9 +21,10 @@
 #include <sys/shm.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
 
-enum { poll_ms = 40, min_width = 60, min_height = 2 };
+enum { poll_ms = 40, min_width = 60, min_height = 2, caret_width = 3 };
 
 static double now(void)
 {
@@ -61,9 +68,32 @@ static int has_block(XImage *image)
     return 0;
 }
 
+/* Whether the pixels that differ from the previous poll span more columns
+ * than a caret. The previous poll's pixels are kept row by row. */
+static int changed_wider_than_caret(XImage *image, unsigned char *previous)
+{
+    const size_t row_bytes = (size_t)image->bytes_per_line;
+    const int bytes_per_pixel = image->bits_per_pixel / 8 > 0 ? image->bits_per_pixel / 8 : 1;
+    int left = image->width, right = -1;
+    for (int y = 0; y < image->height; ++y) {
+        const unsigned char *row = (const unsigned char *)image->data + (size_t)y * row_bytes;
+        const unsigned char *old = previous + (size_t)y * row_bytes;
+        if (memcmp(row, old, row_bytes) == 0) continue;
+        for (int x = 0; x < image->width; ++x) {
+            if (memcmp(row + (size_t)x * bytes_per_pixel, old + (size_t)x * bytes_per_pixel, bytes_per_pixel) == 0)
+                continue;
+            if (x < left) left = x;
+            if (x > right) right = x;
+        }
+        if (right - left + 1 > caret_width) return 1;
+    }
+    return right - left + 1 > caret_width;
+}
+
 int main(int argc, char **argv)
 {
     const double limit = argc > 1 ? atof(argv[1]) : 120.0;
+    const double quiet = argc > 2 ? atof(argv[2]) : 2.0;
     Display *display = XOpenDisplay(NULL);
     if (!display) {
         fprintf(stderr, "screen_watch: no display\n");
@@ -87,19 +117,32 @@ int main(int argc, char **argv)
         }
     }
 
+    unsigned char *previous = NULL;
+    size_t previous_size = 0;
+    double block = 0, last_change = 0;
     const double start = now();
     while (now() - start < limit) {
         const double taken = now();
-        int seen;
+        XImage *image = NULL;
         if (shared) {
-            seen = XShmGetImage(display, root, shared, 0, 0, AllPlanes) && has_block(shared);
+            if (XShmGetImage(display, root, shared, 0, 0, AllPlanes)) image = shared;
         } else {
-            XImage *image = XGetImage(display, root, 0, 0, (unsigned)width, (unsigned)height, AllPlanes, ZPixmap);
-            seen = image && has_block(image);
-            if (image) XDestroyImage(image);
+            image = XGetImage(display, root, 0, 0, (unsigned)width, (unsigned)height, AllPlanes, ZPixmap);
         }
-        if (seen) {
-            printf("%.6f\n", taken);
+        if (image) {
+            const size_t size = (size_t)image->bytes_per_line * image->height;
+            if (previous && previous_size == size && changed_wider_than_caret(image, previous)) last_change = taken;
+            if (!block && has_block(image)) block = last_change = taken;
+            if (previous_size != size) {
+                free(previous);
+                previous = malloc(size);
+                previous_size = previous ? size : 0;
+            }
+            if (previous) memcpy(previous, image->data, size);
+            if (image != shared) XDestroyImage(image);
+        }
+        if (block && taken - last_change >= quiet) {
+            printf("%.6f %.6f\n", block, last_change);
             return 0;
         }
         const double left = poll_ms / 1000.0 - (now() - taken);

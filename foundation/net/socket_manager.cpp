@@ -159,6 +159,14 @@ bool socket_manager::any_connected() const
                        [](const std::unique_ptr<connection>& c) { return c->is_connected(); });
 }
 
+bool socket_manager::has_unsignalled_work() const
+{
+    if (lookups_.size() > 0) return true;
+    return std::any_of(connections_.begin(), connections_.end(), [](const std::unique_ptr<connection>& c) {
+        return c->has_socket() && (c->has_output() || !c->is_connected());
+    });
+}
+
 bool socket_manager::poll(unsigned budget_ms)
 {
     // A notification that leads back into the idle loop must not start a second pass.

@@ -73,6 +73,10 @@ public:
     // resets it before the poll that reads, and each poll cycle resets it
     // before its select.
     HANDLE readiness_event() const { return readiness_.get(); }
+    // Work that the readiness event does not tell of, so that a waiting loop
+    // must come back on its own soon: a name being looked up, a connect under
+    // way, bytes waiting to be written.
+    bool has_unsignalled_work() const;
     // Receive calls and poll cycles so far, for measurements.
     std::uint64_t read_count() const { return read_count_; }
     std::uint64_t cycle_count() const { return cycle_count_; }

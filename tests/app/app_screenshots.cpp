@@ -17,6 +17,7 @@
 #include "app/main_frame.h"
 #include "app/quillmere_app.h"
 #include "foundation/text_conversion.h"
+#include "framework/module_state.h"
 #include "framework/ui_hooks.h"
 #include "irc/channel.h"
 #include "irc/channel_member.h"
@@ -31,7 +32,6 @@
 
 namespace {
 
-using test_support::pump_for;
 using test_support::view_of;
 
 const char* const picture_names[] = {"notify_popup", "main_tabs",           "channel_aligned_right", "view_effects",
@@ -116,6 +116,22 @@ public:
 private:
     notify_list& list_;
 };
+
+// As the program's own loop: the messages, then the idle pass, which serves
+// the sockets (no timer does that while nothing is due).
+void pump_for(DWORD milliseconds)
+{
+    const ULONGLONG end = GetTickCount64() + milliseconds;
+    do {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        AfxGetApp()->OnIdle(0);
+        Sleep(10);
+    } while (GetTickCount64() < end);
+}
 
 bool wait_for(const std::function<bool()>& condition)
 {

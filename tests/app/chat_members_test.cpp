@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/chat_window_fixture.h"
+#include "app/list_drawing.h"
 #include "app/message_counter.h"
 #include "foundation/text_conversion.h"
 #include "framework/cmd_target.h"
@@ -536,53 +537,6 @@ TEST_F(ChatMembers, TheFirstPaintOfAFilledListDrawsItsRowsWithoutLayingTheListOu
     expect_list_is_channel(room, 13);
 }
 
-// The list's client area drawn into a bitmap, as a paint draws it.
-std::vector<DWORD> list_pixels(HWND list)
-{
-    RECT client{};
-    GetClientRect(list, &client);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = client.right;
-    info.bmiHeader.biHeight = -client.bottom;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    const HDC dc = CreateCompatibleDC(nullptr);
-    const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    const HGDIOBJ original = SelectObject(dc, bitmap);
-    SendMessageW(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
-    GdiFlush();
-    const auto* first = static_cast<const DWORD*>(bits);
-    std::vector<DWORD> pixels(first, first + static_cast<std::size_t>(client.right) * client.bottom);
-    SelectObject(dc, original);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    return pixels;
-}
-
-// While it lives, the list's parent answers its custom drawing with the
-// default: the list draws every row itself.
-class rows_drawn_by_the_list {
-public:
-    explicit rows_drawn_by_the_list(HWND list) : parent_(GetParent(list))
-    {
-        SetWindowSubclass(parent_, &answer, 3, 0);
-    }
-    ~rows_drawn_by_the_list() { RemoveWindowSubclass(parent_, &answer, 3); }
-    rows_drawn_by_the_list(const rows_drawn_by_the_list&) = delete;
-    rows_drawn_by_the_list& operator=(const rows_drawn_by_the_list&) = delete;
-
-private:
-    static LRESULT CALLBACK answer(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR)
-    {
-        if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lparam)->code == NM_CUSTOMDRAW) return CDRF_DODEFAULT;
-        return DefSubclassProc(window, message, wparam, lparam);
-    }
-
-    HWND parent_;
-};
-
 TEST_F(ChatMembers, TheViewDrawsTheListsPlainRowsAsTheListDrawsThemAndLeavesItTheSelectedOne)
 {
     chat_target& room = crowded_channel("#chat");
@@ -609,9 +563,7 @@ TEST_F(ChatMembers, TheViewDrawsTheListsPlainRowsAsTheListDrawsThemAndLeavesItTh
     EXPECT_GE(view.member_painter().rows_drawn() - drawn_before, static_cast<std::uint64_t>(per_page - 1));
     EXPECT_LE(view.member_painter().rows_drawn() - drawn_before, static_cast<std::uint64_t>(per_page));
     ASSERT_EQ(by_the_view.size(), by_the_list.size());
-    EXPECT_TRUE(by_the_view == by_the_list) << std::count_if(by_the_view.begin(), by_the_view.end(), [&](const DWORD& pixel) {
-        return pixel != by_the_list[static_cast<std::size_t>(&pixel - by_the_view.data())];
-    }) << " pixels differ";
+    EXPECT_TRUE(by_the_view == by_the_list) << pixels_differing(by_the_view, by_the_list) << " pixels differ";
 
     // A list laid out from the right is left to draw itself.
     SetWindowLongPtrW(list, GWL_EXSTYLE, GetWindowLongPtrW(list, GWL_EXSTYLE) | WS_EX_RTLREADING);

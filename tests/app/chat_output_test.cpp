@@ -191,6 +191,28 @@ TEST_F(ChatOutput, ABatchThatABusyNetworkPassShowsIsDrawnAtOnceAndOneOfAQuietPas
     EXPECT_NE(output_text(channel).find(L"line 0002"), std::wstring::npos);
 }
 
+TEST_F(ChatOutput, WhatThePassThatRunsTheNetworkDryBroughtShowsWithTheLoopsNextMessageNotATimersTick)
+{
+    chat_target& channel = join("#t");
+    look_at(channel);
+    int next = 1;
+    app.network_pass = [&] {
+        say("#t", next++);
+        return false;
+    };
+    app.OnIdle(0);  // the first batch is always shown at once
+    app.OnIdle(0);  // the next, soon after, waits for a pass that brings nothing
+    app.network_pass = [] { return false; };
+    // What the loop takes next, the network timer's ticks aside.
+    MSG message;
+    for (int taken = 0; taken < 100 && (PeekMessageW(&message, nullptr, 0, WM_TIMER - 1, PM_REMOVE) ||
+                                        PeekMessageW(&message, nullptr, WM_TIMER + 1, 0xFFFF, PM_REMOVE));
+         ++taken)
+        DispatchMessageW(&message);
+    EXPECT_NE(output_text(channel).find(L"line 0002"), std::wstring::npos);
+    EXPECT_EQ(view_of(channel)->waiting_paragraphs(), 0u);
+}
+
 TEST_F(ChatOutput, AMessageInAQuietWindowShowsWhenItsPassEndsAndShowMessageFlushesAWaitingBatch)
 {
     chat_target& channel = join("#t");
@@ -292,6 +314,11 @@ TEST_F(ChatOutput, OnlyAWindowOutOfSightDrawsAttention)
     EXPECT_NE(small_icon(quiet), own);
     say("#quiet", 2);
     EXPECT_TRUE(view_of(quiet)->icon_flashing()) << "a running flash goes on";
+
+    // The user comes to see: the icon stops blinking there and then.
+    look_at(quiet);
+    EXPECT_FALSE(view_of(quiet)->icon_flashing());
+    EXPECT_EQ(small_icon(quiet), own);
 }
 
 TEST_F(ChatOutput, ADesktopFrameFlashesWithTheWholeRecordWhenTheOptionIsOn)

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "app/chat_window_fixture.h"
 #include "app/child_frame.h"
 #include "app/desktop_frame.h"
+#include "foundation/text_conversion.h"
 #include "framework/mdi.h"
 #include "framework/ui_hooks.h"
 #include "irc/session_manager.h"
@@ -122,6 +124,100 @@ TEST_F(ChatWindows, AJoinTheServerMadeWhileTheUserTypesOpensBehindAndTheLineGoes
     // One the user asks for comes to the front.
     chat_target& asked = join("#asked");
     EXPECT_EQ(main_frame().MDIGetActive(), frame_of(asked));
+}
+
+// The network closes the window the user types in. What they go on typing
+// reaches no other window (in the server window a line is a command: "then I
+// quit" would be sent as QUIT), and what they had typed is shown, not sent.
+enum class network_close { kick, forced_part, lost_session, session_ends };
+
+class NetworkClosesTheWindowTypedIn : public ChatWindows, public testing::WithParamInterface<network_close> {};
+
+TEST_P(NetworkClosesTheWindowTypedIn, NothingTypedAfterItGoesOutAndWhatWasTypedIsShown)
+{
+    chat_target& channel = join("#chat");
+    type_in(channel);
+    type_keys(L"secret for chan o");
+    const bool session_stays = GetParam() != network_close::session_ends;
+    switch (GetParam()) {
+    case network_close::kick: serve(":op!o@h KICK #chat Ann :out"); break;
+    case network_close::forced_part: serve(":Ann!a@h PART #chat"); break;
+    case network_close::lost_session:
+        app.core().sessions().set_reconnect_enabled(false);
+        s->closed(s->server_connection());
+        break;
+    case network_close::session_ends: serve(":Ann!a@h QUIT :gone"); break;
+    }
+    pump();
+    if (session_stays) {
+        EXPECT_EQ(s->find_target("#chat"), nullptr);
+    }
+
+    type_keys(L"nly, then I quit");
+    press_enter();
+    if (session_stays) {
+        for (const irc_message& queued : s->send_queue())
+            EXPECT_EQ(queued.serialize().find("nly"), std::string::npos) << queued.serialize();
+    }
+    // Past a flood-prevention tick: what was queued would have gone out.
+    pump_until(app, [] { return false; }, 1500ms);
+    for (const std::string& line : peer.received_lines()) {
+        EXPECT_EQ(line.find("nly"), std::string::npos) << line;
+        EXPECT_FALSE(line.starts_with("QUIT")) << line;
+    }
+    const auto shows_draft = [](const std::wstring& text) {
+        return text.find(L"#chat") != std::wstring::npos && text.find(L": secret for chan o") != std::wstring::npos;
+    };
+    if (!session_stays) {
+        ASSERT_EQ(app.boxes.size(), 1u) << "no window is left to show it in";
+        EXPECT_TRUE(shows_draft(app.boxes[0].text));
+        return;
+    }
+    chat_target* server = s->get_server_target(false);
+    ASSERT_NE(server, nullptr);
+    const auto& history = server->history();
+    EXPECT_TRUE(std::any_of(history.begin(), history.end(),
+                            [&](const irc_message& m) { return shows_draft(utf8_to_utf16(m.text)); }));
+    EXPECT_TRUE(std::none_of(history.begin(), history.end(),
+                             [](const irc_message& m) { return m.text.find("nly") != std::string::npos; }));
+
+    // Once the user moves the keyboard (a click in a line), typing works again.
+    CQuillmereView* server_view = view_of(*server);
+    ASSERT_NE(server_view, nullptr);
+    SendMessageW(server_view->input.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    EXPECT_EQ(GetFocus(), server_view->input.GetSafeHwnd());
+    type_keys(L"JOIN #back");
+    press_enter();
+    if (GetParam() != network_close::lost_session) {
+        EXPECT_TRUE(pump_until(app, [&] { return peer_received("JOIN #back"); }));
+    } else {
+        EXPECT_NE(server->history().back().text.find("JOIN #back"), std::string::npos) << "told as not sent";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(How, NetworkClosesTheWindowTypedIn,
+                         testing::Values(network_close::kick, network_close::forced_part, network_close::lost_session,
+                                         network_close::session_ends),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case network_close::kick: return std::string("Kick");
+                             case network_close::forced_part: return std::string("ForcedPart");
+                             case network_close::lost_session: return std::string("LostSession");
+                             default: return std::string("SessionEnds");
+                             }
+                         });
+
+TEST_F(ChatWindows, TheUsersOwnCloseLeavesTheKeyboardToTheNextWindow)
+{
+    chat_target& channel = join("#chat");
+    const HWND frame = frame_of(channel)->GetSafeHwnd();
+    type_in(channel);
+    SendMessageW(frame, WM_CLOSE, 0, 0);
+    pump();
+    EXPECT_FALSE(IsWindow(frame));
+    CQuillmereView* server_view = view_of(*s->get_server_target(false));
+    ASSERT_NE(server_view, nullptr);
+    EXPECT_EQ(GetFocus(), server_view->input.GetSafeHwnd());
 }
 
 TEST_F(ChatWindows, ClosingAChannelOrPrivateChatWindowClosesItsTargetAndTheWindowGoesWithTheTarget)

@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "app/app_test_support.h"
+#include "app/quillmere_doc.h"
 #include "framework/cmd_target.h"
 #include "framework/wnd.h"
+#include "irc/server_target.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
 #include "res/app_ids.h"
+#include "support/loopback.h"
 #include "support/scripted_peer.h"
 
 namespace {
@@ -123,7 +126,9 @@ TEST_F(ConnectCommand, OneOfEachConnectsAtOnceAndAChoiceAsksTheConnectDialog)
     EXPECT_TRUE(app.asked.empty());
     EXPECT_EQ(sessions(), 1u);
 
+    // Of another network: a server of the first one's group would go on in its connection.
     server second = app.new_server;
+    second.server_group = "Else";
     second.server_name = "Other";
     app.core().servers().push_back(second);
     app.accept = false;
@@ -179,6 +184,80 @@ TEST_F(ConnectCommand, ToTheServerOfAConnectionThatLostItsLinkGoesOnInThatConnec
     EXPECT_EQ(sessions(), 1u) << "no second connection with windows of its own";
     EXPECT_NE(s.server_connection(), nullptr) << "at once, not at the next attempt";
     EXPECT_EQ(s.get_server_target(false)->history().back().text, "Connecting to Peer...");
+}
+
+// Group Pair = {one, two}: connected to one with #pair, one lost, and the
+// reconnection moved on to two, which refused (the session waits for its next
+// attempt) or took the connection and has not welcomed yet (an attempt under
+// way). Whatever the user then chooses of the group, by Connect or the recent
+// servers, goes on in that session and its windows, to the server chosen.
+TEST_F(ConnectCommand, AChoiceOfTheGroupDuringItsReconnectionGoesOnInTheSameSessionAndWindows)
+{
+    peer.to_every_client().expect("USER").send_line(":irc.test 001 Ann :Welcome").send_line(":Ann!a@here JOIN #pair");
+    peer.start();
+    std::uint16_t silent_port = 0;
+    const socket_handle silent = test_support::listen_loopback(silent_port);
+    ASSERT_TRUE(silent);
+    const std::uint16_t refusing_port = test_support::free_loopback_port();
+    app.core().identities().add(app.new_identity);
+    app.core().sessions().set_reconnect_enabled(true);
+    app.core().sessions().set_reconnect_any_server(true);
+
+    const char* const names[] = {"one", "two"};
+    for (const bool two_silent : {false, true}) {
+        for (const bool by_recent_list : {false, true}) {
+            for (const std::size_t chosen : {std::size_t{0}, std::size_t{1}}) {
+                SCOPED_TRACE(std::string(two_silent ? "an attempt on two under way" : "waiting after two refused") +
+                             (by_recent_list ? ", the recent servers: " : ", Connect: ") + names[chosen]);
+                app.core().servers() = {loopback_server("Pair", "one", peer.port()),
+                                        loopback_server("Pair", "two", two_silent ? silent_port : refusing_port)};
+                app.chosen_server = 0;
+                command(ID_FILE_NEW);
+                ASSERT_EQ(sessions(), 1u);
+                session& s = *app.core().sessions().sessions().front();
+                ASSERT_TRUE(pump_until(app, [&] {
+                    const chat_target* pair = s.find_target("#pair");
+                    return s.registered() && pair && app.FindDocument(*pair);
+                })) << peer.failure();
+                server_target& server_window = *s.get_server_target(false);
+                chat_target& pair = *s.find_target("#pair");
+                CQuillmereDoc* const server_document = app.FindDocument(server_window);
+                CQuillmereDoc* const pair_document = app.FindDocument(pair);
+
+                s.closed(s.server_connection());
+                ASSERT_TRUE(pump_until(app, [&] {
+                    return two_silent ? s.is_connected() : !s.server_connection() && !s.rotation().empty();
+                }));
+                ASSERT_EQ(server_window.bare_name(), "two");
+                connection* const attempt = s.server_connection();
+
+                if (by_recent_list) {
+                    const std::wstring entry = std::wstring(L"Ann on Pair - ") + (chosen == 0 ? L"one" : L"two");
+                    EXPECT_EQ(app.OpenDocumentFile(entry.c_str()), server_document);
+                } else {
+                    app.chosen_server = chosen;
+                    command(ID_FILE_NEW);
+                }
+                EXPECT_EQ(sessions(), 1u);
+                EXPECT_EQ(s.server().server_name, names[chosen]);
+                ASSERT_NE(s.server_connection(), nullptr) << "at once, not at the next attempt";
+                if (two_silent && chosen == 1) {
+                    EXPECT_EQ(s.server_connection(), attempt) << "the attempt goes on";
+                }
+                EXPECT_EQ(app.FindDocument(server_window), server_document);
+                EXPECT_EQ(app.FindDocument(pair), pair_document);
+                if (chosen == 0) {
+                    EXPECT_TRUE(pump_until(app, [&] { return s.registered(); }));
+                    EXPECT_EQ(s.find_target("#pair"), &pair);
+                    EXPECT_EQ(app.FindDocument(pair), pair_document);
+                    EXPECT_EQ(sessions(), 1u);
+                }
+                s.quit(false);
+                ASSERT_TRUE(pump_until(app, [&] { return sessions() == 0; }));
+            }
+        }
+    }
+    EXPECT_TRUE(app.boxes.empty());
 }
 
 TEST_F(ConnectCommand, JoinAsksForAChannelOfTheLastActivatedWindowsSessionAndSendsOneJoin)

@@ -6,12 +6,15 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/connection_bars_fixture.h"
 #include "app/message_counter.h"
+#include "app/output_batch.h"
 #include "foundation/text_conversion.h"
 #include "framework/ui_hooks.h"
 #include "irc/session_manager.h"
@@ -20,6 +23,7 @@
 namespace {
 
 using namespace app_test;
+using namespace std::chrono_literals;
 
 int sign(int value)
 {
@@ -100,16 +104,21 @@ TEST_F(ConnectionExplorer, BackgroundMessagesMarkTheirTargetAndSessionAndActivat
         const wchar_t* c_text;
         bool c_bold;
         const wchar_t* session_count;  // appended to the session's name
+        int items_set;                 // in the explorer: only items whose look changed
     } steps[] = {
-        {":Bob!b@h JOIN #a", L"#a", true, L"#c", false, L""},          // bold without a count
-        {":Bob!b@h PRIVMSG #a :one", L"#a (1)", true, L"#c", false, L" (1)"},
-        {":Bob!b@h NOTICE #a :two", L"#a (2)", true, L"#c", false, L" (2)"},
-        {":Bob!b@h PART #c", L"#a (2)", true, L"#c", true, L" (2)"},
-        {":Bob!b@h PRIVMSG #c :three", L"#a (2)", true, L"#c (1)", true, L" (3)"},
-        {":Bob!b@h PRIVMSG #b :active", L"#a (2)", true, L"#c (1)", true, L" (3)"},  // the active one: nothing
+        {":Bob!b@h JOIN #a", L"#a", true, L"#c", false, L"", 2},          // bold without a count
+        {":Bob!b@h PRIVMSG #a :one", L"#a (1)", true, L"#c", false, L" (1)", 2},
+        {":Bob!b@h NOTICE #a :two", L"#a (2)", true, L"#c", false, L" (2)", 2},
+        {":Bob!b@h PART #c", L"#a (2)", true, L"#c", true, L" (2)", 1},
+        {":Bob!b@h PRIVMSG #c :three", L"#a (2)", true, L"#c (1)", true, L" (3)", 2},
+        {":Bob!b@h PRIVMSG #b :active", L"#a (2)", true, L"#c (1)", true, L" (3)", 0},  // the active one: nothing
+        {":Bob!b@h JOIN #a", L"#a (2)", true, L"#c (1)", true, L" (3)", 0},  // bold already, nothing counted
+        {":Bob!b@h MODE #c +v Bob", L"#a (2)", true, L"#c (1)", true, L" (3)", 0},
     };
     for (const step& st : steps) {
+        const message_counter updates(explorer().tree.GetSafeHwnd(), TVM_SETITEMW);
         serve(st.line);
+        EXPECT_EQ(updates.count(), st.items_set) << st.line;
         for (CConnectionExplorer* bar : {&explorer(), &monitor()}) {
             EXPECT_EQ(text_of(*bar, bar->FindItem(a)), st.a_text) << st.line;
             EXPECT_EQ(bold(*bar, bar->FindItem(a)), st.a_bold) << st.line;
@@ -329,6 +338,47 @@ TEST_F(ConnectionExplorer, HostileNamesBecomeItemsAndTheirTargetsGoWithThem)
     serve(":Ann!a@h PART " + long_name);
     EXPECT_EQ(s->find_target(long_name), nullptr);
     EXPECT_EQ(target_order(explorer(), *s).size(), 2u) << "the server and the other channel";
+}
+
+TEST_F(ConnectionExplorer, ABurstsItemsGoInAsEachPassesBudgetAllowsInOrderAndNoneIsLost)
+{
+    // Thousands of new conversations in one network pass, and then a network
+    // that takes each pass's whole budget: the trees take the least share a
+    // pass leaves them, the rest in the passes after, and the passes go on.
+    constexpr int senders = 2000;
+    explorer().SendMessage(WM_COMMAND, ID_SORT_ALPHABETICALLY);
+    chat_target* server = s->get_server_target(false);
+    ASSERT_NE(server, nullptr);
+    std::vector<std::string> burst;
+    // Named so that the order by name is the reverse of the order of coming.
+    for (int i = senders; i > 0; --i) burst.push_back("s" + std::to_string(100000 + i));
+    int passes = 0;
+    app.network_pass = [&] {
+        ++passes;
+        for (const std::string& nick : std::exchange(burst, {})) say("Ann", "hello", nick);
+        Sleep(static_cast<DWORD>((output_batch::pass_budget + 5ms).count()));
+        // Busy: the windows wait, and come at most four a second.
+        return true;
+    };
+    app.OnWaitHandleSignalled();
+    std::vector<chat_target*> by_time{server};
+    for (int i = senders; i > 0; --i) by_time.push_back(s->find_target("s" + std::to_string(100000 + i)));
+    ASSERT_EQ(std::count(by_time.begin(), by_time.end(), nullptr), 0);
+    for (const CConnectionExplorer* bar : {&explorer(), &monitor()})
+        EXPECT_LT(target_order(*bar, *s).size(), by_time.size()) << "the pass had no room for every item";
+
+    // A conversation that goes while its item waits never gets one.
+    chat_target* gone = by_time[senders - 1];
+    gone->close();
+    std::erase(by_time, gone);
+    while (passes < senders && (target_order(explorer(), *s).size() < by_time.size() ||
+                                target_order(monitor(), *s).size() < by_time.size()))
+        app.OnWaitHandleSignalled();
+    EXPECT_GT(passes, 2);
+    EXPECT_EQ(target_order(monitor(), *s), by_time);
+    std::vector<chat_target*> by_name{server};
+    by_name.insert(by_name.end(), by_time.rbegin(), by_time.rend() - 1);
+    EXPECT_EQ(target_order(explorer(), *s), by_name) << "sorted once the burst is in";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/connection_bars_fixture.h"
+#include "app/list_drawing.h"
 #include "app/message_counter.h"
 #include "foundation/stored_files.h"
 #include "foundation/text_conversion.h"
@@ -159,6 +160,12 @@ TEST_F(ConnectionMonitor, ActionsAreFormattedAndTextIsReadAsTheWindowsEncodingSa
     EXPECT_EQ(action.find_first_of(L"\r\n"), std::wstring::npos) << "a list row ends with the text";
     say("#a", "\x02" "bold\x0F and \x03" "4red");
     EXPECT_EQ(cell(rows().GetItemCount() - 1, 3), L"bold and red");
+    // A status text of several lines (a network error's) is one line of the list.
+    irc_message error(static_cast<std::uint32_t>(s->next_message_id()), message_origin::received);
+    error.text = app.core().format_network_error(10061, "Connection refused.");
+    s->find_target("#a")->deliver(error);
+    const std::wstring status = cell(rows().GetItemCount() - 1, 3);
+    EXPECT_NE(status.find(L"occurred. Connection refused. (error 10061)"), std::wstring::npos) << utf16_to_utf8(status);
 
     app.settings.FormatEncoding = 1;
     say("#a", "caf\xC3\xA9");
@@ -360,6 +367,41 @@ TEST_F(ConnectionMonitor, TheNewestRowIsNeverUnderTheListsOwnScrollBar)
         frame().RecalcLayout();
         EXPECT_TRUE(newest_whole()) << "at a height of " << height;
     }
+}
+
+// The list would make and free a bitmap for every image of every row it
+// draws: the monitor draws the first column of the plain rows itself, from
+// images drawn once, and the picture is the list's own.
+TEST_F(ConnectionMonitor, TheMonitorDrawsThePlainRowsFirstColumnAsTheListDoes)
+{
+    join("#a");
+    for (int i = 0; i < 10; ++i) say("#a", "line " + std::to_string(i));
+    query_from("Zed");
+    say("Ann", "a private line, longer than the list is wide: " + std::string(300, 'x'), "Zed");
+    select(monitor().tree.GetRootItem());
+    monitor().height = 200;
+    frame().RecalcLayout();
+    const HWND list = rows().m_hWnd;
+    const int count = rows().GetItemCount();
+    const int per_page = static_cast<int>(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0));
+    ASSERT_GT(per_page, 3);
+    rows().EnsureVisible(count - 1, FALSE);
+    LVITEMW selected{};
+    selected.stateMask = selected.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(count - 2), reinterpret_cast<LPARAM>(&selected));
+
+    std::vector<DWORD> by_the_list;
+    {
+        const rows_drawn_by_the_list default_drawing(list);
+        by_the_list = list_pixels(list);
+    }
+    const std::uint64_t drawn_before = monitor().row_painter().rows_drawn();
+    const std::vector<DWORD> by_the_monitor = list_pixels(list);
+    // The rows in sight but the selected one.
+    EXPECT_GE(monitor().row_painter().rows_drawn() - drawn_before, static_cast<std::uint64_t>(per_page - 1));
+    EXPECT_LE(monitor().row_painter().rows_drawn() - drawn_before, static_cast<std::uint64_t>(per_page + 1));
+    ASSERT_EQ(by_the_monitor.size(), by_the_list.size());
+    EXPECT_TRUE(by_the_monitor == by_the_list) << pixels_differing(by_the_monitor, by_the_list) << " pixels differ";
 }
 
 TEST_F(ConnectionMonitor, AFloodIntoABackgroundChannelIsOneBatchOfAtMostTheLimit)

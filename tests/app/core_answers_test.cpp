@@ -448,6 +448,64 @@ TEST_F(CoreAnswers, RejectedNickAndChannelListOpenTheirWindows)
     EXPECT_EQ(channel_lists(), 2u) << "a window per LIST";
 }
 
+// The nickname prompt waits without the keyboard; the user reaches it from the
+// keyboard by going to its server window (Ctrl+F6, a tab, the explorer), or
+// by its own taskbar button.
+TEST_F(CoreAnswers, TheNicknamePromptComesForwardWithTheKeyboardWhenTheUserGoesToItsServerWindow)
+{
+    chat_target& channel = join("#chat");
+    const HWND typing = type_in(channel);
+    std::string nick;
+    bool give_up = false;
+    bool deferred = false;
+    app.nickname_rejected(*s, nick, give_up, deferred);
+    const std::vector<HWND> prompts = windows_titled(L"Quillmere Prompt - Peer");
+    ASSERT_EQ(prompts.size(), 1u);
+    const HWND prompt = prompts.front();
+    EXPECT_EQ(GetWindow(prompt, GW_OWNER), nullptr) << "a window of its own";
+    pump();
+    EXPECT_EQ(GetFocus(), typing);
+
+    CFrameWnd* server_frame = frame_of(*s->get_server_target(false));
+    ASSERT_NE(server_frame, nullptr);
+    main_frame().MDIActivate(server_frame->GetSafeHwnd());
+    EXPECT_TRUE(pump_until(app, [&] { return GetActiveWindow() == prompt; }));
+    EXPECT_EQ(GetFocus(), GetDlgItem(prompt, IDC_NEW_NICK));
+
+    // Back in the main window, the server window in front stays where the user put the keyboard.
+    app.m_pMainWnd->SetForegroundWindow();
+    view_of(*s->get_server_target(false))->input.SetFocus();
+    pump();
+    EXPECT_EQ(GetFocus(), view_of(*s->get_server_target(false))->input.GetSafeHwnd());
+    SendMessageW(prompt, WM_COMMAND, IDCANCEL, 0);
+}
+
+// The user types a nick into the prompt and the connection ends: the prompt
+// goes, and the rest of the nick does not become a line of the chat in front.
+TEST_F(CoreAnswers, APromptTheNetworkEndsWhileTheUserTypesInItPassesNothingOnToTheChat)
+{
+    type_in(join("#chat"));
+    std::string nick;
+    bool give_up = false;
+    bool deferred = false;
+    app.nickname_rejected(*s, nick, give_up, deferred);
+    const HWND prompt = windows_titled(L"Quillmere Prompt - Peer").front();
+    SetActiveWindow(prompt);
+    ASSERT_EQ(GetFocus(), GetDlgItem(prompt, IDC_NEW_NICK));
+    type_keys(L"Ann");
+
+    app.core().sessions().set_reconnect_enabled(true);
+    s->closed(s->server_connection());
+    EXPECT_FALSE(IsWindow(prompt));
+    type_keys(L"_2");
+    press_enter();
+    pump();
+    for (const std::string& line : peer.received_lines()) EXPECT_EQ(line.find("_2"), std::string::npos) << line;
+    const chat_target* channel = s->find_target("#chat");
+    ASSERT_NE(channel, nullptr);
+    for (const irc_message& m : channel->history()) EXPECT_EQ(m.text.find("_2"), std::string::npos) << m.text;
+}
+
 TEST_F(CoreAnswers, PromptsTheNetworkOpensFlashAndLeaveTheKeyboardWhereTheUserTypes)
 {
     const HWND typing = type_in(join("#chat"));

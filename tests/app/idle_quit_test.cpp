@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdio>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,10 +20,15 @@
 #include "app/app_test_support.h"
 #include "app/main_frame.h"
 #include "app/message_counter.h"
+#include "foundation/net/buffer.h"
+#include "foundation/net/connection.h"
 #include "foundation/net/socket_manager.h"
 #include "foundation/text_conversion.h"
+#include "foundation/timer.h"
+#include "irc/irc_message.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
+#include "irc/session_observer.h"
 #include "model/ignore_list.h"
 #include "res/app_ids.h"
 #include "support/loopback.h"
@@ -312,6 +319,132 @@ TEST_F(Idle, BytesThatArriveWhileTheLoopWaitsAreReadAtOnceWithNoTimerToWakeIt)
     EXPECT_LE(log.arrivals[1].cycles - log.arrivals[0].cycles, 6u) << "an empty signal does not make the loop spin";
 }
 
+// A timer that acts once, `after` milliseconds from now.
+class one_shot final : public timer {
+public:
+    one_shot(timer_list& list, std::uint32_t after, std::function<void()> act) : timer(list, after), act_(std::move(act))
+    {
+        list.add(this);
+        restart();
+    }
+    void on_timer() override { act_(); }
+
+private:
+    std::function<void()> act_;
+};
+
+// When each message of a session went on the wire, until its QUIT.
+class sent_log final : public session_observer {
+public:
+    struct sent {
+        message_kind kind;
+        std::string text;
+        std::chrono::steady_clock::time_point at;
+    };
+
+    sent_log(session_manager& sessions, session& s) : sessions_(sessions), s_(&s) { s.add_observer(this); }
+    ~sent_log()
+    {
+        const auto& held = sessions_.sessions();
+        if (s_ && std::any_of(held.begin(), held.end(), [&](const auto& each) { return each.get() == s_; }))
+            s_->remove_observer(this);
+    }
+    sent_log(const sent_log&) = delete;
+    sent_log& operator=(const sent_log&) = delete;
+
+    // When the first message of that kind and text went, if one did.
+    std::optional<std::chrono::steady_clock::time_point> when(message_kind kind, const std::string& text = {}) const
+    {
+        for (const sent& each : lines)
+            if (each.kind == kind && (text.empty() || each.text == text)) return each.at;
+        return std::nullopt;
+    }
+
+    std::vector<sent> lines;
+
+private:
+    void message_sent(session&, irc_message& m) override
+    {
+        lines.push_back({m.kind, m.text, std::chrono::steady_clock::now()});
+    }
+    void quitting(session& s) override
+    {
+        s.remove_observer(this);
+        s_ = nullptr;
+    }
+
+    session_manager& sessions_;
+    session* s_;
+};
+
+std::chrono::milliseconds since(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(to - from);
+}
+
+// Connected and quiet, the loop sleeps until something falls due: no tick
+// comes at the network's pace, yet the keep-alive PING and the lines that
+// flood prevention holds back go out when they are due.
+TEST_F(Idle, ConnectedAndQuietTheLoopWakesOnlyForWhatFallsDue)
+{
+    app.core().sessions().set_interval(4);  // a PING after 2 s of silence
+    scripted_peer peer;
+    peer.expect("USER")
+        .send_line(":irc.test 001 Ann :Welcome")
+        .expect("PING")
+        .send_line(":irc.test PONG irc.test :alive")
+        .expect("QUIT")
+        .close();
+    peer.start();
+    session* s = connect_to(app, peer.port());
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(pump_until(app, [&] { return s->registered(); }));
+    const auto welcomed = std::chrono::steady_clock::now();
+
+    sent_log sent(app.core().sessions(), *s);
+    const message_counter ticks(app.m_pMainWnd->GetSafeHwnd(), WM_TIMER);
+    int passes = 0;
+    app.network_pass = [&] {
+        ++passes;
+        socket_manager& sockets = app.core().sockets();
+        return sockets.poll(10) && sockets.budget_spent();
+    };
+    std::chrono::steady_clock::time_point typed;
+    one_shot type(app.core().timers(), 1000, [&] {
+        typed = std::chrono::steady_clock::now();
+        for (const char* text : {"one", "two"}) {
+            irc_message line(static_cast<std::uint32_t>(s->next_message_id()), message_origin::local);
+            line.kind = message_kinds::privmsg;
+            line.params = {"#tea"};
+            line.text = text;
+            s->send(line);
+        }
+    });
+    one_shot quit(app.core().timers(), 4000, [] { PostQuitMessage(0); });
+    const auto started = std::chrono::steady_clock::now();
+    app.Run();
+    const auto ran = since(started, std::chrono::steady_clock::now());
+
+    // At the pace of 10 ms the run would have seen about 400 ticks.
+    EXPECT_LE(ticks.count(), 40) << "in " << ran.count() << " ms";
+    EXPECT_LE(passes, 80) << "in " << ran.count() << " ms";
+
+    const auto ping = sent.when(message_kinds::ping);
+    ASSERT_TRUE(ping);
+    EXPECT_GE(since(welcomed, *ping).count(), 1800) << "half the disconnect time-out after the last bytes";
+    EXPECT_LE(since(welcomed, *ping).count(), 3500);
+    const auto one = sent.when(message_kinds::privmsg, "one");
+    const auto two = sent.when(message_kinds::privmsg, "two");
+    ASSERT_TRUE(one && two);
+    EXPECT_LE(since(typed, *one).count(), 1000) << "the first waits at most about one tick";
+    EXPECT_GE(since(*one, *two).count(), 450) << "one tick apart";
+    EXPECT_LE(since(*one, *two).count(), 1500);
+    EXPECT_TRUE(peer.wait_done()) << peer.failure();
+    const auto lines = peer.received_lines();
+    const auto first = std::find(lines.begin(), lines.end(), "PRIVMSG #tea :one");
+    EXPECT_NE(std::find(first, lines.end(), "PRIVMSG #tea :two"), lines.end()) << "both went, in order";
+}
+
 bool sent_quit(const scripted_peer& peer)
 {
     const auto lines = peer.received_lines();
@@ -379,6 +512,88 @@ TEST_P(Quit, ClosingHidesTheProgramAndItEndsWhenTheSessionsHaveGone)
     }
     Sleep(50);
     EXPECT_EQ(sent_quit(peer), c.quit_sent);
+}
+
+// What each session had handed to its socket when the first chat window went.
+class first_chat_window_gone {
+public:
+    explicit first_chat_window_gone(const session_manager& sessions)
+    {
+        sessions_ = &sessions;
+        goodbyes_.clear();
+        hook_ = SetWindowsHookExW(WH_CBT, &first_chat_window_gone::procedure, nullptr, GetCurrentThreadId());
+    }
+    ~first_chat_window_gone()
+    {
+        UnhookWindowsHookEx(hook_);
+        sessions_ = nullptr;
+    }
+    first_chat_window_gone(const first_chat_window_gone&) = delete;
+    first_chat_window_gone& operator=(const first_chat_window_gone&) = delete;
+
+    // Per session, in the manager's order: QUIT sent and on its way; empty
+    // until a chat window has gone.
+    const std::vector<bool>& goodbyes() const { return goodbyes_; }
+
+private:
+    static LRESULT CALLBACK procedure(int code, WPARAM window, LPARAM lparam)
+    {
+        if (code == HCBT_DESTROYWND && sessions_ && goodbyes_.empty() &&
+            (GetWindowLongW(reinterpret_cast<HWND>(window), GWL_EXSTYLE) & WS_EX_MDICHILD)) {
+            for (const std::unique_ptr<session>& s : sessions_->sessions()) {
+                const connection* link = s->server_connection();
+                goodbyes_.push_back(s->quit_sent() && link && link->queued_output() == 0);
+            }
+        }
+        return CallNextHookEx(nullptr, code, window, lparam);
+    }
+
+    static inline const session_manager* sessions_ = nullptr;
+    static inline std::vector<bool> goodbyes_;
+    HHOOK hook_ = nullptr;
+};
+
+TEST(QuitWithWindows, EveryServerHasItsQuitBeforeTheFirstWindowClosesAndTheProgramEndsInTwoSeconds)
+{
+    // The windows a thousand forced joins would open take more than a minute
+    // to make here; the end's cost per window is what a smaller number shows.
+    constexpr int channels = 60;
+    const scoped_profile profile;
+    test_app app;
+    ASSERT_TRUE(app.start(SW_SHOWMAXIMIZED));
+    std::vector<std::unique_ptr<scripted_peer>> peers;
+    std::vector<session*> sessions;
+    for (int i = 0; i < 2; ++i) {
+        auto& peer = *peers.emplace_back(std::make_unique<scripted_peer>());
+        peer.expect("USER").send_line(":irc.test 001 Ann :Welcome").expect("QUIT").close();
+        peer.start();
+        session* s = connect_to(app, peer.port());
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(pump_until(app, [&] { return s->registered(); }));
+        sessions.push_back(s);
+    }
+    const auto joining = std::chrono::steady_clock::now();
+    for (int i = 0; i < channels; ++i) {
+        session& s = *sessions[static_cast<std::size_t>(i % 2)];
+        buffer join(":Ann!a@h JOIN #c" + std::to_string(i) + "\r\n");
+        s.received(s.server_connection(), &join);
+    }
+    std::vector<CDocument*> documents;
+    app.GetDocuments(documents);
+    ASSERT_GE(documents.size(), static_cast<std::size_t>(channels));
+    std::printf("%d windows made in %lld ms\n", channels, static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - joining).count()));
+
+    const first_chat_window_gone watch(app.core().sessions());
+    app.m_pMainWnd->SendMessage(WM_CLOSE);
+    const auto closed = std::chrono::steady_clock::now();
+    app.Run();
+    const auto took = std::chrono::steady_clock::now() - closed;
+
+    EXPECT_EQ(watch.goodbyes(), std::vector<bool>(2, true));
+    for (const auto& peer : peers) EXPECT_TRUE(peer->wait_done()) << peer->failure();
+    EXPECT_LT(took, 2s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    std::printf("ended in %lld ms\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    EXPECT_EQ(app.exits, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -175,7 +177,7 @@ protected:
     CMainFrame* frame = nullptr;
 };
 
-TEST_F(MainFrame, TheNetworkTimerRunsFromTheFirstSessionToTheLastAndTicksOnceMore)
+TEST_F(MainFrame, TheNetworkTimerStartsWithTheFirstSessionAndStopsWithTheLastTickingOnceMore)
 {
     start();
     EXPECT_EQ(frame->network_timer(), 0u);
@@ -189,13 +191,14 @@ TEST_F(MainFrame, TheNetworkTimerRunsFromTheFirstSessionToTheLastAndTicksOnceMor
     ASSERT_NE(first, nullptr);
     const UINT_PTR running = frame->network_timer();
     EXPECT_NE(running, 0u);
+    EXPECT_EQ(frame->network_timer_interval(), CMainFrame::network_pace_ms) << "its connect is under way";
     EXPECT_EQ(take_timer_messages(), UINT_PTR{CMainFrame::network_timer_id});
 
     session* second = connect_to(app, second_peer.port());
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(frame->network_timer(), running) << "started once";
     first->quit(false);
-    EXPECT_EQ(frame->network_timer(), running) << "kept while a session remains";
+    EXPECT_NE(frame->network_timer(), 0u) << "kept while a session remains";
 
     take_timer_messages();
     second->quit(false);
@@ -203,6 +206,33 @@ TEST_F(MainFrame, TheNetworkTimerRunsFromTheFirstSessionToTheLastAndTicksOnceMor
     EXPECT_EQ(take_timer_messages(), UINT_PTR{CMainFrame::network_timer_id}) << "one more pass after the last";
     EXPECT_EQ(take_timer_messages(), 0u);
     EXPECT_FALSE(KillTimer(frame->GetSafeHwnd(), CMainFrame::network_timer_id));
+}
+
+// Each SetTimer is a round trip to the window manager: the timer is set anew
+// only when it would come too late, or keep coming at the network's pace
+// when that is no longer wanted.
+TEST_F(MainFrame, TheNetworkTimerIsSetAnewOnlyWhenItWouldComeTooLateOrTooOften)
+{
+    start();
+    struct step {
+        const char* what;
+        std::optional<std::uint32_t> asked;
+        std::uint32_t interval;  // afterwards; 0: stopped
+    } steps[] = {
+        {"nothing to wait for", std::nullopt, 0},
+        {"the pace", CMainFrame::network_pace_ms, CMainFrame::network_pace_ms},
+        {"something due later leaves the pace", 5000, 5000},
+        {"a later time keeps the sooner timer", 8000, 5000},
+        {"a sooner time sets it anew", 1000, 1000},
+        {"overdue comes at the pace", 0, CMainFrame::network_pace_ms},
+        {"the pace stays the pace", CMainFrame::network_pace_ms, CMainFrame::network_pace_ms},
+        {"nothing to wait for stops it", std::nullopt, 0},
+    };
+    for (const step& st : steps) {
+        frame->ScheduleNetworkPass(st.asked);
+        EXPECT_EQ(frame->network_timer_interval(), st.interval) << st.what;
+        EXPECT_EQ(frame->network_timer() != 0, st.interval != 0) << st.what;
+    }
 }
 
 TEST_F(MainFrame, TheBarsFollowTheirSettingsAndClosingRecordsThem)

@@ -13,6 +13,7 @@
 
 #include "app/chat_window_fixture.h"
 #include "foundation/text_conversion.h"
+#include "foundation/visible_text.h"
 #include "framework/ui_hooks.h"
 #include "irc/channel.h"
 #include "irc/name_check.h"
@@ -27,6 +28,21 @@
 namespace {
 
 using namespace app_test;
+
+std::vector<std::wstring> row_texts(HWND list)
+{
+    std::vector<std::wstring> rows;
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) {
+        wchar_t text[128] = {};
+        LVITEMW item{};
+        item.pszText = text;
+        item.cchTextMax = 128;
+        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        rows.emplace_back(text);
+    }
+    return rows;
+}
 using test_support::hostile_names;
 
 class NetworkNames : public ChatWindows {
@@ -203,6 +219,88 @@ TEST_F(NetworkNames, MemberCommandsAndCompletionCarryANickOnlyAsOneParameter)
         EXPECT_TRUE(typed.front().starts_with("PRIVMSG bob :hi ")) << typed.front();
     }
     EXPECT_EQ(reason_dialogs, 1) << "asked only for the usable nick";
+}
+
+// A names entry and a message's sender whose nick begins with a character no
+// nick may begin with (one that turns text around, a digit, a byte above
+// ASCII, a status symbol the server did not announce) beside the real "evil":
+// the member and the sender keep every byte, the list shows the name in its
+// visible form, and every member command addresses that name, not "evil".
+TEST_F(NetworkNames, ANameIsTakenExactlyWhateverItBeginsWith)
+{
+    struct leading_case {
+        const char* what;
+        std::string lead;
+        bool usable;  // false: no command may carry the name (it names a channel)
+    };
+    const leading_case cases[] = {
+        {"right-to-left override", "\xE2\x80\xAE", true},
+        {"left-to-right isolate", "\xE2\x81\xA6", true},
+        {"right-to-left isolate", "\xE2\x81\xA7", true},
+        {"first strong isolate", "\xE2\x81\xA8", true},
+        {"pop directional isolate", "\xE2\x81\xA9", true},
+        {"right-to-left mark", "\xE2\x80\x8F", true},
+        {"five of them", "\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9\xE2\x80\xAE", true},
+        {"digit", "5", true},
+        {"byte above ASCII", "\xE9", true},
+        {"UTF-8 letter", "\xC3\x84", true},
+        {"tilde", "~", true},
+        {"ampersand", "&", false},
+    };
+    chat_target& room = join("#c");
+    CQuillmereView& view = *view_of(room);
+    for (const leading_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string evil = c.lead + "evil";
+        const std::string op = c.lead + "op";
+        serve(":irc.test 353 Ann = #c :Ann evil " + evil + " @" + op);
+        serve(":irc.test 366 Ann #c :End");
+        const auto& members = dynamic_cast<const channel&>(room);
+        ASSERT_NE(members.find_member(evil), members.members().end());
+        EXPECT_EQ(members.find_member(evil)->nick, evil);
+        EXPECT_EQ(members.find_member(op)->modes, "o");
+        EXPECT_EQ(members.members().size(), 4u) << "evil and the other are two";
+        const std::vector<std::wstring> rows = row_texts(view.member_list.GetSafeHwnd());
+        EXPECT_NE(std::find(rows.begin(), rows.end(), visible_name(evil)), rows.end()) << "listed in its visible form";
+        sent_since_last();
+
+        for (const UINT id : {ID_WHOIS, ID_OP, ID_KICK, ID_CTCP_VERSION}) {
+            ASSERT_TRUE(select(room, evil));
+            command(room, id);
+        }
+        // A double click opens the private chat with that name, and what is typed there goes to it.
+        ASSERT_TRUE(select(room, evil));
+        NMITEMACTIVATE activate{};
+        activate.hdr = {view.member_list.GetSafeHwnd(), IDC_MEMBER_LIST, static_cast<UINT>(NM_DBLCLK)};
+        SendMessageW(view.GetSafeHwnd(), WM_NOTIFY, IDC_MEMBER_LIST, reinterpret_cast<LPARAM>(&activate));
+        EXPECT_EQ(target_named("evil"), nullptr);
+        chat_target* chat = target_named(evil);
+        ASSERT_NE(chat, nullptr);
+        chat->process_input("hi", false);
+        chat->close();
+
+        // As a sender: a private message opens that name's chat, a part takes that member only.
+        const std::string iso = c.lead + "iso";
+        serve(":" + iso + "!u@host.example PRIVMSG Ann :hello");
+        serve(":" + evil + "!u@host.example PART #c");
+        chat_target* from = target_named(iso);
+        EXPECT_EQ(from != nullptr, c.usable);
+        EXPECT_TRUE(shows(from ? *from : *s->get_server_target(false), "hello"));
+        EXPECT_EQ(target_named("iso"), nullptr);
+        if (from) from->close();
+        EXPECT_EQ(members.find_member(evil), members.members().end());
+        EXPECT_NE(members.find_member("evil"), members.members().end());
+
+        std::vector<std::string> expected;
+        if (c.usable) {
+            expected = {"WHOIS %N%", "MODE #c +o %N%", "KICK #c %N%", "PRIVMSG %N% :\x01VERSION\x01",
+                        "PRIVMSG %N% :hi"};
+            for (std::string& line : expected) replace_all(line, "%N%", evil);
+        } else {
+            EXPECT_TRUE(shows(room, unusable_name_line(evil)));
+        }
+        EXPECT_EQ(sent_since_last(), expected);
+    }
 }
 
 TEST_F(NetworkNames, APrivateChatWithAChannelLikeNickIsAQuery)

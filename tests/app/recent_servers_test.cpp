@@ -158,6 +158,14 @@ TEST_F(RecentServers, AnOpenWindowComesForwardAndADisconnectedSessionReconnects)
 
     EXPECT_EQ(app.OpenDocumentFile(L"ann on Test - Peer"), window) << "nicks compare without case";
     EXPECT_EQ(app.core().sessions().sessions().size(), sessions) << "no second connection";
+    // The main window comes back from the task bar; filling the screen, it keeps filling it.
+    const HWND main = app.m_pMainWnd->GetSafeHwnd();
+    for (const int shown : {SW_MINIMIZE, SW_MAXIMIZE}) {
+        ShowWindow(main, shown);
+        EXPECT_EQ(app.OpenDocumentFile(L"Ann on Test - Peer"), window);
+        EXPECT_FALSE(IsIconic(main));
+        EXPECT_EQ(IsZoomed(main) != FALSE, shown == SW_MAXIMIZE);
+    }
     const server_id remembered = app.core().identities().entries().front().last_server_used;
     EXPECT_EQ(remembered.server_group, "Test");
     EXPECT_EQ(remembered.server_name, "Peer");

@@ -144,6 +144,8 @@ TEST_F(TabBar, ActivityHighlightsABackgroundTabAndItsFlashGoesThroughSevenStepsO
     lay_out();
     ASSERT_EQ(bar().active_target(), &seen);
     const int own = target_icon_index(quiet, false);
+    // The server window's tab may already flash for what the connection said.
+    const std::size_t others = bar().flash_timer_count();
 
     bar().window_activity(&quiet);
     EXPECT_TRUE(highlighted(quiet));
@@ -154,7 +156,7 @@ TEST_F(TabBar, ActivityHighlightsABackgroundTabAndItsFlashGoesThroughSevenStepsO
     flash->on_timer();
     flash->on_timer();
     bar().window_activity(&quiet);
-    EXPECT_EQ(bar().flash_timer_count(), 1u) << "new activity starts the same flash over";
+    EXPECT_EQ(bar().flash_timer_count(), others + 1) << "new activity starts the same flash over";
     EXPECT_EQ(bar().flash_timer(&quiet), flash);
     EXPECT_EQ(flash->step(), 0);
 
@@ -278,6 +280,36 @@ TEST_F(TabBar, PressingATabBringsItsWindowToTheTopKeepsTheOthersOrderAndEndsItsA
     EXPECT_EQ(bar().active_target(), &two) << "the main frame follows the window in front";
 }
 
+TEST_F(TabBar, AWindowTheUserTurnsToStopsBlinkingHoweverItCameToTheFront)
+{
+    chat_target& one = join("#one");
+    chat_target& two = join("#two");
+    lay_out();
+    const struct {
+        const char* name;
+        std::function<void()> turn_to_one;
+    } ways[] = {
+        {"its tab", [&] { click(one); }},
+        {"Ctrl+F6", [&] { main_frame().MDINext(); }},
+        {"its window", [&] { main_frame().MDIActivate(frame_of(one)->GetSafeHwnd()); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        main_frame().MDIActivate(frame_of(two)->GetSafeHwnd());
+        lay_out();
+        bar().window_activity(&one);
+        ASSERT_TRUE(highlighted(one));
+        ASSERT_NE(bar().flash_timer(&one), nullptr);
+
+        way.turn_to_one();
+        lay_out();
+        ASSERT_EQ(bar().active_target(), &one);
+        EXPECT_FALSE(highlighted(one));
+        EXPECT_EQ(bar().flash_timer(&one), nullptr);
+        EXPECT_EQ(image_of(one), target_icon_index(one, false));
+    }
+}
+
 TEST_F(TabBar, TheMainCaptionIsTheProgramAndTheWindowInFrontAfterEverySwitch)
 {
     chat_target& one = join("#one");
@@ -321,6 +353,14 @@ TEST_F(TabBar, TheMainCaptionIsTheProgramAndTheWindowInFrontAfterEverySwitch)
         }
         EXPECT_EQ(caption(), expected());
     }
+
+    // The last window going, maximised as it was, leaves the program's name alone.
+    while (CMDIChildWnd* front = main_frame().MDIGetActive()) {
+        front->SendMessage(WM_CLOSE);
+        pump();
+        if (main_frame().MDIGetActive() == front) FAIL() << "a window stayed open";
+    }
+    EXPECT_EQ(caption(), L"Quillmere");
 }
 
 TEST_F(TabBar, PressingTheSelectedHighlightedTabEndsItsAttention)
@@ -404,6 +444,43 @@ TEST_F(TabBar, TheFontFollowsTheThemeNeverTallerThan13PixelsWithItsFaceCutToTheF
     }
 }
 
+// A larger theme font lays the tabs out again at once: wider tabs take more
+// rows, none overlapping another or running past the bar's right edge, and
+// the bar is as tall as its rows.
+TEST_F(TabBar, AFontChangeLaysTheTabsOutAgainAtOnce)
+{
+    const auto use_font_height = [this](std::int32_t height) {
+        theme changed = app.GetCurrentTheme();
+        changed.font_height = height;
+        app.theme_manager->change_theme(app.GetCurrentTheme(), changed);
+    };
+    use_font_height(-8);
+    std::vector<chat_target*> channels;
+    for (int i = 0; i < 10; ++i) channels.push_back(&join("#a-channel-of-a-longer-name-" + std::to_string(i)));
+    lay_out();
+    const int rows = tabs().GetRowCount();
+
+    use_font_height(-13);
+    ASSERT_GT(tabs().GetRowCount(), rows);
+    RECT client{};
+    tabs().GetClientRect(&client);
+    std::vector<RECT> rects;
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        SCOPED_TRACE(i);
+        RECT rect{};
+        tabs().GetItemRect(tab_of(*channels[i]), &rect);
+        EXPECT_LE(rect.right, client.right);
+        for (const RECT& other : rects) {
+            RECT overlap{};
+            EXPECT_FALSE(IntersectRect(&overlap, &rect, &other));
+        }
+        rects.push_back(rect);
+    }
+    RECT window{};
+    bar().GetWindowRect(&window);
+    EXPECT_EQ(window.bottom - window.top, bar().CalcFixedLayout(TRUE, TRUE).cy) << "as tall as its rows";
+}
+
 TEST_F(TabBar, TabsFollowNamesAndOnlineStatesAndARenamedQueryKeepsItsPlace)
 {
     chat_target* query = s->get_target("bob", true, false);
@@ -431,9 +508,10 @@ TEST_F(TabBar, HugeNamesAndNamesFullOfControlCodesMakeOrdinaryTabs)
     // No comma: a channel named with one is a list, and opens no window.
     const name_case names[] = {
         {"#" + std::string(10000, 'x'), L"#" + std::wstring(10000, L'x')},
-        {"#\x03" "04\x02\x1f\x16\x0f\x01\x07\x1b[0m\x7f",
-         L"#<U+0003>04<U+0002><U+001F><U+0016><U+000F><U+0001><U+0007><U+001B>[0m<U+007F>"},
+        // The formatting codes go, as in the title bar; the other controls show.
+        {"#\x03" "04\x02\x1f\x16\x0f\x01\x07\x1b[0m\x7f", L"#<U+0001><U+0007><U+001B>[0m<U+007F>"},
         {"#\xE2\x80\xAE" "evil", L"#<U+202E>evil"},  // would turn what follows it around
+        {"&amp", L"&&amp"},                              // the tab draws "&&" as one "&"
     };
     for (const name_case& c : names) {
         chat_target& channel = join(c.name);
@@ -456,6 +534,83 @@ TEST_F(TabBar, HugeNamesAndNamesFullOfControlCodesMakeOrdinaryTabs)
     EXPECT_EQ(bar().find_tab(query), -1);
 }
 
+// A channel reads the same on its tab, in the explorer and in its title bar:
+// its topic's formatting codes removed, any other control or format character
+// shown as its code; and a new topic reaches all three at once.
+TEST_F(TabBar, ATopicReadsOnTheTabAndInTheExplorerAsInTheTitleBarAndFollowsEachChange)
+{
+    chat_target& channel = join("#quill");
+    // The conversation being read: its messages leave its explorer item alone, but not a topic.
+    s->manager().set_last_activated(&channel);
+    CConnectionExplorer& explorer = frame().explorer;
+    struct topic_case {
+        std::string topic;
+        std::wstring shown;
+    };
+    const topic_case topics[] = {
+        {"Quill talk \x02" "bold topic\x02", L"#quill - Quill talk bold topic"},
+        {"\x03" "4,2red\x03 \x1funder\x1f \x16slant\x16 \x0f" "end", L"#quill - red under slant end"},
+        {"bell\x07 and \xE2\x80\xAE" "turned", L"#quill - bell<U+0007> and <U+202E>turned"},
+    };
+    for (const topic_case& c : topics) {
+        SCOPED_TRACE(utf16_to_utf8(c.shown));
+        serve(":bob!b@h TOPIC #quill :" + c.topic);
+        EXPECT_EQ(std::wstring(document_of(channel)->GetTitle()), c.shown);
+        EXPECT_EQ(text_of(tab_of(channel)), c.shown);
+        EXPECT_EQ(std::wstring(explorer.tree.GetItemText(explorer.FindItem(channel))), c.shown);
+    }
+
+    serve(":bob!b@h TOPIC #quill :R&D");
+    EXPECT_EQ(std::wstring(document_of(channel)->GetTitle()), L"#quill - R&D");
+    EXPECT_EQ(text_of(tab_of(channel)), L"#quill - R&&D");
+
+    // Inside a network pass the explorer's item follows when the pass ends, as the tab does at once.
+    app.output_batch.begin_pass();
+    serve(":irc.test 332 Ann #quill :\x02" "later");
+    EXPECT_EQ(text_of(tab_of(channel)), L"#quill - later");
+    app.output_batch.end_pass(GetTickCount64() + output_batch::flush_interval_ms);
+    EXPECT_EQ(std::wstring(explorer.tree.GetItemText(explorer.FindItem(channel))), L"#quill - later");
+}
+
+// A label that changes is painted whole: nothing of a longer one it replaces
+// stays on the bar. A label that changes the number of rows gives the bar
+// their height at once.
+TEST_F(TabBar, ALabelThatChangesLengthLeavesNothingOfTheOldOneAndTheBarFollowsItsRows)
+{
+    chat_target& channel = join("#quill");
+    join("#other");
+    lay_out();
+    const auto bar_height = [this] {
+        RECT window{};
+        bar().GetWindowRect(&window);
+        return window.bottom - window.top;
+    };
+    const int rows = tabs().GetRowCount();
+
+    serve(":bob!b@h TOPIC #quill :" + std::string(40, 'w'));
+    ASSERT_EQ(tabs().GetRowCount(), rows) << "the wider label still fits the row";
+    RECT wide{};
+    tabs().GetItemRect(tab_of(channel), &wide);
+    ValidateRect(tabs().GetSafeHwnd(), nullptr);
+    serve(":bob!b@h TOPIC #quill :w");
+    RECT narrow{};
+    tabs().GetItemRect(tab_of(channel), &narrow);
+    ASSERT_LT(narrow.right, wide.right);
+    RECT update{};
+    ASSERT_TRUE(GetUpdateRect(tabs().GetSafeHwnd(), &update, FALSE));
+    EXPECT_GE(update.right, wide.right) << "the end of the longer label is painted over";
+
+    for (const std::size_t length : {std::size_t{5000}, std::size_t{1}}) {
+        SCOPED_TRACE(length);
+        serve(":bob!b@h TOPIC #quill :" + std::string(length, 'w'));
+        if (length == 1)
+            EXPECT_EQ(tabs().GetRowCount(), rows);
+        else
+            EXPECT_GT(tabs().GetRowCount(), rows);
+        EXPECT_EQ(bar_height(), bar().CalcFixedLayout(TRUE, TRUE).cy) << "as tall as its rows";
+    }
+}
+
 TEST_F(TabBar, AFloodOfActivityInOneIdlePassGivesOneHighlightAndOneFlash)
 {
     chat_target& quiet = join("#quiet");
@@ -463,17 +618,19 @@ TEST_F(TabBar, AFloodOfActivityInOneIdlePassGivesOneHighlightAndOneFlash)
     lay_out();
     s->manager().set_last_activated(&seen);
     ASSERT_FALSE(highlighted(quiet));
+    // The server window's tab may already flash for what the connection said.
+    const std::size_t others = bar().flash_timer_count();
 
     message_count highlights(tabs().GetSafeHwnd(), TCM_HIGHLIGHTITEM);
     app.output_batch.begin_pass();
     for (int i = 0; i < 300; ++i) serve(":bob!b@h PRIVMSG #quiet :line " + std::to_string(i));
     for (int i = 0; i < 300; ++i) bar().window_activity(&quiet);
     EXPECT_FALSE(highlighted(quiet)) << "nothing until the pass ends";
-    EXPECT_EQ(bar().flash_timer_count(), 0u);
+    EXPECT_EQ(bar().flash_timer_count(), others);
     app.output_batch.end_pass(GetTickCount64() + output_batch::flush_interval_ms);
 
     EXPECT_TRUE(highlighted(quiet));
-    EXPECT_EQ(bar().flash_timer_count(), 1u);
+    EXPECT_EQ(bar().flash_timer_count(), others + 1);
     EXPECT_EQ(highlights.count(), 1);
 
     // Activity that waits for the end of a pass goes with the target's last window.
@@ -483,7 +640,7 @@ TEST_F(TabBar, AFloodOfActivityInOneIdlePassGivesOneHighlightAndOneFlash)
     frame_of(gone)->SendMessage(WM_CLOSE);
     app.output_batch.end_pass(GetTickCount64() + 10 * output_batch::flush_interval_ms);
     EXPECT_FALSE(app.output_batch.has_waiting());
-    EXPECT_EQ(bar().flash_timer_count(), 1u);
+    EXPECT_EQ(bar().flash_timer_count(), others + 1);
 }
 
 }  // namespace

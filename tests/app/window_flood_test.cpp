@@ -1,6 +1,9 @@
 // New conversations faster than windows can be made: the windows asked for
 // while the network is served open after the pass, a few a pass, in the order
-// the user would want them, and each costs the same however many are open.
+// the user would want them, and each costs the same however many are open;
+// the user's own window, made so, draws no attention to itself, however much
+// comes into it. Past a bound, or when a window cannot be made, a conversation
+// goes on without one until the user asks for it.
 
 #include <gtest/gtest.h>
 
@@ -8,14 +11,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/chat_window_fixture.h"
 #include "app/main_frame.h"
+#include "app/tab_bar.h"
+#include "appearance/image_lists.h"
 #include "framework/standard_ids.h"
 #include "irc/session_manager.h"
+#include "support/failing_window_creation.h"
 
 namespace {
 
@@ -51,6 +58,34 @@ private:
     HHOOK sent_ = nullptr;
     HHOOK posted_ = nullptr;
 };
+
+std::vector<FLASHWINFO> flashes;
+BOOL WINAPI record_flash(PFLASHWINFO info)
+{
+    flashes.push_back(*info);
+    return TRUE;
+}
+
+// Every window of this thread, children included.
+int thread_windows()
+{
+    struct walk {
+        static BOOL CALLBACK child(HWND, LPARAM count)
+        {
+            ++*reinterpret_cast<int*>(count);
+            return TRUE;
+        }
+        static BOOL CALLBACK top(HWND window, LPARAM count)
+        {
+            ++*reinterpret_cast<int*>(count);
+            EnumChildWindows(window, child, count);
+            return TRUE;
+        }
+    };
+    int count = 0;
+    EnumThreadWindows(GetCurrentThreadId(), walk::top, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
 
 std::string private_message(int sender)
 {
@@ -267,4 +302,202 @@ TEST_F(WindowFlood, TheStatusBarSaysHowManyNewConversationsWaitUntilTheirWindows
     EXPECT_EQ(status_text(), L"Ready");
 }
 
+// The lines of the target's history that hold the text.
+std::size_t lines_with(const chat_target& target, const std::string& text)
+{
+    return static_cast<std::size_t>(std::count_if(target.history().begin(), target.history().end(),
+                                                  [&](const irc_message& m) { return m.text.find(text) != std::string::npos; }));
+}
+
+constexpr char told_windowless[] = "go on without a window of their own";
+constexpr char told_not_made[] = "could not be opened";
+
+TEST_F(WindowFlood, PastTheBoundWhatTheNetworkOpensGoesOnWithoutAWindowAndTheUserIsToldOnce)
+{
+    chat_target& channel = join("#chat");
+    type_in(channel);
+    const std::size_t before = open_documents(app);
+    app.most_network_windows = before + 3;
+
+    std::vector<std::string> flood;
+    for (int i = 0; i < 10; ++i) flood.push_back(private_message(i));
+    flood.push_back(":Ann!a@h JOIN #forced");
+    flood.push_back(":irc.test 353 Ann = #forced :Ann Zed");
+    arrive(flood);
+    for (int i = 0; i < 20; ++i) turn();
+
+    // The first three have windows; the rest, the join the user did not ask
+    // for among them, go on without one and lose nothing.
+    EXPECT_EQ(open_documents(app), before + 3);
+    for (int i = 0; i < 10; ++i) {
+        const chat_target* query = s->find_target("s" + std::to_string(i));
+        ASSERT_NE(query, nullptr) << i;
+        EXPECT_EQ(document_of(*query) != nullptr, i < 3) << i;
+        EXPECT_EQ(lines_with(*query, "hello from " + std::to_string(i)), 1u) << i;
+    }
+    chat_target* forced = s->find_target("#forced");
+    ASSERT_NE(forced, nullptr);
+    EXPECT_EQ(document_of(*forced), nullptr);
+    EXPECT_TRUE(forced->has_member("Zed"));
+
+    // Told once, in the window typed in, with the number; the status bar keeps count.
+    EXPECT_EQ(lines_with(channel, told_windowless), 1u);
+    EXPECT_EQ(lines_with(channel, "(8 so far)"), 1u);
+    EXPECT_EQ(status_text(), L"New conversations without a window: 8 (open them from the connection explorer)");
+    arrive({private_message(20), private_message(21)});
+    for (int i = 0; i < 4; ++i) turn();
+    EXPECT_EQ(lines_with(channel, told_windowless), 1u);
+    EXPECT_NE(status_text().find(L": 10 "), std::wstring::npos) << status_text();
+
+    // The explorer lists each; Enter there opens one, as /query does another,
+    // whatever the bound: the user asked.
+    CTreeCtrl& tree = frame().explorer.tree;
+    const HTREEITEM item = frame().explorer.FindItem(*s->find_target("s4"));
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(frame().explorer.FindItem(*forced), nullptr);
+    tree.SetFocus();
+    tree.SelectItem(item);
+    tree.SendMessage(WM_KEYDOWN, VK_RETURN, 1);
+    tree.SendMessage(WM_CHAR, L'\r', 1);
+    EXPECT_TRUE(pump_until(app, [&] { return document_of(*s->find_target("s4")) != nullptr; }));
+    EXPECT_NE(copied_text(view_of(*s->find_target("s4"))->output.GetSafeHwnd()).find(L"hello from 4"),
+              std::wstring::npos);
+    type_in(channel);
+    type_keys(L"/query s7");
+    press_enter();
+    EXPECT_TRUE(pump_until(app, [&] { return document_of(*s->find_target("s7")) != nullptr; }));
+    EXPECT_EQ(main_frame().MDIGetActive(), frame_of(*s->find_target("s7")));
+    // A channel the user joins opens too.
+    EXPECT_NE(document_of(join("#mine")), nullptr);
+    turn();
+    EXPECT_NE(status_text().find(L": 8 "), std::wstring::npos) << status_text();
+}
+
+TEST_F(WindowFlood, AWindowThatCannotBeMadeLeavesItsConversationUsableAndSaysSo)
+{
+    chat_target& channel = join("#chat");
+    type_in(channel);
+    // Each window a private chat's window makes failing in turn, until it is
+    // made: one the user asks for, and one the network opens.
+    int sender = 0;
+    for (const bool asked : {true, false}) {
+        bool made = false;
+        int failed = 0;
+        for (int allowed = 0; !made; ++allowed) {
+            ASSERT_LT(allowed, 30) << "a chat window is made of a few windows";
+            SCOPED_TRACE(std::to_string(allowed) + (asked ? " asked" : " opened by the network"));
+            const std::string nick = "n" + std::to_string(sender++);
+            const std::size_t documents = open_documents(app);
+            const int windows = thread_windows();
+            const int tabs = frame().tab_bar.tab_control().GetItemCount();
+            const std::size_t told = lines_with(channel, asked ? told_not_made : told_windowless);
+            type_in(channel);
+            {
+                const test_support::failing_window_creation failing(allowed);
+                ASSERT_TRUE(failing.installed());
+                if (asked) {
+                    type_keys(L"/query " + std::wstring(nick.begin(), nick.end()));
+                    press_enter();
+                } else {
+                    arrive({":" + nick + "!u@h PRIVMSG Ann :first"});
+                }
+                for (int i = 0; i < 4; ++i) turn();
+            }
+            chat_target* target = s->find_target(nick);
+            ASSERT_NE(target, nullptr);
+            made = document_of(*target) != nullptr;
+            if (made) break;
+            ++failed;
+            EXPECT_EQ(open_documents(app), documents);
+            EXPECT_EQ(thread_windows(), windows) << "nothing of the window is left";
+            EXPECT_EQ(frame().tab_bar.tab_control().GetItemCount(), tabs);
+            EXPECT_TRUE(app.boxes.empty());
+            // Said where the user types, who stays there: the network's once,
+            // with the number of those without a window.
+            EXPECT_EQ(app.core().sessions().last_activated(), &channel);
+            if (asked) {
+                EXPECT_EQ(lines_with(channel, told_not_made), told + 1);
+            } else {
+                EXPECT_EQ(lines_with(channel, told_windowless), allowed == 0 ? told + 1 : told);
+            }
+            // The conversation goes on.
+            arrive({":" + nick + "!u@h PRIVMSG Ann :still here"});
+            turn();
+            EXPECT_EQ(lines_with(*target, "still here"), 1u);
+        }
+        EXPECT_GE(failed, 2) << "a frame and a view at least";
+    }
+    // Once windows can be made, one opens with what came meanwhile.
+    ASSERT_NE(s->server_connection(), nullptr);
+    type_in(channel);
+    type_keys(L"/query n0");
+    press_enter();
+    EXPECT_TRUE(pump_until(app, [&] { return document_of(*s->find_target("n0")) != nullptr; }));
+    EXPECT_NE(copied_text(view_of(*s->find_target("n0"))->output.GetSafeHwnd()).find(L"still here"),
+              std::wstring::npos);
+}
+
+TEST_F(WindowFlood, APassThatThrowsStillEnds)
+{
+    app.network_pass = []() -> bool { throw std::runtime_error("the network pass failed"); };
+    EXPECT_THROW(app.OnIdle(0), std::runtime_error);
+    app.network_pass = nullptr;
+    EXPECT_FALSE(app.output_batch.in_pass());
+    // A window asked for afterwards is made at once, not queued for a pass
+    // that is long over.
+    chat_target* asked = s->get_target("friend", true, false);
+    ASSERT_NE(asked, nullptr);
+    EXPECT_NE(document_of(*asked), nullptr);
+}
+
 }  // namespace
+
+TEST_F(WindowFlood, AFloodIntoTheChannelTheUserReadsNeverMarksItsTabNorFlashesAWindow)
+{
+    app.settings.FlashWindow = true;
+    flashes.clear();
+    CQuillmereView::flash_window = &record_flash;
+    const struct restore {
+        ~restore() { CQuillmereView::flash_window = ::FlashWindowEx; }
+    } restored;
+    app.m_pMainWnd->SetForegroundWindow();
+    ask_to_join("#flood");
+    arrive({":Ann!a@h JOIN #flood", ":irc.test 353 Ann = #flood :Ann bob", ":irc.test 366 Ann #flood :End"});
+    turn();
+    chat_target* channel = s->find_target("#flood");
+    ASSERT_NE(channel, nullptr);
+    ASSERT_NE(document_of(*channel), nullptr) << "made after the pass that read the join";
+    ASSERT_EQ(main_frame().MDIGetActive(), frame_of(*channel)) << "in front, as the user asked for it";
+
+    CTabBar& tabs = frame().tab_bar;
+    const auto attention = [&] {
+        const int tab = tabs.find_tab(channel);
+        std::string said;
+        if (tabs.tab_control().GetItemState(tab, TCIS_HIGHLIGHTED) != 0) said += " highlighted";
+        if (tabs.tab_control().GetItemImage(tab) != target_icon_index(*channel, false)) said += " other icon";
+        if (tabs.flash_timer(channel)) said += " flashing";
+        if (view_of(*channel)->icon_flashing()) said += " frame icon flashing";
+        if (!flashes.empty()) said += " window flashed";
+        return said;
+    };
+    EXPECT_EQ(attention(), "") << "as its window came";
+
+    // Passes that leave bytes waiting, then the one that runs the network dry;
+    // its lines show with the pass after it.
+    constexpr int passes_of_flood = 12;
+    constexpr int lines_a_pass = 200;
+    network_busy = true;
+    for (int pass = 0; pass < passes_of_flood; ++pass) {
+        if (pass == passes_of_flood - 1) network_busy = false;
+        std::vector<std::string> lines;
+        for (int i = 0; i < lines_a_pass; ++i)
+            lines.push_back(":bob!b@h PRIVMSG #flood :line " + std::to_string(pass * lines_a_pass + i));
+        arrive(lines);
+        turn();
+        EXPECT_EQ(attention(), "") << "pass " << pass;
+    }
+    turn();
+    const std::wstring last = L"line " + std::to_wstring(passes_of_flood * lines_a_pass - 1);
+    EXPECT_NE(copied_text(view_of(*channel)->output.GetSafeHwnd()).find(last), std::wstring::npos);
+    EXPECT_EQ(attention(), "") << "after the last line";
+}

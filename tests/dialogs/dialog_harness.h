@@ -59,6 +59,7 @@ public:
     favourite_list& favourites() override { return favourites_; }
     void queue_warning(const std::string& text, unsigned caption_id) override;
     void update_flood_timer() override { ++flood_timer_updates; }
+    void keyboard_left_by_network() override { ++keyboard_left; }
 
     settings live;
     std::vector<settings> saves;
@@ -67,6 +68,7 @@ public:
     std::string log_folder_default = "C:\\default logs";
     int view_updates = 0;
     int flood_timer_updates = 0;
+    int keyboard_left = 0;  // prompts the user typed in that the network ended
     std::vector<std::string> warnings;
     window_settings_table window_table;
     // "<file name> held" or "<file name> failed", one per action whose change did

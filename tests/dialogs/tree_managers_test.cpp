@@ -22,6 +22,7 @@
 #include "model/notify_list_file.h"
 #include "res/dialogs_ids.h"
 #include "stored_list_fixture.h"
+#include "support/password_lines.h"
 #include "support/scripted_peer.h"
 #include "support/temp_folder.h"
 
@@ -413,6 +414,25 @@ TEST_F(TreeManagers, TheScriptTreeMarksDisabledScriptsAndTellsApartTwoForOneServ
     });
     show_connection_scripts_manager(&env.main());
     EXPECT_TRUE(scripts.empty());
+}
+
+// Each line of the table as the first of a script, the label's beginning: a
+// password hidden, every other word as typed.
+TEST_F(TreeManagers, AScriptLabelShowsItsLineAsEveryWindowWould)
+{
+    add_identity(core, "Ann", {"Net", "Peer"}, true);
+    lines expected{L"Ann", L"  Net"};
+    for (const auto& line : test_support::password_lines()) {
+        script("Ann", "Peer", line.typed + "\r\n/join #after");
+        // A label shows the first 40 characters of its line.
+        const std::string shown = line.shown.size() > 40 ? line.shown.substr(0, 40) + "..." : line.shown;
+        expected.push_back(L"    Peer: " + utf8_to_utf16(shown));
+    }
+    answers.on(IDD_MANAGE_CONNECTION_SCRIPTS, [&](HWND manager) {
+        EXPECT_EQ(tree_outline(manager, IDC_SCRIPT_TREE), expected);
+        return IDOK;
+    });
+    show_connection_scripts_manager(&env.main());
 }
 
 TEST_F(TreeManagers, TheScriptEditorOpensWithTheCaretAtTheStartNotTheScriptSelected)

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -142,6 +143,53 @@ TEST(Timer, PollSurvivesTimersDestroyedInOnTimer)
         list.poll();
         EXPECT_EQ(log, c.second_poll) << c.what;
     }
+}
+
+// What a waiting loop sleeps for: the first armed timer with work, measured
+// from now; fired timers, timers without work and an empty list wake nobody.
+TEST(Timer, TheNextDueTimeIsTheSoonestArmedTimerWithWork)
+{
+    struct idle_probe : probe {
+        using probe::probe;
+        bool work = true;
+        bool has_work() const override { return work; }
+    };
+    struct due_case {
+        const char* what;
+        std::uint32_t start;    // the clock when the timers are armed
+        std::uint32_t elapsed;  // and how much later it is asked
+        std::uint32_t due;
+    } cases[] = {
+        {"the sooner of two", 0x10000, 0, 300},
+        {"one elapsed in part", 0x10000, 100, 200},
+        {"across the 32-bit wrap", 0xFFFFFFFFu - 49, 100, 200},
+        {"one overdue", 0x10000, 900, 0},
+    };
+    for (const auto& c : cases) {
+        manual_timer_list list(c.start);
+        std::string log;
+        idle_probe later(list, 700, "l", &log), sooner(list, 300, "s", &log), idle(list, 10, "i", &log);
+        idle.work = false;
+        for (idle_probe* t : {&later, &sooner, &idle}) list.add(t);
+        list.set_now(c.start + c.elapsed);
+        EXPECT_EQ(list.next_due(), c.due) << c.what;
+    }
+
+    manual_timer_list list(0);
+    std::string log;
+    EXPECT_EQ(list.next_due(), std::nullopt) << "no timer";
+    idle_probe t(list, 500, "t", &log);
+    EXPECT_EQ(list.next_due(), std::nullopt) << "not registered";
+    list.add(&t);
+    EXPECT_EQ(list.next_due(), 500u);
+    t.work = false;
+    EXPECT_EQ(list.next_due(), std::nullopt) << "nothing to do";
+    t.work = true;
+    list.set_now(500);
+    list.poll();
+    EXPECT_EQ(list.next_due(), std::nullopt) << "fired, not restarted";
+    t.restart();
+    EXPECT_EQ(list.next_due(), 500u);
 }
 
 TEST(Timer, AddedDuringAPollIsPolledToo)

@@ -39,4 +39,21 @@ TEST(VisibleName, AnOrdinaryNameIsItself)
     EXPECT_TRUE(storage.empty());
 }
 
+TEST(OneLine, EachRunOfLineBreaksIsOneBlankAndNoneIsLeftAtEitherEnd)
+{
+    struct line_case {
+        std::string text;
+        std::string line;
+    };
+    const line_case cases[] = {
+        {"A network error occurred.\n\nConnection refused (error 10061)",
+         "A network error occurred. Connection refused (error 10061)"},
+        {"<Bob> hello\r\n", "<Bob> hello"},
+        {"\r\n\nfirst\rsecond\n", "first second"},
+        {"\r\n", ""},
+        {"tab\tstays", "tab\tstays"},
+    };
+    for (const line_case& c : cases) EXPECT_EQ(one_line(c.text), c.line) << c.line;
+}
+
 }  // namespace

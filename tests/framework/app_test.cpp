@@ -1,8 +1,10 @@
 #include "framework/command_line_info.h"
 #include "framework/frame_wnd.h"
 #include "framework/menu.h"
+#include "framework/modal_loop.h"
 #include "framework/module_state.h"
 #include "framework/recent_file_list.h"
+#include "framework/ui_hooks.h"
 #include "framework/win_app.h"
 
 #include "framework/app_test_resources.h"
@@ -194,12 +196,93 @@ TEST(MessageLoop, ALongRunOfMessagesKeepsNoSignalledHandleWaiting)
     for (int i = 0; i < 60; ++i) PostThreadMessageW(GetCurrentThreadId(), WM_APP, 0, 0);
     PostQuitMessage(5);
     SetEvent(app.event);
+    const ULONGLONG started = GetTickCount64();
     EXPECT_EQ(fw::run_app(GetModuleHandleW(nullptr), nullptr, L"", SW_HIDE), 5);
+    const ULONGLONG took = GetTickCount64() - started;
 
     ASSERT_EQ(app.pumped.size(), 60u);
-    // 600 ms of messages, the handle looked at every 100 ms between them.
+    // 600 ms of messages (longer on a loaded machine), the handle looked at
+    // every 100 ms between them.
     EXPECT_GE(app.passes_when_pumped.back() - app.passes_when_pumped.front(), 3);
-    EXPECT_LE(app.passes, 8);
+    EXPECT_LE(app.passes, static_cast<int>(took / handle_look_interval_ms) + 3) << took << " ms";
+}
+
+// Counts the nested loops it hears of, and what each way of running one says
+// while it runs.
+class nesting_app : public CWinApp {
+public:
+    int heard = 0;
+    BOOL InitInstance() override { return TRUE; }
+    void OnNestedLoop() override { ++heard; }
+};
+
+// A handler's own loop never waits on the thread's handle, so the thread hears
+// when one begins; one inside another is the same loop to it, and whatever the
+// loops left behind is forgotten when the thread's own loop waits again.
+TEST(MessageLoop, NestedLoopsAreHeardOfWhenTheFirstBeginsAndForgottenWhenTheLoopWaits)
+{
+    nesting_app app;
+    CWnd window;
+    ASSERT_TRUE(window.CreateEx(0, nullptr, L"owner", WS_POPUP, 0, 0, 40, 40, nullptr, nullptr));
+    const HWND owner = window.GetSafeHwnd();
+    bool inside = false;
+    fw::ui_hooks hooks;
+    hooks.message_box = [&](HWND, const wchar_t*, const wchar_t*, UINT) {
+        inside = fw::nested_loop_running();
+        return IDOK;
+    };
+    hooks.popup_menu = [&](HMENU, UINT, POINT, HWND) {
+        inside = fw::nested_loop_running();
+        return 0u;
+    };
+    hooks.modal_dialog = [&](CWnd&, UINT) {
+        inside = fw::nested_loop_running();
+        return INT_PTR{IDOK};
+    };
+    const fw::scoped_ui_hooks scoped(hooks);
+    const auto through_messages = [&](UINT enter, UINT exit) {
+        return [&, enter, exit] {
+            window.SendMessage(enter);
+            inside = fw::nested_loop_running();
+            // One inside another adds nothing to hear of.
+            fw::message_box(owner, L"", L"", MB_OK);
+            window.SendMessage(exit);
+        };
+    };
+    struct way {
+        const char* name;
+        std::function<void()> run;
+    } ways[] = {
+        {"message box", [&] { fw::message_box(owner, L"text", L"caption", MB_OK); }},
+        {"popup menu", [&] { fw::track_popup_menu(nullptr, 0, 0, 0, owner); }},
+        {"modal window",
+         [&] {
+             CWnd dialog;
+             fw::modal_loop loop;
+             loop.run(dialog, &window, 0,
+                      {[&](HWND parent) {
+                           return dialog.CreateEx(0, nullptr, L"modal", WS_POPUP, 0, 0, 20, 20, parent, nullptr) != FALSE;
+                       }});
+         }},
+        {"menu", through_messages(WM_ENTERMENULOOP, WM_EXITMENULOOP)},
+        {"window drag", through_messages(WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE)},
+    };
+    for (const way& w : ways) {
+        app.heard = 0;
+        inside = false;
+        w.run();
+        EXPECT_TRUE(inside) << w.name;
+        EXPECT_EQ(app.heard, 1) << w.name;
+        EXPECT_FALSE(fw::nested_loop_running()) << w.name;
+    }
+
+    // A menu whose end never came (its window went first) is over once the
+    // thread's loop waits.
+    window.SendMessage(WM_ENTERMENULOOP);
+    ASSERT_TRUE(fw::nested_loop_running());
+    PostQuitMessage(2);
+    EXPECT_EQ(app.Run(), 2);
+    EXPECT_FALSE(fw::nested_loop_running());
 }
 
 class quit_swallowing_app : public CWinApp {

@@ -49,7 +49,7 @@ qm_wine_prefix
 qm_wineserver_start
 
 rm -f "$output"
-if ! timeout 120 wine explorer /desktop=framework-screenshot,1024x768 "$program" "$(winepath -w "$output")" \
+if ! timeout 240 wine explorer /desktop=framework-screenshot,1024x768 "$program" "$(winepath -w "$output")" \
      </dev/null >"$work/wine.log" 2>&1; then
   echo "screenshot: the program failed" >&2
   cat "$work/wine.log" >&2

@@ -1,10 +1,12 @@
 // hostmask::from_text over any bytes; the mask text it writes reads back as itself,
-// and hostmask_nick finds the same nick.
+// and hostmask_nick finds the same nick; split_nick_prefix takes only announced
+// status symbols, each once.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "foundation/lib/tokenizer.h"
 #include "foundation/lib/vecarray.h"
@@ -18,13 +20,7 @@ hostmask tokenizer_reading(const std::string& address)
 {
     hostmask mask(1);
     if (address.empty()) return mask;
-    std::string rest;
-    if (address.front() == '*' && address.find_first_of("!@") != std::string::npos) {
-        rest = address;
-    } else {
-        std::string status;
-        split_nick_prefix(address, status, rest);
-    }
+    const std::string& rest = address;
     lib::vecarray<std::string, 2> nick_and_ident;
     const char bang = '!';
     tokenize(rest.data(), rest.data() + rest.size(), &bang, &bang + 1, nick_and_ident, 2, false, false);
@@ -56,15 +52,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mask.mask_text();
     mask.ban_mask();
 
+    // The first byte chooses the symbols the server announced: the default ones or a long PREFIX.
+    const std::string_view symbols = text.empty() || text[0] & 1 ? "@+" : "~&@%+";
     std::string prefix;
     std::string rest;
-    split_nick_prefix(text, prefix, rest);
+    split_nick_prefix(text, symbols, prefix, rest);
     if (prefix + rest != text) std::abort();
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (symbols.find(prefix[i]) == std::string_view::npos || prefix.find(prefix[i]) != i) std::abort();
+    if (!rest.empty() && symbols.find(rest[0]) != std::string_view::npos && prefix.find(rest[0]) == std::string::npos)
+        std::abort();
 
-    // A nick that begins as a nick can (or with the wildcard) round-trips exactly.
+    // Every nick round-trips exactly: nothing in front of it is dropped.
     const std::string written = mask.to_string();
-    if (mask.nick.empty() || mask.nick[0] == '*' || is_nick_char(mask.nick[0], true)) {
-        if (hostmask::from_text(written, 1).to_string() != written) std::abort();
-    }
+    if (hostmask::from_text(written, 1).to_string() != written) std::abort();
     return 0;
 }

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "session_fixture.h"
 
 namespace engine_test {
@@ -36,13 +41,15 @@ TEST_F(channels, NamesArriveInEachOfTheirShapes)
     EXPECT_EQ(s.get_server_target(false)->history().size(), shown + 2);
 }
 
-TEST_F(channels, ASendersAddressFillsInAMembersUserAndHostButNeverItsNick)
+TEST_F(channels, ASendersAddressFillsInAMembersUserAndHostOnlyUnderItsOwnNick)
 {
     session& s = open_registered();
     channel& c = joined(s, "#chan", "@Bob Carol");
-    // "1\xB3Bob" reaches Bob as a member, but is no spelling of his nick.
-    receive(s, ":31\xB3" "Bob!b@h PRIVMSG #chan :hi\r\n");
+    // "31\xB3Bob" and "\xE2\x80\xAE" "Bob" are other users, whatever a window shows of them.
+    receive(s, ":31\xB3" "Bob!x@evil PRIVMSG #chan :hi\r\n:\xE2\x80\xAE" "Bob!x@evil PRIVMSG #chan :hi\r\n");
     ASSERT_NE(c.find_member("Bob"), c.members().end());
+    EXPECT_EQ(c.find_member("Bob")->user, "");
+    receive(s, ":Bob!b@h PRIVMSG #chan :hi\r\n");
     EXPECT_EQ(c.find_member("Bob")->nick, "Bob");
     EXPECT_EQ(c.find_member("Bob")->user, "b");
     EXPECT_EQ(c.find_member("Bob")->host, "h");
@@ -84,18 +91,79 @@ TEST_F(channels, StatusFollowsALongPrefix)
     EXPECT_TRUE(c.own_is_op());
 }
 
+// A names entry loses only the status symbols the server announced, each
+// once; whatever else begins it is the nick, byte for byte.
+TEST_F(channels, ANamesEntryLosesOnlyTheAnnouncedStatusSymbols)
+{
+    struct entry_case {
+        const char* entry;
+        std::string nick;
+        std::string modes;
+        std::string user = {};
+    };
+    const std::string rlo = "\xE2\x80\xAE";
+    const std::vector<entry_case> under_default = {
+        {"@Bob", "Bob", "o"},
+        {"@+Bob", "Bob", "ov"},
+        {"+@Bob", "Bob", "vo"},
+        {"@@Bob", "@Bob", "o"},
+        {"~Bob", "~Bob", ""},
+        {"&Bob", "&Bob", ""},
+        {"@~Bob", "~Bob", "o"},
+        {"%Bob", "%Bob", ""},
+        {"5x", "5x", ""},
+        {"\xE9t\xE9", "\xE9t\xE9", ""},
+        {"\xE2\x80\xAE" "evil", rlo + "evil", ""},
+        {"@\xE2\x81\xA6" "evil", "\xE2\x81\xA6" "evil", "o"},
+        {"\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9\xE2\x80\x8F" "evil",
+         "\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9\xE2\x80\x8F" "evil", ""},
+        {"@+Bob!b@h", "Bob", "ov", "b"},
+    };
+    const std::vector<entry_case> under_long = {
+        {"~Bob", "Bob", "q"},
+        {"&Bob", "Bob", "a"},
+        {"~&@%+Bob", "Bob", "qaohv"},
+        {"~~Bob", "~Bob", "q"},
+        {"%" "\xE2\x80\xAE" "evil", rlo + "evil", "h"},
+    };
+    session& s = open_registered();
+    channel& c = joined(s, "#chan");
+    for (const auto& [prefix_value, cases] : {std::pair{"(ov)@+", &under_default}, std::pair{"(qaohv)~&@%+", &under_long}}) {
+        prefix(s, prefix_value);
+        for (const entry_case& e : *cases) {
+            SCOPED_TRACE(std::string(prefix_value) + " " + e.entry);
+            receive(s, std::string(":irc.test 353 Ann = #chan :") + e.entry + "\r\n:irc.test 366 Ann #chan :End\r\n");
+            ASSERT_EQ(c.members().size(), 1u);
+            EXPECT_EQ(c.members().begin()->nick, e.nick);
+            EXPECT_EQ(c.members().begin()->modes, e.modes);
+            EXPECT_EQ(c.members().begin()->user, e.user);
+            EXPECT_TRUE(c.has_member(e.nick));
+        }
+    }
+
+    // A message's sender is taken whole: "@Bob" joining is no operator Bob.
+    receive(s, ":irc.test 353 Ann = #chan :Bob\r\n:irc.test 366 Ann #chan :End\r\n");
+    receive(s, ":@Bob!x@evil JOIN #chan\r\n:" + rlo + "Bob!x@evil JOIN #chan\r\n");
+    std::vector<std::string> nicks = member_nicks(c);
+    std::sort(nicks.begin(), nicks.end());
+    EXPECT_EQ(nicks, (std::vector<std::string>{"@Bob", "Bob", rlo + "Bob"}));
+    receive(s, ":" + rlo + "Bob!x@evil PART #chan\r\n:@Bob!x@evil QUIT :gone\r\n");
+    EXPECT_EQ(member_nicks(c), (std::vector<std::string>{"Bob"}));
+}
+
 TEST_F(channels, APrefixWithoutOpMakesNobodyAnOperator)
 {
     session& s = open_registered();
     prefix(s, "(v)+");
-    channel& c = joined(s, "#chan", "@Ann +Bob Carol");
-    EXPECT_EQ(member_nicks(c), (std::vector<std::string>{"+Bob", "Ann", "Carol"}));
+    channel& c = joined(s, "#chan", "Ann +Bob @Carol");
+    // A symbol the server did not announce is part of the nick.
+    EXPECT_EQ(member_nicks(c), (std::vector<std::string>{"+Bob", "@Carol", "Ann"}));
     for (const channel_member& m : c.members()) EXPECT_FALSE(m.is_op()) << m.nick;
     EXPECT_FALSE(c.own_is_op());
 
     // Without 'o' in the PREFIX, +o changes no status.
-    receive(s, ":Op!o@h MODE #chan +o Carol\r\n");
-    EXPECT_EQ(c.find_member("Carol")->modes, "");
+    receive(s, ":Op!o@h MODE #chan +o Ann\r\n");
+    EXPECT_EQ(c.find_member("Ann")->modes, "");
 }
 
 TEST_F(channels, NamesAfterTheirEndReplaceTheList)

@@ -88,12 +88,13 @@ TEST_F(chat_targets, LocalTextNeedsAnOnlineTarget)
     irc_message text = local(message_kinds::privmsg, {"Bob"}, "hello");
     bob->deliver(text);
     EXPECT_EQ(wire(s).sent_lines().size(), sent);
-    EXPECT_TRUE(bob->history().empty());
+    // Only told as not sent: the history holds no line that looks sent.
+    EXPECT_EQ(history_texts(*bob), (std::vector<std::string>{"Unsent (connecting) hello"}));
 
     bob->set_online(true);
     bob->deliver(text);
     EXPECT_EQ(wire(s).sent_lines().back(), "PRIVMSG Bob :hello");
-    EXPECT_EQ(history_texts(*bob), (std::vector<std::string>{"hello"}));
+    EXPECT_EQ(history_texts(*bob).back(), "hello");
 }
 
 TEST_F(chat_targets, TextToANickOpensItsQuery)

@@ -166,6 +166,11 @@ const std::vector<test_text>& test_status_texts()
         {&reconnect_attempt_text, "Attempt %A% of %T% on %S%"},
         {&reconnect_wait_text, "Next in %D% s"},
         {&reconnect_given_up_text, "Given up on %S%"},
+        {&unsent_no_connection_text, "Unsent (no connection to %S%) %M%"},
+        {&unsent_waiting_text, "Unsent (waiting) %M%"},
+        {&unsent_connecting_text, "Unsent (connecting) %M%"},
+        {&unsent_not_rejoined_text, "Unsent (not in %C%) %M%"},
+        {&unsent_connection_ended_text, "Unsent (ended) %M%"},
     };
     return texts;
 }

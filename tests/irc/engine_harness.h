@@ -36,6 +36,7 @@ struct fake_connection {
     int port = 0;
     std::string sent;  // every byte queued for output
     std::size_t unread = 0;  // bytes queued while the peer did not read
+    std::size_t sent_at_once = 0;  // bytes queued before the session last asked for them to go now
     bool established = false;
     bool closing = false;  // close() was called; the next poll reports it closed
     bool gone = false;     // closed was reported
@@ -61,6 +62,7 @@ public:
         of(&c).sent.append(data.view());
         if (!peer_reads) of(&c).unread += data.size();
     }
+    void send_queued(connection& c) override { of(&c).sent_at_once = of(&c).sent.size(); }
     std::size_t queued_output(const connection& c) const override { return of(&c).unread; }
     int last_error_code(const connection& c) const override { return of(&c).error_code; }
     std::string last_error_text(const connection& c) const override { return of(&c).error_text; }

@@ -8,72 +8,15 @@
 #include <vector>
 
 #include "irc/irc_message.h"
+#include "support/password_lines.h"
 
 namespace {
 
 TEST(HiddenPassword, EveryFormThatGivesOneIsHiddenAndNoOtherLine)
 {
-    const struct {
-        std::string line, shown;
-    } cases[] = {
-        // To a service, by message.
-        {"/msg NickServ IDENTIFY secret", "/msg NickServ IDENTIFY ********"},
-        {"/MSG  nickserv  identify  account secret", "/MSG  nickserv  identify ********"},
-        {"/msg NickServ :IDENTIFY secret", "/msg NickServ :IDENTIFY ********"},
-        {"/query NickServ IDENTIFY secret", "/query NickServ IDENTIFY ********"},
-        {"/pm NickServ@services.example REGISTER pw me@example.org", "/pm NickServ@services.example REGISTER ********"},
-        {"/privmsg NickServ :IDENTIFY secret", "/privmsg NickServ :IDENTIFY ********"},
-        {"/privmsg NickServ IDENTIFY secret", "/privmsg NickServ IDENTIFY ********"},
-        {"/notice ChanServ identify #chan pw", "/notice ChanServ identify ********"},
-        {"/msg NS IDENTIFY secret", "/msg NS IDENTIFY ********"},
-        {"/msg OperServ LOGIN secret", "/msg OperServ LOGIN ********"},
-        {"msg NickServ IDENTIFY secret", "msg NickServ IDENTIFY ********"},
-        // To a service, by its own command.
-        {"/NickServ IDENTIFY secret", "/NickServ IDENTIFY ********"},
-        {"/ns IDENTIFY secret", "/ns IDENTIFY ********"},
-        {"/cs identify #chan pw", "/cs identify ********"},
-        {"/os LOGIN secret", "/os LOGIN ********"},
-        {"/hs REGISTER pw", "/hs REGISTER ********"},
-        {"/ms RELEASE Ann pw", "/ms RELEASE ********"},
-        {"/bs GHOST Ann pw", "/bs GHOST ********"},
-        {"/ns SET PASSWORD new", "/ns SET PASSWORD ********"},
-        {"/ns set   password new", "/ns set   password ********"},
-        {"/ns RECOVER Ann pw", "/ns RECOVER ********"},
-        {"/ns :IDENTIFY secret", "/ns :IDENTIFY ********"},
-        // Raw protocol lines.
-        {"/quote PRIVMSG NickServ :IDENTIFY secret", "/quote PRIVMSG NickServ :IDENTIFY ********"},
-        {"/quote NS IDENTIFY secret", "/quote NS IDENTIFY ********"},
-        {"/quote NICKSERV :IDENTIFY secret", "/quote NICKSERV :IDENTIFY ********"},
-        {"/raw NickServ GHOST Ann pw", "/raw NickServ GHOST ********"},
-        {"PRIVMSG NickServ :IDENTIFY secret", "PRIVMSG NickServ :IDENTIFY ********"},
-        // To the server.
-        {"/quote PASS secret", "/quote PASS ********"},
-        {"/quote PASS :secret word", "/quote PASS ********"},
-        {"/pass secret", "/pass ********"},
-        {"PASS secret", "PASS ********"},
-        {"/oper admin secret", "/oper admin ********"},
-        {"/quote OPER admin :secret", "/quote OPER admin ********"},
-        // Lines that give no password stay as they are.
-        {"/msg NickServ SET EMAIL me@example.org", "/msg NickServ SET EMAIL me@example.org"},
-        {"/ns SET PASS", "/ns SET PASS"},
-        {"/msg NickServ IDENTIFY", "/msg NickServ IDENTIFY"},
-        {"/msg NickServ IDENTIFY   ", "/msg NickServ IDENTIFY   "},
-        {"/msg NickServ IDENTIFYING secret", "/msg NickServ IDENTIFYING secret"},
-        {"/msg NickServ help identify", "/msg NickServ help identify"},
-        {"/msg NickServ", "/msg NickServ"},
-        {"/msg Bob IDENTIFY secret", "/msg Bob IDENTIFY secret"},
-        {"/msg Servant IDENTIFY secret", "/msg Servant IDENTIFY secret"},
-        {"/msg NSA IDENTIFY secret", "/msg NSA IDENTIFY secret"},
-        {"/oper admin", "/oper admin"},
-        {"/pass", "/pass"},
-        {"/quote PASS :", "/quote PASS :"},
-        {"/join #chan key", "/join #chan key"},
-        {"/quote", "/quote"},
-        {"IDENTIFY secret", "IDENTIFY secret"},
-        {"/", "/"},
-        {"", ""},
-    };
-    for (const auto& c : cases) EXPECT_EQ(hide_password(c.line), c.shown) << c.line;
+    for (const auto& line : test_support::password_lines()) EXPECT_EQ(hide_password(line.typed), line.shown);
+    for (const std::string line : {"/", "", "/quote", "/msg", "/msg NickServ", "/msg NickServ   "})
+        EXPECT_EQ(hide_password(line), line);
 }
 
 irc_message typed(const std::string& line)
@@ -108,6 +51,8 @@ TEST(HiddenPassword, AMessageLosesItsPasswordFromTheFieldThatHeldIt)
         {typed("PASS :secret"), {"********"}, ""},
         {typed("OPER admin secret"), {"admin", "********"}, ""},
         {typed("PRIVMSG NickServ IDENTIFY secret"), {"NickServ", "IDENTIFY", "********"}, ""},
+        {typed("NS SASET Ann PASSWORD secret"), {"SASET", "Ann", "PASSWORD", "********"}, ""},
+        {text_to("NickServ", "GHOST Ann secret"), {"NickServ"}, "GHOST Ann ********"},
     };
     for (const auto& c : cases) {
         irc_message message = c.message;
@@ -118,7 +63,8 @@ TEST(HiddenPassword, AMessageLosesItsPasswordFromTheFieldThatHeldIt)
     }
 
     for (irc_message kept : {text_to("#chan", "IDENTIFY secret"), text_to("Bob", "IDENTIFY secret"),
-                             text_to("NickServ", "INFO Ann"), typed("JOIN #chan key")}) {
+                             text_to("NickServ", "INFO Ann"), text_to("MS", "release the build tonight"),
+                             typed("JOIN #chan key")}) {
         const std::string line = kept.serialize();
         EXPECT_FALSE(gives_password(kept)) << line;
         EXPECT_FALSE(hide_password(kept)) << line;

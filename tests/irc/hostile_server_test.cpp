@@ -124,9 +124,7 @@ TEST_F(hostile_server, FloodsTakeBoundedTimeAndMemory)
              EXPECT_TRUE(wire(s).closing);
              EXPECT_EQ(history_texts(*s.get_server_target(false)).back(), output_overflow_text);
              core.fake.poll();
-             const std::vector<std::string> shown = history_texts(*s.get_server_target(false));
-             EXPECT_EQ(std::vector<std::string>(shown.end() - 2, shown.end()),
-                       (std::vector<std::string>{"Disconnected from Main", "Given up on Main"}));
+             EXPECT_EQ(history_texts(*s.get_server_target(false)).back(), "Disconnected from Main");
          }},
         {"WHOIS replies without an end",
          [](session& s) { s.whois().request("Bob", *s.get_target("Bob", true, false)); },
@@ -168,6 +166,21 @@ TEST_F(hostile_server, FloodsTakeBoundedTimeAndMemory)
          [] { return repeated(20'000, [](int i) { return ":N" + std::to_string(i) + "!u@h QUIT :bye\r\n"; }); }, 20,
          4 << 20, [](session& s) {
              EXPECT_TRUE(static_cast<channel&>(*s.find_target("#big")).members().empty());
+         }},
+        {"server notices to a connection of 10,000 forced joins while the user is in another",
+         [this](session& s) {
+             join_channels(s, 10'000, "");
+             open_registered().get_server_target(true)->activate();
+             ASSERT_NE(&core.manager.last_activated()->session(), &s);
+         },
+         [] { return repeated(1'000, [](int i) { return ":irc.test NOTICE Ann :notice " + std::to_string(i) + "\r\n"; }); },
+         20, 2 << 20,
+         [this](session& s) {
+             // One window each, the server's: not every window the server made the user hold.
+             EXPECT_EQ(history_texts(*s.get_server_target(false)).back(), "notice 999");
+             for (const char* name : {"#c0", "#c4242", "#c9999"})
+                 EXPECT_EQ(s.find_target(name)->history().back().command, "JOIN") << name;
+             core.manager.sessions().back()->quit(false);
          }},
         {"ten megabytes without a line end",
          [](session&) {}, [] { return std::string(10 << 20, 'x') + "x NOTICE Ann :tail\r\n"; }, 20,

@@ -34,25 +34,28 @@ TEST_P(FromText, ReadsTheFields)
     EXPECT_EQ(reused.text, "kept");
 }
 
+// The nick is taken whole: whatever it begins with, leaving a character out
+// would name another user.
 INSTANTIATE_TEST_SUITE_P(Texts, FromText,
                          testing::Values(read_case{"", "", "", ""},
                                          read_case{"nick!user@host", "nick", "user", "host"},
-                                         read_case{"@+Bob!b@h", "Bob", "b", "h"},
-                                         read_case{"+Bob", "Bob", "", ""},
+                                         read_case{"@+Bob!b@h", "@+Bob", "b", "h"},
+                                         read_case{"+Bob", "+Bob", "", ""},
+                                         read_case{"\xE2\x80\xAE" "evil!u@h", "\xE2\x80\xAE" "evil", "u", "h"},
+                                         read_case{"5x!u@h", "5x", "u", "h"},
+                                         read_case{"~bob!u@h", "~bob", "u", "h"},
                                          read_case{"irc.example.net", "irc.example.net", "", ""},
                                          read_case{"a!b!c", "a", "b", ""},
                                          read_case{"nick!u@h@x", "nick", "u", "h"},
                                          read_case{"nick!@host", "nick", "host", ""},
                                          read_case{"nick!user@", "nick", "user", ""},
                                          read_case{"nick!user", "nick", "user", ""},
-                                         read_case{"!u@h", "u@h", "", ""},
-                                         // The wildcard nick survives when the text is a mask.
+                                         read_case{"!u@h", "", "u", "h"},
+                                         // The wildcard nick of a mask.
                                          read_case{"*!*@host", "*", "*", "host"},
                                          read_case{"*!u@*", "*", "u", "*"},
-                                         read_case{"*!*@*", "*", "*", "*"},
-                                         read_case{"*x!u@h", "*x", "u", "h"},
-                                         read_case{"*", "", "", ""},
-                                         read_case{"@*!u@h", "u@h", "", ""}));
+                                         read_case{"*", "*", "", ""},
+                                         read_case{"@*!u@h", "@*", "u", "h"}));
 
 TEST(Hostmask, TextForms)
 {
@@ -85,7 +88,7 @@ TEST(Hostmask, TextForms)
 TEST(Hostmask, MasksRoundTripThroughTheirText)
 {
     const char* fields[] = {"", "*", "x"};
-    for (const char* nick : {"", "*", "bob", "*ob"})
+    for (const char* nick : {"", "*", "bob", "*ob", "@bob", "5x"})
         for (const char* user : fields)
             for (const char* host : fields) {
                 hostmask mask(1);
@@ -135,25 +138,34 @@ TEST(NickCharacters, FirstAndFollowingSets)
     EXPECT_FALSE(is_nick_char('\0', false));
 }
 
-TEST(SplitNickPrefix, CutsWhereTheNickBegins)
+// Only the symbols the server announced, each once, stand in front of a nick.
+TEST(SplitNickPrefix, TakesOnlyTheAnnouncedStatusSymbols)
 {
     struct split_case {
+        const char* symbols;
         const char* text;
         const char* prefix;
         const char* rest;
     };
-    for (const split_case& c : {split_case{"@Bob", "@", "Bob"},
-                                split_case{"@+Bob", "@+", "Bob"},
-                                split_case{"@5x", "@", "5x"},
-                                split_case{"Bob", "", "Bob"},
-                                split_case{"@+", "@+", ""},
-                                split_case{"", "", ""},
-                                split_case{"*x", "*", "x"}}) {
+    for (const split_case& c : {split_case{"@+", "@Bob", "@", "Bob"},
+                                split_case{"@+", "@+Bob", "@+", "Bob"},
+                                split_case{"@+", "+@Bob", "+@", "Bob"},
+                                split_case{"@+", "@5x", "@", "5x"},
+                                split_case{"@+", "@@Bob", "@", "@Bob"},
+                                split_case{"@+", "~Bob", "", "~Bob"},
+                                split_case{"@+", "@~&Bob", "@", "~&Bob"},
+                                split_case{"~&@%+", "~&@%+Bob", "~&@%+", "Bob"},
+                                split_case{"~&@%+", "&Bob", "&", "Bob"},
+                                split_case{"@+", "\xE2\x80\xAE" "evil", "", "\xE2\x80\xAE" "evil"},
+                                split_case{"@+", "Bob", "", "Bob"},
+                                split_case{"@+", "@+", "@+", ""},
+                                split_case{"", "@Bob", "", "@Bob"},
+                                split_case{"@+", "", "", ""}}) {
         std::string prefix = "old";
         std::string rest = "old";
-        split_nick_prefix(c.text, prefix, rest);
-        EXPECT_EQ(prefix, c.prefix) << c.text;
-        EXPECT_EQ(rest, c.rest) << c.text;
+        split_nick_prefix(c.text, c.symbols, prefix, rest);
+        EXPECT_EQ(prefix, c.prefix) << c.symbols << " " << c.text;
+        EXPECT_EQ(rest, c.rest) << c.symbols << " " << c.text;
     }
 }
 

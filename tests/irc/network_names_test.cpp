@@ -50,8 +50,7 @@ TEST_F(network_names, OnlyANameThatStaysOneParameterIsUsable)
               "NUL, or it is no name for this command.");
 }
 
-// The engine reads a sender's nick past any leading character that begins no
-// nick, as it reads a status symbol in a names reply: "#x" would be x.
+// What the user typed in a query with "#x" would reach the channel #x.
 TEST_F(network_names, APrivateMessageFromAChannelLikeSenderOpensNoWindowForAnother)
 {
     session& s = open_registered();
@@ -80,11 +79,16 @@ TEST_F(network_names, AutomaticAnswersGoToTheSenderExactlyOrToNobody)
         {"@op!u@h", ""},
         {"!x!u@h", ""},
         {"*!u@h", ""},
-        {"0!u@h", ""},
-        {"9lives!u@h", ""},
-        {"-dash!u@h", ""},
+        {"0!u@h", "0"},
+        {"9lives!u@h", "9lives"},
+        {"-dash!u@h", "-dash"},
+        {"~bob!u@h", "~bob"},
+        {"\xE2\x80\xAE" "evil!u@h", "\xE2\x80\xAE" "evil"},
+        {"\xC3\x84rger!u@h", "\xC3\x84rger"},
+        {"~#chan!u@h", ""},
         {"$*.net!u@h", ""},
-        {"\xC3\x84rger!u@h", ""},
+        {"a%b!u@h", ""},
+        {"x\x0bJOIN!u@h", ""},
         {"bob@other.server", ""},
         {"a,b!u@h", ""},
         {"!u@h", ""},
@@ -110,7 +114,7 @@ TEST_F(network_names, AnOwnNickNoCommandCouldAddressIsNotTaken)
 {
     const std::vector<std::string> refused = {
         "x\nJOIN #evil", "a b", "v\rx", std::string("n\0ul", 4), "", ":x", "#x", "&x", "+x", "!x", "a!b", "a@b",
-        "a,b", "9lives", "*", "\xC3\x84rger"};
+        "a,b", "*", "a%b", "~#x", "$x", "x\x0bJOIN", "\x01x", "x\x1f", "x\x7f", "x\x0b\x0b\x0b\x0b\x0bJOIN"};
     session& s = open_registered();
     for (const std::string& nick : refused) {
         SCOPED_TRACE(nick);
@@ -121,19 +125,49 @@ TEST_F(network_names, AnOwnNickNoCommandCouldAddressIsNotTaken)
         replace_all(line, "%N%", visible_text(nick));
         EXPECT_EQ(history_texts(*s.get_server_target(false)).back(), line);
     }
+    receive(s, ":irc.test 001 x\x0bJOIN :Welcome\r\n");
+    EXPECT_EQ(s.nick(), "Ann");
 
     // The user's own lines are still recognised: a JOIN opens the channel's window.
     receive(s, ":Ann!ann@home JOIN #uh\r\n");
     ASSERT_NE(s.find_target("#uh"), nullptr);
     EXPECT_EQ(s.find_target("#uh")->type(), target_type::channel);
 
-    // A usable nick is taken, and a welcome is held to the same rule.
-    receive(s, ":Ann!ann@home NICK :Zed\r\n");
-    EXPECT_EQ(s.nick(), "Zed");
+    // A nick the server gives is taken exactly, whatever it begins with; a
+    // welcome is held to the same rule.
+    for (const std::string nick : {"9lives", "\xC3\x84rger", "\xE2\x80\xAE" "evil", "~x", "Zed"}) {
+        receive(s, ":" + s.nick() + "!ann@home NICK :" + nick + "\r\n");
+        EXPECT_EQ(s.nick(), nick);
+    }
     receive(s, ":irc.test 001 #chan :Welcome\r\n");
     EXPECT_EQ(s.nick(), "Zed");
     receive(s, ":irc.test 001 Ann_ :Welcome\r\n");
     EXPECT_EQ(s.nick(), "Ann_");
+}
+
+// The identity's nick and alternates (as a hand-edited file may give them), the
+// nickname prompt and an identity's rename meet the rule the server's nicks meet.
+TEST_F(network_names, ANickFromTheUserMeetsTheSameRule)
+{
+    ann = make_identity("x\x0bJOIN", "Ann Example", "ann@example.org", true, {"x\x0bJOIN", "a\x7f", "Ann_", "Ann2"});
+    session& s = open();
+    core.fake.establish(s.server_connection());
+    const std::vector<std::string> registration = wire(s).sent_lines();
+    EXPECT_EQ(std::count_if(registration.begin(), registration.end(), [](const std::string& l) { return l.starts_with("NICK"); }), 1);
+    EXPECT_TRUE(std::find(registration.begin(), registration.end(), "NICK Ann_") != registration.end());
+    EXPECT_EQ(s.nick(), "Ann_");
+    EXPECT_TRUE(shows(*s.get_server_target(false), unusable_name_line("x\x0bJOIN")));
+    EXPECT_TRUE(shows(*s.get_server_target(false), unusable_name_line("a\x7f")));
+
+    // The prompt's answer and a rename: refused, nothing sent, the nick kept.
+    receive(s, ":irc.test 001 Ann_ :Welcome\r\n");
+    const std::size_t before = wire(s).sent_lines().size();
+    EXPECT_FALSE(s.set_nick("y\x0bPART", true));
+    EXPECT_FALSE(s.set_nick("z\x01", false));
+    EXPECT_EQ(sent_since(s, before), std::vector<std::string>{});
+    EXPECT_EQ(s.nick(), "Ann_");
+    EXPECT_TRUE(s.set_nick("Ann3", false));
+    EXPECT_EQ(sent_since(s, before), std::vector<std::string>{"NICK Ann3"});
 }
 
 // A sender's nick ends at a blank, a line break or a NUL; a comma stays in it.

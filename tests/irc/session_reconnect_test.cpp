@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "session_fixture.h"
 
 namespace engine_test {
@@ -40,6 +42,7 @@ TEST(server_rotation_build, StartsAfterTheCurrentServerOfItsGroup)
         {&b, nullptr, true, true, {"A/0", "B/1", "C/0"}, 2, 8},
         {&b, nullptr, false, false, {"B/0"}, 0, 3},
         {&b, nullptr, false, true, {"B/1"}, 0, 2},
+        {&b, &b, false, false, {"B/0"}, 0, 3},  // named again: still one server's retries
         {&stray, nullptr, true, false, {"L/0"}, 0, 3},
         {&stray, nullptr, true, true, {"L/1"}, 0, 2},
         {&b, &extra, true, false, {"*/0"}, 0, 3},  // "*" names every server of the group
@@ -290,9 +293,8 @@ TEST_F(reconnection, OffALossEndsInAbandonment)
     EXPECT_EQ(log.events,
               (std::vector<std::string>{"target_added B", "target_added #tea", "target_added Bob", "disconnected",
                                         "connection_abandoned", "target_removed #tea", "target_removed Bob"}));
-    const std::vector<std::string> shown = history_texts(*s.get_server_target(false));
-    EXPECT_EQ(std::vector<std::string>(shown.end() - 2, shown.end()),
-              (std::vector<std::string>{"Disconnected from B", "Given up on B"}));
+    // No reconnection was made, so none is given up.
+    EXPECT_EQ(history_texts(*s.get_server_target(false)).back(), "Disconnected from B");
     EXPECT_FALSE(s.get_server_target(false)->online());
 }
 
@@ -349,6 +351,99 @@ TEST_F(reconnection, AConnectionAskedForOrAServerCommandTakesThePlaceOfTheWait)
     core.clock.poll();
     EXPECT_EQ(core.fake.attempts.size(), attempts);
     EXPECT_EQ(s.find_target("Bob"), bob);
+}
+
+// The server window tells the reconnection's own attempts (numbered, and
+// "back on" once connected) from the connections the user starts, which are
+// announced as the first one was.
+TEST_F(reconnection, TheServerWindowSaysWhoStartedEachConnection)
+{
+    struct lines_case {
+        const char* what;
+        std::function<void(session&)> act;
+        std::vector<std::string> lines;
+    };
+    const lines_case cases[] = {
+        {"a loss, reconnected by itself",
+         [this](session& s) {
+             core.fake.drop(s.server_connection());
+             core.fake.establish(s.server_connection());
+         },
+         {"Disconnected from B", "Attempt 1 of 9 on C", "Back on C"}},
+        {"the SERVER command",
+         [this](session& s) {
+             s.change_server("");
+             core.fake.establish(s.server_connection());
+         },
+         {"Disconnected from B", "Connecting to C", "Connected to C"}},
+        {"the SERVER command refused: the reconnection takes over",
+         [this](session& s) {
+             s.change_server("");
+             core.fake.drop(s.server_connection(), 10061, "Connection refused.");
+             EXPECT_TRUE(wait_out_delay(s));
+         },
+         {"Disconnected from B", "Connecting to C", "Network error: Connection refused. (10061)", "Next in 120 s",
+          "Attempt 1 of 8 on A"}},
+        {"Connect to B while the reconnection waits",
+         [this](session& s) {
+             core.fake.drop(s.server_connection());
+             core.fake.drop(s.server_connection(), 10061, "Connection refused.");
+             EXPECT_TRUE(s.resume(main_server));
+             core.fake.establish(s.server_connection());
+         },
+         {"Disconnected from B", "Attempt 1 of 9 on C", "Network error: Connection refused. (10061)", "Next in 120 s",
+          "Connecting to B", "Connected to B"}},
+        {"a loss with reconnection off",
+         [this](session& s) {
+             core.manager.set_reconnect_enabled(false);
+             core.fake.drop(s.server_connection());
+         },
+         {"Disconnected from B"}},
+    };
+    for (const lines_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        core.manager.set_reconnect_enabled(true);
+        session& s = open_registered();
+        const std::size_t before = history_texts(*s.get_server_target(false)).size();
+        c.act(s);
+        EXPECT_EQ(lines_after(s, before), c.lines);
+        s.quit(false);
+    }
+}
+
+// Connect and the recent servers find a session by the server the user
+// connected it to, wherever its reconnection has taken it, and, while it has no
+// working link and may use any server of its group, by any server of that group.
+TEST_F(reconnection, ASessionIsFoundByTheServerTheUserConnectedTo)
+{
+    const server_id a{"Net", "A"}, b{"Net", "B"}, c{"Net", "C"}, any{"Net", "*"}, elsewhere{"Other", "B"};
+    struct found_case {
+        const char* state;
+        bool waiting;  // on C after B was lost and C refused
+        bool any_server;
+        std::vector<bool> found;  // A, B, C, any, elsewhere
+    };
+    const found_case cases[] = {
+        {"registered on B", false, true, {false, true, false, true, false}},
+        {"waiting on C", true, true, {true, true, true, true, false}},
+        {"waiting on C, the group's other servers since switched off", true, false, {false, true, true, true, false}},
+    };
+    for (const found_case& f : cases) {
+        SCOPED_TRACE(f.state);
+        core.manager.set_reconnect_any_server(true);
+        session& s = open_registered();
+        if (f.waiting) {
+            core.fake.drop(s.server_connection());
+            core.fake.drop(s.server_connection(), 10061, "Connection refused.");
+            ASSERT_EQ(s.server().server_name, "C");
+            ASSERT_EQ(s.server_connection(), nullptr);
+        }
+        core.manager.set_reconnect_any_server(f.any_server);
+        std::vector<bool> found;
+        for (const server_id& id : {a, b, c, any, elsewhere}) found.push_back(s.connects_to(id));
+        EXPECT_EQ(found, f.found);
+        s.quit(false);
+    }
 }
 
 TEST_F(reconnection, ServerCommandPicksItsTarget)

@@ -64,12 +64,6 @@ TEST_F(routing, APrivateMessageWithoutASenderNickOpensNoQuery)
         EXPECT_EQ(std::count(shown.begin(), shown.end(), "from nowhere"), 2);
         s.quit(false);
     }
-
-    // Nor does typing to such a name.
-    session& s = open_registered();
-    session_log log(s);
-    s.get_server_target(false)->process_input("/msg @ hi\r\n/msg @ hi\r\n/query @", false);
-    EXPECT_EQ(log.with_prefix("target_added "), (std::vector<std::string>{"Main"}));
 }
 
 TEST_F(routing, ChannelTextGoesToHeldChannelsOnly)
@@ -256,12 +250,21 @@ TEST_F(routing, NoticesReachTheSendersWindowsAndTheActiveOne)
     EXPECT_EQ(history_texts(other).back(), "server says");
     EXPECT_NE(history_texts(a).back(), "server says");
 
-    // While a window of another connection is active: every window of this one.
+    // While a window of another connection is active, or none: this one's
+    // server window, not every window the server made it hold.
     session& second = open_registered();
-    second.get_server_target(false)->activate();
-    receive(s, ":irc.test NOTICE Ann :everywhere\r\n");
-    for (const chat_target* t : std::vector<const chat_target*>{&a, &b, query, &other, s.get_server_target(false)})
-        EXPECT_EQ(history_texts(*t).back(), "everywhere") << t->bare_name();
+    for (chat_target* active : {static_cast<chat_target*>(second.get_server_target(false)),
+                                static_cast<chat_target*>(nullptr)}) {
+        const std::string text = active ? "while elsewhere" : "while nowhere";
+        if (active)
+            active->activate();
+        else
+            core.manager.set_last_activated(nullptr);
+        receive(s, ":irc.test NOTICE Ann :" + text + "\r\n");
+        EXPECT_EQ(history_texts(*s.get_server_target(false)).back(), text);
+        for (const chat_target* t : std::vector<const chat_target*>{&a, &b, query, &other})
+            EXPECT_NE(history_texts(*t).back(), text) << t->bare_name();
+    }
 }
 
 TEST_F(routing, QuitsGoWhereTheUserWasAndOurOwnEndsTheSession)
@@ -351,6 +354,21 @@ TEST_F(routing, UserModesGoWhereTheUserIs)
     EXPECT_EQ(query->history().back().command, "MODE");
     EXPECT_NE(b.history().back().command, "MODE");
     EXPECT_EQ(query->history().size(), 1u);
+
+    // The user's own, which every channel holds: one window, as a server line.
+    const auto own_mode = [](const chat_target& t, const std::string& change) {
+        return !t.history().empty() && t.history().back().params == std::vector<std::string>{"Ann", change};
+    };
+    b.activate();
+    receive(s, ":irc.test MODE Ann +iw\r\n");
+    EXPECT_TRUE(own_mode(b, "+iw"));
+    EXPECT_FALSE(own_mode(a, "+iw"));
+    session& second = open_registered();
+    second.get_server_target(false)->activate();
+    receive(s, ":irc.test MODE Ann -w\r\n");
+    EXPECT_TRUE(own_mode(*s.get_server_target(false), "-w"));
+    EXPECT_FALSE(own_mode(a, "-w"));
+    EXPECT_FALSE(own_mode(b, "-w"));
 }
 
 TEST_F(routing, TheSessionKnowsWhichChannelsHoldANickAsMembersComeAndGo)

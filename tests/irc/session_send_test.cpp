@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "foundation/lib/vecarray.h"
 #include "irc/flood_timer.h"
 #include "session_fixture.h"
@@ -72,10 +76,12 @@ TEST_F(sending, QueuedTextLeavesOnePerTickAndIsAnnouncedWhenItLeaves)
 {
     session& s = open_registered();
     session_log log(s);
+    EXPECT_FALSE(tick.has_work()) << "a waiting loop need not wake for an empty queue";
     for (int i = 1; i <= 5; ++i) {
         irc_message line = make(message_kinds::privmsg, {"#tea"}, "line " + std::to_string(i));
         s.send(line);
     }
+    EXPECT_TRUE(tick.has_work());
     EXPECT_TRUE(wire_after_welcome(s).empty());
     EXPECT_TRUE(log.with_prefix("sent").empty());
 
@@ -86,6 +92,7 @@ TEST_F(sending, QueuedTextLeavesOnePerTickAndIsAnnouncedWhenItLeaves)
     EXPECT_EQ(wire_after_welcome(s).size(), 5u);
     EXPECT_EQ(wire_after_welcome(s).back(), "PRIVMSG #tea :line 5");
     EXPECT_EQ(log.with_prefix("sent ").size(), 5u);
+    EXPECT_FALSE(tick.has_work());
 }
 
 TEST_F(sending, PartAndQuitOvertakeTheQueue)
@@ -104,11 +111,49 @@ TEST_F(sending, PartAndQuitOvertakeTheQueue)
     irc_message quit = make(message_kinds::quit, {}, "bye");
     s.send(quit);
     EXPECT_EQ(wire_after_welcome(s).back(), "QUIT :bye");
+    EXPECT_EQ(wire(s).sent_at_once, wire(s).sent.size()) << "handed to the socket, not left for the next pass";
+    // The goodbye goes before the windows close: closing a thousand takes a while.
     EXPECT_EQ(log.events, (std::vector<std::string>{"target_added Main", "target_added #tea", "quitting",
-                                                    "target_removed #tea", "target_removed Main", "sent QUIT :bye"}));
+                                                    "sent QUIT :bye", "target_removed #tea", "target_removed Main"}));
     EXPECT_TRUE(s.send_queue().empty());  // the channel's lines went with it
     ticks(3);
     EXPECT_EQ(wire_after_welcome(s).size(), 2u);
+}
+
+TEST_F(sending, WhileGoodbyesComeFirstEverySessionsQuitLeavesBeforeAnyOfItsConversationsClose)
+{
+    session& a = open_registered();
+    session& b = open_registered();
+    session& gone = open_registered();
+    a.get_target("#tea", true, false);
+    b.get_target("Bob", true, false);
+    gone.get_target("#gone", true, false);
+    session_log log_a(a);
+    session_log log_b(b);
+    {
+        const session_manager::goodbyes_first goodbyes(core.manager);
+        for (session* s : {&a, &b, &gone}) {
+            irc_message quit = make(message_kinds::quit, {}, "bye");
+            s->send(quit);
+            EXPECT_EQ(wire_after_welcome(*s).back(), "QUIT :bye");
+            EXPECT_EQ(wire(*s).sent_at_once, wire(*s).sent.size());
+        }
+        EXPECT_TRUE(log_a.with_prefix("target_removed").empty());
+        EXPECT_TRUE(log_b.with_prefix("target_removed").empty());
+        // A server that answers at once ends its session inside the scope.
+        core.fake.drop(gone.server_connection());
+        core.fake.poll();
+    }
+    EXPECT_EQ(log_a.with_prefix("target_removed "), (std::vector<std::string>{"#tea", "Main"}));
+    EXPECT_EQ(log_b.with_prefix("target_removed "), (std::vector<std::string>{"Bob", "Main"}));
+    EXPECT_EQ(core.manager.sessions().size(), 2u);
+    // Outside the scope a QUIT closes them at once again.
+    open_registered().get_target("#now", true, false);
+    session& now = *core.manager.sessions().back();
+    session_log log_now(now);
+    irc_message quit = make(message_kinds::quit, {}, "bye");
+    now.send(quit);
+    EXPECT_EQ(log_now.with_prefix("target_removed "), (std::vector<std::string>{"#now", "Main"}));
 }
 
 TEST_F(sending, AnswersToTheServerNeverWaitBehindUserLines)
@@ -149,6 +194,85 @@ TEST_F(sending, LinesThatCannotLeaveAreNotAnnounced)
     irc_message nick = make(message_kinds::nick, {"Other"});
     s.send(nick);
     EXPECT_TRUE(log.with_prefix("sent").empty());
+}
+
+// What is typed while no line can go out is told at once where it was typed,
+// with why, in the form the user would type it again; nothing is sent.
+TEST_F(sending, ALineThatCannotGoOutIsShownAsNotSentWithWhy)
+{
+    struct unsent_case {
+        const char* what;
+        // Brings the session to the state; returns the window typed in.
+        std::function<chat_target&(session&)> arrange;
+        const char* typed;
+        const char* shown;
+    };
+    const auto lost = [this](bool reconnect, bool refuse) {
+        return [=, this](session& s) -> chat_target& {
+            core.manager.set_reconnect_enabled(reconnect);
+            core.fake.refuse = refuse;
+            core.fake.drop(s.server_connection());
+            core.fake.refuse = false;
+            chat_target* tea = s.find_target("#tea");
+            return tea ? *tea : *s.get_server_target(false);
+        };
+    };
+    const unsent_case cases[] = {
+        {"waiting for the next attempt", lost(true, true), "hello", "Unsent (waiting) hello"},
+        {"an action while waiting", lost(true, true), "/me waves", "Unsent (waiting) /me waves"},
+        {"given up", lost(false, false), "join #tea", "Unsent (no connection to Main) JOIN #tea"},
+        {"a password while given up", lost(false, false), "/msg NickServ IDENTIFY pw23",
+         "Unsent (no connection to Main) PRIVMSG NickServ :IDENTIFY ********"},
+        {"connecting",
+         [this](session& s) -> chat_target& {
+             s.quit(false);
+             return *open().get_server_target(false);
+         },
+         "PRIVMSG bob :hi", "Unsent (connecting) PRIVMSG bob :hi"},
+        {"welcomed again, the channel not yet",
+         [this, lost](session& s) -> chat_target& {
+             lost(true, false)(s);
+             core.fake.establish(s.server_connection());
+             receive(s, ":irc.test 001 Ann :Welcome\r\n");
+             return *s.find_target("#tea");
+         },
+         "hello", "Unsent (not in #tea) hello"},
+    };
+    for (const unsent_case& t : cases) {
+        SCOPED_TRACE(t.what);
+        session& s = open_registered();
+        joined(s, "#tea");
+        chat_target& window = t.arrange(s);
+        session& typed_in = window.session();
+        session_log log(typed_in);
+        window.process_input(t.typed, false);
+        ASSERT_FALSE(window.history().empty());
+        EXPECT_EQ(window.history().back().text, t.shown);
+        EXPECT_EQ(window.history().back().origin, message_origin::received);
+        ticks(3);
+        for (const std::string& sent : log.with_prefix("sent ")) EXPECT_EQ(sent.find("PRIVMSG"), std::string::npos);
+        EXPECT_TRUE(typed_in.send_queue().empty());
+        while (!core.manager.sessions().empty()) core.manager.sessions().front()->quit(false);
+    }
+}
+
+TEST_F(sending, LinesWaitingWhenTheConnectionEndsAreToldAndNeverSentLater)
+{
+    core.manager.set_reconnect_enabled(true);
+    session& s = open_registered();
+    channel& tea = joined(s, "#tea");
+    for (const char* text : {"one", "two", "three"}) tea.process_input(text, false);
+    core.fake.drop(s.server_connection());
+
+    std::vector<std::string> told;
+    for (const irc_message& m : tea.history())
+        if (m.text.starts_with("Unsent")) told.push_back(m.text);
+    EXPECT_EQ(told, (std::vector<std::string>{"Unsent (ended) one", "Unsent (ended) two", "Unsent (ended) three"}));
+
+    core.fake.establish(s.server_connection());
+    receive(s, ":irc.test 001 Ann :Welcome\r\n");
+    ticks(5);
+    for (const std::string& line : wire(s).sent_lines()) EXPECT_FALSE(line.starts_with("PRIVMSG")) << line;
 }
 
 TEST_F(sending, RemovingAChannelDropsOnlyItsQueuedText)

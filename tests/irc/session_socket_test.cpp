@@ -85,9 +85,8 @@ TEST_F(over_sockets, KeepAlivePingsAndThenHangsUp)
     advance(60'000);
     EXPECT_TRUE(wait([&] { return peer.client_closed(); }));
     EXPECT_TRUE(wait([&] { return s.server_connection() == nullptr; }));
-    const std::vector<std::string> shown = history_texts(*s.get_server_target(false));
-    EXPECT_EQ(std::vector<std::string>(shown.end() - 2, shown.end()),
-              (std::vector<std::string>{"Disconnected from Peer", "Given up on Peer"}));
+    // Reconnection is off: there was no reconnection to give up.
+    EXPECT_EQ(history_texts(*s.get_server_target(false)).back(), "Disconnected from Peer");
 }
 
 TEST_F(over_sockets, AnswersServerPingsAheadOfQueuedTextAndLetsPartOvertake)

@@ -97,6 +97,65 @@ TEST(Performers, NothingFollowsAQuitFromAScript)
     EXPECT_TRUE(s.send_queue().empty());
 }
 
+// A registration's scripts and joins bring their windows forward only when the
+// user started the connection; after one the session started by itself (the
+// user may be typing anywhere), they open behind and nothing is activated.
+TEST(Performers, WhatARegistrationRunsTakesTheFrontOnlyOnAConnectionTheUserStarted)
+{
+    const identity ann = make_identity("Ann", "Ann", "ann@example.org", false);
+    struct how_case {
+        const char* what;
+        std::function<void(performing_core&, session&)> reconnect;  // none: the first connection
+        bool by_user;
+    };
+    const how_case cases[] = {
+        {"the user connects", {}, true},
+        {"the user types /server",
+         [](performing_core&, session& s) { s.get_server_target(false)->process_input("/server", false); }, true},
+        {"the connection is lost", [](performing_core& c, session& s) { c.core.fake.drop(s.server_connection()); },
+         false},
+        {"a wait between attempts ends",
+         [](performing_core& c, session& s) {
+             c.core.fake.refuse = true;
+             c.core.fake.drop(s.server_connection());
+             c.core.fake.refuse = false;
+             c.core.clock.advance(120'000);
+             c.core.clock.poll();
+         },
+         false},
+    };
+    for (const how_case& t : cases) {
+        SCOPED_TRACE(t.what);
+        performing_core c;
+        c.core.manager.set_reconnect_enabled(true);
+        const auto arrange = [&] {
+            c.core.scripts.add({"Net", "*"}, "Ann", "/msg alice hello\r\n/query carol\r\njoin #script", true);
+            c.core.auto_joins.add({"Net", "*"}, "Ann", "#auto");
+        };
+        if (!t.reconnect) arrange();
+        session& s = registered(c, ann, "Ann");
+        if (t.reconnect) {
+            arrange();
+            t.reconnect(c, s);
+            ASSERT_NE(s.server_connection(), nullptr);
+            c.core.fake.establish(s.server_connection());
+            c.core.manager.set_last_activated(s.get_server_target(false));
+            c.core.fake.receive(s.server_connection(), ":irc.test 001 Ann :Welcome\r\n");
+        }
+        c.core.fake.receive(s.server_connection(), ":Ann!a@h JOIN #script\r\n:Ann!a@h JOIN #auto\r\n");
+
+        for (const char* name : {"alice", "carol", "#script", "#auto"}) {
+            const chat_target* opened = s.find_target(name);
+            ASSERT_NE(opened, nullptr) << name;
+            EXPECT_EQ(opened->incoming(), !t.by_user) << name;
+        }
+        const chat_target* front = c.core.manager.last_activated();
+        ASSERT_NE(front, nullptr);
+        EXPECT_EQ(front->bare_name(), t.by_user ? "#auto" : s.get_server_target(false)->bare_name());
+        EXPECT_FALSE(s.acting_on_its_own());
+    }
+}
+
 TEST(Performers, StartUpConnectionsOpenOnePerNickAndServer)
 {
     const server_list servers = {

@@ -9,13 +9,17 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "foundation/text_conversion.h"
+#include "irc/server_target.h"
 #include "log_files.h"
 #include "services/log_reencoder.h"
 #include "services/log_text.h"
 #include "session_fixture.h"
 #include "support/ill_formed_utf8.h"
+#include "support/password_lines.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -133,9 +137,12 @@ TEST_F(logging, ALogIsWholeAfterEachPassAndClosedByThePassASecondAfterItOpened)
     joined(s, "#t");
     say(s, "Bob", "#t", "one");
     log->flush_queue();
+    // The loop that waits wakes for the pass that closes the first.
+    EXPECT_EQ(log->next_closing(), open_logs::keep_open_ms);
     core.clock.advance(open_logs::keep_open_ms / 2);
     say(s, "Bob", "Ann", "two");
     log->flush_queue();
+    EXPECT_EQ(log->next_closing(), open_logs::keep_open_ms / 2);
     EXPECT_EQ(log_test::describe_log(channel_log), L"bytes|-- date --\r\n<Bob> one\r\n");
     EXPECT_EQ(log_test::describe_log(query_log), L"bytes|-- date --\r\n<Bob> two\r\n");
     EXPECT_TRUE(held_open(channel_log));
@@ -147,9 +154,11 @@ TEST_F(logging, ALogIsWholeAfterEachPassAndClosedByThePassASecondAfterItOpened)
     EXPECT_EQ(log_test::describe_log(channel_log), L"bytes|-- date --\r\n<Bob> one\r\n<Bob> three\r\n");
     EXPECT_FALSE(held_open(channel_log));
     EXPECT_TRUE(held_open(query_log));
+    EXPECT_EQ(log->next_closing(), open_logs::keep_open_ms / 2);
     core.clock.advance(open_logs::keep_open_ms / 2);
     log->flush_queue();
     EXPECT_FALSE(held_open(query_log));
+    EXPECT_EQ(log->next_closing(), std::nullopt) << "no log open, nothing to wake for";
 
     say(s, "Bob", "#t", "four");
     EXPECT_EQ(describe_log(channel_log), L"bytes|-- date --\r\n<Bob> one\r\n<Bob> three\r\n<Bob> four\r\n");
@@ -389,6 +398,35 @@ TEST_F(logging, PasswordsSentToServicesAreHidden)
     EXPECT_EQ(describe_log(users + L"NickServ (Net).txt"),
               L"bytes|-- date --\r\n<Ann> IDENTIFY ********\r\n<NickServ> IDENTIFY is not a password here\r\n");
     EXPECT_EQ(describe_log(channels + L"#t (Net).txt"), L"bytes|-- date --\r\n<Ann> identify hunter2\r\n");
+}
+
+// Every line of the table typed in the server window, as a connection script
+// runs it: the password goes out whole, and the window that shows the line (and
+// its log, and the monitor, which show the window's history) shows it hidden.
+TEST_F(logging, EachTypedLineShowsItsPasswordHiddenAndEveryOtherWordAsTyped)
+{
+    session& s = open_registered();
+    server_target& server = *s.get_server_target(false);
+    constexpr std::string_view hidden = " ********";
+    for (const auto& line : test_support::password_lines()) {
+        SCOPED_TRACE(line.typed);
+        const std::size_t before = wire(s).sent_lines().size();
+        server.process_input(line.typed, false);
+        const std::vector<std::string> sent = wire(s).sent_lines();
+        ASSERT_EQ(sent.size(), before + 1);
+        if (line.shown != line.typed) {
+            ASSERT_TRUE(line.shown.ends_with(hidden));
+            std::string password = line.typed.substr(line.shown.size() - hidden.size());
+            password.erase(0, password.find_first_not_of(" :"));
+            EXPECT_TRUE(sent.back().ends_with(password)) << sent.back();
+        }
+        if (line.to.empty()) continue;
+        chat_target* window = s.find_target(line.to);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(history_texts(*window).back(), line.window);
+        const std::wstring log_line = utf8_to_utf16("<Ann> " + line.window + "\r\n");
+        EXPECT_TRUE(describe_log(users + utf8_to_utf16(window->bare_name() + " (Net).txt")).ends_with(log_line));
+    }
 }
 
 TEST_F(logging, WithoutAFolderNothingIsLogged)

@@ -235,6 +235,25 @@ TEST_F(SocketManagerTest, PortsOutsideTheirRangeAreRefusedNotWrapped)
     EXPECT_EQ(manager.connections().size(), 1u);
 }
 
+// A waiting loop wakes for the readiness event alone, which tells of reads,
+// accepts and closes: everything else must keep the loop coming back.
+TEST_F(SocketManagerTest, WorkTheReadinessEventDoesNotTellOfIsReportedUntilItIsDone)
+{
+    listener* l = manager.listen_port(0);
+    ASSERT_NE(l, nullptr);
+    EXPECT_FALSE(manager.has_unsignalled_work()) << "a listener waits for the event";
+    connection* c = manager.connect_host("localhost", l->port());
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(manager.has_unsignalled_work()) << "a name being looked up";
+    ASSERT_TRUE(poll_until(manager, [&] { return log.has(socket_event::connected, c) && manager.connections().size() == 3; }));
+    EXPECT_FALSE(manager.has_unsignalled_work()) << "connected and quiet";
+
+    c->queue_output(buffer("waiting\r\n"));
+    EXPECT_TRUE(manager.has_unsignalled_work()) << "bytes to write";
+    ASSERT_TRUE(poll_until(manager, [&] { return !c->has_output(); }));
+    EXPECT_FALSE(manager.has_unsignalled_work());
+}
+
 TEST_F(SocketManagerTest, RemovingAConnectionCancelsItsLookup)
 {
     connection* c = manager.connect_host("localhost", 6667);

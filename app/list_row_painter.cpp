@@ -1,4 +1,4 @@
-#include "app/member_row_painter.h"
+#include "app/list_row_painter.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ RECT moved_down(RECT rect, int by)
 
 }  // namespace
 
-LRESULT member_row_painter::begin_paint(HWND list)
+LRESULT list_row_painter::begin_paint(HWND list)
 {
     layout_.known = false;
     // The list lays out and draws its rows itself when its text runs from the right.
@@ -32,9 +32,9 @@ LRESULT member_row_painter::begin_paint(HWND list)
     return CDRF_NOTIFYITEMDRAW;
 }
 
-bool member_row_painter::drawn_here(HWND list, const NMLVCUSTOMDRAW& draw, int index)
+bool list_row_painter::drawn_here(HWND list, const NMLVCUSTOMDRAW& draw, int index)
 {
-    // The member list uses no other states.
+    // The lists it paints use no other states.
     constexpr UINT own_states = LVIS_SELECTED | LVIS_FOCUSED;
     if (draw.nmcd.uItemState & (CDIS_SELECTED | CDIS_FOCUS | CDIS_HOT | CDIS_MARKED)) return false;
     if (SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(index), own_states) & own_states) return false;
@@ -42,7 +42,7 @@ bool member_row_painter::drawn_here(HWND list, const NMLVCUSTOMDRAW& draw, int i
     return layout_.known || measure(list, index);
 }
 
-bool member_row_painter::measure(HWND list, int index)
+bool list_row_painter::measure(HWND list, int index)
 {
     RECT bounds{};
     RECT icon{};
@@ -56,7 +56,7 @@ bool member_row_painter::measure(HWND list, int index)
     return true;
 }
 
-bool member_row_painter::draw_row(HWND list, NMLVCUSTOMDRAW& draw, const row& content)
+bool list_row_painter::draw_row(HWND list, NMLVCUSTOMDRAW& draw, const row& content)
 {
     // The list hands over the row's bounds.
     const RECT& bounds = draw.nmcd.rc;
@@ -85,7 +85,7 @@ bool member_row_painter::draw_row(HWND list, NMLVCUSTOMDRAW& draw, const row& co
     return true;
 }
 
-bool member_row_painter::cache_image(HDC target, HIMAGELIST images, int image, COLORREF background)
+bool list_row_painter::cache_image(HDC target, HIMAGELIST images, int image, COLORREF background)
 {
     if (image >= cached_images || image >= ImageList_GetImageCount(images)) return false;
     if (images != cache_images_ || background != cache_background_ || !cache_dc_) {
