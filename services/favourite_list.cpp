@@ -37,7 +37,6 @@ bool favourite_list::contains(const favourite_node& node) const
 
 favourite_folder& favourite_list::add_folder(favourite_folder& into, const std::string& name)
 {
-    const list_changes::change change(files_);
     favourite_folder& folder = into.add_folder(name);
     commit(added_event, folder);
     return folder;
@@ -47,7 +46,6 @@ favourite_entry& favourite_list::add_favourite(favourite_folder& into, const ser
                                                const std::string& nick_name, const std::string& channel,
                                                std::int32_t type)
 {
-    const list_changes::change change(files_);
     favourite_entry& favourite = into.add_favourite(server, nick_name, channel, type);
     commit(added_event, favourite);
     return favourite;
@@ -55,7 +53,6 @@ favourite_entry& favourite_list::add_favourite(favourite_folder& into, const ser
 
 void favourite_list::rename_folder(favourite_folder& folder, const std::string& name)
 {
-    const list_changes::change change(files_);
     folder.name_ = name;
     commit(modified_event, folder);
 }
@@ -63,7 +60,6 @@ void favourite_list::rename_folder(favourite_folder& folder, const std::string& 
 void favourite_list::modify_favourite(favourite_entry& favourite, const server_id& server,
                                       const std::string& nick_name, const std::string& channel, std::int32_t type)
 {
-    const list_changes::change change(files_);
     favourite.server_group = server.server_group;
     favourite.server_name = server.server_name;
     favourite.nick_name = nick_name;
@@ -82,7 +78,6 @@ favourite_folder* favourite_list::remove_folder(favourite_folder& folder)
 
 void favourite_list::remove_favourite(favourite_entry& favourite)
 {
-    const list_changes::change change(files_);
     remove_node(favourite, true);
 }
 
@@ -91,7 +86,6 @@ void favourite_list::move(favourite_node& node, favourite_node* target, bool aft
     if (!target || &node == &root_ || !contains(node) || !contains(*target)) return;
     for (const favourite_node* above = target; above; above = above->parent())
         if (above == &node) return;
-    const list_changes::change change(files_);
 
     // The target stays alive whatever the removal sets off.
     counted_ptr<favourite_node> target_held;
@@ -189,8 +183,12 @@ void favourite_list::announce(event e, favourite_node& node)
 void favourite_list::commit(event e, favourite_node& node)
 {
     if (!contains(node)) return;
+    // A save that does not reach the file takes the tree back to it, without the
+    // node, which must outlive the look that tells.
+    counted_ptr<favourite_node> held;
+    if (favourite_folder* folder = node.parent()) held = *folder->find(node);
     save();
-    announce(e, node);
+    if (contains(node)) announce(e, node);
 }
 
 void favourite_list::remove_node(favourite_node& node, bool save_file)
