@@ -62,11 +62,15 @@ bool ask_yes_no(unsigned string_id)
 
 namespace {
 
-// What appearances.xml holds of the table, without the windows that keep no
-// setting of their own (looking a window's settings up makes a record).
+// What appearances.xml holds of the table that the user set: without where
+// the windows were (each window records its place as it moves and closes), and
+// without the windows that keep no setting of their own (looking a window's
+// settings up makes a record).
 std::string window_settings_text(const window_settings_table& table)
 {
     xml_document document = appearances_document(table);
+    for (const auto& entry : document.root.children)
+        std::erase_if(entry->children, [](const auto& setting) { return setting->name == "placement"; });
     std::erase_if(document.root.children, [](const auto& entry) { return entry->children.empty(); });
     std::ostringstream text;
     document.write(text);
@@ -262,6 +266,8 @@ void CQuillmereApp::load_start_up_texts()
     get_version_texts(client_name, client_version, client_environment);
     ignore_added_template = resource_utf8(IDS_IGNORE_ADDED);
     ignore_removed_template = resource_utf8(IDS_IGNORE_REMOVED);
+    ignore_added_many_template = resource_utf8(IDS_IGNORE_ADDED_MANY);
+    ignore_removed_many_template = resource_utf8(IDS_IGNORE_REMOVED_MANY);
     invalid_port_text = resource_utf8(IDS_INVALID_PORT);
     output_overflow_text = resource_utf8(IDS_OUTPUT_OVERFLOW);
     reconnect_attempt_text = resource_utf8(IDS_RECONNECT_ATTEMPT);
@@ -278,15 +284,20 @@ void CQuillmereApp::load_start_up_texts()
 
 void CQuillmereApp::save_failed(const unsaved_file& file)
 {
-    std::string text = resource_utf8(file.reason == unsaved_file::reason_type::held ? IDS_SAVE_HELD : IDS_SAVE_FAILED);
+    const bool held = file.reason == unsaved_file::reason_type::held;
+    std::string text = resource_utf8(file.taken_back ? (held ? IDS_SAVE_HELD_TAKEN_BACK : IDS_SAVE_FAILED_TAKEN_BACK)
+                                                     : (held ? IDS_SAVE_HELD : IDS_SAVE_FAILED));
     replace_all(text, "%F%", file.path);
-    if (!file.kept_back.empty()) {
-        std::string names;
-        for (const std::string& name : file.kept_back) names += (names.empty() ? "" : ", ") + name;
-        std::string kept_back = resource_utf8(IDS_SAVE_KEPT_BACK);
-        replace_all(kept_back, "%L%", names);
-        text += "\n\n" + kept_back;
-    }
+    const auto add_names = [&text](unsigned id, const std::vector<std::string>& names) {
+        if (names.empty()) return;
+        std::string listed;
+        for (const std::string& name : names) listed += (listed.empty() ? "" : ", ") + name;
+        std::string paragraph = resource_utf8(id);
+        replace_all(paragraph, "%L%", listed);
+        text += "\n\n" + paragraph;
+    };
+    add_names(file.taken_back ? IDS_SAVE_TAKEN_BACK_WITH : IDS_SAVE_KEPT_BACK, file.kept_back);
+    add_names(IDS_SAVE_NOT_PUT_BACK, file.not_put_back);
     QueueWarning(text, AFX_IDS_APP_TITLE);
 }
 
@@ -303,6 +314,7 @@ void CQuillmereApp::make_data_folders()
         data_folder = folder;
         core_.data_folder = utf16_to_utf8(folder) + "\\";
         if (!is_folder(folder)) {
+            core_.stored_files().folder_not_made();
             std::string text = resource_utf8(IDS_DATA_FOLDER_FAILED);
             replace_all(text, "%F%", utf16_to_utf8(folder));
             QueueWarning(text, AFX_IDS_APP_TITLE);
@@ -341,9 +353,12 @@ void CQuillmereApp::load_stored_lists()
     ::stored_files& files = core_.stored_files();
 
     std::string default_nick = core_.default_identity().nick;
-    files.loaded(identities_file_name,
-                 load_identities(core_.identities(), folder, default_nick, ask_yes_no, IDS_IDENTITIES_DAMAGED));
-    if (choose_default_identity(core_.identities(), default_nick, core_.default_identity())) {
+    const list_load_result identities_read =
+        load_identities(core_.identities(), folder, default_nick, ask_yes_no, IDS_IDENTITIES_DAMAGED);
+    const bool default_fell_back = choose_default_identity(core_.identities(), default_nick, core_.default_identity());
+    // The default chosen is what memory goes back to should the file stay as it is.
+    files.loaded(identities_file_name, identities_read);
+    if (default_fell_back) {
         // The program's own fix-up, not the user's change: a damaged file the
         // user just kept is not written and no more said about it.
         const ::stored_files::action fix_up(files, change_origin::program);

@@ -41,6 +41,7 @@
 #include "services/favourite_opener.h"
 #include "services/favourites_menu.h"
 #include "model/settings.h"
+#include "model/stored_list_content.h"
 #include "services/keyword_list.h"
 
 class CDocTemplate;
@@ -356,6 +357,8 @@ private:
                                          core_.servers()};
     // A progress window for every transfer of the core's DCC manager.
     ::dcc_transfer_ui dcc_transfer_ui_{core_.dcc()};
+    // What memory holds of keywords.xml, for an action that does not reach it.
+    stored_list_content<::keyword_list> keywords_content_{keyword_list, core_.stored_files(), keywords_file_name};
     // What the dialogs reach the application through, for the application's lifetime.
     app_dialog_shell dialog_shell_{*this};
     scoped_dialog_shell dialog_shell_registration_{dialog_shell_};

@@ -37,6 +37,8 @@ void CQuillmereApp::OnFileConnect()
         if (!edit_new_identity(values)) return;
         core_.set_default_identity(values);
         identities.add(values);
+        // Taken back when identities.xml could not take it; the warning says why.
+        if (identities.empty()) return;
     }
     server_list& servers = core_.servers();
     server_id preselect;

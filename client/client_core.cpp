@@ -13,10 +13,12 @@ std::string client_core::network_error_template;
 client_core::client_core() : model_(std::make_unique<client_model>(*this))
 {
     stored_files_.on_unsaved = [this](const unsaved_file& file) { raise_save_failed(file); };
+    stored_files_.on_settled = [this] { model_->sessions_.show_list_changes(); };
 }
 
 client_core::~client_core()
 {
+    stored_files_.on_settled = nullptr;
     data_folder.clear();
     // The model's parts still reach each other through the core's accessors while
     // they are destroyed, so the pointer stays valid until the model is gone.
@@ -153,13 +155,24 @@ bool client_core::ignore_user(const server_id& server, const hostmask& mask)
 void client_core::unignore_user(const server_id& server, const hostmask& mask)
 {
     const ::stored_files::action one_write(stored_files_);
+    // What was not read of the list may hold the mask.
+    model_->ignores_.take_part();
     model_->ignores_.remove_matching(server, mask);
+}
+
+bool client_core::list_change_open() const
+{
+    return stored_files_.in_action();
 }
 
 void client_core::learn_user_address(session& s, const hostmask& old_mask, const hostmask& new_mask)
 {
     const server_id server = s.server().id();
     const ::stored_files::action learned(stored_files_, change_origin::program);
+    // The three lists learn together or not at all, whatever each holds now.
+    model_->ignores_.take_part();
+    model_->notifies_.take_part();
+    model_->auto_modes_.take_part();
     model_->ignores_.learn_user_address(s.casemapping(), server, old_mask, new_mask);
     model_->notifies_.learn_user_address(s, server, old_mask, new_mask);
     model_->auto_modes_.learn_user_address(s.casemapping(), server, old_mask, new_mask);

@@ -96,6 +96,7 @@ public:
     bool ignore_user(const server_id& server, const hostmask& mask) override;
     void unignore_user(const server_id& server, const hostmask& mask) override;
     void learn_user_address(session& s, const hostmask& old_mask, const hostmask& new_mask) override;
+    bool list_change_open() const override;
     chat_target* current_target() const { return current_target_; }
 
     // The model's events for the application.

@@ -26,7 +26,14 @@ client_model::client_model(client_core& core)
       script_runner_(sessions_, connection_scripts_),
       auto_join_performer_(random_, sessions_, auto_joins_, identities_.entries(), servers_),
       notify_monitor_(sessions_, notifies_, ignores_),
-      auto_mode_performer_(sessions_, auto_modes_)
+      auto_mode_performer_(sessions_, auto_modes_),
+      identities_content_(identities_, default_identity_, core.stored_files()),
+      scripts_content_(connection_scripts_, core.stored_files(), connection_scripts_file_name),
+      auto_joins_content_(auto_joins_, core.stored_files(), auto_join_list_file_name),
+      ignores_content_(ignores_, core.stored_files(), ignore_list_file_name),
+      notifies_content_(notifies_, core.stored_files(), notify_list_file_name),
+      auto_modes_content_(auto_modes_, core.stored_files(), auto_mode_list_file_name),
+      macros_content_(macros_, core.stored_files(), macros_file_name)
 {
     subscribe();
 }

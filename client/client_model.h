@@ -17,6 +17,7 @@
 #include "irc/session_manager.h"
 #include "irc/session_observer.h"
 #include "irc/socket_manager_link.h"
+#include "client/identities_content.h"
 #include "model/auto_join_list.h"
 #include "model/auto_join_performer.h"
 #include "model/auto_mode_list.h"
@@ -27,6 +28,7 @@
 #include "model/ignore_list.h"
 #include "model/notify_list.h"
 #include "model/notify_monitor.h"
+#include "model/stored_list_content.h"
 #include "services/dcc_manager.h"
 #include "services/logger.h"
 #include "services/macro_list.h"
@@ -145,4 +147,13 @@ private:
     ::notify_monitor notify_monitor_;
     auto_mode_performer auto_mode_performer_;
     macro_list macros_;
+    // What memory holds of each list's file: an action that writes nothing
+    // takes its change back from there too.
+    identities_content identities_content_;
+    stored_list_content<connection_script_list> scripts_content_;
+    stored_list_content<::auto_join_list> auto_joins_content_;
+    stored_list_content<::ignore_list> ignores_content_;
+    stored_list_content<::notify_list> notifies_content_;
+    stored_list_content<::auto_mode_list> auto_modes_content_;
+    stored_list_content<macro_list> macros_content_;
 };

@@ -121,11 +121,12 @@ void CListManagerDialog::OnProperties()
 
 void CListManagerDialog::OnDelete()
 {
-    // One action: every list file the rows belong to is written once, at the end.
-    const stored_files::action one_write(get_dialog_shell().core().stored_files());
     // Each removal takes its own row through the list's notification; the list
-    // draws once, at the end.
+    // draws once, at the end, also when the rows come back.
     const fw::drawing_held held(list_.m_hWnd);
+    // One action: every list file the rows belong to is written once, at the
+    // end, or none is and the rows are back.
+    const stored_files::action one_write(get_dialog_shell().core().stored_files());
     for (int index = list_.GetItemCount() - 1; index >= 0; --index) {
         if (index < list_.GetItemCount() && list_.GetItemState(index, LVIS_SELECTED) != 0)
             delete_item(item_entry(index));

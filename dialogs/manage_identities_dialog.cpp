@@ -103,10 +103,13 @@ std::optional<identity> CManageIdentitiesDialog::edited_values(const identity* s
 void CManageIdentitiesDialog::EditIdentity(const identity* stored)
 {
     if (const std::optional<identity> values = edited_values(stored)) {
-        // A new nick carries the favourites, auto-join entries and scripts along:
-        // their files and identities.xml are written together or not at all.
-        const stored_files::action rename(core().stored_files());
-        core().identities().modify(*stored, *values);
+        {
+            // A new nick carries the favourites, auto-join entries and scripts
+            // along: their files and identities.xml are written together, or
+            // none is and the change is taken back.
+            const stored_files::action rename(core().stored_files());
+            core().identities().modify(*stored, *values);
+        }
         FillLists();
     }
 }
@@ -137,21 +140,25 @@ void CManageIdentitiesDialog::OnDelete()
     if (leaving.empty() || AfxMessageBox(IDS_DELETE_IDENTITY, MB_YESNO | MB_ICONWARNING) != IDYES) return;
 
     identity_list& identities = core().identities();
-    // Their favourites, auto-join entries and connection scripts go with them:
-    // one action, so that every file it changes is written, or none is.
-    const stored_files::action deletion(core().stored_files());
-    bool default_removed = false;
-    for (const identity* stored : leaving) {
-        if (stored->nick == core().default_identity().nick) default_removed = true;
-        identities.remove(stored);
-    }
-    if (default_removed && !identities.empty()) {
-        const identity& first = identities.entries().front();
-        core().set_default_identity(first);
-        // The file names the new default.
-        core().stored_files().save(identities_file_name, [&identities, nick = first.nick](const std::string& folder) {
-            return save_identities(identities, nick, folder);
-        });
+    {
+        // Their favourites, auto-join entries and connection scripts go with
+        // them: one action, so that every file it changes is written, or none
+        // is and the identities are back.
+        const stored_files::action deletion(core().stored_files());
+        bool default_removed = false;
+        for (const identity* stored : leaving) {
+            if (stored->nick == core().default_identity().nick) default_removed = true;
+            identities.remove(stored);
+        }
+        if (default_removed && !identities.empty()) {
+            const identity& first = identities.entries().front();
+            core().set_default_identity(first);
+            // The file names the new default.
+            core().stored_files().save(identities_file_name,
+                                       [&identities, nick = first.nick](const std::string& folder) {
+                                           return save_identities(identities, nick, folder);
+                                       });
+        }
     }
     FillLists();
 }

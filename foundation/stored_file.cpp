@@ -160,30 +160,29 @@ bool stored_file_transaction::stage(const std::wstring& given_path, std::string_
     return true;
 }
 
-std::size_t stored_file_transaction::commit()
+stored_file_transaction::outcome stored_file_transaction::commit()
 {
     // The old bytes of every file that a later failure would have to put back:
     // a file that is there but cannot be read now is not replaced at all.
     std::vector<std::optional<std::string>> before(copies_.size());
     for (std::size_t i = 0; i + 1 < copies_.size(); ++i) {
         if (!stored_file_exists(copies_[i].path)) continue;
-        if (!read_stored_file(copies_[i].path, before[i].emplace())) return i;
+        if (!read_stored_file(copies_[i].path, before[i].emplace())) return {i, {}};
     }
     for (std::size_t i = 0; i < copies_.size(); ++i) {
         if (replace_with_copy(copies_[i].temporary, copies_[i].path)) {
             copies_[i].temporary.clear();
             continue;
         }
+        outcome stopped{i, {}};
         for (std::size_t back = i; back-- > 0;) {
             const std::wstring& path = copies_[back].path;
-            if (before[back])
-                replace_whole(path, *before[back]);
-            else
-                DeleteFileW(path.c_str());
+            const bool put_back = before[back] ? replace_whole(path, *before[back]) : DeleteFileW(path.c_str()) != FALSE;
+            if (!put_back) stopped.not_put_back.push_back(back);
         }
-        return i;
+        return stopped;
     }
-    return copies_.size();
+    return {copies_.size(), {}};
 }
 
 namespace {

@@ -31,10 +31,11 @@ bool rewrite_stored_file(const std::string& path, std::string_view content);
 // with all the checks of a rewrite, and leaves the file as it is. commit()
 // replaces the files in the order they came, and only once every copy is
 // complete; should one still fail to be replaced (another program took hold of
-// it meanwhile), the files replaced before it get their old bytes back. What
-// no transaction can promise: a process that dies inside commit() leaves the
-// files replaced so far new and the others old. Copies not committed are
-// deleted when the transaction ends.
+// it meanwhile), the files replaced before it get their old bytes back, and
+// commit() names those that could not get them. What no transaction can
+// promise: a process that dies inside commit() leaves the files replaced so
+// far new and the others old. Copies not committed are deleted when the
+// transaction ends.
 class stored_file_transaction {
 public:
     stored_file_transaction();
@@ -48,10 +49,14 @@ public:
     bool stage(const std::wstring& path, std::string_view content);
     // The files staged so far.
     std::size_t size() const { return copies_.size(); }
-    // Replaces every staged file and returns size(); or returns the position
-    // of the first one that could not be replaced, with every file as it was
-    // before (as far as the old bytes could be put back).
-    std::size_t commit();
+    struct outcome {
+        // size() when every staged file was replaced; else the position of the
+        // first one that could not be, every file before it put back as it was...
+        std::size_t failed;
+        // ...but these (positions before `failed`), which still hold their new bytes.
+        std::vector<std::size_t> not_put_back;
+    };
+    outcome commit();
 
 private:
     struct copy {

@@ -64,6 +64,10 @@ public:
     // A user of that session changed nick: entries that know the user by the old
     // nick alone learn the address.
     virtual void learn_user_address(session& s, const hostmask& old_mask, const hostmask& new_mask) = 0;
+    // Whether the stored lists are in the middle of a change: what it does to
+    // them is settled (written, or taken back) when it ends, and the session
+    // manager hears of that (show_list_changes). False where nothing is stored.
+    virtual bool list_change_open() const { return false; }
 
 protected:
     ~client_core_services() = default;

@@ -26,6 +26,8 @@ public:
     hostmask(const hostmask&) = default;
     hostmask& operator=(const hostmask&) = default;
     virtual ~hostmask() = default;
+    // Every part exactly, the case mapping too.
+    bool operator==(const hostmask&) const = default;
 
     // The nick as message templates show it; channel members add their status symbol.
     virtual std::string display_nick() const;

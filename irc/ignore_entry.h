@@ -12,6 +12,8 @@
 struct ignore_entry {
     server_id server;
     hostmask user{casemapping_rfc1459};
+
+    bool operator==(const ignore_entry&) const = default;
 };
 
 using ignore_list_observer = stored_list_observer<ignore_entry>;

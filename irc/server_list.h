@@ -12,6 +12,8 @@ class mersenne_twister;
 struct server_id {
     std::string server_group;
     std::string server_name;
+
+    bool operator==(const server_id&) const = default;
 };
 
 struct port_range {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <iterator>
 #include <utility>
 
 #include "foundation/lib/tokenizer.h"
@@ -17,6 +18,8 @@
 
 std::string ignore_added_template;
 std::string ignore_removed_template;
+std::string ignore_added_many_template;
+std::string ignore_removed_many_template;
 std::string overlong_input_text = "The server sent more than 64 KiB without a line end; the data was discarded.";
 std::string output_overflow_text =
     "The server has not taken what was sent to it for too long; the connection was closed.";
@@ -530,20 +533,50 @@ void session::release_target(chat_target& target)
 
 void session::added(ignore_entry& entry)
 {
-    show_ignore_change(entry, ignore_added_template);
+    note_ignore_change(entry, ignores_added_);
 }
 
 void session::removed(ignore_entry& entry)
 {
-    show_ignore_change(entry, ignore_removed_template);
+    note_ignore_change(entry, ignores_removed_);
 }
 
-void session::show_ignore_change(const ignore_entry& entry, const std::string& text_template)
+void session::note_ignore_change(const ignore_entry& entry, std::vector<std::string>& changes)
 {
-    if (retired_ || !server_target_ || !names_same_server(entry.server, server_.id())) return;
+    if (retired_ || !names_same_server(entry.server, server_.id())) return;
+    changes.push_back(entry.user.mask_text());
+    if (!core_->list_change_open()) show_ignore_changes();
+}
+
+void session::show_ignore_changes()
+{
+    if (ignores_added_.empty() && ignores_removed_.empty()) return;
+    std::vector<std::string> added = std::exchange(ignores_added_, {});
+    std::vector<std::string> removed = std::exchange(ignores_removed_, {});
+    // An entry that went and came back (a change taken back) is no news.
+    std::sort(added.begin(), added.end());
+    std::sort(removed.begin(), removed.end());
+    std::vector<std::string> came;
+    std::vector<std::string> went;
+    std::set_difference(added.begin(), added.end(), removed.begin(), removed.end(), std::back_inserter(came));
+    std::set_difference(removed.begin(), removed.end(), added.begin(), added.end(), std::back_inserter(went));
+    if (retired_ || !server_target_) return;
     const auto scope = busy();
+    show_ignore_change(came, ignore_added_template, ignore_added_many_template);
+    show_ignore_change(went, ignore_removed_template, ignore_removed_many_template);
+}
+
+void session::show_ignore_change(const std::vector<std::string>& masks, const std::string& one_template,
+                                 const std::string& many_template)
+{
+    if (masks.empty() || !server_target_) return;
     irc_message notice(static_cast<std::uint32_t>(next_message_id()), message_origin::received);
-    notice.text = text_template;
-    replace_first(notice.text, "%U%", entry.user.mask_text());
+    if (masks.size() == 1) {
+        notice.text = one_template;
+        replace_first(notice.text, "%U%", masks.front());
+    } else {
+        notice.text = many_template;
+        replace_first(notice.text, "%N%", std::to_string(masks.size()));
+    }
     server_target_->deliver(notice);
 }

@@ -44,9 +44,12 @@ class mersenne_twister;
 class session_manager;
 
 // Texts of the server target when an ignore entry for the session's server is
-// added or removed, with "%U%" for the entry's mask; set by the application.
+// added or removed, with "%U%" for the entry's mask; and when several were in
+// one change of the list, with "%N%" for how many. Set by the application.
 extern std::string ignore_added_template;
 extern std::string ignore_removed_template;
+extern std::string ignore_added_many_template;
+extern std::string ignore_removed_many_template;
 // Shown in the server target when the server sends more than max_pending_input
 // bytes without a line end.
 extern std::string overlong_input_text;
@@ -241,9 +244,12 @@ public:
     void on_timer() override;
     // session_manager_observer: the disconnect time-out changed.
     void settings_changed() override;
-    // ignore_list_observer
+    // ignore_list_observer: what a change of the list did for this session's
+    // server is shown once it has settled, one line each way, however many
+    // entries it took; what it took back is not shown at all.
     void added(ignore_entry& entry) override;
     void removed(ignore_entry& entry) override;
+    void show_ignore_changes();
 
 private:
     friend class session_manager;
@@ -363,7 +369,9 @@ private:
     std::vector<chat_target*> snapshot(bool server, bool channels, bool queries) const;
     void remove_all_conversations();
     void discard(std::unique_ptr<chat_target> target);
-    void show_ignore_change(const ignore_entry& entry, const std::string& text_template);
+    void note_ignore_change(const ignore_entry& entry, std::vector<std::string>& changes);
+    void show_ignore_change(const std::vector<std::string>& masks, const std::string& one_template,
+                            const std::string& many_template);
 
     client_core_services* core_;
     mersenne_twister* random_;
@@ -399,6 +407,10 @@ private:
     lib::vecarray<server_rotation, 1> rotation_;
     lib::vecarray<std::vector<std::string>, 1> pending_nicks_;
     std::vector<std::string> asked_joins_;
+    // The masks of this server's ignore entries added and removed in the change
+    // of the list under way.
+    std::vector<std::string> ignores_added_;
+    std::vector<std::string> ignores_removed_;
     std::string prefix_modes_ = "ov";
     std::string prefix_symbols_ = "@+";
     bool ping_pending_ = false;

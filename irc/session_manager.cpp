@@ -128,11 +128,21 @@ bool session_manager::close_after_goodbyes(session& s)
 
 void session_manager::pump_send_queues()
 {
+    each_live_session(&session::send_next_queued);
+}
+
+void session_manager::show_list_changes()
+{
+    each_live_session(&session::show_ignore_changes);
+}
+
+void session_manager::each_live_session(void (session::*act)())
+{
     const disposal_queue::scope busy(disposal_);
     std::vector<session*> current;
     for (const auto& s : sessions_) current.push_back(s.get());
     for (session* s : current) {
-        if (!s->retired()) s->send_next_queued();
+        if (!s->retired()) (s->*act)();
     }
 }
 

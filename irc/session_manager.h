@@ -55,6 +55,9 @@ public:
     void remove_session(session& s);
     // One queued message of every session: the flood-prevention tick.
     void pump_send_queues();
+    // The stored lists' change has settled: each session shows what it did to
+    // the ignore entries of its server.
+    void show_list_changes();
     // Whether any session holds a message waiting for the flood-prevention tick.
     bool has_queued_messages() const;
     bool has_open_targets() const;
@@ -126,6 +129,8 @@ public:
 
 private:
     bool holds(const session& s) const;
+    // Each session that has not ended, as they stand now: one may end meanwhile.
+    void each_live_session(void (session::*act)());
     std::unique_ptr<session> unlink(const session& s);
     void announce(int event, std::uintptr_t first = 0);
 

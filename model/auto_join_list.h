@@ -16,6 +16,8 @@ struct auto_join_entry {
     std::string server_name;  // "*": every server of the group
     std::string nick_name;
     std::string channel;      // as typed, with its leading "#"
+
+    bool operator==(const auto_join_entry&) const = default;
 };
 
 using auto_join_list_observer = stored_list_observer<auto_join_entry>;

@@ -26,6 +26,8 @@ struct auto_mode_entry {
     std::string channel = "*";  // "*": every channel
     std::int32_t type = auto_mode_type::op;
     std::string data;  // the kick reason of a ban
+
+    bool operator==(const auto_mode_entry&) const = default;
 };
 
 using auto_mode_list_observer = stored_list_observer<auto_mode_entry>;

@@ -16,6 +16,8 @@ struct connection_script {
     std::string nick_name;
     std::string script;  // lines separated by CR LF
     bool enabled = true;
+
+    bool operator==(const connection_script&) const = default;
 };
 
 using connection_script_list_observer = stored_list_observer<connection_script>;

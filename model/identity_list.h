@@ -55,7 +55,10 @@ void follow_identity_removal(List& list, const identity& removed, NickOf nick_of
 
 // The base of a list whose entries name an identity in their member nick_name:
 // it observes the identity list for its whole life and carries the entries
-// along with the identity's renames and removal.
+// along with the identity's renames and removal. Such a change reaches the list
+// whatever it holds now: a list read only in part may hold more of the identity's.
+// When the identity list goes back to what its file holds, this list goes back
+// to its own file, not after the identities.
 template <typename List>
 class identity_follower : public identity_list_observer {
 public:
@@ -64,9 +67,16 @@ public:
 
     void changed(identity& now, const identity& before) override
     {
+        if (identities_.restoring() || now.nick == before.nick) return;
+        list().take_part();
         follow_identity_rename(list(), now, before, nick_of);
     }
-    void removed(identity& gone) override { follow_identity_removal(list(), gone, nick_of); }
+    void removed(identity& gone) override
+    {
+        if (identities_.restoring()) return;
+        list().take_part();
+        follow_identity_removal(list(), gone, nick_of);
+    }
 
 protected:
     explicit identity_follower(identity_list& identities) : identities_(identities) { identities_.add_observer(this); }

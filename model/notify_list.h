@@ -37,6 +37,8 @@ struct notify_entry {
     std::int32_t action = notify_action_tray;
     std::int32_t event = notify_event_join;
     std::string data;  // the sound file of the sound action
+
+    bool operator==(const notify_entry&) const = default;
 };
 
 // removed: the entry has left the list; it lives on only while someone else holds it.

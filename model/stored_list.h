@@ -13,14 +13,25 @@
 // Element is Entry, or counted_ptr<Entry> for a list whose entries may outlive
 // their place in it. A derived list adds its own duplicate rule, matching and
 // lookups; loaders fill the list through append_loaded and discard_all.
+//
+// A list kept in the stored files (keep_in) makes each change one of their
+// actions, or part of the one in force, so what its observers set off is
+// written, or taken back, only after they have all heard of it; and it can go
+// back to a snapshot, telling its observers what that changes.
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
+#include <string>
+#include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "foundation/counted_ptr.h"
 #include "foundation/observable.h"
+#include "foundation/list_changes.h"
 #include "foundation/stored_list_observer.h"
 
 template <typename Entry, typename Observer, typename Element = Entry>
@@ -36,6 +47,26 @@ public:
     enum : int { event_added = 0, event_changed = 1, event_removed = 2 };
 
     stored_list() = default;
+    stored_list(const stored_list&) = delete;
+    stored_list& operator=(const stored_list&) = delete;
+
+    // What the list holds at one moment: every entry's serial and values.
+    class snapshot {
+    public:
+        snapshot() = default;
+
+    private:
+        friend class stored_list;
+        // A shared entry is kept alive to come back as itself; one held by
+        // value comes back as a new node.
+        using holder = std::conditional_t<std::is_same_v<Element, Entry>, std::nullptr_t, Element>;
+        struct kept {
+            holder entry;
+            std::uint64_t serial;
+            Entry values;
+        };
+        std::vector<kept> entries_;
+    };
 
     static Entry& entry_of(Element& element)
     {
@@ -57,6 +88,90 @@ public:
     std::size_t size() const { return entries_.size(); }
 
     bool loading() const { return loading_; }
+    // Whether the list is going back to a snapshot: who follows its changes
+    // with changes of their own leaves it to their own lists to go back.
+    bool restoring() const { return restoring_; }
+
+    // What keeps this list's file (the stored files), and its name there; null
+    // for a list kept nowhere.
+    void keep_in(list_changes* files, std::string_view file_name)
+    {
+        files_ = files;
+        file_name_ = file_name;
+    }
+    // The change in progress reaches this list even where it changes nothing
+    // the list holds now (list_changes::involve).
+    void take_part() const
+    {
+        if (files_) files_->involve(file_name_);
+    }
+
+    snapshot take_snapshot() const
+    {
+        snapshot taken;
+        taken.entries_.reserve(entries_.size());
+        for (const Element& element : entries_) {
+            const std::uint64_t serial = serials_.at(&entry_of(element));
+            if constexpr (std::is_same_v<Element, Entry>)
+                taken.entries_.push_back({nullptr, serial, element});
+            else
+                taken.entries_.push_back({element, serial, *element});
+        }
+        return taken;
+    }
+
+    // Makes the list hold what the snapshot holds, in its order: an entry the
+    // snapshot lacks is removed (removed), one it holds comes back (added), one
+    // whose values differ takes them back (changed); entries that stayed keep
+    // their addresses. Entries are told apart by their serial, not their
+    // address: an entry added after the snapshot may sit where a removed one was.
+    void restore(const snapshot& to)
+    {
+        const auto restoring = std::exchange(restoring_, true);
+        std::unordered_map<std::uint64_t, const typename snapshot::kept*> wanted;
+        for (const auto& k : to.entries_) wanted.emplace(k.serial, &k);
+
+        std::vector<const Entry*> leaving;
+        for (const Element& element : entries_)
+            if (!wanted.contains(serials_.at(&entry_of(element)))) leaving.push_back(&entry_of(element));
+        for (const Entry* gone : leaving) remove_entry(gone);
+
+        std::unordered_map<std::uint64_t, typename entry_list::iterator> present;
+        for (auto node = entries_.begin(); node != entries_.end(); ++node)
+            present.emplace(serials_.at(&entry_of(*node)), node);
+        entry_list ordered;
+        std::vector<std::pair<Entry*, Entry>> changed;  // with the values it had
+        std::vector<Entry*> returned;
+        for (const auto& k : to.entries_) {
+            const auto found = present.find(k.serial);
+            if (found != present.end()) {
+                Entry& stored = entry_of(*found->second);
+                if (!(stored == k.values)) {
+                    changed.emplace_back(&stored, stored);
+                    stored = k.values;
+                }
+                ordered.splice(ordered.end(), entries_, found->second);
+                present.erase(found);
+            } else {
+                if constexpr (std::is_same_v<Element, Entry>) {
+                    ordered.push_back(k.values);
+                } else {
+                    *k.entry = k.values;
+                    ordered.push_back(k.entry);
+                }
+                Entry& back = entry_of(ordered.back());
+                serials_[&back] = k.serial;
+                returned.push_back(&back);
+            }
+        }
+        // What an observer added meanwhile stays, last.
+        ordered.splice(ordered.end(), entries_);
+        entries_.swap(ordered);
+        restored();
+        for (auto& [stored, before] : changed) announce_changed(*stored, &before);
+        for (Entry* back : returned) announce_added(*back);
+        restoring_ = restoring;
+    }
 
     // Whether the entry at that address is in this list.
     bool holds(const Entry* stored) const { return find_node(stored) != entries_.end(); }
@@ -65,6 +180,7 @@ public:
     // An entry that is not in this list is left alone.
     void modify(const Entry& stored, const Entry& values)
     {
+        const list_changes::change change(files_);
         const auto node = find_node(&stored);
         if (node == entries_.end()) return;
         Entry& target = entry_of(*node);
@@ -85,11 +201,8 @@ public:
     // Any other address changes nothing.
     void remove(const Entry* stored)
     {
-        const auto node = find_node(stored);
-        if (node == entries_.end()) return;
-        entry_list leaving;
-        leaving.splice(leaving.end(), entries_, node);
-        this->notify_observers(event_removed, address_of(entry_of(leaving.front())));
+        const list_changes::change change(files_);
+        remove_entry(stored);
     }
     void remove(const Entry& stored) { remove(&stored); }
 
@@ -97,11 +210,15 @@ public:
     Entry& append_loaded(Entry entry)
     {
         entries_.push_back(make_element(std::move(entry)));
-        return entry_of(entries_.back());
+        return registered(entry_of(entries_.back()));
     }
 
     // For loaders: empties the list without events.
-    void discard_all() { entries_.clear(); }
+    void discard_all()
+    {
+        entries_.clear();
+        serials_.clear();
+    }
 
     // Suppresses added and changed while a loader fills the list.
     class loading_scope {
@@ -146,8 +263,9 @@ protected:
     // duplicate rule already.
     Entry& append(Entry entry)
     {
+        const list_changes::change change(files_);
         entries_.push_back(make_element(std::move(entry)));
-        Entry& stored = entry_of(entries_.back());
+        Entry& stored = registered(entry_of(entries_.back()));
         keep_order();
         announce_added(stored);
         return stored;
@@ -166,6 +284,11 @@ protected:
     // A list kept in an order of its own rearranges its nodes here, after an
     // entry was appended or modified and before the event goes out.
     virtual void keep_order() {}
+    // After restore put the entries back, before it tells anyone: a list with
+    // an index of its own rebuilds it here.
+    virtual void restored() {}
+
+    list_changes* files() const { return files_; }
 
     entry_list& mutable_entries() { return entries_; }
 
@@ -179,6 +302,22 @@ private:
             return std::move(entry);
         else
             return Element(new Entry(std::move(entry)));
+    }
+
+    Entry& registered(Entry& stored)
+    {
+        serials_[&stored] = ++last_serial_;
+        return stored;
+    }
+
+    void remove_entry(const Entry* stored)
+    {
+        const auto node = find_node(stored);
+        if (node == entries_.end()) return;
+        entry_list leaving;
+        leaving.splice(leaving.end(), entries_, node);
+        serials_.erase(stored);
+        this->notify_observers(event_removed, address_of(entry_of(leaving.front())));
     }
 
     static std::uintptr_t address_of(const Entry* entry) { return reinterpret_cast<std::uintptr_t>(entry); }
@@ -202,4 +341,10 @@ private:
 
     entry_list entries_;
     bool loading_ = false;
+    bool restoring_ = false;
+    list_changes* files_ = nullptr;
+    std::string file_name_;
+    // Each entry's serial, by its address: never given twice in a list's life.
+    std::unordered_map<const Entry*, std::uint64_t> serials_;
+    std::uint64_t last_serial_ = 0;
 };

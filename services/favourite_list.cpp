@@ -8,10 +8,12 @@ favourite_list::favourite_list(identity_list& identities, stored_files& files)
     : identities_(&identities), files_(&files)
 {
     identities_->add_observer(this);
+    files_->attach(favourites_file_name, *this);
 }
 
 favourite_list::~favourite_list()
 {
+    files_->detach(favourites_file_name);
     identities_->remove_observer(this);
 }
 
@@ -69,7 +71,7 @@ void favourite_list::modify_favourite(favourite_entry& favourite, const server_i
 favourite_folder* favourite_list::remove_folder(favourite_folder& folder)
 {
     if (!contains(folder)) return nullptr;
-    const stored_files::action one_write(*files_);
+    const list_changes::change change(files_);
     remove_subtree(folder, true);
     return &folder == &root_ ? &root_ : nullptr;
 }
@@ -109,7 +111,11 @@ void favourite_list::move(favourite_node& node, favourite_node* target, bool aft
 
 void favourite_list::changed(identity& now, const identity& before)
 {
-    if (now.nick == before.nick) return;
+    // Going back to its file, the tree does not follow the identities'.
+    if (identities_->restoring() || now.nick == before.nick) return;
+    const list_changes::change change(files_);
+    // What could not be read of the file may name the identity.
+    files_->involve(favourites_file_name);
     std::vector<counted_ptr<favourite_node>> named;
     const auto collect = [&](const auto& self, const favourite_folder& folder) -> void {
         for (const auto& child : folder.children()) {
@@ -120,7 +126,6 @@ void favourite_list::changed(identity& now, const identity& before)
         }
     };
     collect(collect, root_);
-    const stored_files::action one_write(*files_);
     for (const auto& node : named) {
         auto& favourite = static_cast<favourite_entry&>(*node);
         if (!contains(favourite) || favourite.nick_name != before.nick) continue;
@@ -131,8 +136,23 @@ void favourite_list::changed(identity& now, const identity& before)
 
 void favourite_list::removed(identity& gone)
 {
-    const stored_files::action one_write(*files_);
+    if (identities_->restoring()) return;
+    const list_changes::change change(files_);
+    files_->involve(favourites_file_name);
     remove_identity(root_, gone.nick);
+}
+
+void favourite_list::remember_stored()
+{
+    stored_ = root_.clone();
+}
+
+void favourite_list::restore_stored()
+{
+    const auto& stored = static_cast<const favourite_folder&>(*stored_);
+    if (same_tree(root_, stored)) return;
+    remove_subtree(root_, false);
+    for (const auto& child : stored.children()) announce(added_event, root_.adopt(root_.children_.end(), child->clone()));
 }
 
 void favourite_list::remove_identity(favourite_folder& folder, const std::string& nick)
@@ -163,8 +183,12 @@ void favourite_list::announce(event e, favourite_node& node)
 void favourite_list::commit(event e, favourite_node& node)
 {
     if (!contains(node)) return;
+    // A save that does not reach the file takes the tree back to it, without the
+    // node, which must outlive the look that tells.
+    counted_ptr<favourite_node> held;
+    if (favourite_folder* folder = node.parent()) held = *folder->find(node);
     save();
-    announce(e, node);
+    if (contains(node)) announce(e, node);
 }
 
 void favourite_list::remove_node(favourite_node& node, bool save_file)

@@ -3,7 +3,8 @@
 // once (inside an action of the stored files, when that action ends) and tells
 // the observers (the Favourites menu, the favourite dialogs), one event per
 // node. Favourites follow their identity's nick when it is renamed and go when
-// it is removed.
+// it is removed. An action that does not reach the file takes the tree back to
+// what the file holds: every node out, then the file's nodes in, as if moved.
 
 #include <cstdint>
 #include <string>
@@ -27,7 +28,9 @@ protected:
     ~favourite_list_observer() = default;
 };
 
-class favourite_list final : public observable<favourite_list_observer>, private identity_list_observer {
+class favourite_list final : public observable<favourite_list_observer>,
+                             private identity_list_observer,
+                             private file_content {
 public:
     enum event : int { added_event = 0, modified_event = 1, removed_event = 2 };
 
@@ -74,6 +77,9 @@ private:
     void changed(identity& now, const identity& before) override;
     void removed(identity& gone) override;
 
+    void remember_stored() override;
+    void restore_stored() override;
+
     void save();
     void announce(event e, favourite_node& node);
     // Writes the file and announces the change when the node is in the tree.
@@ -85,6 +91,7 @@ private:
     identity_list* identities_;
     stored_files* files_;
     favourite_folder root_;
+    counted_ptr<favourite_node> stored_;  // a copy of the root as its file holds it
 };
 
 // Reads data folder + favorites.xml into the emptied list; nobody is told. A

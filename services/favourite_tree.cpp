@@ -54,6 +54,25 @@ favourite_folder::child_list::iterator favourite_folder::find(const favourite_no
     return children_.end();
 }
 
+bool same_tree(const favourite_folder& a, const favourite_folder& b)
+{
+    if (a.name() != b.name() || a.children().size() != b.children().size()) return false;
+    for (auto left = a.children().begin(), right = b.children().begin(); left != a.children().end(); ++left, ++right) {
+        if ((*left)->kind() != (*right)->kind()) return false;
+        if ((*left)->is_folder()) {
+            if (!same_tree(static_cast<const favourite_folder&>(**left), static_cast<const favourite_folder&>(**right)))
+                return false;
+            continue;
+        }
+        const auto& x = static_cast<const favourite_entry&>(**left);
+        const auto& y = static_cast<const favourite_entry&>(**right);
+        if (x.server_group != y.server_group || x.server_name != y.server_name || x.nick_name != y.nick_name ||
+            x.channel != y.channel || x.type != y.type)
+            return false;
+    }
+    return true;
+}
+
 namespace {
 
 void write_folder(xml_element& element, const favourite_folder& folder)

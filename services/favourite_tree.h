@@ -94,6 +94,10 @@ private:
     child_list children_;
 };
 
+// Whether the two trees hold the same folders and favourites, field for field,
+// in the same order.
+bool same_tree(const favourite_folder& a, const favourite_folder& b);
+
 inline constexpr const char* favourites_file_name = "favorites.xml";
 
 // The file form: root "favorites"; "folder" with an optional "name"; "favorite"

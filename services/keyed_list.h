@@ -59,6 +59,7 @@ protected:
     // (unless loading).
     Entry& append_new(Entry entry)
     {
+        const list_changes::change change(base::files());
         const ci_string key = fold(key_of(entry));
         Entry& stored = base::append_loaded(std::move(entry));
         index_.emplace(key, &stored);
@@ -69,6 +70,12 @@ protected:
     // The stored entry takes every field of values; the names are the same
     // byte for byte, so the index stands. Announces modified (unless loading).
     void assign(const Entry& stored, const Entry& values) { base::modify(stored, values); }
+
+    void restored() override
+    {
+        index_.clear();
+        for (Entry& entry : base::mutable_entries()) index_.emplace(fold(key_of(entry)), &entry);
+    }
 
 private:
     // Each would bypass the index.

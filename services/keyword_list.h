@@ -18,6 +18,8 @@ struct keyword_entry {
     std::int32_t style = 0;               // 1 bold, 2 italic, 4 underline, 8 inverse
     bool play_sound = false;
     std::string sound_file;
+
+    bool operator==(const keyword_entry&) const = default;
 };
 
 class keyword_list_observer {

@@ -17,6 +17,8 @@ struct macro_entry {
     std::string description;
     std::string script;       // command lines separated by CR LF
     bool enabled = true;      // a disabled macro is found, and does nothing
+
+    bool operator==(const macro_entry&) const = default;
 };
 
 class macro_list_observer {

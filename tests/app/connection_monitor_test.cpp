@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -17,11 +18,15 @@
 #include "app/connection_bars_fixture.h"
 #include "app/list_drawing.h"
 #include "app/message_counter.h"
+#include "foundation/stored_files.h"
 #include "foundation/text_conversion.h"
 #include "irc/irc_message.h"
 #include "irc/message_format.h"
 #include "irc/session_manager.h"
+#include "model/ignore_list.h"
+#include "model/list_matching.h"
 #include "res/app_ids.h"
+#include "res/dialogs_ids.h"
 
 namespace {
 
@@ -302,6 +307,41 @@ TEST_F(ConnectionMonitor, AHiddenMonitorKeepsNoRowsAndShownTakesTheNewestMessage
     pump();
     ASSERT_GT(rows().GetItemCount(), 0);
     EXPECT_EQ(cell(rows().GetItemCount() - 1, 3), L"shown in the pass");
+}
+
+// A list change of many rows is one line in the server window and the monitor,
+// however many rows it took: a line per row kept a thousand-row Delete busy for
+// a minute under Wine.
+TEST_F(ConnectionMonitor, DeletingAThousandIgnoreEntriesIsOneLine)
+{
+    select(monitor().tree.GetRootItem());
+    chat_target& server_window = *s->get_server_target(false);
+    {
+        const stored_files::action filling(app.core().stored_files());
+        for (int row = 0; row < 1000; ++row)
+            app.core().ignore_list().add(s->server().id(), read_stored_mask("n" + std::to_string(row)));
+    }
+    EXPECT_EQ(server_window.history().back().text, "1000 entries have been added to the ignore list");
+    const std::size_t lines = server_window.history().size();
+
+    const auto started = std::chrono::steady_clock::now();
+    with_dialogs(app, ID_IGNORE_LIST, {{IDD_IGNORE_LIST, [](CWnd& dialog) {
+                     LVITEMW every{};
+                     every.stateMask = every.state = LVIS_SELECTED;
+                     dialog.SendDlgItemMessage(IDC_ENTRY_LIST, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                                               reinterpret_cast<LPARAM>(&every));
+                     press(dialog, IDC_DELETE);
+                 }}});
+    pump();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    RecordProperty("delete_seconds", std::to_string(seconds));
+
+    EXPECT_TRUE(app.core().ignore_list().empty());
+    ASSERT_EQ(server_window.history().size(), lines + 1);
+    EXPECT_EQ(server_window.history().back().text, "1000 entries have been removed from the ignore list");
+    const std::vector<std::wstring> shown = contents();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), L"1000 entries have been removed from the ignore list"), 1);
+    EXPECT_LT(seconds, 20.0) << "far from the minute a line per row took, whatever the machine's load";
 }
 
 TEST_F(ConnectionMonitor, TheNewestRowIsNeverUnderTheListsOwnScrollBar)

@@ -114,7 +114,7 @@ TEST_F(Idle, ASecondWarningShowsInsideTheFirstBoxAndNeitherTwice)
 
 TEST_F(Idle, AListFileThatCannotBeWrittenIsOneWarningPerActionNamingTheFile)
 {
-    // A folder that is not there: every save fails, the change itself stays.
+    // A folder that is not there: every save fails, and each change is taken back.
     app.core().data_folder = utf16_to_utf8(profile.root()) + "missing\\";
     const std::wstring path = profile.root() + L"missing\\ignore_list.xml";
     const auto add = [&](const char* nick) {
@@ -124,14 +124,15 @@ TEST_F(Idle, AListFileThatCannotBeWrittenIsOneWarningPerActionNamingTheFile)
     };
     add("troll");
     add("spammer");
-    EXPECT_EQ(app.core().ignore_list().size(), 2u);
+    EXPECT_TRUE(app.core().ignore_list().empty()) << "no later save may write it";
     EXPECT_TRUE(app.boxes.empty()) << "shown after the action, not from inside the change";
 
     // Posted to the main window, so a manager's modal loop shows it too.
     pump_until(app, [&] { return !app.boxes.empty(); });
     app.OnIdle(0);
     ASSERT_EQ(app.boxes.size(), 1u) << "two failed writes in one action";
-    EXPECT_NE(app.boxes[0].text.find(path + L" could not be written"), std::wstring::npos)
+    EXPECT_NE(app.boxes[0].text.find(path + L" could not be written, so your change has not been made"),
+              std::wstring::npos)
         << utf16_to_utf8(app.boxes[0].text);
     EXPECT_EQ(app.boxes[0].caption, L"Quillmere");
     EXPECT_EQ(app.boxes[0].type, UINT{MB_ICONWARNING});

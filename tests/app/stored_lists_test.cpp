@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cwctype>
 #include <functional>
 #include <map>
@@ -423,13 +425,16 @@ TEST_F(StoredLists, WhatTheProgramRecordsInADamagedIdentitiesFileTheUserKeptIsNo
     EXPECT_TRUE(pump_until(app, [&] { return peer.done(); })) << peer.failure();
     app.OnIdle(0);
     EXPECT_EQ(app.boxes.size(), 1u) << "neither the fix-up at start nor Connect is the user's change";
-    EXPECT_EQ(app.core().identity_entries().front().last_server_used.server_name, "Peer") << "kept in memory";
+    EXPECT_EQ(app.core().identity_entries().front().last_server_used.server_name, "")
+        << "memory goes back to what the file holds";
+    EXPECT_EQ(app.core().default_identity().nick, "Ann");
     EXPECT_EQ(read_file(data + L"identities.xml"), damaged);
 }
 
 struct end_case {
     const char* name;
-    bool changed;  // a window's own setting changed while the program ran
+    bool changed;    // a window's own setting changed while the program ran
+    bool connected;  // the user connected: the server window opened and took its place
 };
 
 void PrintTo(const end_case& c, std::ostream* out)
@@ -444,6 +449,12 @@ TEST_P(AppearancesAtTheEnd, AChangeThatCannotBeSavedIsToldBeforeTheMainWindowGoe
     const std::wstring file = data + L"appearances.xml";
     const std::string content = list_files()[2].content;
     write_file(file, content);
+    test_support::scripted_peer peer;
+    peer.expect("USER").send_line(":peer.test 001 Ann :Welcome").send_line("PING :in").expect("PONG :in");
+    peer.expect("QUIT").close();
+    peer.start();
+    write_file(data + L"servers.dat", "{Test}{Peer}{127.0.0.1:" + std::to_string(peer.port()) + "}\r\n");
+    write_file(data + L"identities.xml", list_files()[0].content);
     const HANDLE held =
         CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
@@ -451,6 +462,14 @@ TEST_P(AppearancesAtTheEnd, AChangeThatCannotBeSavedIsToldBeforeTheMainWindowGoe
     CloseHandle(held);
     ASSERT_TRUE(app.boxes.empty());
 
+    if (GetParam().connected) {
+        app.m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_NEW);
+        ASSERT_TRUE(pump_until(app, [&] {
+            const std::vector<std::string> lines = peer.received_lines();
+            return std::find(lines.begin(), lines.end(), "PONG :in") != lines.end();
+        })) << peer.failure();
+        pump_until(app, [] { return false; }, std::chrono::milliseconds(200));
+    }
     // Opening a window makes a record of its own; that is no change of the user's.
     app.window_settings_table.lookup(window_key("Net", "#opened"));
     if (GetParam().changed) app.window_settings_table.lookup(window_key("Net", "#new")).show_quits = option<bool>(true);
@@ -475,7 +494,8 @@ TEST_P(AppearancesAtTheEnd, AChangeThatCannotBeSavedIsToldBeforeTheMainWindowGoe
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, AppearancesAtTheEnd,
-                         testing::Values(end_case{"Changed", true}, end_case{"Unchanged", false}),
+                         testing::Values(end_case{"Changed", true, false}, end_case{"Unchanged", false, false},
+                                         end_case{"ConnectedOnly", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

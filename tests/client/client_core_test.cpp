@@ -23,6 +23,7 @@
 #include "model/dcc_offer.h"
 #include "model/identity_file.h"
 #include "model/ignore_list_file.h"
+#include "model/list_matching.h"
 #include "services/macro_file.h"
 #include "support/poll_until.h"
 #include "support/scripted_peer.h"
@@ -401,43 +402,25 @@ TEST_F(client, ANickChangeTeachesTheIgnoreNotifyAndAutoModeListsInThatOrder)
     core.auto_mode_list().remove_observer(&listener);
 }
 
-// Subscribed to a list after the model: at each event it deletes the file the
-// model has just written, so a file found after the operation was written again.
-template <typename Observer, typename Entry>
-struct file_watch final : Observer {
-    explicit file_watch(std::filesystem::path watched) : file(std::move(watched)) {}
-    void note() { written.push_back(std::filesystem::remove(file)); }
-    void added(Entry&) { note(); }
-    void changed(Entry&) { note(); }
-    void changed(Entry&, const Entry&) { note(); }  // the identity list's form
-    void removed(Entry&) { note(); }
-
-    std::filesystem::path file;
-    std::vector<bool> written;  // per event: the file was there
-};
-
 // Adds, changes and removes one entry, then loads a file the writer would never
 // produce, which a save would change.
-template <typename Observer, typename List, typename Add, typename Load>
-void rewrites_once_per_change(List& list, const std::filesystem::path& file, Add add,
+template <typename List, typename Add, typename Load>
+void rewrites_once_per_change(stored_files& files, List& list, const std::filesystem::path& file, Add add,
                               const typename List::entry_type& changed, const std::string& hand_written, Load load)
 {
     SCOPED_TRACE(file.filename().string());
-    const std::wstring folder = file.parent_path().wstring() + L"\\";
-    const std::wstring files_before = folder_listing(folder);
-    file_watch<Observer, typename List::entry_type> watch(file);
-    list.add_observer(&watch);
+    std::vector<std::string> written;
+    files.on_written = [&](std::string_view name) { written.emplace_back(name); };
     add();
     list.modify(list.entries().front(), changed);
     list.remove(&list.entries().front());
-    EXPECT_EQ(watch.written, (std::vector<bool>{true, true, true}));
-    EXPECT_EQ(folder_listing(folder), files_before) << "no file written again after the event, nor another list's";
-
+    const std::string name = file.filename().string();
+    EXPECT_EQ(written, (std::vector<std::string>{name, name, name})) << "its own file once per change, no other";
     std::ofstream(file, std::ios::binary) << hand_written;
     load();
-    list.remove_observer(&watch);
+    files.on_written = nullptr;
     EXPECT_EQ(list.size(), 1u);
-    EXPECT_EQ(watch.written.size(), 3u);
+    EXPECT_EQ(written.size(), 3u);
     std::ifstream in(file, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), hand_written);
 }
@@ -449,26 +432,26 @@ TEST_F(client, EveryChangeOfAListRewritesItsFileOnceAndLoadingWritesNothing)
     const std::filesystem::path path(folder.path());
     const auto no_question = [](unsigned) { return false; };
 
-    rewrites_once_per_change<identity_list_observer>(
-        core.identities(), path / "identities.xml", [&] { core.identities().add(tester()); },
+    rewrites_once_per_change(
+        core.stored_files(), core.identities(), path / "identities.xml", [&] { core.identities().add(tester()); },
         identity{"Robert", "", "", false, {}, {}}, "<identities><identity><nick value=\"x\"/></identity></identities>",
         [&] {
             std::string default_nick;
             load_identities(core.identities(), core.data_folder, default_nick, no_question, 142);
         });
-    rewrites_once_per_change<auto_join_list_observer>(
-        core.auto_join_list(), path / "auto_join_list.xml",
+    rewrites_once_per_change(
+        core.stored_files(), core.auto_join_list(), path / "auto_join_list.xml",
         [&] { core.auto_join_list().add({"Net", "*"}, "Ann", "#a"); }, auto_join_entry{"Net", "*", "Ann", "#b"},
         "<auto_join_list><entry><channel value=\"#c\"/></entry></auto_join_list>",
         [&] { load_auto_join_list(core.auto_join_list(), core.data_folder, no_question, 146); });
-    rewrites_once_per_change<connection_script_list_observer>(
-        core.connection_scripts(), path / "connection_scripts.xml",
+    rewrites_once_per_change(
+        core.stored_files(), core.connection_scripts(), path / "connection_scripts.xml",
         [&] { core.connection_scripts().add({"Net", "*"}, "Ann", "join #a", true); },
         connection_script{{"Net", "*"}, "Ann", "join #a", false},
         "<connection_scripts><entry><script><line>x</line></script></entry></connection_scripts>",
         [&] { load_connection_scripts(core.connection_scripts(), core.data_folder, no_question, 234); });
-    rewrites_once_per_change<ignore_list_observer>(
-        core.ignore_list(), path / "ignore_list.xml",
+    rewrites_once_per_change(
+        core.stored_files(), core.ignore_list(), path / "ignore_list.xml",
         [&] { core.ignore_list().add({"Net", "*"}, read_stored_mask("a")); },
         ignore_entry{{"Net", "*"}, read_stored_mask("b")},
         "<ignore_list><entry><user value=\"c\"/></entry></ignore_list>",
@@ -477,7 +460,7 @@ TEST_F(client, EveryChangeOfAListRewritesItsFileOnceAndLoadingWritesNothing)
               L"auto_join_list.xml;connection_scripts.xml;identities.xml;ignore_list.xml;");
 }
 
-TEST_F(client, AFileThatCannotBeWrittenIsReportedAndTheListKeepsTheChange)
+TEST_F(client, AFileThatCannotBeWrittenIsReportedAndTheListGoesBackToIt)
 {
     const std::filesystem::path missing =
         std::filesystem::temp_directory_path() / "qm-no-such-folder" / "still-missing";
@@ -495,13 +478,68 @@ TEST_F(client, AFileThatCannotBeWrittenIsReportedAndTheListKeepsTheChange)
                                                     "save_failed connection_scripts.xml", "save_failed ignore_list.xml",
                                                     "save_failed notify_list.xml", "save_failed auto_mode_list.xml",
                                                     "save_failed macros.xml"}));
-    EXPECT_EQ(core.identity_entries().back().nick, "Bob");
-    EXPECT_EQ(core.auto_join_list().size(), 1u);
-    EXPECT_EQ(core.connection_scripts().size(), 1u);
-    EXPECT_EQ(core.ignore_list().entries().size(), 1u);
-    EXPECT_EQ(core.notify_list().entries().size(), 1u);
-    EXPECT_EQ(core.auto_mode_list().entries().size(), 1u);
-    EXPECT_EQ(core.macros().size(), 1u);
+    EXPECT_TRUE(core.identity_entries().empty());
+    EXPECT_TRUE(core.auto_join_list().empty());
+    EXPECT_TRUE(core.connection_scripts().empty());
+    EXPECT_TRUE(core.ignore_list().empty());
+    EXPECT_TRUE(core.notify_list().empty());
+    EXPECT_TRUE(core.auto_mode_list().empty());
+    EXPECT_TRUE(core.macros().empty());
+}
+
+// A list whose file could not be read at start-up may hold what a nick change
+// or /unignore would change: they change nothing then, and write nothing. The
+// program's learning says nothing of it; the user's /unignore is told.
+TEST_F(client, AListNotReadAtStartUpStopsWhatWouldChangeIt)
+{
+    const std::filesystem::path& folder = use_data_folder();
+    scripted_peer peer;
+    peer.expect("USER").send_line(":peer.test 001 Ann :Welcome");
+    peer.start();
+    session* s = open(peer.port());
+    ASSERT_TRUE(wait([&] { return s->registered(); })) << peer.failure();
+    const hostmask bob = read_stored_mask("bob");
+    const auto watch_bob = [&] {
+        ignore_and_watch(bob);
+        core.auto_mode_list().add({"Net", "*"}, bob, "#c", auto_mode_type::op, "");
+    };
+    const char* const files[] = {"ignore_list.xml", "notify_list.xml", "auto_mode_list.xml"};
+    const auto contents = [&] {
+        std::vector<std::string> now;
+        for (const char* file : files) now.push_back(read(folder / file));
+        return now;
+    };
+
+    for (const char* held : files) {
+        SCOPED_TRACE(held);
+        watch_bob();
+        // Held by another program at start-up: nothing of it was read.
+        const std::string name = held;
+        if (name == "ignore_list.xml") core.ignore_list().discard_all();
+        if (name == "notify_list.xml") core.notify_list().discard_all();
+        if (name == "auto_mode_list.xml") core.auto_mode_list().discard_all();
+        core.stored_files().loaded(held, list_load_result::unreadable);
+        const std::vector<std::string> before = contents();
+        app.events.clear();
+
+        core.learn_user_address(*s, hostmask("bob!u@hosta", casemapping_rfc1459),
+                                hostmask("robert!u@hosta", casemapping_rfc1459));
+        EXPECT_EQ(contents(), before);
+        for (const auto& e : core.ignore_list().entries()) EXPECT_NE(e.user.host, "hosta");
+        for (const auto& e : core.notify_list().entries()) EXPECT_NE(e->user.host, "hosta");
+        for (const auto& e : core.auto_mode_list().entries()) EXPECT_NE(e.user.host, "hosta");
+        EXPECT_TRUE(app.events.empty());
+        core.stored_files().loaded(held, list_load_result::loaded);
+    }
+
+    watch_bob();
+    core.ignore_list().discard_all();
+    core.stored_files().loaded("ignore_list.xml", list_load_result::unreadable);
+    const std::vector<std::string> before = contents();
+    app.events.clear();
+    s->get_server_target(false)->process_input("UNIGNORE bob", false);
+    EXPECT_EQ(contents(), before);
+    EXPECT_EQ(app.events, std::vector<std::string>{"save_failed ignore_list.xml"});
 }
 
 TEST_F(client, ASessionWithoutWindowsEndsWhenTheApplicationSaysSo)

@@ -14,8 +14,11 @@
 #include "dialogs/manage_identities_dialog.h"
 #include "foundation/desktop.h"
 #include "framework/combo_box.h"
+#include "model/auto_join_list.h"
+#include "model/connection_script_list.h"
 #include "model/identity_file.h"
 #include "res/dialogs_ids.h"
+#include "services/favourite_list.h"
 #include "stored_list_dialogs.h"
 
 namespace {
@@ -390,8 +393,9 @@ TEST_F(IdentityDialogs, ChoosingADefaultChangesTheModelButNotTheFile)
 }
 
 // An identity's delete, or its new nick, reaches four files: identities.xml and
-// the lists that name it. One of them in trouble keeps all four as they were.
-enum class trouble { none, held_at_start, read_only, a_folder };
+// the lists that name it. One of them in trouble refuses the whole change, on
+// disk and in memory, so that no later edit of any list writes part of it.
+enum class trouble { none, held_at_start, damaged_and_kept, read_only, a_folder };
 
 struct cascade_case {
     bool rename;  // Ann becomes Anne; else Ann is deleted
@@ -413,38 +417,75 @@ std::vector<cascade_case> cascade_cases()
     for (const bool rename : {false, true}) {
         cases.push_back({rename, L"", trouble::none});
         for (const wchar_t* file : cascade_files)
-            for (const trouble kind : {trouble::held_at_start, trouble::read_only, trouble::a_folder})
+            for (const trouble kind :
+                 {trouble::held_at_start, trouble::damaged_and_kept, trouble::read_only, trouble::a_folder}) {
+                // identities.xml not read at start-up would show no Ann to delete.
+                if (kind == trouble::held_at_start && file == cascade_files[0]) continue;
                 cases.push_back({rename, file, kind});
+            }
     }
     return cases;
 }
 
-class IdentityCascade : public IdentityDialogs, public testing::WithParamInterface<cascade_case> {};
+class IdentityCascade : public IdentityDialogs, public testing::WithParamInterface<cascade_case> {
+protected:
+    // What memory holds of the list of that file, by nick: identities, auto-join
+    // entries, scripts and favourites.
+    std::vector<std::string> held_nicks(const std::wstring& name)
+    {
+        std::vector<std::string> found;
+        if (name == L"identities.xml") return nicks();
+        if (name == L"auto_join_list.xml")
+            for (const auto_join_entry& e : core().auto_join_list().entries()) found.push_back(e.nick_name);
+        if (name == L"connection_scripts.xml")
+            for (const connection_script& e : core().connection_scripts().entries()) found.push_back(e.nick_name);
+        if (name == L"favorites.xml")
+            for (const auto& node : env.shell.favourites().root().children())
+                found.push_back(static_cast<const favourite_entry&>(*node).nick_name);
+        return found;
+    }
+};
 
-TEST_P(IdentityCascade, ReachesEveryFileItChangesOrNoneAndIsToldOnce)
+TEST_P(IdentityCascade, IsRefusedWholeOnDiskAndInMemoryAndNoLaterEditWritesPartOfIt)
 {
     const cascade_case& c = GetParam();
     add("ann");
     add("bob");
     core().set_default_identity(identity_entry("bob"));
+    favourite_list& favourites = env.shell.favourites();
     for (const char* nick : {"ann", "bob"}) {
         core().auto_join_list().add({"Net", "*"}, nick, "#tea");
         core().connection_scripts().add({"Net", "*"}, nick, "join #" + std::string(nick), true);
-        favourite_list& favourites = env.shell.favourites();
         favourites.add_favourite(favourites.root(), {"Net", "*"}, nick, "#tea", 0);
     }
-    std::vector<std::string> before;
-    for (const wchar_t* name : cascade_files) before.push_back(read(name));
 
     const std::wstring troubled = file(c.file);
+    const std::string name = utf16_to_utf8(c.file);
     switch (c.kind) {
     case trouble::none: break;
-    case trouble::held_at_start: core().stored_files().loaded(utf16_to_utf8(c.file), list_load_result::unreadable); break;
+    case trouble::held_at_start:
+        // Another program had it open: start-up read nothing of it.
+        if (name == "favorites.xml") favourites.discard_all();
+        if (name == "auto_join_list.xml") core().auto_join_list().discard_all();
+        if (name == "connection_scripts.xml") core().connection_scripts().discard_all();
+        core().stored_files().loaded(name, list_load_result::unreadable);
+        break;
+    case trouble::damaged_and_kept:
+        // Cut after its last entry, and the user kept what could be read.
+        ASSERT_TRUE(rewrite_stored_file(troubled, read(c.file).substr(0, read(c.file).size() - 3)));
+        core().stored_files().loaded(name, list_load_result::damaged_kept);
+        break;
     case trouble::read_only: ASSERT_TRUE(SetFileAttributesW(troubled.c_str(), FILE_ATTRIBUTE_READONLY)); break;
     case trouble::a_folder:
         ASSERT_TRUE(DeleteFileW(troubled.c_str()));
         ASSERT_TRUE(CreateDirectoryW(troubled.c_str(), nullptr));
         break;
+    }
+    std::vector<std::string> before;
+    std::vector<std::vector<std::string>> in_memory;
+    for (const wchar_t* file : cascade_files) {
+        before.push_back(c.kind == trouble::a_folder && file == std::wstring(c.file) ? "" : read(file));
+        in_memory.push_back(held_nicks(file));
     }
     env.shell.unsaved.clear();
     env.answer_box = [](const shown_box&) { return IDYES; };
@@ -461,43 +502,56 @@ TEST_P(IdentityCascade, ReachesEveryFileItChangesOrNoneAndIsToldOnce)
             return IDCANCEL;
         });
     CManageIdentitiesDialog(&env.main()).DoModal();
-    SetFileAttributesW(troubled.c_str(), FILE_ATTRIBUTE_NORMAL);
 
-    // The change itself stays in memory.
-    EXPECT_EQ(nicks(), c.rename ? (std::vector<std::string>{"anne", "bob"}) : std::vector<std::string>{"bob"});
-    std::vector<std::string> joined;
-    for (const auto_join_entry& e : core().auto_join_list().entries()) joined.push_back(e.nick_name);
-    EXPECT_EQ(joined, c.rename ? (std::vector<std::string>{"anne", "bob"}) : std::vector<std::string>{"bob"});
-
-    for (std::size_t i = 0; i < std::size(cascade_files); ++i) {
-        const std::wstring name = cascade_files[i];
-        if (c.kind == trouble::a_folder && name == c.file) {
-            EXPECT_TRUE(is_folder(file(c.file)));
-            continue;
-        }
-        if (c.kind == trouble::none) {
-            EXPECT_NE(read(name.c_str()), before[i]) << utf16_to_utf8(name) << " is written";
-        } else {
-            EXPECT_EQ(read(name.c_str()), before[i]) << utf16_to_utf8(name) << " is left as it was";
-        }
-    }
     if (c.kind == trouble::none) {
         EXPECT_TRUE(env.shell.unsaved.empty());
-    } else {
-        std::string told = utf16_to_utf8(c.file) + (c.kind == trouble::held_at_start ? " held" : " failed");
-        std::vector<std::string> others;
-        for (const wchar_t* name : cascade_files)
-            if (std::wstring(name) != c.file) others.push_back(utf16_to_utf8(name));
-        std::sort(others.begin(), others.end());
-        for (const std::string& other : others) told += " +" + other;
-        EXPECT_EQ(env.shell.unsaved, std::vector<std::string>{told});
+        for (std::size_t i = 0; i < std::size(cascade_files); ++i) {
+            const std::wstring file = cascade_files[i];
+            EXPECT_NE(read(file.c_str()), before[i]) << utf16_to_utf8(file) << " is written";
+            const std::string now = c.rename ? "anne" : "bob";
+            EXPECT_EQ(held_nicks(file.c_str()).front(), now) << utf16_to_utf8(file);
+        }
+        return;
+    }
+    std::string told = name + (c.kind == trouble::read_only || c.kind == trouble::a_folder ? " failed" : " held");
+    std::vector<std::string> others;
+    for (const wchar_t* file : cascade_files)
+        if (std::wstring(file) != c.file && !held_nicks(file).empty()) others.push_back(utf16_to_utf8(file));
+    std::sort(others.begin(), others.end());
+    for (const std::string& other : others) told += " +" + other;
+    EXPECT_EQ(env.shell.unsaved, std::vector<std::string>{told});
+    for (std::size_t i = 0; i < std::size(cascade_files); ++i)
+        EXPECT_EQ(held_nicks(cascade_files[i]), in_memory[i]) << utf16_to_utf8(cascade_files[i]) << " is back";
+
+    // Later, one edit of each list; the one in trouble refuses its own.
+    add("carol");
+    core().auto_join_list().add({"Net", "*"}, "bob", "#later");
+    core().connection_scripts().add({"Net", "*"}, "bob", "join #later", true);
+    favourites.add_folder(favourites.root(), "Later");
+    SetFileAttributesW(troubled.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(env.shell.unsaved.size(), 2u);
+
+    for (std::size_t i = 0; i < std::size(cascade_files); ++i) {
+        const std::wstring file = cascade_files[i];
+        if (file == c.file) {
+            if (c.kind == trouble::a_folder)
+                EXPECT_TRUE(is_folder(troubled));
+            else
+                EXPECT_EQ(read(file.c_str()), before[i]) << utf16_to_utf8(file) << " is left as it was";
+            continue;
+        }
+        const std::string now = read(file.c_str());
+        EXPECT_NE(now, before[i]) << utf16_to_utf8(file) << " took its later edit";
+        for (const char* kept : {"\"ann\"", "\"bob\""})
+            EXPECT_NE(now.find(kept), std::string::npos) << utf16_to_utf8(file) << " still names " << kept;
+        EXPECT_EQ(now.find("\"anne\""), std::string::npos) << utf16_to_utf8(file);
     }
 }
 
 std::string cascade_case_name(const testing::TestParamInfo<cascade_case>& info)
 {
     const cascade_case& c = info.param;
-    static const char* const kinds[] = {"Written", "HeldAtStart", "ReadOnly", "AFolder"};
+    static const char* const kinds[] = {"Written", "HeldAtStart", "DamagedAndKept", "ReadOnly", "AFolder"};
     std::string name = std::string(c.rename ? "Rename" : "Delete") + kinds[static_cast<int>(c.kind)];
     for (const wchar_t* letter = c.file; *letter && *letter != L'.'; ++letter)
         if (std::iswalnum(*letter)) name += static_cast<char>(*letter);

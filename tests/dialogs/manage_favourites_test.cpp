@@ -330,7 +330,7 @@ TEST_F(ManageFavourites, DeleteTakesTheSubtreeAndPropertiesRebuildsTheItemInPlac
     EXPECT_TRUE(env.boxes.empty());
 }
 
-TEST_F(ManageFavourites, AFailedWriteIsReportedAndTheListKeepsTheChange)
+TEST_F(ManageFavourites, AFailedWriteIsReportedAndTheChangeTakenBack)
 {
     core.data_folder = utf16_to_utf8(folder.path()) + "missing\\";
     CManageFavouritesDialog dialog(&env.main());
@@ -341,9 +341,9 @@ TEST_F(ManageFavourites, AFailedWriteIsReportedAndTheListKeepsTheChange)
 
         EXPECT_TRUE(select_tree_item(d, IDC_FAVOURITE_TREE, {L"Favourites", L"Films"}));
         click(d, IDC_DELETE);  // two nodes, one action
-        const outline left{L"Favourites", L"  Music", L"    Jazz", L"    #blues", L"  #tea"};
-        EXPECT_EQ(tree_outline(d, IDC_FAVOURITE_TREE), left);
-        EXPECT_EQ(list_outline(favourites), left);
+        // Nothing later may write part of it: the folder and its channel are back.
+        EXPECT_EQ(tree_outline(d, IDC_FAVOURITE_TREE), filled);
+        EXPECT_EQ(list_outline(favourites), filled);
         return IDOK;
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);

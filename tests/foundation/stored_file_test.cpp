@@ -3,11 +3,13 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "foundation/desktop.h"
 #include "foundation/stored_file.h"
 #include "foundation/text_conversion.h"
 #include "foundation/win32_path.h"
+#include "support/taken_copy_names.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -157,7 +159,7 @@ TEST(StoredFileTransaction, ReplacesNothingUntilItCommitsAndLeavesNoCopy)
         EXPECT_EQ(transaction.size(), 2u);
         EXPECT_EQ(read_back(first), old_bytes);
         EXPECT_FALSE(stored_file_exists(second));
-        EXPECT_EQ(transaction.commit(), 2u);
+        EXPECT_EQ(transaction.commit().failed, 2u);
     }
     EXPECT_EQ(read_back(first), new_bytes);
     EXPECT_EQ(read_back(second), new_bytes);
@@ -190,12 +192,40 @@ TEST(StoredFileTransaction, AFileThatCannotBeReplacedPutsBackTheFilesBeforeIt)
         const HANDLE other = CreateFileW(taken.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                                          nullptr);
         ASSERT_NE(other, INVALID_HANDLE_VALUE);
-        EXPECT_EQ(transaction.commit(), 2u);
+        const stored_file_transaction::outcome done = transaction.commit();
+        EXPECT_EQ(done.failed, 2u);
+        EXPECT_TRUE(done.not_put_back.empty());
         CloseHandle(other);
     }
     EXPECT_EQ(read_back(kept), old_bytes);
     EXPECT_EQ(read_back(taken), old_bytes);
     EXPECT_EQ(folder_listing(folder.path()), L"kept.xml;taken.xml;") << "the new file is gone again, and every copy";
+}
+
+TEST(StoredFileTransaction, AFileThatCannotBePutBackIsNamed)
+{
+    const temp_folder folder;
+    const std::wstring stuck = folder.path() + L"stuck.xml";
+    const std::wstring back = folder.path() + L"back.xml";
+    const std::wstring taken = folder.path() + L"taken.xml";
+    for (const std::wstring& path : {stuck, back, taken}) ASSERT_TRUE(rewrite_stored_file(path, old_bytes));
+    {
+        const unsigned serial = next_copy_serial(folder.path());
+        stored_file_transaction transaction;
+        for (const std::wstring& path : {stuck, back, taken}) ASSERT_TRUE(rewrite_stored_file(path, new_bytes));
+        // Putting a file back writes a new copy of its old bytes: stuck.xml's cannot be made.
+        take_copy_names(stuck, serial + 3);
+        const HANDLE other = CreateFileW(taken.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                         nullptr);
+        ASSERT_NE(other, INVALID_HANDLE_VALUE);
+        const stored_file_transaction::outcome done = transaction.commit();
+        CloseHandle(other);
+        EXPECT_EQ(done.failed, 2u);
+        EXPECT_EQ(done.not_put_back, std::vector<std::size_t>{0});
+    }
+    EXPECT_EQ(read_back(stuck), new_bytes);
+    EXPECT_EQ(read_back(back), old_bytes);
+    EXPECT_EQ(read_back(taken), old_bytes);
 }
 
 }  // namespace

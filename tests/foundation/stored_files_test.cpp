@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "foundation/stored_file.h"
 #include "foundation/stored_files.h"
 #include "foundation/text_conversion.h"
+#include "support/taken_copy_names.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -27,6 +29,7 @@ protected:
             std::string text = file.name + (file.reason == unsaved_file::reason_type::held ? " held " : " failed ") +
                                file.path;
             for (const std::string& kept : file.kept_back) text += " +" + kept;
+            if (!file.taken_back) text += " (kept in memory)";
             heard.push_back(text);
         };
         files.on_written = [this](std::string_view name) { replaced.emplace_back(name); };
@@ -68,7 +71,7 @@ TEST_F(StoredFiles, AFileNotReadWholeAtStartUpIsHeldAndEveryOtherIsWritten)
         save("themes.xml");
         EXPECT_EQ(written, c.held ? 0 : 1);
         if (c.held)
-            EXPECT_EQ(heard, std::vector<std::string>{"themes.xml held " + folder + "themes.xml"});
+            EXPECT_EQ(heard, std::vector<std::string>{"themes.xml held " + folder + "themes.xml (kept in memory)"});
         else
             EXPECT_TRUE(heard.empty());
     }
@@ -79,8 +82,8 @@ TEST_F(StoredFiles, AFailedWriteIsHeardEachTimeAndLeavesNothingHeld)
 {
     save("servers.dat", false);
     save("servers.dat", false);
-    EXPECT_EQ(heard, (std::vector<std::string>{"servers.dat failed " + folder + "servers.dat",
-                                               "servers.dat failed " + folder + "servers.dat"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"servers.dat failed " + folder + "servers.dat (kept in memory)",
+                                               "servers.dat failed " + folder + "servers.dat (kept in memory)"}));
     EXPECT_FALSE(files.held("servers.dat"));
     save("servers.dat");
     EXPECT_EQ(written, 3);
@@ -116,12 +119,23 @@ TEST_F(StoredFiles, AnActionWritesEachFileOnceWhenItsOutermostScopeEnds)
     EXPECT_EQ(replaced, (std::vector<std::string>{"ignore_list.xml", "notify_list.xml"}));
 }
 
+// What memory holds of a file: a text, remembered when it agrees with the file.
+struct memory_of final : file_content {
+    std::string now = "old";
+    std::string stored;
+    void remember_stored() override { stored = now; }
+    void restore_stored() override { now = stored; }
+};
+
 // Three files of one action in a real folder: what keeps one of them from
-// being written keeps all three as they were.
+// being written keeps all three as they were, and what memory holds of them
+// goes back to that.
 struct action_case {
     const char* name;
-    // What becomes of b.xml after start-up; c.xml's writer fails with "writer".
-    enum { nothing, held, read_only, a_folder, writer } trouble;
+    // What becomes of b.xml after start-up; c.xml's writer fails with "writer";
+    // a.xml cannot be put back after c.xml could not be replaced with
+    // "stuck"; the action is left by an exception with "thrown".
+    enum { nothing, held, read_only, a_folder, writer, stuck, thrown } trouble;
     change_origin origin;
     std::vector<std::string> heard;  // {} when all three are written or nobody is told
 };
@@ -133,7 +147,7 @@ void PrintTo(const action_case& c, std::ostream* out)
 
 class StoredFilesAction : public testing::TestWithParam<action_case> {};
 
-TEST_P(StoredFilesAction, WritesAllItsFilesOrNoneAndTellsOnceOfAUsersChange)
+TEST_P(StoredFilesAction, WritesAllItsFilesOrNoneTakesItBackAndTellsOnceOfAUsersChange)
 {
     const action_case& c = GetParam();
     const temp_folder temp;
@@ -142,6 +156,8 @@ TEST_P(StoredFilesAction, WritesAllItsFilesOrNoneAndTellsOnceOfAUsersChange)
     for (const char* name : names) ASSERT_TRUE(rewrite_stored_file(folder + name, "old"));
     const std::wstring b = temp.path() + L"b.xml";
     stored_files files(folder);
+    memory_of memory[3];
+    for (int i = 0; i < 3; ++i) files.attach(names[i], memory[i]);
     if (c.trouble == action_case::held) files.loaded("b.xml", list_load_result::unreadable);
     if (c.trouble == action_case::read_only) {
         ASSERT_TRUE(SetFileAttributesW(b.c_str(), FILE_ATTRIBUTE_READONLY));
@@ -150,31 +166,57 @@ TEST_P(StoredFilesAction, WritesAllItsFilesOrNoneAndTellsOnceOfAUsersChange)
         ASSERT_TRUE(DeleteFileW(b.c_str()));
         ASSERT_TRUE(CreateDirectoryW(b.c_str(), nullptr));
     }
+    HANDLE other = INVALID_HANDLE_VALUE;
+    if (c.trouble == action_case::stuck) {
+        // The copies of a, b and c come first; a's old bytes then find no room.
+        take_copy_names(temp.path() + L"a.xml", next_copy_serial(temp.path()) + 3);
+        other = CreateFileW((temp.path() + L"c.xml").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    }
     std::vector<std::string> heard;
     files.on_unsaved = [&](const unsaved_file& file) {
+        EXPECT_TRUE(file.taken_back);
         std::string text = file.name + (file.reason == unsaved_file::reason_type::held ? " held" : " failed");
         for (const std::string& kept : file.kept_back) text += " +" + kept;
+        for (const std::string& stuck : file.not_put_back) text += " !" + stuck;
         heard.push_back(text);
     };
+    int settled = 0;
+    files.on_settled = [&] { ++settled; };
 
-    {
+    try {
         const stored_files::action action(files, c.origin);
-        for (const char* name : names) {
+        for (int i = 0; i < 3; ++i) {
+            const char* name = names[i];
+            memory[i].now = "new";
             const bool fails = c.trouble == action_case::writer && std::string(name) == "c.xml";
-            files.save(name, [=](const std::string& to) { return !fails && rewrite_stored_file(to + name, "new"); });
+            files.save(name, [=, &memory](const std::string& to) {
+                return !fails && rewrite_stored_file(to + name, memory[i].now);
+            });
         }
+        if (c.trouble == action_case::thrown) throw std::runtime_error("half way");
+    } catch (const std::runtime_error&) {
     }
+    if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
 
     const bool written = c.trouble == action_case::nothing;
-    for (const char* name : names) {
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = names[i];
+        const bool changed = written || (c.trouble == action_case::stuck && name == "a.xml");
+        EXPECT_EQ(memory[i].now, changed ? "new" : "old") << name << " in memory";
+        EXPECT_EQ(memory[i].stored, memory[i].now) << name << " agrees with its file";
         std::string content;
-        if (c.trouble == action_case::a_folder && std::string(name) == "b.xml") continue;
+        if (c.trouble == action_case::a_folder && name == "b.xml") continue;
         EXPECT_TRUE(read_stored_file(folder + name, content));
-        EXPECT_EQ(content, written ? "new" : "old") << name;
+        EXPECT_EQ(content, changed ? "new" : "old") << name;
     }
     EXPECT_EQ(heard, c.heard);
+    EXPECT_EQ(settled, 1);
     SetFileAttributesW(b.c_str(), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_EQ(folder_listing(temp.path()), L"a.xml;b.xml;c.xml;") << "no copy is left behind";
+    if (c.trouble != action_case::stuck) {
+        EXPECT_EQ(folder_listing(temp.path()), L"a.xml;b.xml;c.xml;") << "no copy is left behind";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -187,8 +229,52 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"b.xml failed +a.xml +c.xml"}},
                     action_case{"LastWriterFails", action_case::writer, change_origin::user,
                                 {"c.xml failed +a.xml +b.xml"}},
+                    action_case{"NotPutBack", action_case::stuck, change_origin::user, {"c.xml failed +b.xml !a.xml"}},
+                    action_case{"Thrown", action_case::thrown, change_origin::user, {}},
                     action_case{"HeldForTheProgram", action_case::held, change_origin::program, {}},
                     action_case{"FailedForTheProgram", action_case::writer, change_origin::program, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A change that reaches a list whose file could not be read whole is refused
+// even where memory held nothing it changed: the file may hold it.
+TEST_F(StoredFiles, AHeldFileAnActionReachesStopsItWithoutChangingIt)
+{
+    memory_of identities;
+    memory_of favourites;
+    files.attach("identities.xml", identities);
+    files.attach("favorites.xml", favourites);
+    files.loaded("favorites.xml", list_load_result::unreadable);
+    int settled = 0;
+    files.on_settled = [&] { ++settled; };
+    for (const bool favourites_held : {true, false}) {
+        SCOPED_TRACE(favourites_held);
+        if (!favourites_held) files.loaded("favorites.xml", list_load_result::loaded);
+        heard.clear();
+        written = 0;
+        {
+            const stored_files::action deletion(files);
+            identities.now = "without Ann";
+            save("identities.xml");
+            files.involve("favorites.xml");
+        }
+        EXPECT_EQ(written, favourites_held ? 0 : 1);
+        EXPECT_EQ(identities.now, favourites_held ? "old" : "without Ann");
+        if (favourites_held) {
+            EXPECT_EQ(heard, std::vector<std::string>{"favorites.xml held " + folder + "favorites.xml +identities.xml"});
+        } else {
+            EXPECT_TRUE(heard.empty());
+        }
+        identities.now = "old";
+    }
+    EXPECT_EQ(settled, 2);
+
+    {
+        const stored_files::action unignore(files);
+        files.loaded("ignore_list.xml", list_load_result::unreadable);
+        files.involve("ignore_list.xml");
+    }
+    EXPECT_EQ(heard.back(), "ignore_list.xml held " + folder + "ignore_list.xml")
+        << "told though memory held nothing to remove";
+}
 
 }  // namespace

@@ -169,6 +169,8 @@ const std::vector<test_text>& test_status_texts()
         {&disconnected_template, "Disconnected from %S%"},
         {&ignore_added_template, "Ignoring %U%"},
         {&ignore_removed_template, "No longer ignoring %U%"},
+        {&ignore_added_many_template, "Ignoring %N% more"},
+        {&ignore_removed_many_template, "No longer ignoring %N%"},
         {&reconnect_attempt_text, "Attempt %A% of %T% on %S%"},
         {&reconnect_wait_text, "Next in %D% s"},
         {&reconnect_given_up_text, "Given up on %S%"},

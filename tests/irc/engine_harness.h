@@ -113,6 +113,7 @@ public:
     void learn_user_address(session& s, const hostmask& old_mask, const hostmask& new_mask) override;
     // Every conversation but those named in `windowless`.
     void collect_windowed_targets(session& s, std::vector<chat_target*>& targets) override;
+    bool list_change_open() const override { return list_changing; }
 
     manual_timer_list clock;
     mersenne_twister random{5489};
@@ -133,6 +134,7 @@ public:
     std::set<std::string> utf8_windows;    // the targets that answer true besides
     std::set<std::string> windowless;      // conversations without a window, by name
     mutable int ignore_checks = 0;         // calls of is_ignored
+    bool list_changing = false;            // the answer to list_change_open
 
 private:
     explicit test_core(network_link* link);

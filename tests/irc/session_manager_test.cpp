@@ -147,5 +147,40 @@ TEST_F(managing, IgnoreEntriesShowInTheServerWindowsOfTheirServer)
     EXPECT_EQ(history_texts(*one.get_server_target(false)).back(), "No longer ignoring troll!*@*");
 }
 
+// While the lists change, a session notes what came and went for its server
+// and shows it when the change has settled: one line each way, and nothing
+// for an entry that went and came back.
+TEST_F(managing, OneChangeOfTheIgnoreListIsOneLineEachWay)
+{
+    session& one = open_registered();
+    const auto lines = [&] { return history_texts(*one.get_server_target(false)); };
+    const auto mask = [](const char* nick) {
+        hostmask m(casemapping_rfc1459);
+        m.nick = nick;
+        return m;
+    };
+    core.ignores.add({"Net", "*"}, mask("kept"));
+    const std::size_t before = lines().size();
+
+    core.list_changing = true;
+    for (const char* nick : {"a", "b", "c"}) core.ignores.add({"Net", "*"}, mask(nick));
+    core.ignores.add({"Elsewhere", "*"}, mask("d"));
+    core.ignores.remove_matching({"Net", "*"}, mask("kept"));
+    core.ignores.add({"Net", "*"}, mask("kept"));  // taken back
+    EXPECT_EQ(lines().size(), before) << "nothing before the change settles";
+    core.list_changing = false;
+    core.manager.show_list_changes();
+    ASSERT_EQ(lines().size(), before + 1);
+    EXPECT_EQ(lines().back(), "Ignoring 3 more");
+
+    core.list_changing = true;
+    for (const char* nick : {"a", "b"}) core.ignores.remove_matching({"Net", "*"}, mask(nick));
+    core.list_changing = false;
+    core.manager.show_list_changes();
+    EXPECT_EQ(lines().back(), "No longer ignoring 2");
+    core.manager.show_list_changes();
+    EXPECT_EQ(lines().back(), "No longer ignoring 2") << "told once";
+}
+
 }  // namespace
 }  // namespace engine_test

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "foundation/counted_ptr.h"
@@ -11,6 +13,8 @@ namespace {
 struct note {
     std::string text;
     int number = 0;
+
+    bool operator==(const note&) const = default;
 };
 
 using note_observer = stored_list_observer<note>;
@@ -150,6 +154,48 @@ TEST(StoredList, SharedEntriesOutliveTheirPlaceInTheList)
     EXPECT_EQ(popup.use_count(), 1);
     EXPECT_EQ(popup->text, "a");
     EXPECT_EQ(log.events.back(), "removed a (out)");
+}
+
+// Going back to what the list held: what stayed keeps its address, what left
+// comes back (a shared entry as itself), and each difference is told once.
+template <typename List>
+void goes_back_to_a_snapshot()
+{
+    List list;
+    note& a = list.add({"a", 1});
+    list.add({"b", 2});
+    list.add({"c", 3});
+    const typename List::snapshot before = list.take_snapshot();
+    counted_ptr<note> b_shared;
+    if constexpr (!std::is_same_v<typename List::element_type, note>) b_shared = *std::next(list.entries().begin());
+
+    event_log log(list);
+    list.modify(a, {"a2", 1});
+    list.remove(&List::entry_of(*std::next(list.entries().begin())));
+    list.remove(&List::entry_of(list.entries().back()));
+    list.add({"d", 4});
+    log.events.clear();
+
+    list.restore(before);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"removed d (out)", "changed a (in list)", "added b (in list)",
+                                                   "added c (in list)"}));
+    std::vector<std::string> texts;
+    for (const auto& element : list.entries()) texts.push_back(List::entry_of(element).text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(&List::entry_of(list.entries().front()), &a);
+    if constexpr (!std::is_same_v<typename List::element_type, note>) {
+        EXPECT_EQ(*std::next(list.entries().begin()), b_shared) << "the entry an open popup holds is back itself";
+    }
+
+    log.events.clear();
+    list.restore(before);
+    EXPECT_TRUE(log.events.empty()) << "nothing to tell when nothing differs";
+}
+
+TEST(StoredList, GoesBackToASnapshotTellingWhatThatChanges)
+{
+    goes_back_to_a_snapshot<note_list>();
+    goes_back_to_a_snapshot<shared_note_list>();
 }
 
 // Lists whose interface wants the old values, or calls the event "modified".

@@ -41,6 +41,21 @@ TEST(MacroList, NamesAreUniqueIgnoringCase)
     list.remove_observer(&log);
 }
 
+TEST(MacroList, GoingBackFindsTheMacrosByNameAgain)
+{
+    macro_list list;
+    list.add("/op", "", "/mode %C% +o %1%", true);
+    const macro_list::snapshot stored = list.take_snapshot();
+    list.remove("/op");
+    list.add("/voice", "", "/mode %C% +v %1%", true);
+
+    list.restore(stored);
+    ASSERT_NE(list.find("/OP"), nullptr);
+    EXPECT_EQ(list.find("/OP")->script, "/mode %C% +o %1%");
+    EXPECT_EQ(list.find("/voice"), nullptr);
+    EXPECT_FALSE(list.add("/Op", "", "", true)) << "the name is taken again";
+}
+
 TEST(MacroList, ModifyKeepsTheNameOrRenamesToTheEnd)
 {
     macro_list list;
