@@ -10,6 +10,7 @@
 #include "framework/data_exchange.h"
 #include "framework/desktop_controls.h"
 #include "framework/drawing_held.h"
+#include "framework/unseen_changes.h"
 #include "res/dialogs_ids.h"
 
 constinit const fw::message_entry CListManagerDialog::message_entries[] = {
@@ -122,8 +123,11 @@ void CListManagerDialog::OnProperties()
 void CListManagerDialog::OnDelete()
 {
     // Each removal takes its own row through the list's notification; the list
-    // draws once, at the end, also when the rows come back.
+    // draws once, at the end, also when the rows come back. Unseen meanwhile, it
+    // does not draw its scroll bars for every row either: under a theme that
+    // took a thousand rows tens of seconds.
     const fw::drawing_held held(list_.m_hWnd);
+    const fw::unseen_changes unseen(list_.m_hWnd);
     // One action: every list file the rows belong to is written once, at the
     // end, or none is and the rows are back.
     const stored_files::action one_write(get_dialog_shell().core().stored_files());
