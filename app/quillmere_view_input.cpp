@@ -11,6 +11,7 @@
 #include "framework/module_state.h"
 #include "irc/channel.h"
 #include "irc/name_check.h"
+#include "irc/session.h"
 #include "res/app_ids.h"
 
 namespace {
@@ -174,7 +175,7 @@ void CQuillmereView::next_completion()
     for (const channel_member& member : room->members()) {
         // What Tab puts in goes out as typed: a nick that would not stay one
         // word of a command line is never put in.
-        if (!is_usable_nick(member.nick)) continue;
+        if (!is_usable_nick(member.nick, room->session().channel_types())) continue;
         const irc_string nick(member.nick, cm);
         if (member.nick.size() >= completion_prefix_.size() &&
             nick.compare_range(0, completion_prefix_.size(), completion_prefix_.data(), completion_prefix_.size()) == 0)

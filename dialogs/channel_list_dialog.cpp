@@ -301,7 +301,7 @@ void CChannelListDialog::OnJoin()
         if (static_cast<std::size_t>(row) >= rows_.size()) break;
         const std::string& channel = list_->entries()[rows_[static_cast<std::size_t>(row)]].channel;
         // The server lists what it likes: "0" or "#help,0" would part every channel.
-        if (!is_usable_channel(channel)) {
+        if (!is_usable_channel(channel, server_window.session().channel_types())) {
             AfxMessageBox(to_cstring(unusable_name_line(channel)), MB_ICONEXCLAMATION);
             return;
         }

@@ -130,7 +130,7 @@ void channel_properties::take_modes(const irc_message& message)
         modes_known_ = true;
         flags_ = 0;
     }
-    if (!names_this_channel(message) || !is_channel_name(message.params.front())) return;
+    if (!names_this_channel(message) || !session_->is_channel_name(message.params.front())) return;
 
     std::list<mode_change> changes;
     parse_mode_changes(message, changes, [this](const mode_change& change) { return takes_argument(change); });

@@ -185,7 +185,7 @@ void chat_target::deliver(irc_message& message)
     // Text to a conversation's own name is the conversation's, whatever the name looks like.
     chat_target* target =
         type_ != target_type::server && make_target_irc_string(*this, destination).equals(name_) ? this : nullptr;
-    if (!target && (!is_channel_name(destination) || session_->has_target(destination)))
+    if (!target && (!session_->is_channel_name(destination) || session_->has_target(destination)))
         target = session_->get_target(destination, true, session_->acting_on_its_own());
     if (!target) return;
     if (target != this) {

@@ -123,7 +123,7 @@ bool interpreter::command_line(const std::string& typed)
     case message_kinds::kick:
         // In a channel window the channel may be left out.
         if (!message.params.empty() && target_.type() == target_type::channel &&
-            !is_channel_name(message.params.front()))
+            !session_.is_channel_name(message.params.front()))
             message.params.insert(message.params.begin(), target_.bare_name());
         target_.deliver(message);
         break;

@@ -210,11 +210,9 @@ bool irc_message::is_ctcp() const
            !ci_starts_with(text, action_head);
 }
 
-bool is_channel_name(const std::string& name)
+bool is_channel_name(std::string_view name, std::string_view channel_types)
 {
-    if (name.empty()) return false;
-    const char c = name.front();
-    return c == '!' || c == '#' || c == '&' || c == '+';
+    return !name.empty() && channel_types.find(name.front()) != std::string_view::npos;
 }
 
 long string_to_long(const std::string& s, int base)

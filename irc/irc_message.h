@@ -86,7 +86,13 @@ private:
     void read_parameters(std::string_view line, const line_words& words, bool raw_text, bool target_as_parameter);
 };
 
-bool is_channel_name(const std::string& name);
+// What a channel name begins with where the server announces no CHANTYPES:
+// the protocol's four.
+inline constexpr std::string_view default_channel_types = "!#&+";
+// Whether the name is a channel's where channel names begin with one of
+// channel_types (the server's CHANTYPES): not empty, and its first character
+// one of them. Everything else names a user.
+bool is_channel_name(std::string_view name, std::string_view channel_types);
 
 // strtol over the string: leading white space, an optional sign, the digits
 // of the base; 0 when nothing is read.

@@ -11,6 +11,7 @@
 #include "irc/chat_target.h"
 #include "irc/hostmask.h"
 #include "irc/irc_message.h"
+#include "irc/session.h"
 #include "foundation/ci_string.h"
 #include "foundation/irc_string.h"
 #include "foundation/lib/tokenizer.h"
@@ -164,6 +165,8 @@ private:
 
     const message_display_settings& settings_ = message_display;
     const irc_message& message_;
+    // The session's, by which a parameter names a channel.
+    std::string_view channel_types_;
     const std::string& suffix_;
     const hostmask& prefix_;
     const hostmask* sender_;
@@ -182,6 +185,7 @@ private:
 display_line::display_line(std::string& line, hostmask& sender, const irc_message& message, const chat_target& target,
                            const std::string& suffix, bool self, line_names names)
     : message_(message),
+      channel_types_(target.session().channel_types()),
       suffix_(suffix),
       prefix_(sender),
       sender_(&prefix_),
@@ -358,11 +362,12 @@ void display_line::shape_join_or_part()
     fill_sender();
 
     const auto& params = message_.params;
-    const auto named = std::find_if(params.begin(), params.end(), is_channel_name);
+    const auto named = std::find_if(params.begin(), params.end(),
+                                    [this](const std::string& param) { return is_channel_name(param, channel_types_); });
     std::string channel;
     if (named != params.end()) {
         channel = *named;
-    } else if (is_channel_name(message_.text)) {
+    } else if (is_channel_name(message_.text, channel_types_)) {
         channel = message_.text;
     }
     if (named != params.end() || channel.empty()) {
@@ -384,7 +389,7 @@ void display_line::shape_mode()
     line_ = settings_.mode_message;
     fill_sender();
     std::string modes;
-    if (is_channel_name(params.front())) {
+    if (is_channel_name(params.front(), channel_types_)) {
         for (std::size_t i = 1; i < params.size(); ++i) {
             if (i > 1) modes += ' ';
             modes += params[i];

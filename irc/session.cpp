@@ -243,7 +243,7 @@ void session::register_connection()
 
 void session::take_own_nick(const std::string& given)
 {
-    if (is_addressable_nick(given)) {
+    if (is_addressable_nick(given, channel_types_)) {
         nick_ = given;
         return;
     }

@@ -199,6 +199,10 @@ public:
     char prefix_symbol(const std::string& letters) const;
     const std::string& prefix_modes() const { return prefix_modes_; }
     const std::string& prefix_symbols() const { return prefix_symbols_; }
+    // The server's channel types (ISUPPORT CHANTYPES), default_channel_types
+    // until it announces them: every target is classified by them.
+    const std::string& channel_types() const { return channel_types_; }
+    bool is_channel_name(std::string_view name) const { return ::is_channel_name(name, channel_types_); }
 
     const std::string& nick() const { return nick_; }
     ::casemapping casemapping() const { return casemapping_; }
@@ -413,6 +417,7 @@ private:
     std::vector<std::string> ignores_removed_;
     std::string prefix_modes_ = "ov";
     std::string prefix_symbols_ = "@+";
+    std::string channel_types_{default_channel_types};
     bool ping_pending_ = false;
     bool show_pings_ = false;
     bool awaiting_connection_ = false;

@@ -320,6 +320,8 @@ void session::apply_isupport(irc_message& message)
                 // Members are ranked by the prefixes: every channel orders its members anew.
                 reorder_channel_members();
             }
+        } else if (key == "CHANTYPES") {
+            channel_types_ = words[1];
         }
         if (retired_) return;
     }

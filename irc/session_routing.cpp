@@ -15,11 +15,11 @@
 namespace {
 
 // The channel of a JOIN or PART: the first parameter that names one, else the text.
-std::string channel_of(const irc_message& message)
+std::string channel_of(const irc_message& message, const session& s)
 {
     for (const std::string& param : message.params)
-        if (is_channel_name(param)) return param;
-    return is_channel_name(message.text) ? message.text : std::string();
+        if (s.is_channel_name(param)) return param;
+    return s.is_channel_name(message.text) ? message.text : std::string();
 }
 
 }  // namespace
@@ -93,7 +93,7 @@ void session::on_privmsg(irc_message& message)
 
     // A sender no command could address as it stands gets no private chat, where
     // the user's answers would go to someone else.
-    if (addressable_sender(message.prefix).empty()) {
+    if (addressable_sender(message.prefix, channel_types_).empty()) {
         deliver_to_server_target(message);
         return;
     }
@@ -116,7 +116,7 @@ bool session::answer_ctcp(irc_message& message)
     if (answer.empty()) return true;
 
     // The answer goes to the sender exactly, or to nobody.
-    const std::string sender = addressable_sender(message.prefix);
+    const std::string sender = addressable_sender(message.prefix, channel_types_);
     if (sender.empty()) return true;
     if (!ctcp_limiter_.admit(fold_name(casemapping_, sender), list().now(), queued_ctcp_answers())) return true;
 
@@ -188,7 +188,7 @@ void session::on_nick(irc_message& message)
     // A nick the client could not address would carry a second command into
     // every line that names the user, and the user's own lines would no longer
     // be recognised as such: it is not taken, and nothing learns it.
-    if (own && !is_addressable_nick(new_nick)) {
+    if (own && !is_addressable_nick(new_nick, channel_types_)) {
         take_own_nick(new_nick);  // refused, and said so
         return;
     }
@@ -246,7 +246,7 @@ void session::on_quit(irc_message& message)
 
 void session::on_join(irc_message& message)
 {
-    const std::string name = channel_of(message);
+    const std::string name = channel_of(message, *this);
     if (name.empty()) return;
     chat_target* target = find_target(name);
     if (!is_own_nick(message.prefix)) {
@@ -283,7 +283,7 @@ void session::on_join(irc_message& message)
 
 void session::on_part(irc_message& message)
 {
-    const std::string name = channel_of(message);
+    const std::string name = channel_of(message, *this);
     if (name.empty()) return;
     chat_target* target = find_target(name);
     if (!target) return;

@@ -225,7 +225,7 @@ bool session::set_nick(const std::string& nick, bool store)
     const auto scope = busy();
     // Whoever offers it (the identity, an alternate, the prompt), a nick the
     // client could not take as the user's own is not asked for.
-    if (!is_addressable_nick(nick)) {
+    if (!is_addressable_nick(nick, channel_types_)) {
         if (::server_target* target = get_server_target(true)) show_unusable_name(*target, nick);
         return false;
     }

@@ -45,9 +45,9 @@ bool usable_names(session& s, const std::string& channel, const irc_message& joi
 {
     const std::string_view sender = hostmask_nick(join.prefix);
     std::string_view refused;
-    if (!is_usable_channel(channel))
+    if (!is_usable_channel(channel, s.channel_types()))
         refused = channel;
-    else if (addressable_sender(join.prefix).empty())
+    else if (addressable_sender(join.prefix, s.channel_types()).empty())
         refused = sender;
     else if (type == auto_mode_type::ban_kick && breaks_parameter(user.ban_mask()))
         refused = user.host;
@@ -73,7 +73,7 @@ void auto_mode_performer::message_received(session& s, irc_message& message)
     const hostmask user(message.prefix, cm);
     if (user.nick.empty() || is_own_nick(s, user.nick)) return;
     std::string channel;
-    if (!event_channel(message, channel) || channel.empty()) return;
+    if (!event_channel(message, s.channel_types(), channel) || channel.empty()) return;
     const server_id server = s.server().id();
     if (!list_.has_match(cm, server, user, channel)) return;
 

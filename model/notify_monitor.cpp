@@ -125,7 +125,7 @@ void notify_monitor::check(session& s, const irc_message& message)
     if (user.nick.empty() || is_own_nick(s, user.nick)) return;
     // A popup that named a sender no command can address would offer the user
     // a conversation that goes nowhere, or to someone else.
-    if (addressable_sender(message.prefix).empty()) return;
+    if (addressable_sender(message.prefix, s.channel_types()).empty()) return;
 
     const server_id server = s.server().id();
     const auto ignored = [&] { return ignores_.is_ignored(cm, server, user); };
@@ -145,7 +145,7 @@ void notify_monitor::check(session& s, const irc_message& message)
         break;
     case message_kinds::join:
     case message_kinds::part:
-        if (!event_channel(message, channel)) return;
+        if (!event_channel(message, s.channel_types(), channel)) return;
         if (active_here && active->type() == target_type::channel && irc_string(active->bare_name(), cm).equals(channel))
             return;
         break;
@@ -155,7 +155,7 @@ void notify_monitor::check(session& s, const irc_message& message)
     if (channel.empty()) channel.push_back('*');  // no channel of its own: every channel
 
     // The user is looking at the conversation the event belongs to.
-    const chat_target* event_target = s.find_target(is_channel_name(channel) ? channel : user.nick);
+    const chat_target* event_target = s.find_target(s.is_channel_name(channel) ? channel : user.nick);
     if (event_target && event_target == active) return;
     if (has_handle(s, user, channel, kind)) return;
     if (!list_.has_match(s, server, user, channel, kind)) return;

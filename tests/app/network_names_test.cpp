@@ -326,7 +326,7 @@ TEST_F(NetworkNames, APrivateChatWithAChannelLikeNickIsAQuery)
 TEST_F(NetworkNames, AChannelNoCommandCouldNameTakesNoCommandAndNoFavourite)
 {
     for (const auto& name : hostile_names()) {
-        if (!is_channel_name(name.channel)) continue;
+        if (!is_channel_name(name.channel, default_channel_types)) continue;
         SCOPED_TRACE(name.what);
         // Never from the server: the engine opens no such window. Made here to
         // show that the commands check the channel as well.

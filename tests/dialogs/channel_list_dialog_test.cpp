@@ -290,7 +290,7 @@ TEST_F(ChannelList, JoinSendsNoNameNoCommandCouldCarry)
     std::vector<std::string> lines;
     for (const auto& name : test_support::hostile_names()) {
         const std::string listed = name.channel.substr(0, name.channel.find_first_of(std::string(" \r\n\0", 4)));
-        if (!is_usable_channel(listed)) lines.push_back(":peer.test 322 Ann " + listed + " 1 :x");
+        if (!is_usable_channel(listed, default_channel_types)) lines.push_back(":peer.test 322 Ann " + listed + " 1 :x");
     }
     serve_lines(*s, lines);
     ASSERT_TRUE(serve_until(core, [&] { return list->caught_up(); }));

@@ -261,8 +261,10 @@ TEST(IsCtcp, RequestsButNotActions)
 
 TEST(IsChannelName, FirstCharacterDecides)
 {
-    for (const char* name : {"#c", "&c", "+c", "!c", "#"}) EXPECT_TRUE(is_channel_name(name)) << name;
-    for (const char* name : {"", "nick", "@c", " #c"}) EXPECT_FALSE(is_channel_name(name)) << name;
+    for (const char* name : {"#c", "&c", "+c", "!c", "#"}) EXPECT_TRUE(is_channel_name(name, default_channel_types)) << name;
+    for (const char* name : {"", "nick", "@c", " #c"}) EXPECT_FALSE(is_channel_name(name, default_channel_types)) << name;
+    EXPECT_TRUE(is_channel_name("#c", "#"));
+    for (const char* name : {"&c", "+c", "!c", ""}) EXPECT_FALSE(is_channel_name(name, "#")) << name;
 }
 
 TEST(StringToLong, ReadsLikeStrtol)

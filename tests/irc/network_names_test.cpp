@@ -37,14 +37,14 @@ TEST_F(network_names, OnlyANameThatStaysOneParameterIsUsable)
 {
     for (const auto& name : hostile_names()) {
         SCOPED_TRACE(name.what);
-        EXPECT_EQ(is_usable_nick(name.nick), name.nick_usable);
-        EXPECT_FALSE(is_usable_channel(name.channel));
+        EXPECT_EQ(is_usable_nick(name.nick, default_channel_types), name.nick_usable);
+        EXPECT_FALSE(is_usable_channel(name.channel, default_channel_types));
     }
-    EXPECT_TRUE(is_usable_nick("bob[1]"));
-    EXPECT_FALSE(is_usable_nick("#x")) << "a line to it reaches the channel";
-    EXPECT_FALSE(is_usable_nick(""));
-    EXPECT_TRUE(is_usable_channel("#fine"));
-    EXPECT_TRUE(is_usable_channel("&local"));
+    EXPECT_TRUE(is_usable_nick("bob[1]", default_channel_types));
+    EXPECT_FALSE(is_usable_nick("#x", default_channel_types)) << "a line to it reaches the channel";
+    EXPECT_FALSE(is_usable_nick("", default_channel_types));
+    EXPECT_TRUE(is_usable_channel("#fine", default_channel_types));
+    EXPECT_TRUE(is_usable_channel("&local", default_channel_types));
     EXPECT_EQ(unusable_name_line("a\x01\nb\xE2\x80\xAE"),
               "Nothing was sent: the name \"a<U+0001><U+000A>b<U+202E>\" holds a line break, a blank, a comma or a "
               "NUL, or it is no name for this command.");
@@ -106,7 +106,59 @@ TEST_F(network_names, AutomaticAnswersGoToTheSenderExactlyOrToNobody)
             ASSERT_EQ(sent.size(), 1u);
             EXPECT_TRUE(sent.front().starts_with("NOTICE " + c.answered + " :\x01VERSION ")) << sent.front();
         }
-        EXPECT_EQ(addressable_sender(c.prefix), c.answered);
+        EXPECT_EQ(addressable_sender(c.prefix, default_channel_types), c.answered);
+    }
+}
+
+// A name is a channel's only where the server's channel types say so: where
+// CHANTYPES has no "&", "&bob" is a user who can be answered and messaged;
+// where none are announced the protocol's four begin a channel name.
+TEST_F(network_names, TheServersChannelTypesDecideWhatIsAChannelEverywhere)
+{
+    struct row {
+        const char* announced;  // null: no CHANTYPES
+        std::string name;
+        bool channel;
+    };
+    const row rows[] = {
+        {nullptr, "&bob", true}, {nullptr, "+bob", true}, {nullptr, "!bob", true}, {nullptr, "#bob", true},
+        {nullptr, "bob", false}, {"#", "&bob", false},    {"#", "+bob", false},
+        {"#", "#bob", true},     {"#&", "&bob", true},    {"#&", "+bob", false},   {"&", "#bob", false},
+        {"&", "&bob", true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::string(r.announced ? r.announced : "none") + " " + r.name);
+        session& s = open_registered();
+        if (r.announced) receive(s, ":irc.test 005 Ann CHANTYPES=" + std::string(r.announced) + " :are supported\r\n");
+        chat_target& server = *s.get_server_target(false);
+        EXPECT_EQ(s.is_channel_name(r.name), r.channel);
+        EXPECT_EQ(is_usable_nick(r.name, s.channel_types()), !r.channel);
+        EXPECT_EQ(is_usable_channel(r.name, s.channel_types()), r.channel);
+
+        // Joined by the user: a channel, or no channel at all.
+        receive(s, ":Ann!a@h JOIN " + r.name + "\r\n");
+        const chat_target* joined = s.find_target(r.name);
+        EXPECT_EQ(joined != nullptr, r.channel);
+        if (joined) {
+            EXPECT_EQ(joined->type(), target_type::channel);
+        }
+
+        // A private message from it: a private chat the user can answer, with
+        // the automatic answers going there too.
+        std::size_t sent = wire(s).sent_lines().size();
+        receive(s, ":" + r.name + "!u@h PRIVMSG Ann :\x01VERSION\x01\r\n");
+        EXPECT_EQ(sent_since(s, sent).size(), r.channel ? 0u : 1u);
+        receive(s, ":" + r.name + "!u@h PRIVMSG Ann :hello\r\n");
+        if (r.channel) continue;
+        chat_target* query = s.find_target(r.name);
+        ASSERT_NE(query, nullptr);
+        EXPECT_EQ(query->type(), target_type::query);
+        EXPECT_TRUE(shows(*query, "hello"));
+        sent = wire(s).sent_lines().size();
+        query->process_input("hello back", false);
+        server.process_input("/msg " + r.name + " and from here", false);
+        EXPECT_EQ(sent_since(s, sent), (std::vector<std::string>{"PRIVMSG " + r.name + " :hello back",
+                                                                 "PRIVMSG " + r.name + " :and from here"}));
     }
 }
 
@@ -199,7 +251,7 @@ TEST_F(network_names, AJoinToAChannelNoCommandCouldNameOpensNoWindow)
         s.collect_targets(targets);
         EXPECT_TRUE(std::none_of(targets.begin(), targets.end(),
                                  [](const chat_target* t) { return t->type() == target_type::channel; }));
-        if (is_channel_name(name.channel)) {
+        if (is_channel_name(name.channel, default_channel_types)) {
             EXPECT_TRUE(shows(*s.get_server_target(false), unusable_name_line(name.channel)));
         }
     }
