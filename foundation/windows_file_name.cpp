@@ -5,7 +5,6 @@
 #include <string>
 
 #include "foundation/text_conversion.h"
-#include "foundation/visible_text.h"
 
 namespace {
 
@@ -27,53 +26,7 @@ bool is_port_digit(wchar_t c)
     return (c >= L'0' && c <= L'9') || c == L'\u00B9' || c == L'\u00B2' || c == L'\u00B3';
 }
 
-bool is_high_surrogate(wchar_t c)
-{
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-
-bool is_low_surrogate(wchar_t c)
-{
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-
-bool replace_characters(std::wstring& name, wchar_t replacement, bool controls_and_lone_surrogates)
-{
-    bool replaced = false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const wchar_t c = name[i];
-        if (is_high_surrogate(c) && i + 1 < name.size() && is_low_surrogate(name[i + 1])) {
-            const char32_t pair = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
-                                  (static_cast<char32_t>(name[i + 1]) - 0xDC00);
-            if (is_format_character(pair)) {
-                name.replace(i, 2, 1, replacement);
-                replaced = true;
-            } else {
-                ++i;
-            }
-            continue;
-        }
-        const bool lone = is_high_surrogate(c) || is_low_surrogate(c);
-        if (is_format_character(c) ||
-            (controls_and_lone_surrogates && (is_control_character(c) || lone))) {
-            name[i] = replacement;
-            replaced = true;
-        }
-    }
-    return replaced;
-}
-
 }  // namespace
-
-bool replace_format_characters(std::wstring& name, wchar_t replacement)
-{
-    return replace_characters(name, replacement, false);
-}
-
-void replace_hidden_characters(std::wstring& name, wchar_t replacement)
-{
-    replace_characters(name, replacement, true);
-}
 
 bool is_device_name(std::wstring_view name)
 {

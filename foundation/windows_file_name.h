@@ -36,14 +36,6 @@ bool is_plain_file_name(std::string_view name);
 // a device name gets "_" in front. A plain name comes back unchanged.
 std::wstring plain_file_name(std::wstring name, wchar_t replacement, std::wstring_view fallback);
 
-// A name from outside shown as a file's name reads as it is written: every
-// format character (visible_text.h; a right-to-left override among them would
-// show "cv<RLO>fdp.exe" as "cvexe.pdf" in a folder) becomes `replacement`, a
-// surrogate pair as one character. True when one did.
-bool replace_format_characters(std::wstring& name, wchar_t replacement);
-// The same for every control character and unpaired surrogate as well.
-void replace_hidden_characters(std::wstring& name, wchar_t replacement);
-
 bool is_path_separator(wchar_t c);
 
 // Whether the path starts at a drive ("C:\") or at a share ("\\server"),

@@ -18,6 +18,28 @@ bool is_high_surrogate(wchar_t c)
     return c >= 0xD800 && c <= 0xDBFF;
 }
 
+bool is_low_surrogate(wchar_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// Control and format characters and unpaired surrogates become "_".
+void replace_unsafe_characters(std::wstring& name)
+{
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const wchar_t c = name[i];
+        if (is_high_surrogate(c) && i + 1 < name.size() && is_low_surrogate(name[i + 1])) {
+            const char32_t pair = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
+                                  (static_cast<char32_t>(name[i + 1]) - 0xDC00);
+            if (is_format_character(pair)) name.replace(i, 2, 1, L'_');
+            else ++i;
+            continue;
+        }
+        if (is_control_character(c) || is_format_character(c) || is_high_surrogate(c) || is_low_surrogate(c))
+            name[i] = L'_';
+    }
+}
+
 // Shortens the part before the extension, never between the halves of a surrogate pair.
 void cut_to_length(std::wstring& name, std::size_t limit)
 {
@@ -69,7 +91,7 @@ std::wstring proposed_file_name(std::wstring_view offered)
 {
     const std::size_t separator = offered.find_last_of(L"/\\");
     std::wstring name(separator == std::wstring_view::npos ? offered : offered.substr(separator + 1));
-    replace_hidden_characters(name, L'_');
+    replace_unsafe_characters(name);
     // A name cut short can end in a dot or a blank, and the "_" before a device name
     // can make it too long again; the next round settles both, since a name that
     // begins with "_" is no device.

@@ -1,8 +1,6 @@
 #include "services/log_text.h"
 
 #include <cstdint>
-#include <string>
-#include <utility>
 
 #include "foundation/text_conversion.h"
 #include "foundation/windows_file_name.h"
@@ -50,11 +48,8 @@ std::string log_file_name(std::string_view conversation, std::string_view server
     std::string file = name + " (" + group + ").txt";
     if (is_device_name(file)) file.insert(0, "_");
     // The bytes were judged above; the system takes their UTF-16 form, which is
-    // what must stay one file of the log folder, and read in Explorer as written.
-    std::wstring system_name = utf8_to_utf16(file);
-    const bool reordered = replace_format_characters(system_name, L' ');
-    if (reordered || !is_plain_file_name(system_name))
-        file = utf16_to_utf8(plain_file_name(std::move(system_name), L' ', L"_"));
+    // what must stay one file of the log folder.
+    if (!is_plain_file_name(file)) file = utf16_to_utf8(plain_file_name(utf8_to_utf16(file), L' ', L"_"));
     return file;
 }
 

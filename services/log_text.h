@@ -22,9 +22,7 @@ inline constexpr std::size_t longest_log_file_name = 150;
 // without regard to ASCII letter case, as Windows compares file names; so each
 // conversation keeps a file of its own. The result is checked in the UTF-16
 // form the system takes (is_plain_file_name): should that form not be plain, it
-// is made plain as it stands, each reserved character a space. A format
-// character (a bidirectional control, a zero-width space; visible_text.h) that
-// would make the name read otherwise than it is in a folder becomes a space too.
+// is made plain as it stands, each reserved character a space.
 std::string log_file_name(std::string_view conversation, std::string_view server_group);
 
 // "-- Tue Mar 5 14:03:09 2024 --" and CR LF, in local time with the user's

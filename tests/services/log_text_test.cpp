@@ -8,7 +8,6 @@
 #include <string>
 
 #include "foundation/text_conversion.h"
-#include "foundation/visible_text.h"
 #include "foundation/windows_file_name.h"
 #include "support/ill_formed_utf8.h"
 
@@ -39,32 +38,6 @@ TEST(LogFileName, NamesFromTheNetworkStayPlainFileNames)
         {"aux", "x.y", "aux (x.y).txt"},
     };
     for (const auto& c : cases) EXPECT_EQ(log_file_name(c.conversation, c.group), c.file) << c.conversation;
-}
-
-// A folder shows a name with a bidirectional control in another order
-// ("cv<RLO>fdp.exe" reads "cvexe.pdf"): such characters become spaces, in the
-// conversation's name and the group's, in whatever form they came.
-TEST(LogFileName, NamesReadInAFolderAsTheyAreWritten)
-{
-    const struct {
-        std::string conversation, group, file;
-    } cases[] = {
-        {"\xE2\x80\xAE" "evil", "G", " evil (G).txt"},
-        {"cv\xE2\x80\xAE" "fdp.exe", "G", "cv fdp.exe (G).txt"},
-        {"#a\xE2\x81\xA6" "b\xE2\x81\xA7" "c\xE2\x81\xA8" "d\xE2\x81\xA9", "G", "#a b c d  (G).txt"},
-        {"x\xE2\x80\x8E" "y\xE2\x80\x8F" "z\xD8\x9C", "G", "x y z  (G).txt"},
-        {"#\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD" "q", "G", "#    q (G).txt"},
-        {"zero\xE2\x80\x8Bwidth", "G", "zero width (G).txt"},
-        {"tag\xF3\xA0\x81\x81", "G", "tag  (G).txt"},
-        {"bob", "Net\xE2\x80\xAE" "ten", "bob (Net ten).txt"},
-        {"\xE2\x80\xAE\xE2\x80\xAE\xE2\x80\xAE\xE2\x80\xAE\xE2\x80\xAE", "G", "      (G).txt"},
-        // Ordinary names keep the files they have.
-        {"#caf\xC3\xA9", "G", "#caf\xC3\xA9 (G).txt"},
-        {"#\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "G", "#\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D (G).txt"},
-        {"#\xF0\x9F\x98\x80", "G", "#\xF0\x9F\x98\x80 (G).txt"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(log_file_name(c.conversation, c.group), c.file) << visible_text(c.conversation);
 }
 
 TEST(LogFileName, ALongNameIsShortenedAndStaysItsOwn)
