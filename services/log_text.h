@@ -16,7 +16,10 @@ inline constexpr std::size_t longest_log_file_name = 150;
 // name a stream or a device, or make a name Windows refuses: every character
 // Windows forbids in a file name (and every control byte) becomes a space, dots
 // and spaces at the end of the conversation's name are dropped, and a name that
-// would open a device ("nul.x (G).txt") begins with "_". A name longer than
+// would open a device ("nul.x (G).txt") begins with "_". A format character (a
+// bidirectional control, a zero-width space; visible_text.h), which would make
+// the name read in a folder otherwise than it is, becomes a space too; all this
+// before the length is judged, and never making a name longer. A name longer than
 // longest_log_file_name is shortened to "<start of name>~<hash> (<group>).txt",
 // the hash (eight hexadecimal digits) taken over the whole name and group
 // without regard to ASCII letter case, as Windows compares file names; so each

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/text_conversion.h"
+#include "foundation/visible_text.h"
 #include "foundation/windows_file_name.h"
 #include "support/ill_formed_utf8.h"
 
@@ -38,6 +39,56 @@ TEST(LogFileName, NamesFromTheNetworkStayPlainFileNames)
         {"aux", "x.y", "aux (x.y).txt"},
     };
     for (const auto& c : cases) EXPECT_EQ(log_file_name(c.conversation, c.group), c.file) << c.conversation;
+}
+
+// A folder shows a name with a bidirectional control in another order
+// ("cv<RLO>fdp.exe" reads "cvexe.pdf"): each format character becomes a space,
+// in the conversation's name and the group's, in whatever form it came, and
+// before the length is judged, so a name that fits still fits.
+TEST(LogFileName, NamesReadInAFolderAsTheyAreWritten)
+{
+    const std::string rlo = "\xE2\x80\xAE";
+    const struct {
+        std::string conversation, group, file;
+    } cases[] = {
+        {rlo + "evil", "G", " evil (G).txt"},
+        {"cv" + rlo + "fdp.exe", "G", "cv fdp.exe (G).txt"},
+        {"#a\xE2\x81\xA6" "b\xE2\x81\xA7" "c\xE2\x81\xA8" "d\xE2\x81\xA9" "e", "G", "#a b c d e (G).txt"},
+        {"x\xE2\x80\x8E" "y\xE2\x80\x8F" "z\xD8\x9C" "w", "G", "x y z w (G).txt"},
+        {"#\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD" "q", "G", "#    q (G).txt"},
+        {"zero\xE2\x80\x8Bwidth\xEF\xBB\xBF", "G", "zero width (G).txt"},
+        {"tag\xF3\xA0\x81\x81" "s", "G", "tag s (G).txt"},
+        // A byte of no sequence stands for itself: a lone 0xAD is a soft hyphen.
+        {"soft\xAD" "hy\xC2\xAD" "phen", "G", "soft hy phen (G).txt"},
+        {"bob", "Net" + rlo + "ten", "bob (Net ten).txt"},
+        {rlo + rlo + rlo + rlo + rlo, "G", " (G).txt"},
+        {"nul" + rlo + ".x", "G", "_nul .x (G).txt"},
+        // Ordinary names keep the files they have.
+        {"#caf\xC3\xA9", "G", "#caf\xC3\xA9 (G).txt"},
+        {"#\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "G", "#\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D (G).txt"},
+        {"#\xF0\x9F\x98\x80", "G", "#\xF0\x9F\x98\x80 (G).txt"},
+        {"#it\x92s", "G", "#it\x92s (G).txt"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(log_file_name(c.conversation, c.group), c.file) << visible_text(c.conversation);
+
+    // Names at the limit, five times over in format characters and in bytes of no
+    // sequence (each of which the system's form writes in two bytes): never
+    // longer than the limit, nor holding a format character.
+    std::string mixed;
+    while (mixed.size() < 5 * longest_log_file_name) mixed += "\xFF" + rlo + "\xAD\xC0\xAF";
+    for (const std::string& name : {mixed, std::string(5 * longest_log_file_name, '\xAD'), "#" + mixed}) {
+        for (const std::string& group : {std::string("G"), mixed}) {
+            const std::string file = log_file_name(name, group);
+            EXPECT_LE(file.size(), longest_log_file_name);
+            EXPECT_EQ(visible_text(file).find("<U+"), std::string::npos) << visible_text(file);
+        }
+    }
+    // The "_" before a device name counts towards the limit.
+    const std::string device = "nul." + std::string(longest_log_file_name - 12, 'd');
+    ASSERT_EQ((device + " (G).txt").size(), longest_log_file_name);
+    EXPECT_LE(log_file_name(device, "G").size(), longest_log_file_name);
+    EXPECT_TRUE(log_file_name(device, "G").starts_with("_nul.")) << log_file_name(device, "G");
 }
 
 TEST(LogFileName, ALongNameIsShortenedAndStaysItsOwn)
