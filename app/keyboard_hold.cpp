@@ -29,14 +29,14 @@ CQuillmereView* chat_view_around(HWND window)
 }
 
 // The window that shows the draft: what the user sees now of that session,
-// else whatever holds the keyboard.
+// else whatever holds the keyboard, else the window in front.
 chat_target* draft_window(const unsent_draft& draft)
 {
     if (draft.owner && !draft.owner->retired()) {
         chat_target* server_window = draft.owner->get_server_target(false);
         if (server_window && !server_window->closing()) return server_window;
     }
-    const CQuillmereView* view = held_form ? chat_view_around(held_form) : nullptr;
+    const CQuillmereView* view = held_form ? chat_view_around(held_form) : CQuillmereView::GetActiveView();
     chat_target* target = view ? view->GetTarget() : nullptr;
     if (!target || target->closing() || target->session().retired()) return nullptr;
     return target;
@@ -89,16 +89,15 @@ void keep_unsent_draft(const unsent_draft& draft)
     tokenize(draft.text, "\r\n", lines, 0, true, false);
     if (lines.empty()) return;
 
-    std::string shown_template = resource_utf8(IDS_UNSENT_DRAFT);
+    std::string shown_template = resource_utf8(draft.typing ? IDS_UNSENT_DRAFT : IDS_UNSENT_LEFT_DRAFT);
     replace_all(shown_template, "%C%", visible_text(draft.window_name));
     chat_target* window = draft_window(draft);
-    std::string warning;
     for (const std::string& line : lines) {
         std::string shown = shown_template;
         // The line as typed may give a password: it is shown hidden, as if sent.
         replace_all(shown, "%M%", hide_password(line));
         if (!window) {
-            warning += (warning.empty() ? "" : "\n") + shown;
+            get_app()->QueueWarningLine(shown, AFX_IDS_APP_TITLE);
             continue;
         }
         irc_message notice(static_cast<std::uint32_t>(window->next_message_id()), message_origin::received);
@@ -106,5 +105,4 @@ void keep_unsent_draft(const unsent_draft& draft)
         window->deliver(notice);
         if (window->closing()) window = nullptr;
     }
-    if (!warning.empty()) get_app()->QueueWarning(warning, AFX_IDS_APP_TITLE);
 }

@@ -48,5 +48,8 @@ struct unsent_draft {
     session* owner = nullptr;
     std::string window_name;
     std::string text;
+    // The user was typing in the window when it closed, rather than having left
+    // a line in it.
+    bool typing = true;
 };
 void keep_unsent_draft(const unsent_draft& draft);

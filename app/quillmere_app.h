@@ -163,6 +163,9 @@ public:
     // window to show it in; the caption is that string-table entry. A warning
     // that waits already is not queued again.
     void QueueWarning(const std::string& text, UINT caption_id);
+    // A line for the warning the last call started, while that one still waits:
+    // a thousand windows closing at once make one box, not a thousand.
+    void QueueWarningLine(const std::string& line, UINT caption_id);
     // Shows the waiting warnings, each in its box in turn.
     void ShowQueuedWarnings();
     // A stored file was not written: the user is warned once, after the action
@@ -368,6 +371,8 @@ private:
     std::optional<data_folder_claim> data_folder_claim_;
     std::optional<flood_timer> flood_timer_;
     std::deque<std::pair<std::string, std::string>> warning_queue_;  // {text, caption}
+    // The last warning waiting was started by QueueWarningLine.
+    bool last_warning_takes_lines_ = false;
     // The per-window settings as they were read at start-up or last written (or tried).
     std::string saved_window_settings_;
     bool saved_at_the_end_ = false;

@@ -251,6 +251,17 @@ void CQuillmereApp::network_continues()
     serve_network();
 }
 
+void CQuillmereApp::QueueWarningLine(const std::string& line, UINT caption_id)
+{
+    if (!last_warning_takes_lines_ || warning_queue_.empty()) {
+        const std::size_t waiting = warning_queue_.size();
+        QueueWarning(line, caption_id);
+        last_warning_takes_lines_ = warning_queue_.size() > waiting;
+        return;
+    }
+    warning_queue_.back().first += "\n" + line;
+}
+
 void CQuillmereApp::ShowQueuedWarnings()
 {
     // Each warning leaves the queue before its box shows, so an idle pass in the
@@ -278,6 +289,7 @@ void CQuillmereApp::QueueWarning(const std::string& text, UINT caption_id)
     if (std::find(warning_queue_.begin(), warning_queue_.end(), warning) != warning_queue_.end()) return;
     const bool first = warning_queue_.empty();
     warning_queue_.push_back(std::move(warning));
+    last_warning_takes_lines_ = false;
     // Posted, so the warning shows once the action that raised it is over, also
     // inside a modal dialog, whose loop runs no idle pass.
     if (first && m_pMainWnd && m_pMainWnd->GetSafeHwnd())

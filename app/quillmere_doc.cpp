@@ -15,6 +15,7 @@
 #include "framework/frame_wnd.h"
 #include "framework/ui_hooks.h"
 #include "irc/message_kind.h"
+#include "irc/session.h"
 #include "client/client_core.h"
 #include "services/keyword_words.h"
 
@@ -170,14 +171,32 @@ void CQuillmereDoc::destroying(chat_target& t)
 
     // The network closed the window the user types in: what they go on typing
     // reaches no other window, and what they typed is kept.
-    unsent_draft draft{&t.session(), t.bare_name(), {}};
+    unsent_draft draft{&t.session(), t.bare_name(), {}, true};
     const bool program_ending = app.quitting || !app.m_pMainWnd || !app.m_pMainWnd->IsWindowVisible();
     const bool held = !closed_by_user_ && !program_ending && has_keyboard(draft.text);
+    if (held && keyboard_hold::holds(::GetFocus())) {
+        // The keyboard landed here when another window closed: the line in it
+        // was left there, not being typed.
+        draft.typing = false;
+    } else if (!held && !closed_by_user_ && !program_ending) {
+        draft.text = typed_text();
+        draft.typing = false;
+    }
+    // A line left in a window is kept too, unless the window goes at the user's
+    // word (a part, a quit, the server window closed).
+    if (!draft.typing && (t.left_as_asked() || t.session().quit_asked())) draft.text.clear();
     {
         const keyboard_hold::closing_window closing(held);
         OnCloseDocument();  // this document is gone
     }
-    if (held) keep_unsent_draft(draft);
+    if (held || !draft.text.empty()) keep_unsent_draft(draft);
+}
+
+std::string CQuillmereDoc::typed_text() const
+{
+    for (CView* view : GetViews())
+        if (const auto* chat = dynamic_cast<const CQuillmereView*>(view)) return chat->GetInputText();
+    return {};
 }
 
 void CQuillmereDoc::renamed(chat_target& t, const std::string&)

@@ -84,6 +84,8 @@ private:
     void play_keyword_sound(const irc_message& message) const;
     // Whether one of the document's windows has the keyboard; its input line's text.
     bool has_keyboard(std::string& draft) const;
+    // The text of the input line of the document's chat window.
+    std::string typed_text() const;
 
     chat_target* target_;
     bool closing_ = false;

@@ -124,6 +124,9 @@ public:
     bool incoming() const { return incoming_; }
     // Set once the target left its session or is being destroyed.
     bool closing() const { return closing_; }
+    // The target went because the user asked it to (a PART they sent), not
+    // because the network closed it.
+    bool left_as_asked() const { return left_as_asked_; }
     std::uint32_t history_limit() const { return history_limit_; }
     const std::deque<irc_message>& history() const { return history_; }
 
@@ -149,6 +152,7 @@ private:
     std::string name_;
     std::deque<irc_message> history_;
     bool closing_ = false;
+    bool left_as_asked_ = false;
     bool online_;
     bool incoming_;
 };

@@ -369,6 +369,7 @@ void session::reset_connection_state()
     pending_nicks_.clear();
     // A join asked for on the lost connection is no request for the next one's.
     asked_joins_.clear();
+    asked_parts_.clear();
     output_overflowed_ = false;
     // A PING of the old connection must not make the next one's first silence fatal.
     ping_pending_ = false;
@@ -459,6 +460,7 @@ void session::stop_waiting()
 bool session::quit(bool send_quit)
 {
     const auto scope = busy();
+    if (send_quit) quit_asked_ = true;
     if (send_quit && connection_ && !quit_sent_) {
         irc_message quit_message = local_message(*this, message_kinds::quit);
         send(quit_message);

@@ -16,6 +16,7 @@
 #include <memory_resource>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/irc_string.h"
@@ -219,6 +220,9 @@ public:
     bool registered() const { return registered_; }
     bool quit_requested() const { return quit_requested_; }
     bool quit_sent() const { return quit_sent_; }
+    // The user (or the program at its end) asked the session to end: a QUIT
+    // sent, the server window closed; not so when the server ends it.
+    bool quit_asked() const { return quit_asked_ || quit_sent_; }
     bool show_pings() const { return show_pings_; }
     void set_show_pings(bool show) { show_pings_ = show; }
     const std::deque<irc_message>& send_queue() const { return send_queue_; }
@@ -314,6 +318,10 @@ private:
     // for, brings its window to the front.
     void remember_asked_joins(const irc_message& join);
     bool take_asked_join(const std::string& channel);
+    // The channels a PART sent names, kept until their own PART (or a JOIN)
+    // comes back: a channel that goes so is the user's doing, not the network's.
+    void remember_asked_parts(const irc_message& part);
+    bool take_asked_part(const std::string& channel);
 
     // Receiving.
     bool still_reading(const connection* c) const;
@@ -394,6 +402,7 @@ private:
     bool registered_ = false;
     bool quit_requested_ = false;
     bool quit_sent_ = false;
+    bool quit_asked_ = false;
     std::string receive_buffer_;
     std::unique_ptr<::server_target> server_target_;
     ::casemapping casemapping_ = casemapping_rfc1459;
@@ -411,6 +420,8 @@ private:
     lib::vecarray<server_rotation, 1> rotation_;
     lib::vecarray<std::vector<std::string>, 1> pending_nicks_;
     std::vector<std::string> asked_joins_;
+    // Folded names; a PART may name thousands.
+    std::unordered_set<std::string> asked_parts_;
     // The masks of this server's ignore entries added and removed in the change
     // of the list under way.
     std::vector<std::string> ignores_added_;

@@ -256,6 +256,8 @@ void session::on_join(irc_message& message)
     // A join the server made on its own (a forced join, a redirect) opens its
     // window behind the one the user types in.
     const bool asked = take_asked_join(name);
+    // A part the server refused asks nothing of this stay.
+    take_asked_part(name);
 
     if (!target) {
         // A window for a channel no command could name would send what is typed
@@ -287,9 +289,10 @@ void session::on_part(irc_message& message)
     if (name.empty()) return;
     chat_target* target = find_target(name);
     if (!target) return;
-    if (is_own_nick(message.prefix))
+    if (is_own_nick(message.prefix)) {
+        target->left_as_asked_ = take_asked_part(name);
         remove_target(*target);
-    else
+    } else
         target->deliver(message);
 }
 

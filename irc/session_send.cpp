@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "foundation/ci_string.h"
+#include "foundation/irc_string.h"
 #include "foundation/lib/tokenizer.h"
 #include "foundation/observable.h"
 #include "foundation/visible_text.h"
@@ -98,6 +99,7 @@ void session::send(irc_message& message)
     }
     // What the session runs by itself brings no window forward.
     if (message.kind == message_kinds::join && !acting_on_its_own_) remember_asked_joins(message);
+    if (message.kind == message_kinds::part && !acting_on_its_own_) remember_asked_parts(message);
 
     if (message.kind == message_kinds::quit) {
         quit_sent_ = true;
@@ -209,6 +211,19 @@ bool session::take_asked_join(const std::string& channel)
     if (found == asked_joins_.end()) return false;
     asked_joins_.erase(found);
     return true;
+}
+
+void session::remember_asked_parts(const irc_message& part)
+{
+    std::vector<std::string> names;
+    tokenize(part.params.empty() ? part.text : part.params.front(), ",", names, 0, true, false);
+    for (const std::string& name : names)
+        if (is_channel_name(name)) asked_parts_.insert(fold_name(casemapping_, name));
+}
+
+bool session::take_asked_part(const std::string& channel)
+{
+    return asked_parts_.erase(fold_name(casemapping_, channel)) != 0;
 }
 
 void session::send_next_queued()

@@ -207,6 +207,116 @@ INSTANTIATE_TEST_SUITE_P(How, NetworkClosesTheWindowTypedIn,
                              }
                          });
 
+// The network closes windows the user had typed a line in but is not typing in
+// now: each such line is shown (one line a window, a password hidden), never
+// sent; a window that goes at the user's own word (a part, a quit) takes its
+// line along, as a window the user closes does.
+enum class closed_by { session_gives_up, kick, forced_part, server_ends_session, own_part, own_quit };
+
+struct left_line_case {
+    closed_by how;
+    bool typed;
+};
+
+class NetworkClosesAWindowWithALineInIt : public ChatWindows, public testing::WithParamInterface<left_line_case> {};
+
+TEST_P(NetworkClosesAWindowWithALineInIt, TheLineIsShownOnceUnlessTheUserClosedIt)
+{
+    const auto [how, typed] = GetParam();
+    chat_target& left = join("#left");
+    chat_target* bob = s->get_target("bob", true, false);
+    ASSERT_NE(bob, nullptr);
+    chat_target& front = join("#front");
+    const auto leave_line = [&](const chat_target& target, const wchar_t* line) {
+        SetWindowTextW(view_of(target)->input.GetSafeHwnd(), typed ? line : L"");
+    };
+    leave_line(left, L"half a thought for #left");
+    leave_line(*bob, L"/msg NickServ IDENTIFY hunter2");
+    type_in(front);
+
+    const bool whole_session = how == closed_by::session_gives_up || how == closed_by::server_ends_session ||
+                               how == closed_by::own_quit;
+    switch (how) {
+    case closed_by::session_gives_up:
+        app.core().sessions().set_reconnect_enabled(false);
+        s->closed(s->server_connection());
+        break;
+    case closed_by::kick: serve(":op!o@h KICK #left Ann :out"); break;
+    case closed_by::forced_part: serve(":Ann!a@h PART #left"); break;
+    case closed_by::server_ends_session: serve(":Ann!a@h QUIT :gone"); break;
+    case closed_by::own_part:
+        // The server answers in its own case, for each channel the line named.
+        type_keys(L"/part #LEFT,#elsewhere");
+        press_enter();
+        ASSERT_TRUE(pump_until(app, [&] { return peer_received("PART #LEFT,#elsewhere"); }));
+        serve(":Ann!a@h PART #left");
+        break;
+    case closed_by::own_quit:
+        type_keys(L"/quit");
+        press_enter();
+        ASSERT_TRUE(pump_until(app, [&] { return peer_received("QUIT"); }));
+        if (!app.core().sessions().sessions().empty()) s->closed(s->server_connection());
+        break;
+    }
+    pump_until(app, [] { return false; }, std::chrono::milliseconds(300));
+
+    std::vector<std::wstring> shown;
+    const bool session_left = app.core().sessions().sessions().size() == 1;
+    if (chat_target* server = session_left ? s->get_server_target(false) : nullptr) {
+        for (const irc_message& m : server->history())
+            if (m.text.find("closed with a line you had typed in it") != std::string::npos)
+                shown.push_back(utf8_to_utf16(m.text));
+    }
+    for (const shown_box& box : app.boxes) {
+        std::size_t from = 0;
+        while ((from = box.text.find(L"closed with a line you had typed in it", from)) != std::wstring::npos) {
+            shown.push_back(box.text.substr(box.text.rfind(L'\n', from) + 1));
+            ++from;
+        }
+    }
+    for (const std::string& line : peer.received_lines()) {
+        EXPECT_EQ(line.find("half a thought"), std::string::npos) << line;
+        EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;
+    }
+
+    const bool by_network = how != closed_by::own_part && how != closed_by::own_quit;
+    std::vector<std::wstring> expected;
+    if (typed && by_network) {
+        expected.push_back(L"#left closed with a line you had typed in it; not sent: half a thought for #left");
+        if (whole_session)
+            expected.push_back(
+                L"bob closed with a line you had typed in it; not sent: /msg NickServ IDENTIFY ********");
+    }
+    std::sort(shown.begin(), shown.end());
+    std::sort(expected.begin(), expected.end());
+    for (std::wstring& line : shown) line = line.substr(0, line.find(L'\n'));
+    EXPECT_EQ(shown, expected);
+    // However many windows go, there is at most one box.
+    EXPECT_LE(app.boxes.size(), 1u);
+    if (how == closed_by::server_ends_session && typed) {
+        EXPECT_EQ(app.boxes.size(), 1u) << "no server window is left";
+    }
+}
+
+std::vector<left_line_case> left_line_cases()
+{
+    std::vector<left_line_case> cases;
+    for (const closed_by how : {closed_by::session_gives_up, closed_by::kick, closed_by::forced_part,
+                                closed_by::server_ends_session, closed_by::own_part, closed_by::own_quit})
+        for (const bool typed : {true, false}) cases.push_back({how, typed});
+    return cases;
+}
+
+std::string left_line_case_name(const testing::TestParamInfo<left_line_case>& info)
+{
+    static const char* const names[] = {"SessionGivesUp",    "Kick",    "ForcedPart",
+                                        "ServerEndsSession", "OwnPart", "OwnQuit"};
+    return std::string(names[static_cast<int>(info.param.how)]) + (info.param.typed ? "Typed" : "Empty");
+}
+
+INSTANTIATE_TEST_SUITE_P(How, NetworkClosesAWindowWithALineInIt, testing::ValuesIn(left_line_cases()),
+                         left_line_case_name);
+
 TEST_F(ChatWindows, TheUsersOwnCloseLeavesTheKeyboardToTheNextWindow)
 {
     chat_target& channel = join("#chat");

@@ -164,7 +164,7 @@ TEST_P(Resources, EveryStringTheShellNamesIsThere)
         IDS_MONITOR_COLUMNS, IDS_CTCP_MESSAGE, IDS_KEYWORDS_DAMAGED, IDS_SAVE_FAILED, IDS_INVALID_PORT,
         IDS_OUTPUT_OVERFLOW, IDS_RECONNECT_WAIT, IDS_RECONNECT_ATTEMPT, IDS_RECONNECT_GIVEN_UP, IDS_UNUSABLE_OWN_NICK,
         IDS_UNSENT_NO_CONNECTION, IDS_UNSENT_WAITING, IDS_UNSENT_CONNECTING, IDS_UNSENT_NOT_REJOINED,
-        IDS_UNSENT_CONNECTION_ENDED, IDS_UNSENT_DRAFT, IDS_LANGUAGES};
+        IDS_UNSENT_CONNECTION_ENDED, IDS_UNSENT_DRAFT, IDS_UNSENT_LEFT_DRAFT, IDS_LANGUAGES};
     for (const UINT id : ids) EXPECT_FALSE(string(id).empty()) << id;
 
     EXPECT_EQ(string(IDR_MAINFRAME), L"Quillmere");
@@ -185,9 +185,9 @@ TEST_P(Resources, EveryStringTheShellNamesIsThere)
         EXPECT_NE(string(IDS_RECONNECT_ATTEMPT).find(placeholder), std::wstring::npos) << placeholder;
     EXPECT_NE(string(IDS_RECONNECT_GIVEN_UP).find(L"%S%"), std::wstring::npos);
     for (const UINT id : {IDS_UNSENT_NO_CONNECTION, IDS_UNSENT_WAITING, IDS_UNSENT_CONNECTING, IDS_UNSENT_NOT_REJOINED,
-                          IDS_UNSENT_CONNECTION_ENDED, IDS_UNSENT_DRAFT})
+                          IDS_UNSENT_CONNECTION_ENDED, IDS_UNSENT_DRAFT, IDS_UNSENT_LEFT_DRAFT})
         EXPECT_NE(string(id).find(L"%M%"), std::wstring::npos) << id;
-    for (const UINT id : {IDS_UNSENT_NOT_REJOINED, IDS_UNSENT_DRAFT})
+    for (const UINT id : {IDS_UNSENT_NOT_REJOINED, IDS_UNSENT_DRAFT, IDS_UNSENT_LEFT_DRAFT})
         EXPECT_NE(string(id).find(L"%C%"), std::wstring::npos) << id;
     for (const UINT id : {IDS_MACRO_SYNTAX_ERROR, IDS_MACRO_TOO_FEW_ARGUMENTS, IDS_MACRO_PARAMETER_NOT_FOUND}) {
         EXPECT_NE(string(id).find(L"%M%"), std::wstring::npos) << id;
