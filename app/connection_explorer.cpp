@@ -30,6 +30,8 @@ constinit const fw::message_entry CConnectionExplorer::message_entries[] = {
     fw::on_message<&CConnectionExplorer::OnMouseMove>(WM_MOUSEMOVE),
     fw::on_message<&CConnectionExplorer::OnShowSelected>(CConnectionExplorer::show_selected_message),
     fw::on_message<&CConnectionExplorer::OnShowMessage>(CConnectionExplorer::show_message_message),
+    fw::on_message<&CConnectionExplorer::OnListBarScroll>(WM_VSCROLL),
+    fw::on_message<&CConnectionExplorer::OnListBarScroll>(WM_HSCROLL),
     fw::on_notify<&CConnectionExplorer::OnTreeSelChanged>(TVN_SELCHANGEDW, CConnectionExplorer::tree_id),
     fw::on_notify<&CConnectionExplorer::OnTreeClick>(NM_CLICK, CConnectionExplorer::tree_id),
     fw::on_notify<&CConnectionExplorer::OnTreeDblClk>(NM_DBLCLK, CConnectionExplorer::tree_id),

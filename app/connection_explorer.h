@@ -35,6 +35,7 @@
 #include "app/output_batch.h"
 #include "appearance/theme.h"
 #include "app/program_bar.h"
+#include "app/scrolled_list.h"
 #include "foundation/timer.h"
 #include "framework/gdi_objects.h"
 #include "framework/list_ctrl.h"
@@ -114,7 +115,7 @@ public:
     int height;
 
     CTreeCtrl tree;
-    CListCtrl list;  // the monitor's only
+    CScrolledList list;  // the monitor's only
 
     // session_manager_observer
     void session_added(session& s) override;
@@ -145,6 +146,8 @@ protected:
     LRESULT OnMouseMove(WPARAM, LPARAM);
     LRESULT OnShowSelected(WPARAM, LPARAM);
     LRESULT OnShowMessage(WPARAM, LPARAM);
+    // WM_VSCROLL and WM_HSCROLL from the list's own bars.
+    LRESULT OnListBarScroll(WPARAM, LPARAM);
     void OnTreeSelChanged(NMHDR*, LRESULT* result);
     // A click, a double click or Enter opens the selected conversation's
     // window; the arrow keys only move the selection, and the keyboard stays
@@ -249,8 +252,11 @@ private:
     // listed row first.
     void insert_rows(std::deque<monitor_row>& rows, bool replace);
     // The list shows its rows after a batch that added rows to `before` and
-    // dropped the `dropped` oldest.
-    void show_batch(std::size_t before, std::size_t dropped);
+    // dropped the `dropped` oldest; `newest` tells whether it showed its
+    // newest row before.
+    void show_batch(std::size_t before, std::size_t dropped, bool newest);
+    // A full list scrolled up keeps showing the rows it showed as the oldest drop.
+    void keep_rows_in_place(std::size_t dropped);
     // The rows of a list whose count stayed moved up by `dropped`.
     void move_rows_up(std::size_t dropped);
     // The selection and focus follow their row when the oldest are dropped.

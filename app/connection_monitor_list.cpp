@@ -48,7 +48,6 @@ void CConnectionExplorer::create_list()
     if (!list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHAREIMAGELISTS | LVS_OWNERDATA, RECT{},
                      this, list_id))
         return;
-    list.ModifyStyleEx(0, WS_EX_CLIENTEDGE, SWP_FRAMECHANGED);
     list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
     if (CQuillmereApp* app = get_app(); app && app->image_lists)
         list.SetImageList(app->image_lists->list_icons(), LVSIL_SMALL);
@@ -85,7 +84,7 @@ void CConnectionExplorer::layout_children(int client_width, int client_height)
     if (!list.m_hWnd) return;
     // A list that showed its newest row goes on showing it at its new size.
     const bool newest = newest_row_shown();
-    list.MoveWindow(width, 0, std::max(0, client_width - width), client_height);
+    list.Place(RECT{width, 0, std::max(width, client_width), client_height});
     if (newest) show_newest_row();
 }
 
@@ -216,6 +215,7 @@ void CConnectionExplorer::insert_rows(std::deque<monitor_row>& rows, bool replac
     output_batch& batch = get_app()->output_batch;
     if (replace) listed_rows_.clear();
     const std::size_t before = listed_rows_.size();
+    const bool newest = replace || newest_row_shown();
     // Inside a pass a burst's rows go in as its budget allows, at least one a
     // pass, the rest in the next; a refill (the user chose a node) goes whole.
     const bool bounded = !replace && batch.in_pass();
@@ -227,17 +227,22 @@ void CConnectionExplorer::insert_rows(std::deque<monitor_row>& rows, bool replac
     }
     const std::size_t dropped = listed_rows_.size() - std::min(listed_rows_.size(), row_limit());
     listed_rows_.erase(listed_rows_.begin(), listed_rows_.begin() + static_cast<std::ptrdiff_t>(dropped));
+    // The bars follow the whole batch once: its count and its scroll each
+    // move the thumb, often back to where it was.
+    const CScrolledList::held_bars held(list);
     if (replace) {
         list.DeleteAllItems();
         list.SendMessage(LVM_SETITEMCOUNT, listed_rows_.size(), LVSICF_NOSCROLL);
     } else {
-        show_batch(before, dropped);
+        show_batch(before, dropped, newest);
     }
-    if (::GetFocus() != list.m_hWnd) show_newest_row();
+    // The newest row stays in sight while the user reads it; a list scrolled
+    // up stays where it is.
+    if (newest) show_newest_row();
     if (!rows.empty()) batch.carry_on(*this);
 }
 
-void CConnectionExplorer::show_batch(std::size_t before, std::size_t dropped)
+void CConnectionExplorer::show_batch(std::size_t before, std::size_t dropped, bool newest)
 {
     const std::size_t count = listed_rows_.size();
     if (dropped == 0) {
@@ -246,12 +251,13 @@ void CConnectionExplorer::show_batch(std::size_t before, std::size_t dropped)
         return;
     }
     move_selection_up(dropped);
-    if (count == before) {
+    if (count == before && newest) {
         move_rows_up(dropped);
         return;
     }
     // The batch that fills the list: every row shown changes.
-    list.SendMessage(LVM_SETITEMCOUNT, count, LVSICF_NOSCROLL);
+    if (count != before) list.SendMessage(LVM_SETITEMCOUNT, count, LVSICF_NOSCROLL);
+    if (!newest) keep_rows_in_place(dropped);
 }
 
 void CConnectionExplorer::move_rows_up(std::size_t dropped)
@@ -274,6 +280,20 @@ void CConnectionExplorer::move_rows_up(std::size_t dropped)
         return;
     }
     ::ScrollWindowEx(list.m_hWnd, 0, -static_cast<int>(distance), &area, &area, nullptr, nullptr, SW_INVALIDATE);
+}
+
+void CConnectionExplorer::keep_rows_in_place(std::size_t dropped)
+{
+    // The rows shown move up by what dropped: the list goes up with them. What
+    // it shows is the same, but a list view scrolls its pixels along, so it is
+    // drawn whole; only while the user reads older rows.
+    RECT top_row{};
+    const int top = list.GetTopIndex();
+    if (top > 0 && list.GetItemRect(top, &top_row, LVIR_BOUNDS) && top_row.bottom > top_row.top) {
+        const std::size_t rows = std::min<std::size_t>(dropped, static_cast<std::size_t>(top));
+        list.Scroll(SIZE{0, -static_cast<int>(rows) * (top_row.bottom - top_row.top)});
+    }
+    list.Invalidate(FALSE);
 }
 
 void CConnectionExplorer::move_selection_up(std::size_t dropped)
@@ -394,6 +414,12 @@ LRESULT CConnectionExplorer::OnShowMessage(WPARAM id, LPARAM)
     if (!sessions_.find_message(static_cast<std::uint32_t>(id), target, message)) return 0;
     core_.show_target_window(*target);
     target->show_message(*message);
+    return 0;
+}
+
+LRESULT CConnectionExplorer::OnListBarScroll(WPARAM code, LPARAM bar)
+{
+    if (!list.m_hWnd || !list.OnBarScroll(reinterpret_cast<HWND>(bar), LOWORD(code))) return Default();
     return 0;
 }
 

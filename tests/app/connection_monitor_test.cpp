@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/connection_bars_fixture.h"
@@ -41,7 +43,7 @@ protected:
         app.settings.DisplayMonitor = true;
         frame().ShowControlBar(&monitor(), TRUE, FALSE);
     }
-    CListCtrl& rows() const { return monitor().list; }
+    CScrolledList& rows() const { return monitor().list; }
     std::wstring cell(int row, int column) const { return std::wstring(rows().GetItemText(row, column)); }
     std::vector<std::wstring> contents() const
     {
@@ -271,7 +273,7 @@ TEST_F(ConnectionMonitor, TheSplitterSetsTheTreeWidthBetween64And256)
         monitor().tree.GetWindowRect(&tree);
         EXPECT_EQ(tree.right - tree.left, d.width) << d.x;
         RECT list;
-        monitor().list.GetWindowRect(&list);
+        GetWindowRect(monitor().list.frame(), &list);
         EXPECT_EQ(list.left, tree.right) << d.x;
     }
     monitor().SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(30, 5));
@@ -367,14 +369,16 @@ TEST_F(ConnectionMonitor, TheNewestRowIsNeverUnderTheListsOwnScrollBar)
     for (int column = 0; column < 3; ++column)
         others += static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
     SendMessageW(list, LVM_SETCOLUMNWIDTH, 3, client.right - others);
-    ASSERT_FALSE(GetWindowLongW(list, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL));
+    ASSERT_FALSE(IsWindowVisible(rows().horizontal_bar()) || IsWindowVisible(rows().vertical_bar()));
 
     // The rows come in one batch as the monitor is shown again.
     frame().ShowControlBar(&monitor(), FALSE, FALSE);
     for (int i = 0; i < 40; ++i) say("#a", "line " + std::to_string(i));
     frame().ShowControlBar(&monitor(), TRUE, FALSE);
     ASSERT_EQ(cell(rows().GetItemCount() - 1, 3), L"line 39");
-    EXPECT_TRUE(GetWindowLongW(list, GWL_STYLE) & WS_HSCROLL);
+    EXPECT_TRUE(IsWindowVisible(rows().horizontal_bar()));
+    EXPECT_TRUE(IsWindowVisible(rows().vertical_bar()));
+    EXPECT_FALSE(GetWindowLongW(list, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL)) << "the list draws no bars itself";
     EXPECT_TRUE(newest_whole()) << "after the batch";
 
     for (const int height : {120, 200, 90}) {
@@ -617,6 +621,186 @@ TEST_F(ConnectionMonitor, ABatchDrawsOnlyWhatItBringsWithCallsThatDoNotGrowWithI
     batch(limit);
     EXPECT_EQ(rows().GetNextItem(-1, LVNI_SELECTED), -1) << "its row has gone";
     EXPECT_TRUE(newest_said());
+}
+
+// The list scrolls without bars of its own: its bars are the monitor's
+// controls, which show where the list stands and are drawn only when a thumb
+// moves by a pixel.
+class MonitorScrolling : public ConnectionMonitor {
+protected:
+    static constexpr int limit = 60;
+
+    void SetUp() override
+    {
+        ConnectionMonitor::SetUp();
+        app.settings.FormatBufferSize = limit;
+        join("#a");
+        chat_target& b = join("#b");
+        b.activate();
+        select(monitor().tree.GetRootItem());
+        monitor().height = 200;
+        frame().RecalcLayout();
+    }
+    void batch(int lines)
+    {
+        app.output_batch.begin_pass();
+        for (int i = 0; i < lines; ++i) say("#a", "line " + std::to_string(said_++));
+        end_pass_later();
+    }
+    HWND bar() const { return rows().vertical_bar(); }
+    static SCROLLINFO values(HWND bar)
+    {
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_ALL;
+        GetScrollInfo(bar, SB_CTL, &info);
+        return info;
+    }
+    static std::pair<LONG, LONG> thumb(HWND bar)
+    {
+        SCROLLBARINFO info{};
+        info.cbSize = sizeof info;
+        GetScrollBarInfo(bar, OBJID_CLIENT, &info);
+        return {info.xyThumbTop, info.xyThumbBottom};
+    }
+    int top() const { return rows().GetTopIndex(); }
+    int farthest() const { return std::max(rows().GetItemCount() - rows().GetCountPerPage(), 0); }
+    // The bar shows the list's rows, its page and where it stands.
+    void expect_bar_follows(const std::string& what) const
+    {
+        const SCROLLINFO info = values(bar());
+        EXPECT_EQ(info.nMax, rows().GetItemCount() - 1) << what;
+        EXPECT_EQ(static_cast<int>(info.nPage), rows().GetCountPerPage()) << what;
+        EXPECT_EQ(info.nPos, top()) << what;
+    }
+    bool newest_shown() const { return top() == farthest(); }
+    void scroll_bar(HWND bar, int code) const
+    {
+        monitor().SendMessage(bar == rows().vertical_bar() ? WM_VSCROLL : WM_HSCROLL, static_cast<WPARAM>(code),
+                              reinterpret_cast<LPARAM>(bar));
+    }
+
+private:
+    int said_ = 0;
+};
+
+TEST_F(MonitorScrolling, TheBarIsDrawnOnlyWhenItsThumbMovesAndTheNewestRowStaysInSight)
+{
+    batch(1);
+    ASSERT_GT(rows().GetCountPerPage(), 3);
+    int moves = 0;
+    int full_draws = 0;
+    for (int i = 0; i < 2 * limit; ++i) {
+        const bool full = rows().GetItemCount() == limit;
+        const bool shown = IsWindowVisible(bar());
+        const auto before = thumb(bar());
+        const int draws = rows().thumb_draws();
+        UpdateWindow(bar());
+        batch(1);
+        const std::string what = "batch " + std::to_string(i);
+        EXPECT_TRUE(newest_shown()) << what;
+        EXPECT_EQ(cell(rows().GetItemCount() - 1, 3), L"line " + std::to_wstring(i + 1)) << what;
+        if (!IsWindowVisible(bar())) continue;
+        expect_bar_follows(what);
+        if (!shown) continue;  // it came with this batch, drawn whole
+        const bool moved = thumb(bar()) != before;
+        moves += moved ? 1 : 0;
+        EXPECT_EQ(rows().thumb_draws() - draws, moved ? 1 : 0) << what;
+        if (!moved) {
+            EXPECT_FALSE(GetUpdateRect(bar(), nullptr, FALSE)) << what << ": nothing of the bar drawn again";
+        }
+        if (full) full_draws += rows().thumb_draws() - draws;
+    }
+    EXPECT_GT(moves, 0) << "the thumb moved while the list grew";
+    EXPECT_EQ(full_draws, 0) << "a full list at its newest row keeps its thumb";
+    EXPECT_FALSE(GetWindowLongW(rows().m_hWnd, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL));
+}
+
+TEST_F(MonitorScrolling, AListScrolledUpStaysWhereTheUserLeftItUntilScrolledBackDown)
+{
+    batch(30);
+    ASSERT_TRUE(IsWindowVisible(bar()));
+    for (int i = 0; i < 5; ++i) scroll_bar(bar(), SB_LINEUP);
+    ASSERT_EQ(top(), farthest() - 5);
+    const std::wstring shown = cell(top(), 3);
+
+    struct step {
+        const char* what;
+        int lines;
+    } steps[] = {{"growing", 3}, {"filling", 30}, {"full", 3}, {"full, more", 6}};
+    for (const step& s : steps) {
+        batch(s.lines);
+        EXPECT_EQ(cell(top(), 3), shown) << s.what;
+        EXPECT_FALSE(newest_shown()) << s.what;
+        expect_bar_follows(s.what);
+    }
+
+    scroll_bar(bar(), SB_BOTTOM);
+    EXPECT_TRUE(newest_shown());
+    batch(2);
+    EXPECT_TRUE(newest_shown()) << "at the bottom again, it follows";
+    expect_bar_follows("at the bottom");
+}
+
+TEST_F(MonitorScrolling, KeysTheWheelAndTheBarsScrollTheListAndTheBarFollows)
+{
+    batch(limit);
+    const HWND list = rows().m_hWnd;
+    const int page = rows().GetCountPerPage();
+    ASSERT_GT(farthest(), 2 * page);
+    rows().SetFocus();
+    const auto key = [&](UINT k) { SendMessageW(list, WM_KEYDOWN, k, 0); };
+    const auto wheel = [&](int notches) {
+        POINT centre{10, 40};
+        ClientToScreen(list, &centre);
+        SendMessageW(list, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(-notches * WHEEL_DELTA))),
+                     MAKELPARAM(centre.x, centre.y));
+    };
+    struct scroll_case {
+        const char* what;
+        std::function<void()> act;
+        std::function<bool(int before, int after)> expected;
+    } cases[] = {
+        {"Home", [&] { key(VK_HOME); }, [](int, int after) { return after == 0; }},
+        {"Down past the page", [&] { for (int i = 0; i < page + 2; ++i) key(VK_DOWN); },
+         [](int, int after) { return after > 0; }},
+        {"End", [&] { key(VK_END); }, [&](int, int after) { return after == farthest(); }},
+        {"Page Up", [&] { key(VK_PRIOR); key(VK_PRIOR); }, [](int before, int after) { return after < before; }},
+        {"Page Down", [&] { key(VK_NEXT); key(VK_NEXT); }, [](int before, int after) { return after > before; }},
+        {"Up past the top of the page", [&] { key(VK_END); for (int i = 0; i < page + 2; ++i) key(VK_UP); },
+         [&](int, int after) { return after < farthest(); }},
+        {"wheel up", [&] { wheel(-2); }, [](int before, int after) { return after < before; }},
+        {"wheel down", [&] { wheel(1); }, [](int before, int after) { return after > before; }},
+        {"bar: top", [&] { scroll_bar(bar(), SB_TOP); }, [](int, int after) { return after == 0; }},
+        {"bar: line down", [&] { scroll_bar(bar(), SB_LINEDOWN); }, [](int before, int after) { return after == before + 1; }},
+        {"bar: page down", [&] { scroll_bar(bar(), SB_PAGEDOWN); }, [&](int before, int after) { return after == before + page; }},
+        {"bar: line up", [&] { scroll_bar(bar(), SB_LINEUP); }, [](int before, int after) { return after == before - 1; }},
+        {"bar: bottom", [&] { scroll_bar(bar(), SB_BOTTOM); }, [&](int, int after) { return after == farthest(); }},
+        {"bar: past the bottom", [&] { scroll_bar(bar(), SB_PAGEDOWN); }, [&](int, int after) { return after == farthest(); }},
+    };
+    for (const scroll_case& c : cases) {
+        const int before = top();
+        c.act();
+        EXPECT_TRUE(c.expected(before, top())) << c.what << ": " << before << " -> " << top();
+        expect_bar_follows(c.what);
+    }
+
+    // Columns wider than the list: the bottom bar moves the rows and the header sideways.
+    const HWND across = rows().horizontal_bar();
+    ASSERT_TRUE(IsWindowVisible(across));
+    const HWND header = rows().GetHeader();
+    scroll_bar(across, SB_PAGEDOWN);
+    const int shifted = GetScrollPos(list, SB_HORZ);
+    EXPECT_GT(shifted, 0);
+    EXPECT_EQ(values(across).nPos, shifted);
+    RECT header_place{};
+    GetWindowRect(header, &header_place);
+    POINT origin{header_place.left, header_place.top};
+    ScreenToClient(list, &origin);
+    EXPECT_EQ(origin.x, -shifted) << "the header goes along";
+    scroll_bar(across, SB_TOP);
+    EXPECT_EQ(GetScrollPos(list, SB_HORZ), 0);
+    EXPECT_EQ(values(across).nPos, 0);
 }
 
 struct widths_case {
