@@ -300,6 +300,7 @@ void CMainFrame::SavePlacement()
 
 void CMainFrame::UpdateLayout()
 {
+    ++layouts_;
     BOOL maximised = FALSE;
     CMDIChildWnd* active = MDIGetActive(&maximised);
     settings& options = get_app()->settings;

@@ -36,6 +36,8 @@ public:
 
     // Follows the active chat window: a maximised one means tab mode.
     void UpdateLayout();
+    // Layouts so far, for measurements.
+    std::uint64_t layout_count() const { return layouts_; }
     // Writes the placement to MainWindowPlacement; a minimised or maximised
     // frame keeps the normal rectangle that is stored.
     void SavePlacement();
@@ -49,6 +51,9 @@ public:
     void ScheduleNetworkPass(std::optional<std::uint32_t> in_ms);
     // The value SetTimer gave timer 4660, 0 while it does not run.
     UINT_PTR network_timer() const { return network_timer_; }
+    // Whether the idle pass running now is timer 4660's tick, which no
+    // message of the user's brought.
+    bool network_ticking() const { return network_ticked_; }
     // The interval timer 4660 runs at, 0 while it does not run.
     std::uint32_t network_timer_interval() const { return network_timer_ ? network_interval_ : 0; }
 
@@ -137,5 +142,6 @@ private:
     // way is its tick, after which a timer that came early is set anew.
     std::uint64_t network_due_ = 0;
     bool network_ticked_ = false;
+    std::uint64_t layouts_ = 0;
     CControlBar* drag_bar_ = nullptr;
 };

@@ -319,8 +319,17 @@ private:
     void quit_sessions(bool say_goodbye, const std::function<void()>& before_windows_close = {});
     void start_quit_wait();
     void come_back_for_more(bool shown);
-    // The main frame's layout and the time of the next pass, after a pass.
-    void follow_network_pass();
+    // The main frame's layout, when the pass brought something or followed a
+    // message, and the time of the next pass.
+    void follow_network_pass(bool brought_something);
+    // What a pass may change that the bars show, compared before and after it.
+    struct network_state {
+        std::uint64_t reads = 0;
+        std::size_t connections = 0;
+        std::size_t sessions = 0;
+        bool operator==(const network_state&) const = default;
+    };
+    network_state network_now();
     // Makes the target's window now (show_target without the waiting); false,
     // with the target held without a window, when it cannot be made.
     bool open_target_window(chat_target& target);
@@ -396,6 +405,8 @@ private:
     // What a pass showed waits to be drawn while the passes follow each other,
     // not before next_redraw_ (GetTickCount64).
     bool redraw_due_ = false;
+    // The idle pass running now follows a message rather than a timer's tick.
+    bool user_pass_ = false;
     std::uint64_t next_redraw_ = 0;
 };
 

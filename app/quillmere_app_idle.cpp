@@ -62,7 +62,10 @@ BOOL CQuillmereApp::OnIdle(LONG count)
     if (count != 0) return CWinApp::OnIdle(count);
     // The network first: waiting bytes do not wait for the bars, and the bars
     // show what the pass changed.
+    const auto* frame = dynamic_cast<const CMainFrame*>(m_pMainWnd);
+    user_pass_ = !frame || !frame->network_ticking();
     serve_network();
+    user_pass_ = false;
     CWinApp::OnIdle(count);
     return TRUE;
 }
@@ -86,12 +89,14 @@ void CQuillmereApp::serve_network()
 {
     window_failed_ = nullptr;
     output_batch::scoped_pass batch_pass(output_batch);
+    const network_state before = network_now();
     bool busy = false;
     {
         const counted_pass counted(network_passes_);
         busy = poll_network();
     }
     output_batch.network_served();
+    const bool timer_due = core_.timers().next_due() == std::optional<std::uint32_t>(0);
     core_.timers().poll();
     // Making a window and drawing what the passes showed each take long under
     // Wine (a tab bar of many rows is drawn whole): never both between two
@@ -118,15 +123,24 @@ void CQuillmereApp::serve_network()
         if (redraw) redraw_due_ = false;
         come_back_for_more(redraw);
     }
-    follow_network_pass();
+    follow_network_pass(user_pass_ || busy || made || flushed || timer_due || !waiting_windows_.empty() ||
+                        network_now() != before);
 }
 
-void CQuillmereApp::follow_network_pass()
+CQuillmereApp::network_state CQuillmereApp::network_now()
+{
+    socket_manager& sockets = core_.sockets();
+    return {sockets.read_count(), sockets.connections().size(), core_.sessions().sessions().size()};
+}
+
+void CQuillmereApp::follow_network_pass(bool brought_something)
 {
     auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
     if (!frame || !frame->GetSafeHwnd()) return;
-    // What the pass changed shows in the bars now, not at a later tick.
-    if (!core_.sessions().sessions().empty()) frame->UpdateLayout();
+    // What the pass changed shows in the bars now, not at a later tick; a pass
+    // that found nothing changed nothing to show (laying the frame out asks
+    // the window manager and measures the tab bar's font).
+    if (brought_something && !core_.sessions().sessions().empty()) frame->UpdateLayout();
     frame->ScheduleNetworkPass(next_network_pass());
 }
 

@@ -8,6 +8,7 @@
 #include "dialogs/dialog_shell.h"
 #include "dialogs/resource_text.h"
 #include "dialogs/title_list.h"
+#include "dialogs/control_enabling.h"
 #include "foundation/irc_string.h"
 #include "foundation/lib/tokenizer.h"
 #include "foundation/text_conversion.h"
@@ -283,7 +284,7 @@ void CChannelListDialog::OnSearchChanged()
 
 void CChannelListDialog::UpdateJoinButton()
 {
-    if (const HWND join = GetDlgItem(IDC_CHANNEL_JOIN)) ::EnableWindow(join, table_.GetSelectedCount() > 0);
+    enable_dialog_control(m_hWnd, GetDlgItem(IDC_CHANNEL_JOIN), table_.GetSelectedCount() > 0, table_.GetSafeHwnd());
 }
 
 void CChannelListDialog::OnTableItemChanged(NMHDR*, LRESULT*)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dialogs/title_list.h"
+#include "dialogs/control_enabling.h"
 #include "framework/cstring_text.h"
 #include "framework/data_exchange.h"
 #include "framework/module_state.h"
@@ -32,7 +33,7 @@ constexpr int mode_edits[] = {IDC_MODES_KEY, IDC_MODES_LIMIT};
 
 void enable_control(HWND dialog, int id, bool enable)
 {
-    if (const HWND control = GetDlgItem(dialog, id)) EnableWindow(control, enable);
+    enable_dialog_control(dialog, GetDlgItem(dialog, id), enable);
 }
 
 }  // namespace

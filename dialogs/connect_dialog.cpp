@@ -3,6 +3,7 @@
 #include "appearance/image_lists.h"
 #include "dialogs/dialog_shell.h"
 #include "dialogs/server_tree.h"
+#include "dialogs/control_enabling.h"
 #include "framework/cstring_text.h"
 #include "framework/data_exchange.h"
 #include "framework/desktop_controls.h"
@@ -116,7 +117,7 @@ void CConnectDialog::select_last_server(const identity& chosen)
 
 void CConnectDialog::UpdateOK()
 {
-    ::EnableWindow(GetDlgItem(IDOK), selected_server(tree_) && shown_identity());
+    enable_dialog_control(m_hWnd, GetDlgItem(IDOK), selected_server(tree_) && shown_identity(), tree_.GetSafeHwnd());
 }
 
 void CConnectDialog::OnTreeSelChanged(NMHDR*, LRESULT*)

@@ -7,6 +7,7 @@
 #include "appearance/font_face.h"
 #include "dialogs/font_style_dialog.h"
 #include "dialogs/title_list.h"
+#include "dialogs/control_enabling.h"
 #include "framework/common_dialogs.h"
 #include "framework/cstring_text.h"
 #include "framework/data_exchange.h"
@@ -135,8 +136,8 @@ void CEditAppearanceDialog::UpdateSwatches()
     }
     fonts_ = std::move(fonts);
     const BOOL has_image = background_bitmap_ != nullptr;
-    ::EnableWindow(GetDlgItem(IDC_POSITION_LABEL), has_image);
-    position_combo_.EnableWindow(has_image);
+    enable_dialog_control(m_hWnd, GetDlgItem(IDC_POSITION_LABEL), has_image);
+    enable_dialog_control(m_hWnd, position_combo_.GetSafeHwnd(), has_image);
 }
 
 colour_ref& CEditAppearanceDialog::colour_of(int role)

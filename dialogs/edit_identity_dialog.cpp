@@ -6,6 +6,7 @@
 #include "dialogs/dialog_shell.h"
 #include "dialogs/identity_fields.h"
 #include "dialogs/nickname_rules.h"
+#include "dialogs/control_enabling.h"
 #include "framework/cstring_text.h"
 #include "framework/data_exchange.h"
 #include "framework/module_state.h"
@@ -66,8 +67,8 @@ void CEditIdentityDialog::GetIdentity(identity& out, bool& make_default) const
 BOOL CEditIdentityDialog::OnInitDialog()
 {
     CDialogBase::OnInitDialog();
-    add_button_.EnableWindow(FALSE);
-    delete_button_.EnableWindow(FALSE);
+    enable_dialog_control(m_hWnd, add_button_.GetSafeHwnd(), FALSE, alt_nick_box_.GetSafeHwnd());
+    enable_dialog_control(m_hWnd, delete_button_.GetSafeHwnd(), FALSE, alt_nick_box_.GetSafeHwnd());
     if (!edited_) {
         CString title;
         title.LoadString(IDS_NEW_IDENTITY);
@@ -114,20 +115,20 @@ void CEditIdentityDialog::check_entries(CDataExchange* dx) const
 void CEditIdentityDialog::UpdateAltNickButtons(const CString& text)
 {
     if (text.IsEmpty()) {
-        add_button_.EnableWindow(FALSE);
-        delete_button_.EnableWindow(FALSE);
+        enable_dialog_control(m_hWnd, add_button_.GetSafeHwnd(), FALSE, alt_nick_box_.GetSafeHwnd());
+        enable_dialog_control(m_hWnd, delete_button_.GetSafeHwnd(), FALSE, alt_nick_box_.GetSafeHwnd());
         return;
     }
     const std::string nick = to_utf8(text);
     if (std::find(alt_nicks_.begin(), alt_nicks_.end(), nick) != alt_nicks_.end()) {
-        add_button_.EnableWindow(FALSE);
-        delete_button_.EnableWindow(TRUE);
+        enable_dialog_control(m_hWnd, add_button_.GetSafeHwnd(), FALSE, alt_nick_box_.GetSafeHwnd());
+        enable_dialog_control(m_hWnd, delete_button_.GetSafeHwnd(), TRUE, alt_nick_box_.GetSafeHwnd());
         return;
     }
     CString own_nick;
     GetDlgItemText(IDC_NICK, own_nick);
-    delete_button_.EnableWindow(FALSE);
-    add_button_.EnableWindow(text != own_nick);
+    enable_dialog_control(m_hWnd, delete_button_.GetSafeHwnd(), FALSE, alt_nick_box_.GetSafeHwnd());
+    enable_dialog_control(m_hWnd, add_button_.GetSafeHwnd(), text != own_nick, alt_nick_box_.GetSafeHwnd());
 }
 
 void CEditIdentityDialog::OnAltNickEditChange()
@@ -160,7 +161,7 @@ void CEditIdentityDialog::OnAddAltNick()
     alt_nicks_.push_back(nick);
     alt_nick_box_.ShowDropDown(TRUE);
     alt_nick_box_.AddString(text);
-    delete_button_.EnableWindow(FALSE);
+    enable_dialog_control(m_hWnd, delete_button_.GetSafeHwnd(), FALSE, alt_nick_box_.GetSafeHwnd());
 }
 
 void CEditIdentityDialog::OnDeleteAltNick()
@@ -174,5 +175,5 @@ void CEditIdentityDialog::OnDeleteAltNick()
         alt_nick_box_.DeleteString(static_cast<UINT>(listed - alt_nicks_.begin()));
         alt_nicks_.erase(listed);
     }
-    delete_button_.EnableWindow(FALSE);
+    enable_dialog_control(m_hWnd, delete_button_.GetSafeHwnd(), FALSE, alt_nick_box_.GetSafeHwnd());
 }

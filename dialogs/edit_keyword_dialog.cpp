@@ -9,6 +9,7 @@
 #include "dialogs/font_style_dialog.h"
 #include "dialogs/resource_text.h"
 #include "dialogs/sound_file_browse.h"
+#include "dialogs/control_enabling.h"
 #include "foundation/text_conversion.h"
 #include "framework/common_dialogs.h"
 #include "framework/cstring_text.h"
@@ -138,8 +139,7 @@ void CEditKeywordDialog::refresh_preview() const
 void CEditKeywordDialog::enable_sound_path() const
 {
     const BOOL on = sound_check_.GetCheck() == BST_CHECKED;
-    ::EnableWindow(GetDlgItem(IDC_SOUND_FILE), on);
-    ::EnableWindow(GetDlgItem(IDC_BROWSE_SOUND), on);
+    enable_dialog_controls(m_hWnd, {IDC_SOUND_FILE, IDC_BROWSE_SOUND}, on, sound_check_.GetSafeHwnd());
 }
 
 void CEditKeywordDialog::OnKeywordChange()

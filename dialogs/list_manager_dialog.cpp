@@ -6,6 +6,7 @@
 #include "dialogs/dialog_shell.h"
 #include "dialogs/resource_text.h"
 #include "dialogs/title_list.h"
+#include "dialogs/control_enabling.h"
 #include "framework/cstring_text.h"
 #include "framework/data_exchange.h"
 #include "framework/desktop_controls.h"
@@ -94,8 +95,8 @@ void CListManagerDialog::UpdateButtons()
 {
     if (!list_.GetSafeHwnd()) return;
     const UINT selected = list_.GetSelectedCount();
-    ::EnableWindow(GetDlgItem(IDC_DELETE), selected >= 1);
-    ::EnableWindow(GetDlgItem(IDC_PROPERTIES), selected == 1);
+    enable_dialog_control(m_hWnd, GetDlgItem(IDC_DELETE), selected >= 1, list_.GetSafeHwnd());
+    enable_dialog_control(m_hWnd, GetDlgItem(IDC_PROPERTIES), selected == 1, list_.GetSafeHwnd());
 }
 
 void CListManagerDialog::OnListItemChanged(UINT id, NMHDR*, LRESULT*)

@@ -6,6 +6,7 @@
 #include "dialogs/dialog_shell.h"
 #include "dialogs/favourite_dialogs.h"
 #include "dialogs/resource_text.h"
+#include "dialogs/control_enabling.h"
 #include "foundation/counted_ptr.h"
 #include "framework/cstring_text.h"
 #include "framework/data_exchange.h"
@@ -142,8 +143,7 @@ void CManageFavouritesDialog::UpdateButtons()
     if (!GetSafeHwnd()) return;
     const favourite_node* selected = tree_.GetCount() > 0 ? selected_node() : nullptr;
     const bool editable = selected && selected != &list_.root();
-    ::EnableWindow(GetDlgItem(IDC_DELETE), editable);
-    ::EnableWindow(GetDlgItem(IDC_PROPERTIES), editable);
+    enable_dialog_controls(m_hWnd, {IDC_DELETE, IDC_PROPERTIES}, editable, tree_.GetSafeHwnd());
 }
 
 void CManageFavouritesDialog::OnTreeSelChanged(NMHDR*, LRESULT* result)

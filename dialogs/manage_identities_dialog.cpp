@@ -6,6 +6,7 @@
 #include "appearance/image_lists.h"
 #include "dialogs/dialog_shell.h"
 #include "dialogs/edit_identity_dialog.h"
+#include "dialogs/control_enabling.h"
 #include "framework/cstring_text.h"
 #include "framework/data_exchange.h"
 #include "framework/module_state.h"
@@ -84,8 +85,8 @@ void CManageIdentitiesDialog::FillLists()
 void CManageIdentitiesDialog::UpdateButtons()
 {
     const UINT selected = list_.GetSelectedCount();
-    ::EnableWindow(GetDlgItem(IDC_DELETE), selected >= 1);
-    ::EnableWindow(GetDlgItem(IDC_PROPERTIES), selected == 1);
+    enable_dialog_control(m_hWnd, GetDlgItem(IDC_DELETE), selected >= 1, list_.GetSafeHwnd());
+    enable_dialog_control(m_hWnd, GetDlgItem(IDC_PROPERTIES), selected == 1, list_.GetSafeHwnd());
 }
 
 std::optional<identity> CManageIdentitiesDialog::edited_values(const identity* stored)

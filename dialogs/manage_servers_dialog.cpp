@@ -10,6 +10,7 @@
 #include "dialogs/server_order.h"
 #include "dialogs/server_tree.h"
 #include "dialogs/stored_list_managers.h"
+#include "dialogs/control_enabling.h"
 #include "foundation/stored_file.h"
 #include "foundation/text_conversion.h"
 #include "framework/cstring_text.h"
@@ -85,8 +86,9 @@ void CManageServersDialog::RefillTree(const server_id& select)
 void CManageServersDialog::UpdateButtons()
 {
     const HTREEITEM selected = tree_.GetSelectedItem();
-    ::EnableWindow(GetDlgItem(IDC_DELETE), selected != nullptr);
-    ::EnableWindow(GetDlgItem(IDC_PROPERTIES), server_of(tree_, selected) != nullptr);
+    enable_dialog_control(m_hWnd, GetDlgItem(IDC_DELETE), selected != nullptr, tree_.GetSafeHwnd());
+    enable_dialog_control(m_hWnd, GetDlgItem(IDC_PROPERTIES), server_of(tree_, selected) != nullptr,
+                          tree_.GetSafeHwnd());
 }
 
 void CManageServersDialog::save()

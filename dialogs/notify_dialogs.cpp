@@ -4,6 +4,7 @@
 
 #include "dialogs/dialog_shell.h"
 #include "dialogs/sound_file_browse.h"
+#include "dialogs/control_enabling.h"
 #include "framework/cstring_text.h"
 #include "framework/data_exchange.h"
 #include "framework/module_state.h"
@@ -72,8 +73,7 @@ void CEditNotifyDialog::ShowActionAndEvents()
             CheckDlgButton(radios[action], action == record_.action ? BST_CHECKED : BST_UNCHECKED);
         }
         const bool sound = record_.action == notify_action_sound;
-        ::EnableWindow(GetDlgItem(IDC_SOUND_FILE), sound);
-        ::EnableWindow(GetDlgItem(IDC_BROWSE_SOUND), sound);
+        enable_dialog_controls(m_hWnd, {IDC_SOUND_FILE, IDC_BROWSE_SOUND}, sound);
     }
     CheckDlgButton(IDC_EVENT_MESSAGE, (record_.event & notify_event_message) ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(IDC_EVENT_JOIN, (record_.event & notify_event_join) ? BST_CHECKED : BST_UNCHECKED);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "dialogs/dialog_shell.h"
+#include "dialogs/control_enabling.h"
 #include "model/settings.h"
 
 namespace {
@@ -54,6 +55,5 @@ BOOL COptionsPage::OnApply()
 
 void COptionsPage::enable_controls(std::initializer_list<int> ids, bool enable) const
 {
-    for (const int id : ids)
-        if (const HWND control = GetDlgItem(id)) ::EnableWindow(control, enable);
+    enable_dialog_controls(m_hWnd, ids, enable);
 }

@@ -2,6 +2,7 @@
 
 #include "appearance/image_lists.h"
 #include "dialogs/dialog_shell.h"
+#include "dialogs/control_enabling.h"
 #include "framework/cstring_text.h"
 #include "framework/data_exchange.h"
 #include "res/dialogs_ids.h"
@@ -94,8 +95,7 @@ void CTreeManagerDialog::UpdateButtons()
 {
     if (!tree_.GetSafeHwnd()) return;
     const bool on_entry = tree_.GetCount() > 0 && selected_entry() != nullptr;
-    ::EnableWindow(GetDlgItem(IDC_PROPERTIES), on_entry);
-    ::EnableWindow(GetDlgItem(IDC_DELETE), on_entry);
+    enable_dialog_controls(m_hWnd, {IDC_PROPERTIES, IDC_DELETE}, on_entry, tree_.GetSafeHwnd());
 }
 
 void CTreeManagerDialog::OnTreeSelChanged(UINT id, NMHDR*, LRESULT*)

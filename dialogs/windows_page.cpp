@@ -2,6 +2,7 @@
 
 #include "appearance/window_settings_table.h"
 #include "dialogs/dialog_shell.h"
+#include "dialogs/control_enabling.h"
 #include "framework/data_exchange.h"
 #include "model/settings.h"
 #include "res/dialogs_ids.h"
@@ -70,9 +71,7 @@ void CWindowsPage::UpdateForgetButton() const
 {
     const HWND button = GetDlgItem(IDC_WINDOWS_FORGET);
     const bool enable = !shell().window_settings().empty();
-    // The keyboard focus must not stay on a button that goes grey.
-    if (!enable && ::GetFocus() == button) ::SetFocus(::GetNextDlgTabItem(m_hWnd, button, FALSE));
-    ::EnableWindow(button, enable);
+    enable_dialog_control(m_hWnd, button, enable);
 }
 
 void CWindowsPage::OnDisableTabsClicked()

@@ -55,7 +55,16 @@ INT_PTR modal_loop::run(CWnd& window, CWnd* parent, UINT template_id, const moda
     // it) gives it back there.
     const HWND focus = ::GetFocus();
     application_modal_state disabled(owner);
-    const nested_loop marked;
+    // The loop waits as the thread's own does, serving its wait handle, so
+    // nothing need come at a pace of its own while a dialog is open; a test's
+    // hook runs a loop the thread knows nothing of.
+    const bool hooked = static_cast<bool>(current_ui_hooks().modal_dialog);
+    std::optional<nested_loop> marked;
+    std::optional<waiting_loop> waiting;
+    if (hooked)
+        marked.emplace();
+    else
+        waiting.emplace();
 
     running_ = true;
     ended_ = false;
@@ -65,22 +74,25 @@ INT_PTR modal_loop::run(CWnd& window, CWnd* parent, UINT template_id, const moda
         const auto own_end = [&]() -> std::optional<INT_PTR> {
             return steps.own_end ? steps.own_end() : std::nullopt;
         };
-        if (const auto& hook = current_ui_hooks().modal_dialog) {
-            const INT_PTR result = hook(window, template_id);
+        if (hooked) {
+            const INT_PTR result = current_ui_hooks().modal_dialog(window, template_id);
             if (!ended_) end(own_end().value_or(result));
         } else {
             if (steps.show_before_loop && !window.IsWindowVisible()) window.ShowWindow(SW_SHOWNORMAL);
+            CWinThread* thread = AfxGetThread();
             MSG message{};
             while (!ended_ && window.m_hWnd) {
                 if (const std::optional<INT_PTR> result = own_end()) {
                     result_ = *result;
                     break;
                 }
+                if (thread && !PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) thread->WaitForMessage();
                 if (!pump_message(message)) {
                     PostQuitMessage(static_cast<int>(message.wParam));
                     result_ = -1;
                     break;
                 }
+                if (thread) thread->ServeHandleBetweenMessages();
             }
         }
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The loop in which a dialog or a property sheet runs modal. It is a loop of
 // its own rather than the system's modal dialog loop, so that the window's
-// messages go through the thread's PumpMessage like every other window's.
+// messages go through the thread's PumpMessage like every other window's, and
+// it waits as the thread's own loop does, serving the thread's wait handle.
 //
 // The window is modal to the whole application: the owner (fw::safe_owner of
 // the parent) and every other enabled, visible top-level window of the thread

@@ -76,36 +76,37 @@ int CWinThread::Run()
         while (idle && (std::exchange(found_empty, false) || queue_empty(count))) {
             if (!OnIdle(count++)) idle = false;
         }
-        // Waiting here, no handler runs: a loop that never said it ended has.
-        fw::current_thread_state().nested_loops = 0;
-        wait_for_message();
-        handle_looked_at_ = GetTickCount64();
+        WaitForMessage();
         do {
             if (!PumpMessage()) return ExitInstance();
             if (IsIdleMessage(&m_msgCur)) {
                 idle = true;
                 count = 0;
             }
-            serve_handle_between_messages();
+            ServeHandleBetweenMessages();
         } while (PeekMessageW(&m_msgCur, nullptr, 0, 0, PM_NOREMOVE));
         found_empty = true;
     }
 }
 
-void CWinThread::wait_for_message()
+void CWinThread::WaitForMessage()
 {
+    // Waiting here, no handler runs: a loop that never said it ended has.
+    fw::current_thread_state().nested_loops = 0;
     const HANDLE handle = GetWaitHandle();
-    if (!handle) return;
-    while (MsgWaitForMultipleObjectsEx(1, &handle, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0) {
-        OnWaitHandleSignalled();
-        // The handle wins over the queue in the wait: one signalled again and
-        // again must not keep messages waiting. A paint alone waits until the
-        // handle rests, as it would for any other message; timers still come.
-        if (HIWORD(GetQueueStatus(QS_ALLINPUT & ~QS_PAINT)) != 0) return;
+    if (handle) {
+        while (MsgWaitForMultipleObjectsEx(1, &handle, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0) {
+            OnWaitHandleSignalled();
+            // The handle wins over the queue in the wait: one signalled again and
+            // again must not keep messages waiting. A paint alone waits until the
+            // handle rests, as it would for any other message; timers still come.
+            if (HIWORD(GetQueueStatus(QS_ALLINPUT & ~QS_PAINT)) != 0) break;
+        }
     }
+    handle_looked_at_ = GetTickCount64();
 }
 
-void CWinThread::serve_handle_between_messages()
+void CWinThread::ServeHandleBetweenMessages()
 {
     const ULONGLONG now = GetTickCount64();
     if (now - handle_looked_at_ < handle_look_interval_ms) return;
@@ -200,6 +201,16 @@ void nested_loop_ended()
 bool nested_loop_running() { return fw::current_thread_state().nested_loops > 0; }
 
 nested_loop::nested_loop() { nested_loop_began(); }
+
+waiting_loop::waiting_loop() : outer_loops_(std::exchange(fw::current_thread_state().nested_loops, 0)) {}
+
+waiting_loop::~waiting_loop()
+{
+    fw::current_thread_state().nested_loops = 0;
+    // The loop around it waits on nothing again: whatever it had to be woken
+    // for must come some other way once more.
+    for (int loop = 0; loop < outer_loops_; ++loop) nested_loop_began();
+}
 
 nested_loop::~nested_loop() { nested_loop_ended(); }
 

@@ -11,11 +11,13 @@
 // them, so that no run of messages keeps its work waiting. Run ends with
 // ExitInstance() when PumpMessage returns FALSE (WM_QUIT).
 //
-// A message's handler may run a loop of its own (a modal dialog's, a message
-// box's, a menu's, a window drag's), during which Run neither idles nor waits
-// on the handle: such a loop is marked with fw::nested_loop, or by the
-// messages the system sends as its menus and drags begin and end, and
-// OnNestedLoop hears when the first of them begins.
+// A message's handler may run a loop of its own (a message box's, a menu's, a
+// window drag's), during which Run neither idles nor waits on the handle: such
+// a loop is marked with fw::nested_loop, or by the messages the system sends
+// as its menus and drags begin and end, and OnNestedLoop hears when the first
+// of them begins. A loop of the program's own that waits as Run does (a modal
+// dialog's) is marked with fw::waiting_loop instead: while it runs no nested
+// loop does, until one begins inside it.
 
 #include "framework/cmd_target.h"
 
@@ -52,7 +54,8 @@ public:
     virtual BOOL OnIdle(LONG count);
     virtual BOOL IsIdleMessage(MSG* message);
     // A handle Run waits on besides the queue (null: none), and the work it
-    // wakes for. Modal loops wait for messages only.
+    // wakes for. A modal dialog's loop waits on it too; the system's loops
+    // (message boxes, menus, drags) wait for messages only.
     virtual HANDLE GetWaitHandle() { return nullptr; }
     virtual void OnWaitHandleSignalled() {}
     // A loop of a handler's own begins while none runs: whatever the wait
@@ -61,13 +64,14 @@ public:
 
     virtual CWnd* GetMainWnd();
 
-private:
-    // Returns when a message waits; serves the wait handle until then.
-    void wait_for_message();
+    // Returns when a message waits; serves the wait handle until then. Any
+    // loop that waits for messages may call it in place of a bare wait.
+    void WaitForMessage();
     // Between two messages: the wait handle's work, when it is signalled and
     // was last looked at a while ago.
-    void serve_handle_between_messages();
+    void ServeHandleBetweenMessages();
 
+private:
     CWinThread* outer_thread_ = nullptr;
     POINT last_mouse_point_{-1, -1};
     UINT last_mouse_message_ = 0;
@@ -96,6 +100,20 @@ public:
     ~nested_loop();
     nested_loop(const nested_loop&) = delete;
     nested_loop& operator=(const nested_loop&) = delete;
+};
+
+// Marks, for its lifetime, a loop of the calling code's own that waits with
+// CWinThread::WaitForMessage: to the thread it is the loop that waits, so the
+// nested loops around it are set aside until it ends and told of again then.
+class waiting_loop {
+public:
+    waiting_loop();
+    ~waiting_loop();
+    waiting_loop(const waiting_loop&) = delete;
+    waiting_loop& operator=(const waiting_loop&) = delete;
+
+private:
+    int outer_loops_;
 };
 
 // The same without a scope, for a loop whose start and end are messages.

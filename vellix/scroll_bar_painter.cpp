@@ -5,6 +5,7 @@
 #include <vssym32.h>
 
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -96,7 +97,34 @@ int arrow_length(int bar_length)
     return bar_length > least_track ? (bar_length - least_track) / 2 : 0;
 }
 
+// The scroll-bar theme of each window the control draws a bar for, opened
+// once: each opening asks the window system, and a bar is drawn per line.
+class window_themes {
+public:
+    theme_handle of(HWND window)
+    {
+        const auto [kept, made] = themes_.try_emplace(window);
+        if (made) kept->second = visual_styles::get().open(window, L"SCROLLBAR");
+        return kept->second.get();
+    }
+    void forget(HWND window) { themes_.erase(window); }
+
+private:
+    std::unordered_map<HWND, visual_styles::theme> themes_;
+};
+
+window_themes& shared_window_themes()
+{
+    static window_themes themes;
+    return themes;
+}
+
 } // namespace
+
+void forget_scroll_bar_theme(HWND window)
+{
+    shared_window_themes().forget(window);
+}
 
 std::optional<vertical_bar_drawing> vertical_bar_drawing::prepare(HWND window)
 {
@@ -115,26 +143,25 @@ std::optional<vertical_bar_drawing> vertical_bar_drawing::prepare(HWND window)
         if (state & not_normal) return std::nullopt;
     RECT frame{};
     if (!GetWindowRect(window, &frame)) return std::nullopt;
-    visual_styles::theme theme = visual_styles::get().open(window, L"SCROLLBAR");
+    const theme_handle theme = shared_window_themes().of(window);
     if (!theme) return std::nullopt;
     RECT bar = info.rcScrollBar;
     OffsetRect(&bar, -frame.left, -frame.top);
     // The bar's own figure for its arrows is not to be trusted everywhere; the
     // thumb's place is.
-    return vertical_bar_drawing(std::move(theme), bar, arrow_length(bar.bottom - bar.top), info.xyThumbTop,
+    return vertical_bar_drawing(theme, bar, arrow_length(bar.bottom - bar.top), info.xyThumbTop,
                                 info.xyThumbBottom);
 }
 
-vertical_bar_drawing::vertical_bar_drawing(visual_styles::theme theme, RECT bar, int arrow, int thumb_top,
-                                           int thumb_bottom)
-    : theme_(std::move(theme)), bar_(bar), arrow_(arrow), thumb_top_(thumb_top), thumb_bottom_(thumb_bottom)
+vertical_bar_drawing::vertical_bar_drawing(theme_handle theme, RECT bar, int arrow, int thumb_top, int thumb_bottom)
+    : theme_(theme), bar_(bar), arrow_(arrow), thumb_top_(thumb_top), thumb_bottom_(thumb_bottom)
 {
 }
 
 void vertical_bar_drawing::draw(HDC dc) const
 {
     const visual_styles& styles = visual_styles::get();
-    const theme_handle theme = theme_.get();
+    const theme_handle theme = theme_;
     const LONG top = bar_.top;
     draw_arrow(theme, dc, ABS_UPNORMAL, RECT{bar_.left, top, bar_.right, top + arrow_});
     draw_arrow(theme, dc, ABS_DOWNNORMAL, RECT{bar_.left, bar_.bottom - arrow_, bar_.right, bar_.bottom});
@@ -161,14 +188,14 @@ void vertical_bar_drawing::draw(HDC dc) const
 
 void prepare_scroll_bar_images(HWND window)
 {
-    const visual_styles::theme theme = visual_styles::get().open(window, L"SCROLLBAR");
+    const theme_handle theme = shared_window_themes().of(window);
     if (!theme) return;
     const window_dc dc(window, window_dc::area::whole_window);
     if (!dc.get()) return;
     const int width = GetSystemMetrics(SM_CXVSCROLL);
     const int length = GetSystemMetrics(SM_CYVSCROLL);
     for (const int state : {ABS_UPNORMAL, ABS_DOWNNORMAL})
-        shared_arrow_images().find_or_render(theme.get(), dc.get(), arrow_key{width, length, state});
+        shared_arrow_images().find_or_render(theme, dc.get(), arrow_key{width, length, state});
 }
 
 void forget_scroll_bar_images()

@@ -31,9 +31,9 @@ public:
     void draw(HDC window_dc) const;
 
 private:
-    vertical_bar_drawing(visual_styles::theme theme, RECT bar, int arrow, int thumb_top, int thumb_bottom);
+    vertical_bar_drawing(theme_handle theme, RECT bar, int arrow, int thumb_top, int thumb_bottom);
 
-    visual_styles::theme theme_;
+    theme_handle theme_; // the window's, kept open until its theme changes or it goes
     RECT bar_; // window coordinates
     int arrow_; // the length of each arrow button
     int thumb_top_; // from the top of the bar; equal to thumb_bottom_ when no thumb shows
@@ -44,6 +44,10 @@ private:
 // with a theme: the first showing of a bar, often in the middle of a flood of
 // lines, then costs what every later one does.
 void prepare_scroll_bar_images(HWND window);
+
+// Closes the window's scroll-bar theme, which is opened once per window: its
+// theme has changed, or it is going.
+void forget_scroll_bar_theme(HWND window);
 
 // Drops the arrow images: the theme, the system colours or the metrics have
 // changed. The next drawing renders them again.

@@ -82,6 +82,7 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         return TRUE;
     }
     case WM_NCDESTROY:
+        forget_scroll_bar_theme(window);
         registry.erase(window);
         return 0;
     case WM_CREATE:
@@ -135,6 +136,7 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     case WM_SYSCOLORCHANGE:
     case WM_SETTINGCHANGE:
     case WM_DPICHANGED:
+        forget_scroll_bar_theme(window);
         forget_scroll_bar_images();
         return DefWindowProcA(window, message, wparam, lparam);
     case EM_GETSEL:

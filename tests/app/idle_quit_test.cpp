@@ -20,11 +20,15 @@
 #include "app/app_test_support.h"
 #include "app/main_frame.h"
 #include "app/message_counter.h"
+#include "app/quillmere_doc.h"
+#include "app/quillmere_view.h"
 #include "foundation/net/buffer.h"
 #include "foundation/net/connection.h"
 #include "foundation/net/socket_manager.h"
 #include "foundation/text_conversion.h"
 #include "foundation/timer.h"
+#include "framework/modal_loop.h"
+#include "framework/win_thread.h"
 #include "irc/irc_message.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
@@ -443,6 +447,147 @@ TEST_F(Idle, ConnectedAndQuietTheLoopWakesOnlyForWhatFallsDue)
     const auto lines = peer.received_lines();
     const auto first = std::find(lines.begin(), lines.end(), "PRIVMSG #tea :one");
     EXPECT_NE(std::find(first, lines.end(), "PRIVMSG #tea :two"), lines.end()) << "both went, in order";
+}
+
+// A modal window's loop over the main window, as every dialog and property
+// sheet runs, until `ended` says so; the loop is nudged once ended so that it
+// looks. `ended` is asked four times a second.
+void run_modal_until(timer_list& timers, CWnd& parent, const std::function<bool()>& ended)
+{
+    CWnd window;
+    fw::modal_loop loop;
+    class ender final : public timer {
+    public:
+        ender(timer_list& list, std::function<bool()> ended, fw::modal_loop& loop, CWnd& window)
+            : timer(list, 250), ended_(std::move(ended)), loop_(loop), window_(window)
+        {
+            list.add(this);
+            restart();
+        }
+        void on_timer() override
+        {
+            if (!ended_()) {
+                restart();
+                return;
+            }
+            loop_.end(IDOK);
+            window_.PostMessage(WM_NULL);
+        }
+
+    private:
+        std::function<bool()> ended_;
+        fw::modal_loop& loop_;
+        CWnd& window_;
+    };
+    std::optional<ender> end;
+    loop.run(window, &parent, 0, {[&](HWND owner) {
+                 if (!window.CreateEx(0, nullptr, L"modal", WS_POPUP, 0, 0, 20, 20, owner, nullptr)) return false;
+                 end.emplace(timers, ended, loop, window);
+                 return true;
+             }});
+}
+
+// With a dialog open and nothing arriving the program sleeps as it does
+// without one; a PING and a line that come meanwhile are still served at once.
+TEST_F(Idle, AModalDialogOpenWaitsOnTheSocketsAndLaysNothingOutWhileNothingComes)
+{
+    scripted_peer peer;
+    peer.expect("USER")
+        .send_line(":irc.test 001 Ann :Welcome")
+        .pause(600ms)
+        .send_line("PING :while-open")
+        .expect("PONG")
+        .send_line(":irc.test NOTICE Ann :seen while the dialog was open")
+        .expect("QUIT")
+        .close();
+    peer.start();
+    session* s = connect_to(app, peer.port());
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(pump_until(app, [&] { return s->registered(); }));
+    auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+
+    const message_counter ticks(frame->GetSafeHwnd(), WM_TIMER);
+    int passes = 0;
+    app.network_pass = [&] {
+        ++passes;
+        socket_manager& sockets = app.core().sockets();
+        return sockets.poll(10) && sockets.budget_spent();
+    };
+    const std::uint64_t layouts_before = frame->layout_count();
+    chat_target& server_window = *s->get_server_target(true);
+    const auto noticed = [&] {
+        const CQuillmereDoc* document = app.FindDocument(server_window);
+        const auto* view = document ? dynamic_cast<const CQuillmereView*>(document->GetFirstView()) : nullptr;
+        return view && copied_text(view->output.GetSafeHwnd()).find(L"seen while the dialog was open") !=
+                           std::wstring::npos;
+    };
+    const auto opened = std::chrono::steady_clock::now();
+    bool quiet_measured = false;
+    int quiet_ticks = 0;
+    int quiet_passes = 0;
+    std::uint64_t quiet_layouts = 0;
+    run_modal_until(app.core().timers(), *frame, [&] {
+        // The first 500 ms bring nothing; what the loop did then is kept.
+        if (!quiet_measured && std::chrono::steady_clock::now() - opened >= 500ms) {
+            quiet_measured = true;
+            quiet_ticks = ticks.count();
+            quiet_passes = passes;
+            quiet_layouts = frame->layout_count() - layouts_before;
+        }
+        return quiet_measured && noticed() && std::chrono::steady_clock::now() - opened >= 1500ms;
+    });
+    const auto open_for = since(opened, std::chrono::steady_clock::now());
+
+    // At the network's pace the quiet half second alone would be about 50
+    // ticks, passes and layouts; the test's own timer wakes the loop twice.
+    EXPECT_LE(quiet_ticks, 5);
+    EXPECT_LE(quiet_passes, 8);
+    EXPECT_LE(quiet_layouts, 4u);
+    EXPECT_LE(ticks.count(), 20) << "open " << open_for.count() << " ms";
+    EXPECT_LE(passes, 40) << "open " << open_for.count() << " ms";
+    EXPECT_TRUE(noticed());
+    const auto lines = peer.received_lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.rfind("PONG", 0) == 0 && line.find("while-open") != std::string::npos;
+                            }),
+              1)
+        << "the PING was answered while the dialog was open";
+    EXPECT_FALSE(fw::nested_loop_running());
+}
+
+// A loop of the system's (a message box, a menu, a drag) never waits on the
+// sockets, so the network comes at its pace while it runs; a tick that brings
+// nothing lays the frame out no more than the wait would.
+TEST_F(Idle, InsideALoopOfTheSystemsTheNetworkComesAtItsPaceAndAnEmptyTickLaysNothingOut)
+{
+    scripted_peer peer;
+    peer.expect("USER").send_line(":irc.test 001 Ann :Welcome").expect("QUIT").close();
+    peer.start();
+    session* s = connect_to(app, peer.port());
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(pump_until(app, [&] { return s->registered(); }));
+    auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+
+    const message_counter ticks(frame->GetSafeHwnd(), WM_TIMER);
+    const std::uint64_t layouts_before = frame->layout_count();
+    {
+        const fw::nested_loop marked;
+        const auto started = std::chrono::steady_clock::now();
+        MSG message{};
+        while (std::chrono::steady_clock::now() - started < 500ms) {
+            if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            } else {
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            }
+        }
+    }
+    EXPECT_GE(ticks.count(), 10) << "the network's pace";
+    EXPECT_LE(frame->layout_count() - layouts_before, 2u);
 }
 
 bool sent_quit(const scripted_peer& peer)

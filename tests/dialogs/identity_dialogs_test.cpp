@@ -203,9 +203,12 @@ TEST_F(IdentityDialogs, AlternativeNicksAddAndDeleteExactly)
         EXPECT_TRUE(enabled(dialog, IDC_DELETE_ALT_NICK));
         EXPECT_FALSE(enabled(dialog, IDC_ADD_ALT_NICK));
 
-        // "nick" beside "Nick": exactly that item goes.
+        // "nick" beside "Nick": exactly that item goes. The button had the
+        // keyboard focus as it went grey: the nick box takes it.
         SetWindowTextW(box, L"nick");
+        SetFocus(GetDlgItem(dialog, IDC_DELETE_ALT_NICK));
         click(dialog, IDC_DELETE_ALT_NICK);
+        EXPECT_TRUE(GetFocus() == box || IsChild(box, GetFocus()));
         EXPECT_EQ(SendMessageW(box, CB_GETCOUNT, 0, 0), 2);
         wchar_t first[16] = {};
         SendMessageW(box, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(first));
@@ -244,7 +247,6 @@ TEST_F(IdentityDialogs, EscapeInTheListThatAddOpensClosesTheListAndKeepsTheDialo
         const HWND dialog = d.m_hWnd;
         const HWND box = GetDlgItem(dialog, IDC_ALT_NICK);
         const HWND add_button = GetDlgItem(dialog, IDC_ADD_ALT_NICK);
-        ShowWindow(dialog, SW_SHOW);
         type_into_combo(dialog, IDC_ALT_NICK, L"ann_");
         // Pressed with the mouse: the button has the focus as the list opens.
         SetFocus(add_button);

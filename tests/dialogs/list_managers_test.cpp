@@ -167,14 +167,24 @@ TEST_F(ListManagers, DeleteRemovesEverySelectedRowAndPropertiesWantsExactlyOne)
             select_rows(manager, IDC_ENTRY_LIST, {0, 2, 3});
             EXPECT_TRUE(enabled(manager, IDC_DELETE));
             EXPECT_FALSE(enabled(manager, IDC_PROPERTIES));
+            // The user's Delete has the keyboard focus as it goes grey: the
+            // list takes it, so Escape and Enter still reach the dialog.
+            SetFocus(GetDlgItem(manager, IDC_DELETE));
+            EXPECT_EQ(GetFocus(), GetDlgItem(manager, IDC_DELETE));
             click(manager, IDC_DELETE);
             for (const auto& row : list_rows(manager, IDC_ENTRY_LIST)) left.push_back(row[0]);
             EXPECT_FALSE(enabled(manager, IDC_DELETE));
+            EXPECT_EQ(GetFocus(), GetDlgItem(manager, IDC_ENTRY_LIST));
+            select_rows(manager, IDC_ENTRY_LIST, {0});
+            SetFocus(GetDlgItem(manager, IDC_DELETE));
+            click(manager, IDC_DELETE);
+            EXPECT_TRUE(list_rows(manager, IDC_ENTRY_LIST).empty());
+            EXPECT_EQ(GetFocus(), GetDlgItem(manager, IDC_ENTRY_LIST)) << "the list emptied";
             return IDOK;
         });
         kind.show(&env.main());
         EXPECT_EQ(left, std::vector<std::wstring>{L"b"});
-        EXPECT_EQ(kind.size(core), 1U);
+        EXPECT_EQ(kind.size(core), 0U);
         EXPECT_TRUE(env.boxes.empty());
     }
 }

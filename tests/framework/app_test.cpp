@@ -285,6 +285,62 @@ TEST(MessageLoop, NestedLoopsAreHeardOfWhenTheFirstBeginsAndForgottenWhenTheLoop
     EXPECT_FALSE(fw::nested_loop_running());
 }
 
+// A modal window's loop serves the thread's wait handle as the thread's own
+// loop does, so nothing must come at a pace of its own while it runs: no
+// nested loop is said to run inside it, unless one begins there, and a loop
+// it ran inside is told of again when it ends.
+TEST(MessageLoop, AModalWindowsLoopServesTheWaitHandleAndSetsTheLoopsAroundItAside)
+{
+    class app_type : public waiting_app {
+    public:
+        app_type() : waiting_app(FALSE) {}
+        int heard = 0;
+        void OnNestedLoop() override { ++heard; }
+    } app;
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, L"owner", WS_POPUP, 0, 0, 40, 40, nullptr, nullptr));
+    CWnd dialog;
+    fw::modal_loop loop;
+    std::vector<bool> nested_at_pass;
+    app.on_pass = [&] {
+        nested_at_pass.push_back(fw::nested_loop_running());
+        if (app.passes == 3) {
+            // A message box inside the dialog is a loop of the system's.
+            fw::message_box(owner.GetSafeHwnd(), L"", L"", MB_OK);
+            loop.end(IDOK);
+            dialog.PostMessage(WM_NULL);
+        }
+    };
+    fw::ui_hooks hooks;
+    bool nested_in_box = false;
+    hooks.message_box = [&](HWND, const wchar_t*, const wchar_t*, UINT) {
+        nested_in_box = fw::nested_loop_running();
+        return IDOK;
+    };
+    const fw::scoped_ui_hooks scoped(hooks);
+    std::thread signaller([&app] {
+        for (int signal = 0; signal < 3; ++signal) {
+            Sleep(100);
+            SetEvent(app.event);
+        }
+    });
+    // The dialog opens from a menu's loop (its end never comes here).
+    owner.SendMessage(WM_ENTERMENULOOP);
+    ASSERT_EQ(app.heard, 1);
+    const INT_PTR result = loop.run(dialog, &owner, 0, {[&](HWND parent) {
+        return dialog.CreateEx(0, nullptr, L"modal", WS_POPUP, 0, 0, 20, 20, parent, nullptr) != FALSE;
+    }});
+    signaller.join();
+
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(app.passes, 3) << "each signal woke the dialog's loop once";
+    EXPECT_EQ(nested_at_pass, (std::vector<bool>{false, false, false}));
+    EXPECT_TRUE(nested_in_box);
+    EXPECT_EQ(app.heard, 3) << "the menu, the box inside the dialog, the menu again after it";
+    EXPECT_TRUE(fw::nested_loop_running()) << "the menu's loop goes on";
+    fw::nested_loop_ended();
+}
+
 class quit_swallowing_app : public CWinApp {
 public:
     int quits_seen = 0;
