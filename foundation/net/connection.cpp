@@ -60,6 +60,7 @@ void connection::close()
     if (!has_socket()) return;
     socket_.reset();
     connected_ = false;
+    held_from_ = held_to_ = 0;
 }
 
 void connection::close_when_sent()
@@ -166,6 +167,9 @@ void connection::record_last_error()
 
 bool connection::on_readable(socket_manager& manager)
 {
+    // What an earlier read left goes first, and the socket is not read until it
+    // has gone: the bytes stay in order.
+    if (has_held_input()) return manager.hand_on_held(*this);
     // Every read costs a round trip into the platform's socket layer: one takes all
     // that is waiting, up to read_size, and observers still get it piece by piece.
     if (!receive_area_) receive_area_ = std::make_unique<char[]>(read_size);
@@ -178,14 +182,20 @@ bool connection::on_readable(socket_manager& manager)
         record_last_error();
         return false;
     }
+    held_from_ = 0;
+    held_to_ = static_cast<std::size_t>(n);
     // Nothing of this connection may be touched after this call: an observer may
     // have removed it.
-    return manager.hand_on_received(*this, receive_area_.get(), static_cast<std::size_t>(n));
+    return manager.hand_on_received(*this);
 }
 
-void connection::take_piece(const char* data, std::size_t size)
+bool connection::take_held_piece()
 {
-    received_.assign(size, data);
+    if (!has_held_input()) return false;
+    const std::size_t size = std::min(area_size, held_to_ - held_from_);
+    received_.assign(size, receive_area_.get() + held_from_);
+    held_from_ += size;
+    return true;
 }
 
 void connection::split_front()

@@ -18,7 +18,8 @@ class connection {
 public:
     // The most one notification of received bytes carries, and the size of the send area.
     static constexpr std::size_t area_size = 520;
-    // The most one read takes from the socket; it is handed on in pieces of area_size.
+    // The most one read takes from the socket; it is handed on in pieces of area_size,
+    // and what a pass's budget leaves is held for the next cycle.
     static constexpr std::size_t read_size = 64 * 1024;
     // Buffers longer than this are cut into pieces of this size before they enter
     // the send area, so every piece fits an empty area.
@@ -84,8 +85,12 @@ public:
     const std::deque<buffer>& send_queue() const { return send_queue_; }
     std::size_t send_area_fill() const { return send_fill_; }
 
-    // Makes the piece the bytes of the next received notification.
-    void take_piece(const char* data, std::size_t size);
+    // Bytes read from the socket and not yet handed on: the next cycle hands
+    // them on before the socket is read again.
+    bool has_held_input() const { return held_from_ < held_to_; }
+    // Makes the next piece of the held bytes, at most area_size of them, the
+    // bytes of the next received notification; false when none is held.
+    bool take_held_piece();
 
 protected:
     // Records the error of the Winsock call that just failed.
@@ -107,6 +112,8 @@ private:
     bool connected_ = false;
     bool close_when_sent_ = false;
     std::unique_ptr<char[]> receive_area_;  // read_size bytes, from the first read on
+    std::size_t held_from_ = 0;             // the held bytes of receive_area_
+    std::size_t held_to_ = 0;
     char send_area_[area_size];
     std::size_t send_fill_ = 0;
     std::deque<buffer> send_queue_;

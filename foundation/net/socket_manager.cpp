@@ -45,16 +45,25 @@ void socket_manager::notify_observer(socket_observer* o, int event, std::uintptr
     }
 }
 
-bool socket_manager::hand_on_received(connection& c, const char* data, std::size_t size)
+bool socket_manager::hand_on_received(connection& c)
 {
     ++read_count_;
-    for (std::size_t at = 0; at < size; at += connection::area_size) {
-        c.take_piece(data + at, std::min(connection::area_size, size - at));
+    return hand_on_held(c);
+}
+
+bool socket_manager::hand_on_held(connection& c)
+{
+    while (c.take_held_piece()) {
         notify_observers(received_event, observer_word(&c), observer_word(&c.received()));
         if (!owns(&c)) return false;
-        if (!c.has_socket()) break;
+        if (!c.has_socket() || pass_budget_spent()) break;
     }
     return true;
+}
+
+bool socket_manager::pass_budget_spent() const
+{
+    return pass_budget_ms_ != 0 && GetTickCount() - pass_start_ >= pass_budget_ms_;
 }
 
 void socket_manager::set_last_error()
@@ -163,7 +172,7 @@ bool socket_manager::has_unsignalled_work() const
 {
     if (lookups_.size() > 0) return true;
     return std::any_of(connections_.begin(), connections_.end(), [](const std::unique_ptr<connection>& c) {
-        return c->has_socket() && (c->has_output() || !c->is_connected());
+        return c->has_socket() && (c->has_output() || !c->is_connected() || c->has_held_input());
     });
 }
 
@@ -213,9 +222,10 @@ void socket_manager::finish_lookups()
 
 bool socket_manager::run_cycles(unsigned budget_ms)
 {
-    const DWORD start = GetTickCount();
+    pass_start_ = GetTickCount();
+    pass_budget_ms_ = budget_ms;
     for (;;) {
-        if (budget_ms != 0 && GetTickCount() - start >= budget_ms) {
+        if (pass_budget_spent()) {
             budget_spent_ = true;
             return true;
         }
@@ -232,7 +242,8 @@ bool socket_manager::run_cycles(unsigned budget_ms)
         for (const std::unique_ptr<connection>& c : connections_) {
             if (c->address() == connection::unresolved || !c->has_socket()) continue;
             const SOCKET s = c->handle();
-            FD_SET(s, &read_set);
+            // Held bytes go before the socket is read again.
+            if (!c->has_held_input()) FD_SET(s, &read_set);
             FD_SET(s, &error_set);
             if (c->has_output() || !c->is_connected()) FD_SET(s, &write_set);
             if (++collected == batch_size) {
@@ -244,6 +255,10 @@ bool socket_manager::run_cycles(unsigned budget_ms)
             }
         }
         if (collected > 0 && !select_batch(read_set, write_set, error_set)) return false;
+        // After what the sockets brought, so a connection that just spoke is
+        // not kept waiting behind another's flood.
+        for (const std::unique_ptr<connection>& c : connections_)
+            if (c->has_held_input()) readable_.push_back(c.get());
 
         ++cycle_count_;
         if (!has_events()) return true;

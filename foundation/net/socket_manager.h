@@ -64,10 +64,15 @@ public:
     const std::vector<std::unique_ptr<connection>>& connections() const { return connections_; }
     std::size_t pending_lookups() const { return lookups_.size(); }
 
-    // Used by connections to pass on what they read: tells the observers received
-    // for each piece of at most connection::area_size bytes, in order, and stops
-    // when an observer closes or removes c. False when c was removed (and deleted).
-    bool hand_on_received(connection& c, const char* data, std::size_t size);
+    // Used by connections to pass on what they read and hold: tells the observers
+    // received for each held piece of at most connection::area_size bytes, in
+    // order, and stops when an observer closes or removes c, or when the pass's
+    // budget is spent (the rest stays held for the next cycle, so one read of a
+    // flood cannot hold every other connection for the time its lines take).
+    // False when c was removed (and deleted). hand_on_received follows a read
+    // (counted), hand_on_held goes on with what an earlier read left.
+    bool hand_on_received(connection& c);
+    bool hand_on_held(connection& c);
     // Signalled when a socket it owns has data, a connection to accept or a
     // close that no poll has seen yet. Auto-reset: the wait that wakes for it
     // resets it before the poll that reads, and each poll cycle resets it
@@ -75,7 +80,7 @@ public:
     HANDLE readiness_event() const { return readiness_.get(); }
     // Work that the readiness event does not tell of, so that a waiting loop
     // must come back on its own soon: a name being looked up, a connect under
-    // way, bytes waiting to be written.
+    // way, bytes waiting to be written, bytes read and not yet handed on.
     bool has_unsignalled_work() const;
     // Receive calls and poll cycles so far, for measurements.
     std::uint64_t read_count() const { return read_count_; }
@@ -87,6 +92,8 @@ private:
     void reap_closed();
     void finish_lookups();
     bool run_cycles(unsigned budget_ms);
+    // The pass under way has run for its budget (never for a pass without one).
+    bool pass_budget_spent() const;
     bool select_batch(fd_set& read_set, fd_set& write_set, fd_set& error_set);
     bool has_events() const;
     void handle_events();
@@ -100,6 +107,8 @@ private:
     std::string last_error_text_;
     bool polling_ = false;
     bool budget_spent_ = false;
+    unsigned pass_budget_ms_ = 0;
+    DWORD pass_start_ = 0;
     host_lookup_list lookups_;
     std::vector<std::unique_ptr<connection>> connections_;
     std::deque<connection*> readable_;

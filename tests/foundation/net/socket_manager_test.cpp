@@ -318,3 +318,59 @@ TEST_F(SocketManagerTest, APassThatEndsOnItsBudgetSaysSoAndOneThatRunsDryDoesNot
     EXPECT_TRUE(manager.poll(10));
     EXPECT_FALSE(manager.budget_spent()) << "nothing was left to read";
 }
+
+namespace {
+
+// Bytes waiting in the socket, read or not.
+bool socket_holds(const connection& c, std::size_t size)
+{
+    const auto deadline = std::chrono::steady_clock::now() + test_support::patience;
+    for (;;) {
+        u_long waiting = 0;
+        if (ioctlsocket(c.handle(), FIONREAD, &waiting) == 0 && waiting >= size) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+}  // namespace
+
+TEST_F(SocketManagerTest, AReadTheBudgetCutsShortGoesOnInLaterCyclesInOrderAfterWhatOthersBring)
+{
+    echo_server server;
+    connection* flood = manager.connect_address(INADDR_LOOPBACK, server.port());
+    connection* calm = manager.connect_address(INADDR_LOOPBACK, server.port());
+    ASSERT_NE(flood, nullptr);
+    ASSERT_NE(calm, nullptr);
+    ASSERT_TRUE(poll_until(manager, [&] { return flood->is_connected() && calm->is_connected(); }));
+    std::string sent;
+    for (int n = 0; sent.size() < 16 * connection::area_size; ++n) sent += "flood line " + std::to_string(n) + "\r\n";
+    flood->queue_output(buffer(sent));
+    ASSERT_TRUE(flood->send_now());
+    // The whole echo waits in the socket, so the first read takes many pieces.
+    ASSERT_TRUE(socket_holds(*flood, sent.size()));
+
+    // A slow reader: every piece spends the pass's budget.
+    std::vector<const connection*> order;
+    log.on_received = [&](connection* c, const buffer&) {
+        order.push_back(c);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    EXPECT_TRUE(manager.poll(1));
+    EXPECT_EQ(log.received_from(flood), sent.substr(0, connection::area_size)) << "one piece, the rest held";
+    EXPECT_TRUE(manager.budget_spent());
+    EXPECT_TRUE(flood->has_held_input());
+    EXPECT_TRUE(manager.has_unsignalled_work()) << "no readiness event tells of held bytes";
+
+    calm->queue_output(buffer("calm\r\n"));
+    ASSERT_TRUE(calm->send_now());
+    ASSERT_TRUE(socket_holds(*calm, 6));
+    EXPECT_TRUE(manager.poll(1));
+    ASSERT_EQ(order.size(), 3u);
+    EXPECT_EQ(order[1], calm) << "the connection that just spoke goes before the held flood";
+    EXPECT_EQ(log.received_from(calm), "calm\r\n");
+
+    ASSERT_TRUE(poll_until(manager, [&] { return log.received_from(flood).size() == sent.size(); }));
+    EXPECT_EQ(log.received_from(flood), sent) << "in order, nothing lost or read twice";
+    EXPECT_FALSE(flood->has_held_input());
+}
