@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 #include "foundation/text_conversion.h"
 
@@ -16,15 +19,38 @@ bool begins_with_byte_order_mark(HANDLE file)
     return ReadFile(file, head, sizeof head, &read, nullptr) && read == 2 && head[0] == 0xFF && head[1] == 0xFE;
 }
 
+// Paths that same_log_path takes for one have the same key: it compares the
+// upper case of each unit, ASCII letters fold as the system folds them, the two
+// lower-case letters whose upper case is ASCII (dotless i, long s) fold to it,
+// and every other unit of 0x80 or more is one mark, since any two of them may
+// be one letter's cases. Equal keys are confirmed with same_log_path.
+std::wstring case_blind_key(const std::wstring& path)
+{
+    std::wstring key(path);
+    for (wchar_t& unit : key) {
+        if (unit >= L'a' && unit <= L'z')
+            unit = static_cast<wchar_t>(unit - L'a' + L'A');
+        else if (unit == 0x0131)
+            unit = L'I';
+        else if (unit == 0x017F)
+            unit = L'S';
+        else if (unit >= 0x80)
+            unit = 0x80;
+    }
+    return key;
+}
+
 }  // namespace
 
 open_logs::open_log* open_logs::find_or_open(const std::wstring& path, bool utf16)
 {
+    std::wstring key = case_blind_key(path);
+    const auto [first, last] = by_key_.equal_range(key);
     // The same string first: a flood writes to one log line after line.
-    auto log = std::find_if(logs_.begin(), logs_.end(), [&](const open_log& l) { return l.path == path; });
-    if (log == logs_.end())
-        log = std::find_if(logs_.begin(), logs_.end(), [&](const open_log& l) { return same_log_path(l.path, path); });
-    if (log != logs_.end()) return &*log;
+    auto log = std::find_if(first, last, [&](const auto& entry) { return entry.second->path == path; });
+    if (log == last)
+        log = std::find_if(first, last, [&](const auto& entry) { return same_log_path(entry.second->path, path); });
+    if (log != last) return &*log->second;
     // Appending only: the system puts every write at the end, whatever else
     // has the file open.
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | FILE_APPEND_DATA,
@@ -33,6 +59,7 @@ open_logs::open_log* open_logs::find_or_open(const std::wstring& path, bool utf1
     if (file == INVALID_HANDLE_VALUE) return nullptr;
     const bool utf16_log = begins_with_byte_order_mark(file);
     open_log& opened = logs_.emplace_back(path, file, utf16_log);
+    by_key_.emplace(std::move(key), std::prev(logs_.end()));
     opened.gathered.swap(spare_);
     return &opened;
 }
@@ -139,7 +166,7 @@ void open_logs::write_out(std::uint32_t now)
             ++log;
         } else {
             keep_buffer(*log);
-            log = logs_.erase(log);
+            erase(log++);
             closed_some();
         }
     }
@@ -159,12 +186,26 @@ std::optional<std::uint32_t> open_logs::next_closing(std::uint32_t now) const
 
 void open_logs::close(const std::wstring& path)
 {
-    if (logs_.remove_if([&](const open_log& l) { return same_log_path(l.path, path); }) > 0) closed_some();
+    const auto [first, last] = by_key_.equal_range(case_blind_key(path));
+    std::vector<log_list::iterator> closing;
+    for (auto entry = first; entry != last; ++entry)
+        if (same_log_path(entry->second->path, path)) closing.push_back(entry->second);
+    for (const log_list::iterator log : closing) erase(log);
+    if (!closing.empty()) closed_some();
+}
+
+void open_logs::erase(log_list::iterator log)
+{
+    const auto [first, last] = by_key_.equal_range(case_blind_key(log->path));
+    const auto entry = std::find_if(first, last, [&](const auto& e) { return e.second == log; });
+    if (entry != last) by_key_.erase(entry);
+    logs_.erase(log);
 }
 
 void open_logs::close_all()
 {
     for (open_log& log : logs_) keep_buffer(log);
+    by_key_.clear();
     logs_.clear();
     closed_some();
 }

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "foundation/file_handle.h"
 
@@ -63,6 +64,7 @@ public:
     // Writes out what the log holds and closes it.
     void close(const std::wstring& path);
     void close_all();
+    std::size_t open_count() const { return logs_.size(); }
 
     // Gathered bytes are written once a log holds this many.
     static constexpr std::size_t write_size = 64 * 1024;
@@ -106,7 +108,16 @@ private:
     // a log that is gone.
     void closed_some() { ++closings_; }
 
-    std::list<open_log> logs_;
+    using log_list = std::list<open_log>;
+    // Takes the log out of the list and of the index.
+    void erase(log_list::iterator log);
+
+    log_list logs_;
+    // The open logs by a key every spelling of a path that names the same log
+    // shares: a burst of new conversations opens thousands of logs within the
+    // second they stay open, and comparing a path with each of them cost more
+    // than the lines.
+    std::unordered_multimap<std::wstring, log_list::iterator> by_key_;
     std::uint64_t closings_ = 0;
     // The buffer of a closed log, so that opening the next one allocates nothing.
     std::string spare_;

@@ -15,6 +15,7 @@
 #include "foundation/text_conversion.h"
 #include "irc/server_target.h"
 #include "log_files.h"
+#include "services/log_file.h"
 #include "services/log_reencoder.h"
 #include "services/log_text.h"
 #include "session_fixture.h"
@@ -166,6 +167,53 @@ TEST_F(logging, ALogIsWholeAfterEachPassAndClosedByThePassASecondAfterItOpened)
 
 // A conversation keeps where it found its open log: once that log has closed,
 // its next line looks again, even when another log has opened meanwhile.
+// Every spelling of a log's path finds the one open log, whatever the letters
+// (the system's case folding decides), and thousands of open logs are told
+// apart by the lookup without being compared one by one.
+TEST(open_log_lookup, APathFindsItsOpenLogExactlyWhenTheSystemTakesItForTheSameName)
+{
+    const temp_folder folder;
+    struct spelling {
+        const wchar_t* first;
+        const wchar_t* second;
+    };
+    const spelling cases[] = {
+        {L"nick.log", L"nick.log"},      {L"nick.log", L"NICK.LOG"},        {L"nick.log", L"nick.txt"},
+        {L"n\u0131ck.log", L"NICK.log"}, {L"n\u0131ck.log", L"nick.log"},  {L"\u017Fam.log", L"SAM.log"},
+        {L"\u00e9t\u00e9.log", L"\u00c9T\u00c9.log"}, {L"\u00e9t\u00e9.log", L"\u00e4t\u00e4.log"},
+        {L"\u202Eevil.log", L"evil.log"}, {L"a1.log", L"a2.log"},          {L"ab.log", L"abc.log"},
+    };
+    for (const spelling& c : cases) {
+        open_logs logs;
+        const std::wstring first = folder.path() + c.first;
+        const std::wstring second = folder.path() + c.second;
+        ASSERT_TRUE(logs.append(first, false, "1").written);
+        ASSERT_TRUE(logs.append(second, false, "2").written);
+        EXPECT_EQ(logs.open_count(), same_log_path(first, second) ? 1u : 2u)
+            << utf16_to_utf8(c.first) << " / " << utf16_to_utf8(c.second);
+        logs.close(second);
+        EXPECT_EQ(logs.open_count(), same_log_path(first, second) ? 0u : 1u);
+        logs.close_all();
+    }
+
+    // Many logs open at once, each found again, and each found again after the
+    // others closed.
+    open_logs logs;
+    constexpr int many = 1000;
+    auto path_of = [&](int i) { return folder.path() + L"sender" + std::to_wstring(i) + L".log"; };
+    for (int i = 0; i < many; ++i) ASSERT_TRUE(logs.append(path_of(i), false, "a\n").written);
+    for (int i = many - 1; i >= 0; --i) ASSERT_TRUE(logs.append(path_of(i), false, "b\n").written);
+    EXPECT_EQ(logs.open_count(), static_cast<std::size_t>(many));
+    logs.write_out(0);
+    logs.write_out(open_logs::keep_open_ms);
+    EXPECT_EQ(logs.open_count(), 0u);
+    ASSERT_TRUE(logs.append(path_of(7), false, "c\n").written);
+    EXPECT_EQ(logs.open_count(), 1u);
+    logs.close_all();
+    EXPECT_EQ(read_bytes(path_of(7)), "a\nb\nc\n");
+    EXPECT_EQ(read_bytes(path_of(many - 1)), "a\nb\n");
+}
+
 TEST_F(logging, AConversationWhoseLogClosedGoesOnInItsOwnFile)
 {
     session& s = open_registered();
