@@ -192,6 +192,13 @@ LRESULT CMainFrame::OnDestroy(WPARAM wparam, LPARAM lparam)
     return CMDIFrameWnd::OnDestroy(wparam, lparam);
 }
 
+void CMainFrame::OnUpdateFrameTitle(BOOL add_to_title)
+{
+    // Each chat window closing on the way out would set the hidden frame's caption again.
+    if (get_app()->program_ending()) return;
+    CMDIFrameWnd::OnUpdateFrameTitle(add_to_title);
+}
+
 void CMainFrame::program_ending()
 {
     explorer.program_ending();
@@ -209,6 +216,11 @@ LRESULT CMainFrame::OnClose(WPARAM wparam, LPARAM lparam)
     if (app.quitting) {
         // The last session has gone: the end comes with this window.
         app.SaveAtTheEnd();
+        if (app.ends_with_windows_open()) {
+            // The windows go with the process, all at once.
+            PostQuitMessage(0);
+            return 0;
+        }
         return CMDIFrameWnd::OnClose(wparam, lparam);
     }
     // The first close only hides the program once every online session has

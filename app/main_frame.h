@@ -60,6 +60,7 @@ public:
     // Every QUIT has gone and the conversations are about to close: the bars
     // that list them let go of everything at once, not window by window.
     void program_ending();
+    void OnUpdateFrameTitle(BOOL add_to_title) override;
 
     // session_manager_observer
     void session_added(session& s) override;

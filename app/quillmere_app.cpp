@@ -190,6 +190,7 @@ BOOL CQuillmereApp::InitInstance()
 
 int CQuillmereApp::ExitInstance()
 {
+    program_ending_ = true;
     // Sessions the quit timer stopped waiting for close now, while the texts and
     // lists they report to still exist: at process exit some would be gone.
     quit_sessions(false);
@@ -197,7 +198,15 @@ int CQuillmereApp::ExitInstance()
         save_settings(settings);
         SaveAtTheEnd();
     }
-    return CWinApp::ExitInstance();
+    const int exit_code = CWinApp::ExitInstance();
+    if (end_process) {
+        // Nothing after this point runs: every log's last lines go to disk now.
+        ::logger& logs = core_.logger();
+        logs.job_ended();
+        logs.set_enabled(false);
+        end_process(static_cast<UINT>(exit_code));
+    }
+    return exit_code;
 }
 
 void CQuillmereApp::SaveAtTheEnd()

@@ -238,6 +238,17 @@ public:
     bool quitting = false;
     // Windows ends the user's session: sessions close without QUIT.
     bool windows_ending = false;
+    // Set by the program: once the goodbyes are out and everything the end
+    // writes is written, the process ends with its windows open and the system
+    // takes them all at once; destroying a thousand chat windows one by one
+    // takes seconds. Unset, the windows are torn down in order and the end
+    // returns from the message loop.
+    std::function<void(UINT exit_code)> end_process;
+    // The program is on its way out (close_program or ExitInstance has begun).
+    bool program_ending() const { return program_ending_; }
+    // The chat windows stay until the process ends: a conversation that goes
+    // now closes no window.
+    bool ends_with_windows_open() const { return program_ending_ && end_process != nullptr; }
     // The data folder, without a trailing backslash; empty when there is none.
     std::wstring data_folder;
     // The document whose frame and view are being created.
@@ -385,6 +396,7 @@ private:
     // The per-window settings as they were read at start-up or last written (or tried).
     std::string saved_window_settings_;
     bool saved_at_the_end_ = false;
+    bool program_ending_ = false;
     bool command_dispatched_ = false;
     // The window a continuation of the network pass is posted to, until it runs.
     HWND continuation_window_ = nullptr;

@@ -331,9 +331,11 @@ BOOL CQuillmereApp::PumpMessage()
             return TRUE;
         }
     }
+    if (!more) program_ending_ = true;
     if (!more && m_pMainWnd && m_pMainWnd->GetSafeHwnd()) {
         SaveAtTheEnd();
-        m_pMainWnd->DestroyWindow();
+        // Otherwise the frame and its windows go with the process.
+        if (!ends_with_windows_open()) m_pMainWnd->DestroyWindow();
     }
     return more;
 }
@@ -351,6 +353,7 @@ bool still_held(const session_manager& sessions, const session* s)
 
 void CQuillmereApp::close_program()
 {
+    program_ending_ = true;
     // The servers hear their QUIT before anything slow: hiding a frame of
     // many windows may take seconds in some window systems' drivers, and
     // closing a thousand windows does.

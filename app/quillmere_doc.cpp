@@ -168,6 +168,11 @@ void CQuillmereDoc::destroying(chat_target& t)
     // A new target may take the dying one's address while this document waits to go.
     CQuillmereApp& app = *get_app();
     app.DocumentClosed(*this);
+    if (app.ends_with_windows_open()) {
+        // The window stays, hidden with the program, until the process ends.
+        target_ = nullptr;
+        return;
+    }
 
     // The network closed the window the user types in: what they go on typing
     // reaches no other window, and what they typed is kept.

@@ -19,6 +19,8 @@
 
 #include "app/app_test_support.h"
 #include "app/main_frame.h"
+#include "framework/document.h"
+#include "framework/view.h"
 #include "app/message_counter.h"
 #include "app/quillmere_doc.h"
 #include "app/quillmere_view.h"
@@ -761,6 +763,84 @@ TEST(QuitWithWindows, EveryServerHasItsQuitBeforeTheHideAndTheFirstWindowClosesA
     EXPECT_LT(took, 2s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
     std::printf("ended in %lld ms\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
     EXPECT_EQ(app.exits, 1);
+}
+
+// Whether anyone may open the file, which a log the program still holds forbids.
+bool openable(const std::wstring& path)
+{
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+}
+
+TEST(QuitWithWindows, TheProcessEndsWithItsWindowsOpenOnceTheGoodbyesAreOutAndEverythingIsWritten)
+{
+    const scoped_profile profile;
+    const std::wstring logs = profile.root() + L"chat logs";
+    write_setting(L"LogfileDirectory", logs.c_str());
+    write_setting(L"Logging", DWORD{1});
+    test_app app;
+    ASSERT_TRUE(app.start(SW_SHOWMAXIMIZED));
+    scripted_peer peer;
+    peer.expect("USER")
+        .send_line(":irc.test 001 Ann :Welcome")
+        .send_line(":Ann!a@h JOIN #Chat")
+        .send_line(":Ann!a@h JOIN #Other")
+        .expect("QUIT")
+        .close();
+    peer.start();
+    session* s = connect_to(app, peer.port());
+    ASSERT_NE(s, nullptr);
+    std::vector<CDocument*> documents;
+    ASSERT_TRUE(pump_until(app, [&] {
+        documents.clear();
+        app.GetDocuments(documents);
+        return documents.size() >= 3;
+    })) << "the server's window and both channels'";
+    std::vector<HWND> chat_windows;
+    for (CDocument* document : documents)
+        for (CView* view : document->GetViews()) chat_windows.push_back(view->GetParentFrame()->GetSafeHwnd());
+    ASSERT_GE(chat_windows.size(), 3u);
+
+    struct at_the_end {
+        int calls = 0;
+        UINT code = 99;
+        bool quit_heard = false;
+        std::size_t settings = 0;
+        bool log_released = false;
+        std::string log;
+        std::size_t windows_open = 0;
+    } end;
+    // The last line comes just before the close: its log is still open when the session ends.
+    buffer last_word(":bob!b@h PRIVMSG #Chat :the last word\r\n");
+    s->received(s->server_connection(), &last_word);
+    const std::wstring log = logs + L"\\channels\\#Chat (Test).txt";
+    ASSERT_FALSE(openable(log)) << "open for a second after its line";
+    app.end_process = [&](UINT code) {
+        ++end.calls;
+        end.code = code;
+        end.quit_heard = sent_quit(peer);
+        end.settings = settings_values().size();
+        end.log_released = openable(log);
+        end.log = read_file(log);
+        end.windows_open = static_cast<std::size_t>(
+            std::count_if(chat_windows.begin(), chat_windows.end(), [](HWND w) { return IsWindow(w) != FALSE; }));
+    };
+
+    app.m_pMainWnd->SendMessage(WM_CLOSE);
+    app.Run();
+
+    EXPECT_EQ(end.calls, 1);
+    EXPECT_EQ(end.code, 0u);
+    EXPECT_TRUE(end.quit_heard);
+    EXPECT_EQ(end.settings, 76u) << "the settings are saved before the end";
+    EXPECT_TRUE(end.log_released) << "every log is closed before the end";
+    EXPECT_NE(end.log.find("the last word"), std::string::npos) << end.log;
+    EXPECT_EQ(end.windows_open, chat_windows.size()) << "no chat window is destroyed one by one";
+    EXPECT_TRUE(peer.wait_done()) << peer.failure();
+    EXPECT_TRUE(app.core().sessions().sessions().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
