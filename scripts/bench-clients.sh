@@ -26,7 +26,7 @@ trap bench_cleanup EXIT
 # when it is missing; HexChat runs as the ordinary user qmrace (made if missing).
 bench_prepare() {  # extra-packages...
   local need=() p
-  for p in hexchat xvfb python3 procps "$@"; do
+  for p in hexchat xvfb x11-utils python3 procps "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
   done
   if [ ${#need[@]} -gt 0 ]; then
@@ -47,10 +47,14 @@ bench_prepare() {  # extra-packages...
 # with Wine's X11 driver.
 bench_start() {
   export DISPLAY=$display
-  Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   pids+=("$xvfb_pid")
   sleep 2
+  # A desktop session loads its X resources at log-in; a bare Xvfb has none,
+  # and without any Xlib looks for resource files again on each font that
+  # Wine's X11 driver selects: a desktop's cost, not a client's.
+  xprop -root -format RESOURCE_MANAGER 8s -set RESOURCE_MANAGER '*benchDisplay: 1'
   export QM_WINE_KIND=$kind QM_WINEPREFIX="$work/wineprefix"
   source scripts/wine-env.sh
   # The USB and HID bus drivers poll from a thread of their own and keep the
