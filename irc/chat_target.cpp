@@ -131,7 +131,17 @@ void chat_target::trim_history()
 
 void chat_target::append_history(const irc_message& message)
 {
-    history_.push_back(message);
+    if (history_.size() < history_limit_ || &message == &history_.front()) {
+        history_.push_back(message);
+        trim_history();
+        return;
+    }
+    // A full history takes the new message into the storage of the one it
+    // drops: line after line of a flood then copies without allocating.
+    irc_message reused = std::move(history_.front());
+    history_.pop_front();
+    reused = message;
+    history_.push_back(std::move(reused));
     trim_history();
 }
 

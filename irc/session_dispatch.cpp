@@ -100,13 +100,17 @@ void session::received(connection* c, buffer* data)
     }
 
     // The lines are read in place, and what they took is erased once at the end.
+    // One record takes line after line: given a fresh record's fields by
+    // assignment, its strings keep their storage from the line before.
+    irc_message message(0, message_origin::received);
     std::size_t begin = 0;
     for (std::size_t end = receive_buffer_.find("\r\n"); end != std::string::npos;
          end = receive_buffer_.find("\r\n", begin)) {
         const std::string_view line(receive_buffer_.data() + begin, end - begin);
         begin = end + 2;
 
-        irc_message message(static_cast<std::uint32_t>(next_message_id()), message_origin::received);
+        const irc_message fresh(static_cast<std::uint32_t>(next_message_id()), message_origin::received);
+        message = fresh;
         message.parse_line(line);
         const bool ignored = is_from_ignored_sender(message);
         line_ignored_ = ignored;

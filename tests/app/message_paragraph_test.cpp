@@ -1,12 +1,16 @@
 // A message as a paragraph, without a window: the windows and switches that
-// show it, its category, and its text with the runs of codes, links and keywords.
+// show it, its category, and its text with the runs of codes, links and keywords;
+// and a flush's paragraphs as the output receives them.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/message_paragraph.h"
+#include "app/outgoing_paragraphs.h"
 #include "irc/chat_target.h"
 
 namespace {
@@ -240,6 +244,94 @@ TEST(ParagraphBuilderWide, AKeywordBeyondAsciiMatchesInAWideWindowInUtf16Units)
     const auto p = build_paragraph(std::wstring(L"un \u00E9t\u00E9 chaud"), category_normal, look(),
                                    formatting_display, &list);
     EXPECT_EQ(spans(p.runs), (std::vector<span>{{0, 3}, {3, 6}, {6, 12}}));
+}
+
+}  // namespace
+
+namespace {
+
+// What one VXM_APPENDPARAGRAPHS brought to the window, copied out of its records.
+struct received_paragraph {
+    std::wstring text;
+    std::vector<span> runs;
+    std::int32_t marker = 0;
+    bool operator==(const received_paragraph&) const = default;
+};
+
+struct append_capture {
+    std::vector<std::vector<received_paragraph>> batches;
+    // Called while a batch is being received, as a window's answer could.
+    std::function<void()> during;
+};
+
+LRESULT CALLBACK capturing_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    auto* capture = reinterpret_cast<append_capture*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message != VXM_APPENDPARAGRAPHS || !capture) return DefWindowProcW(window, message, wparam, lparam);
+    const auto* records = reinterpret_cast<const vx_marked_paragraph*>(lparam);
+    std::vector<received_paragraph>& batch = capture->batches.emplace_back();
+    for (WPARAM i = 0; i < wparam; ++i) {
+        const vx_paragraph& p = records[i].paragraph;
+        received_paragraph& got = batch.emplace_back();
+        got.text.assign(p.text, static_cast<std::size_t>(p.length));
+        for (std::int32_t r = 0; r < p.run_count; ++r) got.runs.push_back({p.runs[r].begin, p.runs[r].end});
+        got.marker = records[i].marked ? records[i].marker_id : -1;
+    }
+    if (capture->during) std::exchange(capture->during, nullptr)();
+    return static_cast<LRESULT>(wparam);
+}
+
+TEST(OutgoingParagraphs, AFlushArrivesAsItsParagraphsInOneMessageAndTheMakersBuffersStayTheirs)
+{
+    WNDCLASSW kind{};
+    kind.lpfnWndProc = capturing_proc;
+    kind.hInstance = GetModuleHandleW(nullptr);
+    kind.lpszClassName = L"outgoing_paragraphs_capture";
+    RegisterClassW(&kind);
+    const HWND window = CreateWindowW(kind.lpszClassName, L"", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr,
+                                      kind.hInstance, nullptr);
+    ASSERT_NE(window, nullptr);
+    append_capture capture;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&capture));
+
+    const std::vector<received_paragraph> made = {
+        {L"first line", {{0, 5}, {5, 10}}, 7},
+        {L"", {}, 8},
+        {std::wstring(3000, L'x'), {{0, 3000}}, 9},
+        {L"no runs", {}, 10},
+        {L"last", {{0, 1}, {1, 2}, {2, 4}}, 11},
+    };
+    outgoing_paragraphs<wchar_t> batch;
+    EXPECT_TRUE(batch.empty());
+    batch.send(window);
+    EXPECT_TRUE(capture.batches.empty()) << "an empty flush sends nothing";
+
+    // One workspace made every paragraph in turn, as the view's does.
+    styled_paragraph<wchar_t> work;
+    for (const received_paragraph& m : made) {
+        work.text = m.text;
+        work.runs.clear();
+        for (const span& r : m.runs) work.runs.push_back(run(r.begin, r.end));
+        batch.add(static_cast<std::uint32_t>(m.marker), work);
+        EXPECT_EQ(work.text, m.text) << "the maker keeps what it made";
+    }
+    EXPECT_FALSE(batch.empty());
+
+    // What is added while the output takes the flush goes with the next one.
+    capture.during = [&] {
+        work.text = L"while sending";
+        work.runs = {run(0, 5)};
+        batch.add(12, work);
+    };
+    batch.send(window);
+    ASSERT_EQ(capture.batches.size(), 1u);
+    EXPECT_EQ(capture.batches[0], made);
+    EXPECT_FALSE(batch.empty());
+    batch.send(window);
+    ASSERT_EQ(capture.batches.size(), 2u);
+    EXPECT_EQ(capture.batches[1], (std::vector<received_paragraph>{{L"while sending", {{0, 5}}, 12}}));
+    EXPECT_TRUE(batch.empty());
+    DestroyWindow(window);
 }
 
 }  // namespace

@@ -50,6 +50,48 @@ TEST_F(chat_targets, TheHistoryKeepsTheNewestUpToTheLimit)
     EXPECT_EQ(bob->history().back().text, "1001");
 }
 
+// A full history stores each new message in the place of the one it drops:
+// nothing of the dropped one may show through, whatever shape each has.
+TEST_F(chat_targets, AFullHistoryStoresEachMessageExactly)
+{
+    session& s = open_registered();
+    chat_target* bob = s.get_target("Bob", true, false);
+    core.set_option_value(2);
+    const std::string long_text(300, 'x');
+    const std::vector<std::string> lines = {
+        ":Bob!bobby@a.rather.long.host.example.net PRIVMSG Ann :" + long_text,
+        ":Bob!b@h NOTICE Ann one two three :" + long_text,
+        ":server.example.net 401 Ann Carl :No such nick",
+        "PRIVMSG Ann :short",
+        ":Bob!b@h NOTICE Ann :",
+        ":Bob!b@h PRIVMSG Ann more than one :" + long_text + long_text,
+        "NOTICE Ann",
+    };
+    for (const std::string& line : lines) {
+        irc_message m = received(line);
+        m.id = static_cast<std::uint32_t>(&line - lines.data() + 1);
+        bob->deliver(m);
+        const irc_message& stored = bob->history().back();
+        SCOPED_TRACE(line);
+        EXPECT_EQ(stored.id, m.id);
+        EXPECT_EQ(stored.prefix, m.prefix);
+        EXPECT_EQ(stored.kind, m.kind);
+        EXPECT_EQ(stored.command, m.command);
+        EXPECT_EQ(stored.reply_target, m.reply_target);
+        EXPECT_EQ(stored.params, m.params);
+        EXPECT_EQ(stored.text, m.text);
+        EXPECT_LE(bob->history().size(), 2u);
+    }
+    EXPECT_EQ(bob->history().front().id, lines.size() - 1);
+
+    // The oldest stored message appended again is taken before it is dropped.
+    core.set_option_value(1);
+    bob->append_history(bob->history().front());
+    ASSERT_EQ(bob->history().size(), 1u);
+    EXPECT_EQ(bob->history().front().id, lines.size());
+    EXPECT_EQ(bob->history().front().command, "NOTICE");
+}
+
 TEST_F(chat_targets, ALimitBelowOneKeepsTheLastMessage)
 {
     session& s = open_registered();

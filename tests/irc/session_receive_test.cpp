@@ -31,6 +31,47 @@ TEST_F(receiving, CutsTheStreamAtCrLfOnly)
     EXPECT_EQ(log.with_prefix("received ").size(), 4u);
 }
 
+// The lines of one read are read one after another: each record is the line's
+// alone, nothing left from the line before (a PING's is turned into the PONG).
+TEST_F(receiving, EachLineOfAReadIsReadAsIfAlone)
+{
+    session& s = open_registered();
+    session_log log(s);
+    const std::vector<std::string> lines = {
+        ":irc.test 401 Ann Bob :No such nick",
+        "PING :x",
+        "FOO",
+        ":Bob!bobby@a.rather.long.host.example.net PRIVMSG #c one two :" + std::string(300, 't'),
+        "PING :y",
+        ":Bob!b@h NOTICE Ann",
+        "PRIVMSG Ann :",
+    };
+    std::vector<irc_message> seen;
+    log.on_received = [&seen](session&, irc_message& m) { seen.push_back(m); };
+    std::string chunk;
+    for (const std::string& line : lines) chunk += line + "\r\n";
+    receive(s, chunk);
+
+    ASSERT_EQ(seen.size(), lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        irc_message alone(0, message_origin::received);
+        alone.parse_line(lines[i]);
+        EXPECT_EQ(seen[i].origin, message_origin::received);
+        EXPECT_EQ(seen[i].prefix, alone.prefix);
+        EXPECT_EQ(seen[i].kind, alone.kind);
+        EXPECT_EQ(seen[i].command, alone.command);
+        EXPECT_EQ(seen[i].reply_target, alone.reply_target);
+        EXPECT_EQ(seen[i].params, alone.params);
+        EXPECT_EQ(seen[i].text, alone.text);
+        EXPECT_FALSE(seen[i].empty_text_sent);
+        if (i > 0) {
+            EXPECT_GT(seen[i].id, seen[i - 1].id);
+        }
+    }
+    EXPECT_EQ(pongs(wire(s)), (std::vector<std::string>{"PONG :x", "PONG :y"}));
+}
+
 TEST_F(receiving, AnOverlongLineIsDiscardedAndTheSessionGoesOn)
 {
     session& s = open_registered();
