@@ -21,10 +21,10 @@
 // when its windows are made or none has come for 20 s (a bound on the windows
 // the network opens). For the program, the end too: how long after WM_CLOSE
 // each server had its QUIT and the process had ended.
-// Logging is off; with --bars the connection monitor and the explorer are
-// shown.
+// Logging is off unless --logging is given; with --bars the connection
+// monitor and the explorer are shown.
 //
-//   new_senders_bench [senders] [--joins N] [--bars] [--only application|program]
+//   new_senders_bench [senders] [--joins N] [--bars] [--logging] [--only application|program]
 //       (default 1000 senders, no joins)
 
 #include <windows.h>
@@ -336,10 +336,12 @@ void keep_memory(HANDLE process, phase_figures& figures)
 
 // The connection monitor and the explorer shown.
 bool show_bars = false;
+// Every conversation written to its log, as the program's default has it.
+bool logging = false;
 
 void write_bench_settings()
 {
-    app_test::write_setting(L"Logging", DWORD{0});
+    app_test::write_setting(L"Logging", DWORD{logging ? 1u : 0u});
     app_test::write_setting(L"DisplayTabs", DWORD{1});
     app_test::write_setting(L"DisplayMonitor", DWORD{show_bars ? 1u : 0u});
     app_test::write_setting(L"DisplayExplorer", DWORD{show_bars ? 1u : 0u});
@@ -586,7 +588,8 @@ bool program_round(const std::vector<phase_plan>& plan, std::vector<phase_figure
 
 void print_phase(const char* client, const phase_plan& phase, const phase_figures& f)
 {
-    std::printf("\n%s, %s%s\n", client, phase.name.c_str(), show_bars ? ", monitor and explorer shown" : "");
+    std::printf("\n%s, %s%s%s\n", client, phase.name.c_str(), show_bars ? ", monitor and explorer shown" : "",
+                logging ? ", logging on" : "");
     std::printf("flood to its PONG:        %.0f ms\n", f.pong_ms);
     std::printf("calm PING, longest wait:  %.0f ms (%d of %d PINGs waited 1 s or more)\n", f.calm_longest_ms, f.calm_late,
                 f.calm_pings);
@@ -623,6 +626,8 @@ int main(int argc, char** argv)
             joins = std::atoi(argv[++i]);
         else if (argument == "--bars")
             show_bars = true;
+        else if (argument == "--logging")
+            logging = true;
         else if (argument.starts_with("--"))
             usage = true;
         else
@@ -630,7 +635,8 @@ int main(int argc, char** argv)
     }
     if (usage || senders <= 100 || joins < 0 || (!only.empty() && only != "application" && only != "program")) {
         std::fprintf(stderr,
-                     "usage: new_senders_bench [senders above 100] [--joins N] [--bars] [--only application|program]\n");
+                     "usage: new_senders_bench [senders above 100] [--joins N] [--bars] [--logging]\n"
+                     "                         [--only application|program]\n");
         return 2;
     }
     std::vector<phase_plan> plan;
