@@ -92,8 +92,9 @@ public:
     // windows waiting, posts the main frame a message that runs the next one
     // at once; any other has the main frame's timer run the next when it is
     // due: no sooner than a timer falls due or a log closes, unless something
-    // goes on that no socket event will tell of.
-    void serve_network();
+    // goes on that no socket event will tell of. followed_message: a message,
+    // not the network timer's tick, started the pass.
+    void serve_network(bool followed_message);
     // Milliseconds until the next network pass is due without a message or
     // socket event to run it; none when nothing is waited for.
     std::optional<std::uint32_t> next_network_pass();
@@ -417,8 +418,6 @@ private:
     // What a pass showed waits to be drawn while the passes follow each other,
     // not before next_redraw_ (GetTickCount64).
     bool redraw_due_ = false;
-    // The idle pass running now follows a message rather than a timer's tick.
-    bool user_pass_ = false;
     std::uint64_t next_redraw_ = 0;
 };
 

@@ -63,9 +63,7 @@ BOOL CQuillmereApp::OnIdle(LONG count)
     // The network first: waiting bytes do not wait for the bars, and the bars
     // show what the pass changed.
     const auto* frame = dynamic_cast<const CMainFrame*>(m_pMainWnd);
-    user_pass_ = !frame || !frame->network_ticking();
-    serve_network();
-    user_pass_ = false;
+    serve_network(!frame || !frame->network_ticking());
     CWinApp::OnIdle(count);
     return TRUE;
 }
@@ -83,9 +81,9 @@ BOOL CQuillmereApp::IsIdleMessage(MSG* message)
 
 HANDLE CQuillmereApp::GetWaitHandle() { return core_.sockets().readiness_event(); }
 
-void CQuillmereApp::OnWaitHandleSignalled() { serve_network(); }
+void CQuillmereApp::OnWaitHandleSignalled() { serve_network(false); }
 
-void CQuillmereApp::serve_network()
+void CQuillmereApp::serve_network(bool followed_message)
 {
     window_failed_ = nullptr;
     output_batch::scoped_pass batch_pass(output_batch);
@@ -123,7 +121,7 @@ void CQuillmereApp::serve_network()
         if (redraw) redraw_due_ = false;
         come_back_for_more(redraw);
     }
-    follow_network_pass(user_pass_ || busy || made || flushed || timer_due || !waiting_windows_.empty() ||
+    follow_network_pass(followed_message || busy || made || flushed || timer_due || !waiting_windows_.empty() ||
                         network_now() != before);
 }
 
@@ -262,7 +260,7 @@ void CQuillmereApp::come_back_for_more(bool shown)
 void CQuillmereApp::network_continues()
 {
     continuation_window_ = nullptr;
-    serve_network();
+    serve_network(false);
 }
 
 void CQuillmereApp::QueueWarningLine(const std::string& line, UINT caption_id)

@@ -159,26 +159,73 @@ tab_flash_timer* CTabBar::flash_timer(const chat_target* target)
 
 void CTabBar::set_tab_image(int tab, int image)
 {
-    hold_drawing();
+    hold_drawing_of_tab(tab);
     tabs_.SetItemImage(tab, image);
 }
 
 void CTabBar::hold_drawing()
 {
-    if (drawing_held_ || !tabs_.GetSafeHwnd()) return;
-    drawing_held_ = true;
-    // The window manager's own switch: the control takes the message without
-    // stopping what invalidates it.
-    ::DefWindowProcW(tabs_.GetSafeHwnd(), WM_SETREDRAW, FALSE, 0);
+    if (!tabs_.GetSafeHwnd()) return;
+    draw_whole_bar_ = true;
+    hold_drawing_of_tab(-1);
+}
+
+void CTabBar::hold_drawing_of_tab(int tab)
+{
+    const HWND control = tabs_.GetSafeHwnd();
+    if (!control) return;
+    if (!drawing_held_) {
+        drawing_held_ = true;
+        // Holding validates the control: what was waiting to be painted is
+        // painted with the changes.
+        held_region_.reset(::CreateRectRgn(0, 0, 0, 0));
+        if (!held_region_ || ::GetUpdateRgn(control, held_region_.get(), FALSE) == ERROR) draw_whole_bar_ = true;
+        // The window manager's own switch: the control takes the message without
+        // stopping what invalidates it.
+        ::DefWindowProcW(control, WM_SETREDRAW, FALSE, 0);
+        held_places_.clear();
+        // A change to one tab may still lay the rows out anew (the selected
+        // one's row goes next to the window): these show whether it did.
+        if (!draw_whole_bar_)
+            for (const int placed : {0, tabs_.GetCurSel(), tabs_.GetItemCount() - 1})
+                if (RECT rect{}; placed >= 0 && tabs_.GetItemRect(placed, &rect)) held_places_.push_back({placed, rect});
+    }
+    if (draw_whole_bar_) return;
+    RECT rect{};
+    if (!tabs_.GetItemRect(tab, &rect)) {
+        draw_whole_bar_ = true;
+        return;
+    }
+    held_places_.push_back({tab, rect});
+    // The selected tab is drawn standing out past its rectangle by an edge.
+    ::InflateRect(&rect, ::GetSystemMetrics(SM_CXEDGE), ::GetSystemMetrics(SM_CYEDGE));
+    const fw::unique_gdi<HRGN> tab_region(::CreateRectRgnIndirect(&rect));
+    if (!tab_region || ::CombineRgn(held_region_.get(), held_region_.get(), tab_region.get(), RGN_OR) == ERROR)
+        draw_whole_bar_ = true;
 }
 
 void CTabBar::draw_changes()
 {
     if (!drawing_held_) return;
     drawing_held_ = false;
-    if (!tabs_.GetSafeHwnd()) return;
-    ::DefWindowProcW(tabs_.GetSafeHwnd(), WM_SETREDRAW, TRUE, 0);
-    ::RedrawWindow(tabs_.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+    const bool whole = std::exchange(draw_whole_bar_, false) || tab_moved();
+    held_places_.clear();
+    const fw::unique_gdi<HRGN> region = std::move(held_region_);
+    const HWND control = tabs_.GetSafeHwnd();
+    if (!control) return;
+    ::DefWindowProcW(control, WM_SETREDRAW, TRUE, 0);
+    if (whole)
+        ::RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+    else
+        ::RedrawWindow(control, nullptr, region.get(), RDW_INVALIDATE | RDW_ERASE);
+}
+
+bool CTabBar::tab_moved() const
+{
+    return std::any_of(held_places_.begin(), held_places_.end(), [this](const tab_place& place) {
+        RECT now{};
+        return !tabs_.GetItemRect(place.tab, &now) || !::EqualRect(&now, &place.rect);
+    });
 }
 
 void CTabBar::flash_ended(const tab_flash_timer& flash)
@@ -268,7 +315,7 @@ void CTabBar::apply_activity(chat_target* target)
     }
     const int tab = find_tab(target);
     if (tab < 0) return;
-    hold_drawing();
+    hold_drawing_of_tab(tab);
     if (tab != tabs_.GetCurSel()) tabs_.HighlightItem(tab, TRUE);
     flash_timers_.emplace_back(get_client_core()->timers(), *this, target, tab);
 }
@@ -282,12 +329,30 @@ void CTabBar::window_updated(chat_target* target)
     item.mask = TCIF_TEXT | TCIF_IMAGE;
     item.pszText = const_cast<wchar_t*>(name.GetString());
     item.iImage = normal_icon(*target);
+    if (tab_has_label(tab, name)) {
+        // Its icon only: no tab moves.
+        item.mask = TCIF_IMAGE;
+        hold_drawing_of_tab(tab);
+        tabs_.SetItem(tab, &item);
+        return;
+    }
     // Drawn whole when drawn: the control would repaint only as far as its
     // tabs now reach, and the end of a longer label would stay on the bar.
     hold_drawing();
     const int rows = tabs_.GetRowCount();
     tabs_.SetItem(tab, &item);
     follow_rows(rows);
+}
+
+bool CTabBar::tab_has_label(int tab, const CString& label) const
+{
+    // One character more than the label: a longer one does not read as equal.
+    std::vector<wchar_t> text(static_cast<std::size_t>(label.GetLength()) + 2, L'\0');
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text.data();
+    item.cchTextMax = static_cast<int>(text.size());
+    return tabs_.GetItem(tab, &item) && label == text.data();
 }
 
 void CTabBar::follow_rows(int rows_before)
@@ -359,6 +424,7 @@ LRESULT CTabBar::OnClearSelected(WPARAM, LPARAM)
 {
     const int selected = tabs_.GetCurSel();
     if (selected < 0) return 0;
+    hold_drawing_of_tab(selected);
     tabs_.HighlightItem(selected, FALSE);
     erase_flash_timers_of_tab(selected);
     return 0;
@@ -374,12 +440,13 @@ void CTabBar::current_theme_changed(const theme& t)
     const LOGFONTW look = program_bar_font(t);
     fw::unique_gdi<HFONT> made(CreateFontIndirectW(&look));
     if (tabs_.GetSafeHwnd()) {
-        tabs_.SetFont(made.get(), TRUE);
-        tabs_.Invalidate();
+        hold_drawing();
+        tabs_.SetFont(made.get(), FALSE);
     }
     font_ = std::move(made);
     // The rows' height follows the font: the main window makes room for them now.
     if (CFrameWnd* const frame = IsVisible() ? GetParentFrame() : nullptr) frame->RecalcLayout();
+    draw_changes();
 }
 
 void bring_mdi_child_to_top(HWND frame)

@@ -15,7 +15,9 @@
 // the control: a new window must not cost a look at every tab. Whatever one tab
 // changes, the control draws them all, which with hundreds of tabs costs a
 // quarter of a second and more: what changes the tabs is drawn once, at the
-// main window's next layout pass (draw_changes), not once a change.
+// main window's next layout pass (draw_changes), not once a change; and a
+// change to one tab's icon or highlight, which moves no tab, draws that tab
+// only.
 
 #include <windows.h>
 
@@ -30,6 +32,7 @@
 #include "app/window_observer.h"
 #include "appearance/theme.h"
 #include "foundation/timer.h"
+#include "framework/cstring.h"
 #include "framework/gdi_objects.h"
 #include "framework/tab_ctrl.h"
 
@@ -172,11 +175,18 @@ private:
     void flush_output() override;
     void apply_activity(chat_target* target);
     chat_target* tab_target(int tab) const;
+    bool tab_has_label(int tab, const CString& label) const;
     void erase_flash_timers_of_tab(int tab);
     // After a change to the tabs, which had rows_before rows.
     void follow_rows(int rows_before);
-    // Before a change to the tabs: the control draws nothing until draw_changes.
+    // Before a change to the tabs: the control draws nothing until draw_changes,
+    // which draws the whole bar.
     void hold_drawing();
+    // Before a change to one tab's look that moves no tab: draw_changes draws
+    // that tab, not the bar.
+    void hold_drawing_of_tab(int tab);
+    // Since drawing was held, a tab stands elsewhere.
+    bool tab_moved() const;
 
     theme_manager* themes_;
     bool observing_themes_ = false;
@@ -187,6 +197,15 @@ private:
     std::unordered_map<const chat_target*, int> tab_index_;
     chat_target* active_target_ = nullptr;
     bool drawing_held_ = false;
+    bool draw_whole_bar_ = false;
+    // While drawing is held without draw_whole_bar_: what draw_changes paints,
+    // and where tabs stood, which must not have moved for that to be enough.
+    fw::unique_gdi<HRGN> held_region_;
+    struct tab_place {
+        int tab;
+        RECT rect;
+    };
+    std::vector<tab_place> held_places_;
     std::list<tab_flash_timer> flash_timers_;
     // Targets with activity that waits for the end of the idle pass, each once.
     std::vector<chat_target*> pending_activity_;

@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(How, NetworkClosesTheWindowTypedIn,
 // now: each such line is shown (one line a window, a password hidden), never
 // sent; a window that goes at the user's own word (a part, a quit) takes its
 // line along, as a window the user closes does.
-enum class closed_by { session_gives_up, kick, forced_part, server_ends_session, own_part, own_quit };
+enum class closed_by { session_gives_up, kick, forced_part, server_ends_session, own_part, own_join_zero, own_quit };
 
 struct left_line_case {
     closed_by how;
@@ -251,6 +251,14 @@ TEST_P(NetworkClosesAWindowWithALineInIt, TheLineIsShownOnceUnlessTheUserClosedI
         ASSERT_TRUE(pump_until(app, [&] { return peer_received("PART #LEFT,#elsewhere"); }));
         serve(":Ann!a@h PART #left");
         break;
+    case closed_by::own_join_zero:
+        // Leaves every channel: the server parts each.
+        type_keys(L"/join 0");
+        press_enter();
+        ASSERT_TRUE(pump_until(app, [&] { return peer_received("JOIN 0"); }));
+        serve(":Ann!a@h PART #left");
+        serve(":Ann!a@h PART #front");
+        break;
     case closed_by::own_quit:
         type_keys(L"/quit");
         press_enter();
@@ -279,7 +287,7 @@ TEST_P(NetworkClosesAWindowWithALineInIt, TheLineIsShownOnceUnlessTheUserClosedI
         EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;
     }
 
-    const bool by_network = how != closed_by::own_part && how != closed_by::own_quit;
+    const bool by_network = how != closed_by::own_part && how != closed_by::own_join_zero && how != closed_by::own_quit;
     std::vector<std::wstring> expected;
     if (typed && by_network) {
         expected.push_back(L"#left closed with a line you had typed in it; not sent: half a thought for #left");
@@ -302,15 +310,16 @@ std::vector<left_line_case> left_line_cases()
 {
     std::vector<left_line_case> cases;
     for (const closed_by how : {closed_by::session_gives_up, closed_by::kick, closed_by::forced_part,
-                                closed_by::server_ends_session, closed_by::own_part, closed_by::own_quit})
+                                closed_by::server_ends_session, closed_by::own_part, closed_by::own_join_zero,
+                                closed_by::own_quit})
         for (const bool typed : {true, false}) cases.push_back({how, typed});
     return cases;
 }
 
 std::string left_line_case_name(const testing::TestParamInfo<left_line_case>& info)
 {
-    static const char* const names[] = {"SessionGivesUp",    "Kick",    "ForcedPart",
-                                        "ServerEndsSession", "OwnPart", "OwnQuit"};
+    static const char* const names[] = {"SessionGivesUp", "Kick",        "ForcedPart", "ServerEndsSession",
+                                        "OwnPart",        "OwnJoinZero", "OwnQuit"};
     return std::string(names[static_cast<int>(info.param.how)]) + (info.param.typed ? "Typed" : "Empty");
 }
 

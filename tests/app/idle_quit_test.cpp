@@ -53,9 +53,20 @@ public:
     int fired = 0;
 };
 
+// Starts the peer and connects to it: the session once the peer has welcomed
+// it, else null.
+session* welcomed_session(test_app& app, scripted_peer& peer)
+{
+    peer.start();
+    session* s = connect_to(app, peer.port());
+    return s && pump_until(app, [&] { return s->registered(); }) ? s : nullptr;
+}
+
 class Idle : public testing::Test {
 protected:
     Idle() { EXPECT_TRUE(app.start()); }
+
+    CMainFrame* main_frame() const { return dynamic_cast<CMainFrame*>(app.m_pMainWnd); }
 
     scoped_profile profile;
     test_app app;
@@ -82,7 +93,7 @@ TEST_F(Idle, OnlyCountZeroWorksAndTheCountAfterItEndsThePhase)
 
 TEST_F(Idle, TheBarsTakeTheirStatesAfterTheNetworkPassOfTheSameIdle)
 {
-    auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+    CMainFrame* frame = main_frame();
     ASSERT_NE(frame, nullptr);
     const message_counter updates(frame->tool_bar.GetSafeHwnd(), WM_IDLEUPDATECMDUI);
     int updates_before_pass = -1;
@@ -283,7 +294,7 @@ private:
 
 TEST_F(Idle, BytesThatArriveWhileTheLoopWaitsAreReadAtOnceWithNoTimerToWakeIt)
 {
-    const auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+    const CMainFrame* frame = main_frame();
     ASSERT_NE(frame, nullptr);
     ASSERT_EQ(frame->network_timer(), 0u) << "no session, so no network timer ticks";
     std::uint16_t port = 0;
@@ -401,10 +412,8 @@ TEST_F(Idle, ConnectedAndQuietTheLoopWakesOnlyForWhatFallsDue)
         .send_line(":irc.test PONG irc.test :alive")
         .expect("QUIT")
         .close();
-    peer.start();
-    session* s = connect_to(app, peer.port());
+    session* s = welcomed_session(app, peer);
     ASSERT_NE(s, nullptr);
-    ASSERT_TRUE(pump_until(app, [&] { return s->registered(); }));
     const auto welcomed = std::chrono::steady_clock::now();
 
     sent_log sent(app.core().sessions(), *s);
@@ -502,11 +511,9 @@ TEST_F(Idle, AModalDialogOpenWaitsOnTheSocketsAndLaysNothingOutWhileNothingComes
         .send_line(":irc.test NOTICE Ann :seen while the dialog was open")
         .expect("QUIT")
         .close();
-    peer.start();
-    session* s = connect_to(app, peer.port());
+    session* s = welcomed_session(app, peer);
     ASSERT_NE(s, nullptr);
-    ASSERT_TRUE(pump_until(app, [&] { return s->registered(); }));
-    auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+    CMainFrame* frame = main_frame();
     ASSERT_NE(frame, nullptr);
 
     const message_counter ticks(frame->GetSafeHwnd(), WM_TIMER);
@@ -566,11 +573,9 @@ TEST_F(Idle, InsideALoopOfTheSystemsTheNetworkComesAtItsPaceAndAnEmptyTickLaysNo
 {
     scripted_peer peer;
     peer.expect("USER").send_line(":irc.test 001 Ann :Welcome").expect("QUIT").close();
-    peer.start();
-    session* s = connect_to(app, peer.port());
+    session* s = welcomed_session(app, peer);
     ASSERT_NE(s, nullptr);
-    ASSERT_TRUE(pump_until(app, [&] { return s->registered(); }));
-    auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+    CMainFrame* frame = main_frame();
     ASSERT_NE(frame, nullptr);
 
     const message_counter ticks(frame->GetSafeHwnd(), WM_TIMER);
@@ -732,10 +737,8 @@ TEST(QuitWithWindows, EveryServerHasItsQuitBeforeTheHideAndTheFirstWindowClosesA
     for (int i = 0; i < 2; ++i) {
         auto& peer = *peers.emplace_back(std::make_unique<scripted_peer>());
         peer.expect("USER").send_line(":irc.test 001 Ann :Welcome").expect("QUIT").close();
-        peer.start();
-        session* s = connect_to(app, peer.port());
+        session* s = welcomed_session(app, peer);
         ASSERT_NE(s, nullptr);
-        ASSERT_TRUE(pump_until(app, [&] { return s->registered(); }));
         sessions.push_back(s);
     }
     const auto joining = std::chrono::steady_clock::now();

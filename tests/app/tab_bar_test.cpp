@@ -613,6 +613,100 @@ TEST_F(TabBar, ALabelThatChangesLengthLeavesNothingOfTheOldOneAndTheBarFollowsIt
     }
 }
 
+// With hundreds of tabs the whole bar takes a good part of a second to draw:
+// a change to one tab's icon or highlight draws that tab only, a change that
+// may move tabs the whole bar, and what waited to be painted is painted still.
+TEST_F(TabBar, AFlashStepOrAStateChangeOfOneTabDrawsThatTabOnly)
+{
+    std::vector<chat_target*> channels;
+    for (int i = 0; i < 40; ++i) channels.push_back(&join("#tab" + std::to_string(i)));
+    chat_target& changed = *channels[20];
+    chat_target& selected = *channels.back();
+    lay_out();
+    ASSERT_TRUE(tabs().IsWindowVisible());
+    ASSERT_EQ(bar().active_target(), &selected);
+    const HWND control = tabs().GetSafeHwnd();
+    const auto rect_of = [this](const chat_target& target) {
+        RECT rect{};
+        tabs().GetItemRect(tab_of(target), &rect);
+        return rect;
+    };
+    const RECT far_tab = rect_of(*channels[0]);
+    RECT client{};
+    tabs().GetClientRect(&client);
+    const fw::unique_gdi<HRGN> update(CreateRectRgn(0, 0, 0, 0));
+    // The region the layout pass leaves to paint after change, from a bar with nothing to paint.
+    const auto painted_after = [&](const std::function<void()>& change) {
+        ValidateRect(control, nullptr);
+        change();
+        frame().UpdateLayout();
+        RECT box{};
+        GetUpdateRgn(control, update.get(), FALSE);
+        GetRgnBox(update.get(), &box);
+        return box;
+    };
+    const auto within_tab = [](const RECT& box, RECT tab) {
+        InflateRect(&tab, GetSystemMetrics(SM_CXEDGE), GetSystemMetrics(SM_CYEDGE));
+        RECT both{};
+        return !IsRectEmpty(&box) && IntersectRect(&both, &box, &tab) && EqualRect(&both, &box);
+    };
+
+    // After a selection the control may lay its rows out anew at the next
+    // change of any tab: then every tab is drawn where it now stands.
+    const RECT before = rect_of(changed);
+    const RECT settling = painted_after([&] { changed.set_online(false); });
+    const RECT after = rect_of(changed);
+    if (!EqualRect(&before, &after)) {
+        EXPECT_TRUE(EqualRect(&settling, &client)) << "the rows moved";
+    }
+
+    const struct {
+        const char* name;
+        chat_target* target;
+        std::function<void()> change;
+    } one_tab[] = {
+        {"activity", &changed, [&] { bar().window_activity(&changed); }},
+        {"a flash step", &changed, [&] { bar().flash_timer(&changed)->on_timer(); }},
+        {"its channel online", &changed, [&] { changed.set_online(true); }},
+        {"its channel offline", &changed, [&] { changed.set_online(false); }},
+        {"the selected tab's channel offline", &selected, [&] { selected.set_online(false); }},
+    };
+    for (const auto& c : one_tab) {
+        SCOPED_TRACE(c.name);
+        const RECT box = painted_after(c.change);
+        const RECT tab = rect_of(*c.target);
+        EXPECT_TRUE(within_tab(box, tab)) << box.left << "," << box.top << " - " << box.right << "," << box.bottom
+                                          << " painted for " << tab.left << "," << tab.top << " - " << tab.right
+                                          << "," << tab.bottom;
+    }
+    ASSERT_NE(bar().flash_timer(&changed), nullptr);
+
+    // Something else had the far tab waiting to be painted when a flash step came.
+    ValidateRect(control, nullptr);
+    InvalidateRect(control, &far_tab, FALSE);
+    bar().flash_timer(&changed)->on_timer();
+    frame().UpdateLayout();
+    GetUpdateRgn(control, update.get(), FALSE);
+    EXPECT_TRUE(RectInRegion(update.get(), &far_tab));
+    const RECT changed_tab = rect_of(changed);
+    EXPECT_TRUE(RectInRegion(update.get(), &changed_tab));
+
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } whole_bar[] = {
+        {"a new tab", [&] { join("#new"); }},
+        {"a new label", [&] { serve(":bob!b@h TOPIC " + changed.name() + " :longer"); }},
+        {"a tab gone", [&] { frame_of(*channels[1])->SendMessage(WM_CLOSE); }},
+        {"another tab selected", [&] { main_frame().MDIActivate(frame_of(changed)->GetSafeHwnd()); }},
+    };
+    for (const auto& c : whole_bar) {
+        SCOPED_TRACE(c.name);
+        const RECT box = painted_after(c.change);
+        EXPECT_TRUE(EqualRect(&box, &client)) << box.left << "," << box.top << " - " << box.right << "," << box.bottom;
+    }
+}
+
 TEST_F(TabBar, AFloodOfActivityInOneIdlePassGivesOneHighlightAndOneFlash)
 {
     chat_target& quiet = join("#quiet");
