@@ -2,11 +2,11 @@
 // CMainFrame: the program's main window, an MDI frame with a toolbar and a
 // status bar around the chat windows. Its timer 4660 runs the application's
 // network pass when no message or socket would: at the time the application
-// asks for (the next timer due), and every 10 ms while data flows or a menu,
-// a dialog or a window drag runs its own loop, which never waits on the
-// sockets. It records its placement in the settings, and closing it first
-// only hides the program and starts the orderly quit; it closes for real once
-// the last session has gone.
+// asks for (the next timer due), and every 10 ms while data flows; while a
+// menu, a message box or a window drag runs its own loop, which never waits
+// on the sockets, a quiet network is looked at every 250 ms. It records its
+// placement in the settings, and closing it first only hides the program and
+// starts the orderly quit; it closes for real once the last session has gone.
 
 #include <windows.h>
 

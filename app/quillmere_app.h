@@ -84,7 +84,8 @@ public:
     HANDLE GetWaitHandle() override;
     void OnWaitHandleSignalled() override;
     // Such a loop dispatches the network timer's ticks but never waits on the
-    // sockets: the network is served at its pace until the loop ends.
+    // sockets: the network is served at its pace while bytes come, and a
+    // quiet one looked at a few times a second, until the loop ends.
     void OnNestedLoop() override;
     // The network pass of the idle loop: the sockets, the timers, the next
     // waiting chat window, the chat windows' batch, queued warnings and the
@@ -418,6 +419,8 @@ private:
     // What a pass showed waits to be drawn while the passes follow each other,
     // not before next_redraw_ (GetTickCount64).
     bool redraw_due_ = false;
+    // When a network pass last read bytes (GetTickCount64).
+    std::optional<std::uint64_t> last_read_at_;
     std::uint64_t next_redraw_ = 0;
 };
 

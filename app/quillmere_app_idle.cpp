@@ -30,6 +30,10 @@ namespace {
 
 constexpr std::uint32_t quit_wait_ms = 10000;
 constexpr unsigned network_budget_ms = 10;
+// How often a loop that never waits on the sockets looks at a quiet network,
+// and how long after the last read the network counts as still flowing.
+constexpr std::uint32_t quiet_loop_interval_ms = 250;
+constexpr std::uint64_t flowing_ms = 100;
 // While the network stays busy, a waiting chat window is made at most this often.
 constexpr std::uint64_t busy_window_interval_ms = 250;
 
@@ -121,8 +125,10 @@ void CQuillmereApp::serve_network(bool followed_message)
         if (redraw) redraw_due_ = false;
         come_back_for_more(redraw);
     }
+    const network_state after = network_now();
+    if (after.reads != before.reads) last_read_at_ = GetTickCount64();
     follow_network_pass(followed_message || busy || made || flushed || timer_due || !waiting_windows_.empty() ||
-                        network_now() != before);
+                        after != before);
 }
 
 CQuillmereApp::network_state CQuillmereApp::network_now()
@@ -146,20 +152,26 @@ std::optional<std::uint32_t> CQuillmereApp::next_network_pass()
 {
     // What no socket event announces comes at the network's pace: the output
     // the batch holds back, a connect or a write under way, a log
-    // conversion's end, and everything while a loop runs that never waits on
-    // the sockets.
-    if (output_batch.has_waiting() || core_.sockets().has_unsignalled_work() || core_.logger().converting() ||
-        (fw::nested_loop_running() && !core_.sockets().connections().empty()))
+    // conversion's end.
+    if (output_batch.has_waiting() || core_.sockets().has_unsignalled_work() || core_.logger().converting())
         return CMainFrame::network_pace_ms;
     std::optional<std::uint32_t> due = core_.timers().next_due();
     if (const auto closing = core_.logger().next_closing(); closing && (!due || *closing < *due)) due = closing;
+    // A loop that never waits on the sockets (a menu, a message box, a drag)
+    // hears of bytes only from a tick: at the pace while they flow (a read
+    // a moment ago), and while the network is quiet often enough that a PING
+    // is answered in time.
+    if (fw::nested_loop_running() && !core_.sockets().connections().empty()) {
+        if (last_read_at_ && GetTickCount64() - *last_read_at_ < flowing_ms) return CMainFrame::network_pace_ms;
+        if (!due || *due > quiet_loop_interval_ms) due = quiet_loop_interval_ms;
+    }
     return due;
 }
 
 void CQuillmereApp::OnNestedLoop()
 {
     if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd); frame && !core_.sockets().connections().empty())
-        frame->ScheduleNetworkPass(CMainFrame::network_pace_ms);
+        frame->ScheduleNetworkPass(next_network_pass());
 }
 
 bool CQuillmereApp::redraw_allowed() const

@@ -567,34 +567,82 @@ TEST_F(Idle, AModalDialogOpenWaitsOnTheSocketsAndLaysNothingOutWhileNothingComes
 }
 
 // A loop of the system's (a message box, a menu, a drag) never waits on the
-// sockets, so the network comes at its pace while it runs; a tick that brings
-// nothing lays the frame out no more than the wait would.
-TEST_F(Idle, InsideALoopOfTheSystemsTheNetworkComesAtItsPaceAndAnEmptyTickLaysNothingOut)
+// sockets: a quiet network is looked at a few times a second, not at the
+// network's pace, and a tick that brings nothing lays nothing out; a PING
+// that comes meanwhile is answered, and bytes that come bring the pace back.
+TEST_F(Idle, InsideALoopOfTheSystemsAQuietNetworkTicksSlowlyAndFlowingBytesBringThePaceBack)
 {
+    std::string flood;
+    for (int line = 0; line < 5000; ++line)
+        flood += ":bob!b@h NOTICE Ann :flood line " + std::to_string(line) + " of the burst\r\n";
     scripted_peer peer;
-    peer.expect("USER").send_line(":irc.test 001 Ann :Welcome").expect("QUIT").close();
+    peer.expect("USER")
+        .send_line(":irc.test 001 Ann :Welcome")
+        .pause(2000ms)
+        .send_line("PING :in-the-loop")
+        .expect("PONG")
+        .send(flood)
+        .send_line("PING :after-the-flood")
+        .expect("PONG")
+        .expect("QUIT")
+        .close();
     session* s = welcomed_session(app, peer);
     ASSERT_NE(s, nullptr);
     CMainFrame* frame = main_frame();
     ASSERT_NE(frame, nullptr);
+    const socket_manager& sockets = app.core().sockets();
+    const auto answered = [&](const char* ping) {
+        const auto lines = peer.received_lines();
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.rfind("PONG", 0) == 0 && line.find(ping) != std::string::npos;
+        });
+    };
 
     const message_counter ticks(frame->GetSafeHwnd(), WM_TIMER);
     const std::uint64_t layouts_before = frame->layout_count();
+    // The registration's bytes were read a moment ago: the quiet half second
+    // is measured once they count as flowing no more.
+    int ticks_at_quiet_start = -1;
+    int quiet_ticks = -1;
+    std::uint64_t quiet_layouts = 0;
+    std::uint32_t quiet_interval = 0;
+    std::vector<std::uint32_t> intervals_after_reads;
     {
         const fw::nested_loop marked;
         const auto started = std::chrono::steady_clock::now();
+        std::uint64_t reads = sockets.read_count();
         MSG message{};
-        while (std::chrono::steady_clock::now() - started < 500ms) {
+        while (!answered("after-the-flood") && std::chrono::steady_clock::now() - started < 20s) {
             if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
                 TranslateMessage(&message);
                 DispatchMessageW(&message);
             } else {
                 MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
             }
+            const auto looped = std::chrono::steady_clock::now() - started;
+            if (ticks_at_quiet_start < 0 && looped >= 200ms) ticks_at_quiet_start = ticks.count();
+            if (quiet_ticks < 0 && looped >= 700ms && sockets.read_count() == reads) {
+                quiet_ticks = ticks.count() - ticks_at_quiet_start;
+                quiet_layouts = frame->layout_count() - layouts_before;
+                quiet_interval = frame->network_timer_interval();
+            }
+            if (sockets.read_count() != reads) {
+                reads = sockets.read_count();
+                intervals_after_reads.push_back(frame->network_timer_interval());
+            }
         }
     }
-    EXPECT_GE(ticks.count(), 10) << "the network's pace";
-    EXPECT_LE(frame->layout_count() - layouts_before, 2u);
+
+    ASSERT_GE(quiet_ticks, 0) << "the first 700 ms brought nothing";
+    // At the network's pace the quiet half second would be about 50 ticks.
+    EXPECT_LE(quiet_ticks, 8);
+    EXPECT_LE(quiet_layouts, 2u);
+    EXPECT_GE(quiet_interval, 100u);
+    EXPECT_TRUE(answered("in-the-loop"));
+    EXPECT_TRUE(answered("after-the-flood")) << "the whole flood was read inside the loop";
+    ASSERT_FALSE(intervals_after_reads.empty());
+    for (const std::uint32_t interval : intervals_after_reads)
+        EXPECT_EQ(interval, CMainFrame::network_pace_ms) << "right after a read";
 }
 
 bool sent_quit(const scripted_peer& peer)
