@@ -89,6 +89,10 @@ void CQuillmereView::member_list_changed()
 
 void CQuillmereView::show_member_changes()
 {
+    // A program that ends with its windows open never shows a list again: a
+    // thousand channels' lists, each losing the user at the QUIT, would hold
+    // the end back by the window system's calls of each.
+    if (const CQuillmereApp* app = get_app(); app && app->ends_with_windows_open()) return;
     if (!member_changes_waiting_) return;
     member_changes_waiting_ = false;
     if (std::exchange(member_rows_refill_, false))

@@ -838,6 +838,8 @@ TEST(QuitWithWindows, TheProcessEndsWithItsWindowsOpenOnceTheGoodbyesAreOutAndEv
     peer.expect("USER")
         .send_line(":irc.test 001 Ann :Welcome")
         .send_line(":Ann!a@h JOIN #Chat")
+        .send_line(":irc.test 353 Ann = #Chat :Ann bob")
+        .send_line(":irc.test 366 Ann #Chat :End of NAMES list")
         .send_line(":Ann!a@h JOIN #Other")
         .expect("QUIT")
         .close();
@@ -863,12 +865,24 @@ TEST(QuitWithWindows, TheProcessEndsWithItsWindowsOpenOnceTheGoodbyesAreOutAndEv
         bool log_released = false;
         std::string log;
         std::size_t windows_open = 0;
+        int member_list_messages = -1;
     } end;
     // The last line comes just before the close: its log is still open when the session ends.
     buffer last_word(":bob!b@h PRIVMSG #Chat :the last word\r\n");
     s->received(s->server_connection(), &last_word);
     const std::wstring log = logs + L"\\channels\\#Chat (Test).txt";
     ASSERT_FALSE(openable(log)) << "open for a second after its line";
+    // Each channel's list loses the user at the QUIT; with a thousand channels
+    // the lists' updates alone held the end back by seconds.
+    const CQuillmereView* chat_view = nullptr;
+    for (CDocument* document : documents)
+        if (const auto* view = dynamic_cast<const CQuillmereView*>(document->GetFirstView());
+            view && view->GetTarget() && view->GetTarget()->bare_name() == "#Chat")
+            chat_view = view;
+    ASSERT_TRUE(chat_view && chat_view->member_list.m_hWnd);
+    ASSERT_GT(chat_view->member_list.GetItemCount(), 0);
+    const app_test::message_counter member_list_messages(chat_view->member_list.m_hWnd,
+                                                          app_test::message_counter::every_message);
     app.end_process = [&](UINT code) {
         ++end.calls;
         end.code = code;
@@ -876,6 +890,7 @@ TEST(QuitWithWindows, TheProcessEndsWithItsWindowsOpenOnceTheGoodbyesAreOutAndEv
         end.settings = settings_values().size();
         end.log_released = openable(log);
         end.log = read_file(log);
+        end.member_list_messages = member_list_messages.count();
         end.windows_open = static_cast<std::size_t>(
             std::count_if(chat_windows.begin(), chat_windows.end(), [](HWND w) { return IsWindow(w) != FALSE; }));
     };
@@ -890,6 +905,7 @@ TEST(QuitWithWindows, TheProcessEndsWithItsWindowsOpenOnceTheGoodbyesAreOutAndEv
     EXPECT_TRUE(end.log_released) << "every log is closed before the end";
     EXPECT_NE(end.log.find("the last word"), std::string::npos) << end.log;
     EXPECT_EQ(end.windows_open, chat_windows.size()) << "no chat window is destroyed one by one";
+    EXPECT_EQ(end.member_list_messages, 0) << "no hidden member list is updated on the way out";
     EXPECT_TRUE(peer.wait_done()) << peer.failure();
     EXPECT_TRUE(app.core().sessions().sessions().empty());
 }
