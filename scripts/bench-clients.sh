@@ -51,12 +51,9 @@ bench_start() {
   xvfb_pid=$!
   pids+=("$xvfb_pid")
   sleep 2
-  # A desktop session loads its X resources at log-in; a bare Xvfb has none,
-  # and without any Xlib looks for resource files again on each font that
-  # Wine's X11 driver selects: a desktop's cost, not a client's.
-  xprop -root -format RESOURCE_MANAGER 8s -set RESOURCE_MANAGER '*benchDisplay: 1'
   export QM_WINE_KIND=$kind QM_WINEPREFIX="$work/wineprefix"
   source scripts/wine-env.sh
+  qm_display_resources
   # The USB and HID bus drivers poll from a thread of their own and keep the
   # Wine server busy: no part of what a client costs.
   export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winebus.sys,wineusb.sys=d"

@@ -9,6 +9,6 @@ export QM_WINE_KIND=x11
 unset QM_WINEPREFIX QM_WINESERVER_UP
 source "$root/scripts/wine-env.sh"
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" \
-  bash -c 'source "$1/scripts/wine-env.sh"; qm_wine_prefix; qm_wineserver_start; shift; wine "$@"' \
+xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp -noreset" \
+  bash -c 'source "$1/scripts/wine-env.sh"; qm_display_resources; qm_wine_prefix; qm_wineserver_start; shift; wine "$@"' \
   _ "$root" "$@"

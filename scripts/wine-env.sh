@@ -47,6 +47,15 @@ qm_wineserver_start() {
   export QM_WINESERVER_UP=1
 }
 
+# A desktop session loads its X resources at log-in; a bare Xvfb has none, and
+# then Xlib looks for resource files again on every font Wine's X11 driver
+# selects (about one search a line in a flood): a desktop's cost, not a
+# program's. The display must keep it: Xvfb -noreset, or it resets when its
+# last client leaves.
+qm_display_resources() {
+  xprop -root -format RESOURCE_MANAGER 8s -set RESOURCE_MANAGER '*benchDisplay: 1'
+}
+
 qm_wineserver_stop() {
   wineserver -k >/dev/null 2>&1 || true
 }
