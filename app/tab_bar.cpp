@@ -245,7 +245,10 @@ void CTabBar::program_ending()
     flash_timers_.clear();
     tab_index_.clear();
     active_target_ = nullptr;
-    if (tabs_.m_hWnd) tabs_.DeleteAllItems();
+    // A program ending with its windows open leaves the tabs to the process:
+    // some tab controls empty themselves a tab at a time, laying the rest out
+    // again each time, which took a second with a thousand tabs.
+    if (tabs_.m_hWnd && !get_app()->ends_with_windows_open()) tabs_.DeleteAllItems();
 }
 
 void CTabBar::window_added(CFrameWnd* frame, chat_target* target)

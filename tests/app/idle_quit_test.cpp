@@ -866,6 +866,7 @@ TEST(QuitWithWindows, TheProcessEndsWithItsWindowsOpenOnceTheGoodbyesAreOutAndEv
         std::string log;
         std::size_t windows_open = 0;
         int member_list_messages = -1;
+        int tabs_left = -1;
     } end;
     // The last line comes just before the close: its log is still open when the session ends.
     buffer last_word(":bob!b@h PRIVMSG #Chat :the last word\r\n");
@@ -883,8 +884,15 @@ TEST(QuitWithWindows, TheProcessEndsWithItsWindowsOpenOnceTheGoodbyesAreOutAndEv
     ASSERT_GT(chat_view->member_list.GetItemCount(), 0);
     const app_test::message_counter member_list_messages(chat_view->member_list.m_hWnd,
                                                           app_test::message_counter::every_message);
+    // Nor is the tab bar emptied: some tab controls lay out the tabs left after
+    // each one goes, which alone took a second with a thousand tabs.
+    auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    const int tabs = frame->tab_bar.tab_control().GetItemCount();
+    ASSERT_GT(tabs, 0);
     app.end_process = [&](UINT code) {
         ++end.calls;
+        end.tabs_left = frame->tab_bar.tab_control().GetItemCount();
         end.code = code;
         end.quit_heard = sent_quit(peer);
         end.settings = settings_values().size();
@@ -906,6 +914,7 @@ TEST(QuitWithWindows, TheProcessEndsWithItsWindowsOpenOnceTheGoodbyesAreOutAndEv
     EXPECT_NE(end.log.find("the last word"), std::string::npos) << end.log;
     EXPECT_EQ(end.windows_open, chat_windows.size()) << "no chat window is destroyed one by one";
     EXPECT_EQ(end.member_list_messages, 0) << "no hidden member list is updated on the way out";
+    EXPECT_EQ(end.tabs_left, tabs) << "the tabs go with the process";
     EXPECT_TRUE(peer.wait_done()) << peer.failure();
     EXPECT_TRUE(app.core().sessions().sessions().empty());
 }
