@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "message_fields.h"
 #include "session_fixture.h"
 
 namespace engine_test {
@@ -74,12 +75,7 @@ TEST_F(chat_targets, AFullHistoryStoresEachMessageExactly)
         const irc_message& stored = bob->history().back();
         SCOPED_TRACE(line);
         EXPECT_EQ(stored.id, m.id);
-        EXPECT_EQ(stored.prefix, m.prefix);
-        EXPECT_EQ(stored.kind, m.kind);
-        EXPECT_EQ(stored.command, m.command);
-        EXPECT_EQ(stored.reply_target, m.reply_target);
-        EXPECT_EQ(stored.params, m.params);
-        EXPECT_EQ(stored.text, m.text);
+        EXPECT_EQ(fields_of(stored), fields_of(m));
         EXPECT_LE(bob->history().size(), 2u);
     }
     EXPECT_EQ(bob->history().front().id, lines.size() - 1);

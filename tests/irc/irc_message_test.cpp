@@ -4,8 +4,12 @@
 #include <vector>
 
 #include "irc/irc_message.h"
+#include "message_fields.h"
 
 namespace {
+
+using engine_test::fields_of;
+using engine_test::message_fields;
 
 using strings = std::vector<std::string>;
 
@@ -19,12 +23,7 @@ irc_message parsed(const std::string& line, bool raw_text = false, bool target_a
 
 struct parse_case {
     const char* line;
-    std::string prefix;
-    message_kind kind;
-    std::string command;
-    std::string reply_target;
-    strings params;
-    std::string text;
+    message_fields expected;
 };
 
 class ParseTable : public testing::TestWithParam<parse_case> {};
@@ -32,13 +31,7 @@ class ParseTable : public testing::TestWithParam<parse_case> {};
 TEST_P(ParseTable, FillsEveryField)
 {
     const parse_case& c = GetParam();
-    const irc_message message = parsed(c.line);
-    EXPECT_EQ(message.prefix, c.prefix);
-    EXPECT_EQ(message.kind, c.kind);
-    EXPECT_EQ(message.command, c.command);
-    EXPECT_EQ(message.reply_target, c.reply_target);
-    EXPECT_EQ(message.params, c.params);
-    EXPECT_EQ(message.text, c.text);
+    EXPECT_EQ(fields_of(parsed(c.line)), c.expected);
 }
 
 const std::string twenty_words = "a b c d e f g h i j k l m n o p q r s t";
@@ -46,49 +39,38 @@ const std::string twenty_words = "a b c d e f g h i j k l m n o p q r s t";
 INSTANTIATE_TEST_SUITE_P(
     Lines, ParseTable,
     testing::Values(
-        parse_case{":nick!u@h PRIVMSG #chan :hello  world", "nick!u@h", 1, "PRIVMSG", "", {"#chan"}, "hello  world"},
-        parse_case{"privmsg #chan hi", "", 1, "privmsg", "", {"#chan", "hi"}, ""},
-        parse_case{":srv 001 me :Welcome", "srv", 17, "001", "me", {}, "Welcome"},
-        parse_case{":srv 005 me A=1 B :are supported", "srv", 21, "005", "me", {"A=1", "B"}, "are supported"},
-        parse_case{":srv 000 me x", "srv", 0, "000", "", {"me", "x"}, ""},
-        parse_case{":srv 999 me x", "srv", 16, "999", "me", {"x"}, ""},
-        parse_case{":srv 123abc me", "srv", 16, "123abc", "me", {}, ""},
-        parse_case{"+1 me", "", 17, "+1", "me", {}, ""},
-        parse_case{":srv 244 me", "srv", 178, "244", "me", {}, ""},
-        parse_case{":srv 333 me #c bob 1000", "srv", 183, "333", "me", {"#c", "bob", "1000"}, ""},
-        parse_case{"QUIT", "", 6, "QUIT", "", {}, ""},
-        parse_case{"FOO bar", "", 0, "FOO", "", {"bar"}, ""},
-        parse_case{"PING :token\r\n", "", 10, "PING", "", {}, "token"},
-        parse_case{"PRIVMSG #c :text\r\r\n\n", "", 1, "PRIVMSG", "", {"#c"}, "text"},
-        parse_case{"PRIVMSG #c :\r", "", 1, "PRIVMSG", "", {"#c"}, ""},
-        parse_case{"NOTICE #c ::colon", "", 2, "NOTICE", "", {"#c"}, ":colon"},
-        parse_case{":p  JOIN   #c", "p", 7, "JOIN", "", {"#c"}, ""},
+        parse_case{":nick!u@h PRIVMSG #chan :hello  world", {"nick!u@h", 1, "PRIVMSG", "", {"#chan"}, "hello  world"}},
+        parse_case{"privmsg #chan hi", {"", 1, "privmsg", "", {"#chan", "hi"}, ""}},
+        parse_case{":srv 001 me :Welcome", {"srv", 17, "001", "me", {}, "Welcome"}},
+        parse_case{":srv 005 me A=1 B :are supported", {"srv", 21, "005", "me", {"A=1", "B"}, "are supported"}},
+        parse_case{":srv 000 me x", {"srv", 0, "000", "", {"me", "x"}, ""}},
+        parse_case{":srv 999 me x", {"srv", 16, "999", "me", {"x"}, ""}},
+        parse_case{":srv 123abc me", {"srv", 16, "123abc", "me", {}, ""}},
+        parse_case{"+1 me", {"", 17, "+1", "me", {}, ""}},
+        parse_case{":srv 244 me", {"srv", 178, "244", "me", {}, ""}},
+        parse_case{":srv 333 me #c bob 1000", {"srv", 183, "333", "me", {"#c", "bob", "1000"}, ""}},
+        parse_case{"QUIT", {"", 6, "QUIT", "", {}, ""}},
+        parse_case{"FOO bar", {"", 0, "FOO", "", {"bar"}, ""}},
+        parse_case{"PING :token\r\n", {"", 10, "PING", "", {}, "token"}},
+        parse_case{"PRIVMSG #c :text\r\r\n\n", {"", 1, "PRIVMSG", "", {"#c"}, "text"}},
+        parse_case{"PRIVMSG #c :\r", {"", 1, "PRIVMSG", "", {"#c"}, ""}},
+        parse_case{"NOTICE #c ::colon", {"", 2, "NOTICE", "", {"#c"}, ":colon"}},
+        parse_case{":p  JOIN   #c", {"p", 7, "JOIN", "", {"#c"}, ""}},
         // 17 words at most: without a prefix the command and 16 parameters, and
         // a trailing part after them is lost.
         parse_case{"CMD a b c d e f g h i j k l m n o p q r s t :lost",
-                   "",
-                   0,
-                   "CMD",
-                   "",
-                   {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p"},
-                   ""},
+                   {"", 0, "CMD", "",
+                    {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p"},
+                    ""}},
         parse_case{":x CMD a b c d e f g h i j k l m n o p",
-                   "x",
-                   0,
-                   "CMD",
-                   "",
-                   {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o"},
-                   ""}));
+                   {"x", 0, "CMD", "",
+                    {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o"},
+                    ""}}));
 
 TEST(Parse, EmptyLineOrPrefixAloneLeavesTheRecordAsConstructed)
 {
     for (const char* line : {"", ":srv", "   \r\n", ":srv \r\n"}) {
-        const irc_message message = parsed(line);
-        EXPECT_EQ(message.prefix, "") << line;
-        EXPECT_EQ(message.kind, 0) << line;
-        EXPECT_EQ(message.command, "") << line;
-        EXPECT_TRUE(message.params.empty()) << line;
-        EXPECT_EQ(message.text, "") << line;
+        EXPECT_EQ(fields_of(parsed(line)), message_fields{}) << line;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "message_fields.h"
 #include "session_fixture.h"
 
 namespace engine_test {
@@ -58,12 +59,7 @@ TEST_F(receiving, EachLineOfAReadIsReadAsIfAlone)
         irc_message alone(0, message_origin::received);
         alone.parse_line(lines[i]);
         EXPECT_EQ(seen[i].origin, message_origin::received);
-        EXPECT_EQ(seen[i].prefix, alone.prefix);
-        EXPECT_EQ(seen[i].kind, alone.kind);
-        EXPECT_EQ(seen[i].command, alone.command);
-        EXPECT_EQ(seen[i].reply_target, alone.reply_target);
-        EXPECT_EQ(seen[i].params, alone.params);
-        EXPECT_EQ(seen[i].text, alone.text);
+        EXPECT_EQ(fields_of(seen[i]), fields_of(alone));
         EXPECT_FALSE(seen[i].empty_text_sent);
         if (i > 0) {
             EXPECT_GT(seen[i].id, seen[i - 1].id);
