@@ -18,15 +18,21 @@
 # of its own under build/race. The rounds alternate which client goes first,
 # so both run under the same conditions. Also measures an empty Win32
 # window's peak memory in the same prefix: Wine's own share of every program's.
+# A client's round that did not take the flood (no connection or join, the
+# connection closed, no answer to the PING after the flood) is run again, up
+# to --retries times; one that still fails is marked FAILED and left out of
+# the medians, and the table says how many rounds each median holds.
 #
 # Usage: scripts/race.sh [--lines N] [--rounds N] [--conditions "off on mouse"]
 #                        [--program DIR] [--display :N] [--load N] [--keep]
-#                        [--smaps DIR]
+#                        [--smaps DIR] [--retries N]
 #   --program  the folder of the Quillmere.exe to race (default build/win/app,
 #              built first when missing)
 #   --load     N busy loops beside the race, for a loaded machine
 #   --smaps    keeps each client's memory map at the end of its flood in DIR
 #              (what its memory is made of)
+#   --retries  how often a round that did not take the flood is run again
+#              (default 2)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -39,6 +45,7 @@ display=":151"
 load=0
 keep=0
 smaps=
+retries=2
 while [ $# -gt 0 ]; do
   case "$1" in
     --lines) lines=$2; shift 2 ;;
@@ -49,6 +56,7 @@ while [ $# -gt 0 ]; do
     --load) load=$2; shift 2 ;;
     --keep) keep=1; shift ;;
     --smaps) smaps=$2; mkdir -p "$smaps"; smaps=$(cd "$smaps" && pwd); shift 2 ;;
+    --retries) retries=$2; shift 2 ;;
     *) echo "race: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -88,7 +96,8 @@ stop_mouse() {
   xdotool mousemove 1599 999 >/dev/null 2>&1 || true
 }
 
-# One client under one flood; prints "screen_s settled_s pong_s peak_kib", the
+# One client under one flood; prints "outcome screen_s settled_s pong_s peak_kib":
+# the outcome "taken" or "failed" (what failed is in $work/round.failure), the
 # times in seconds from the first flood byte (0 for a figure that did not come).
 run_one() {  # client condition
   local client=$1 condition=$2 port result pid=
@@ -117,30 +126,50 @@ run_one() {  # client condition
   [ -z "$smaps" ] || [ -z "$pid" ] || cp "/proc/$pid/smaps" "$smaps/$client-$condition-$(date +%H%M%S).smaps" 2>/dev/null || true
   if [ "$client" = quillmere ]; then stop_quillmere; else stop_hexchat; fi
   sleep 1
-  python3 - "$work/round.json" "$peak" <<'EOF'
+  python3 - "$work/round.json" "$peak" "$work/server.log" "$work/round.failure" <<'EOF'
 import json, sys
+round_file, peak, server_log, failure_file = sys.argv[1:]
+def failed(why):
+    open(failure_file, "w").write(why + "\n")
+    print("failed 0 0 0", peak)
+    sys.exit()
 try:
-    r = json.loads(open(sys.argv[1]).read().strip().splitlines()[-1])
+    r = json.loads(open(round_file).read().strip().splitlines()[-1])
 except Exception:
-    print("0 0 0", sys.argv[2]); sys.exit()
+    # The server gave up before the flood: its last words say why.
+    try:
+        words = [l.strip() for l in open(server_log) if l.strip() and l.strip() != "listening"]
+    except OSError:
+        words = []
+    failed("the server ended before the flood" + (": " + words[-1] if words else ""))
+if r.get("outcome") != "taken" or not r["pong"]:
+    failed(r.get("outcome", "no answer to the PING after the flood"))
 since = lambda end: end - r["start"] if end else 0
-print("%.3f %.3f %.3f %s" % (since(r["screen"]), since(r["settled"]), since(r["pong"]), sys.argv[2]))
+print("taken %.3f %.3f %.3f %s" % (since(r["screen"]), since(r["settled"]), since(r["pong"]), peak))
 EOF
 }
 
 add_load "$load"
 
-median() { tr ' ' '\n' | grep -v '^$' | sort -n | awk '{ a[NR] = $1 } END { print (NR ? a[int((NR + 1) / 2)] : 0) }'; }
+median() { tr ' ' '\n' | { grep -v '^$' || true; } | sort -n | awk '{ a[NR] = $1 } END { print (NR ? a[int((NR + 1) / 2)] : 0) }'; }
 
 rate() { awk -v t="$1" -v n="$((lines + 1))" 'BEGIN { if (t > 0) printf "%.0f", n / t; else print 0 }'; }
-declare -A screen settled pong peak
+declare -A screen settled pong peak counted
 for condition in $conditions; do
   for round in $(seq 1 "$rounds"); do
     # Every other round HexChat goes first, so neither client always runs first.
     clients="quillmere hexchat"
     [ $((round % 2)) -eq 1 ] || clients="hexchat quillmere"
     for client in $clients; do
-      read -r s t p m < <(run_one "$client" "$condition")
+      for attempt in $(seq 0 "$retries"); do
+        read -r outcome s t p m < <(run_one "$client" "$condition")
+        [ "$outcome" != taken ] || break
+        echo "race: $condition round $round $client: did not take the flood ($(cat "$work/round.failure")):" \
+             "$([ "$attempt" -lt "$retries" ] && echo "running it again" || echo "FAILED after $retries retries")" \
+             "(load $(cut -d' ' -f1-3 /proc/loadavg))"
+      done
+      # A round that never took the flood has no times to give: it stays out of the medians.
+      [ "$outcome" = taken ] || continue
       echo "race: $condition round $round $client: last line $s s ($(rate "$s") lines/s)," \
            "settled $t s ($(rate "$t") lines/s), PONG $p s ($(rate "$p") lines/s), peak $((m / 1024)) MiB" \
            "(load $(cut -d' ' -f1-3 /proc/loadavg))"
@@ -148,6 +177,7 @@ for condition in $conditions; do
       settled[$condition,$client]+=" $t"
       pong[$condition,$client]+=" $p"
       peak[$condition,$client]+=" $m"
+      counted[$condition,$client]=$((${counted[$condition,$client]:-0} + 1))
     done
   done
 done
@@ -170,33 +200,37 @@ done
 [ -z "$smaps" ] || [ -z "$empty_pid" ] || cp "/proc/$empty_pid/smaps" "$smaps/empty-window.smaps" 2>/dev/null || true
 wineserver -k >/dev/null 2>&1 || true
 
-# A time that never came (0) counts as the slowest.
-median_time() { tr ' ' '\n' | grep -v '^$' | awk '{ print ($1 > 0 ? $1 : 1e9) }' | sort -g |
-  awk '{ a[NR] = $1 } END { print (NR ? a[int((NR + 1) / 2)] : 0) }'; }
+# A time that never came (0) in a round that took the flood counts as the
+# slowest; no round at all gives none ("-").
+median_time() { tr ' ' '\n' | { grep -v '^$' || true; } | awk '{ print ($1 > 0 ? $1 : 1e9) }' | sort -g |
+  awk '{ a[NR] = $1 } END { print (NR ? a[int((NR + 1) / 2)] : 1e9) }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a > 0 && b > 0 && a < 1e9 && b < 1e9) printf "%.2f", a / b; else print "-" }'; }
 shown() { awk -v t="$1" 'BEGIN { if (t >= 1e9) print "-"; else printf "%.3f", t }'; }
+mib() { awk -v k="$1" 'BEGIN { if (k > 0) printf "%.1f", k / 1024; else print "-" }'; }
 echo
-echo "Race: $lines lines of about 141 bytes into one channel, 1600x1000 display, 1,000 lines kept; medians of $rounds rounds"
+echo "Race: $lines lines of about 141 bytes into one channel, 1600x1000 display, 1,000 lines kept; medians of the rounds"
+echo "that took the flood (Q n, H n: how many of $rounds; a round that did not take it was run up to $retries times again)"
 echo "Seconds from the first flood byte; ratio = HexChat's time over Quillmere's (above 1: Quillmere ahead)"
 echo "Machine: $(nproc) processors, load average now $(cut -d' ' -f1-3 /proc/loadavg), $load busy loops added"
-printf '%-26s %8s %8s %6s %8s %8s %6s %8s %8s %6s %7s %7s %6s\n' condition "Q last" "H last" ratio \
-  "Q settle" "H settle" ratio "Q PONG" "H PONG" ratio "Q MiB" "H MiB" ratio
+printf '%-26s %4s %4s %8s %8s %6s %8s %8s %6s %8s %8s %6s %7s %7s %6s\n' condition "Q n" "H n" "Q last" "H last" \
+  ratio "Q settle" "H settle" ratio "Q PONG" "H PONG" ratio "Q MiB" "H MiB" ratio
 for condition in $conditions; do
-  qs=$(echo "${screen[$condition,quillmere]}" | median_time); hs=$(echo "${screen[$condition,hexchat]}" | median_time)
-  qt=$(echo "${settled[$condition,quillmere]}" | median_time); ht=$(echo "${settled[$condition,hexchat]}" | median_time)
-  qp=$(echo "${pong[$condition,quillmere]}" | median_time); hp=$(echo "${pong[$condition,hexchat]}" | median_time)
-  qm=$(echo "${peak[$condition,quillmere]}" | median); hm=$(echo "${peak[$condition,hexchat]}" | median)
+  qs=$(echo "${screen[$condition,quillmere]:-}" | median_time); hs=$(echo "${screen[$condition,hexchat]:-}" | median_time)
+  qt=$(echo "${settled[$condition,quillmere]:-}" | median_time); ht=$(echo "${settled[$condition,hexchat]:-}" | median_time)
+  qp=$(echo "${pong[$condition,quillmere]:-}" | median_time); hp=$(echo "${pong[$condition,hexchat]:-}" | median_time)
+  qm=$(echo "${peak[$condition,quillmere]:-}" | median); hm=$(echo "${peak[$condition,hexchat]:-}" | median)
   case $condition in
     off) name="Quillmere logging off" ;;
     on) name="Quillmere logging on" ;;
     mouse) name="logging on, mouse moving" ;;
     *) name=$condition ;;
   esac
-  printf '%-26s %8s %8s %6s %8s %8s %6s %8s %8s %6s %7.1f %7.1f %6s\n' "$name" \
+  printf '%-26s %4s %4s %8s %8s %6s %8s %8s %6s %8s %8s %6s %7s %7s %6s\n' "$name" \
+    "${counted[$condition,quillmere]:-0}" "${counted[$condition,hexchat]:-0}" \
     "$(shown "$qs")" "$(shown "$hs")" "$(ratio "$hs" "$qs")" \
     "$(shown "$qt")" "$(shown "$ht")" "$(ratio "$ht" "$qt")" \
     "$(shown "$qp")" "$(shown "$hp")" "$(ratio "$hp" "$qp")" \
-    "$(awk -v k="$qm" 'BEGIN { print k / 1024 }')" "$(awk -v k="$hm" 'BEGIN { print k / 1024 }')" \
+    "$(mib "$qm")" "$(mib "$hm")" \
     "$(ratio "$qm" "$hm")"
 done
 printf 'Empty Win32 window in the same Wine prefix: peak %.1f MiB\n' "$(awk -v k="$empty_peak" 'BEGIN { print k / 1024 }')"

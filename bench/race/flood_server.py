@@ -8,7 +8,8 @@ It starts the screen watcher right before the first flood byte and prints one
 line of JSON: the CLOCK_MONOTONIC times of the first flood byte, of the client's
 PONG, of the first screen poll that showed the last line and of the screen's
 last change before it held still for the quiet time (null when they did not
-come within the time limit), and the flood's size.
+come within the time limit), the flood's size, and whether the client took
+the flood: "taken" once it answered the PING after it, else what happened.
 
     flood_server.py PORT LINES WATCHER [--settle SECONDS] [--limit SECONDS]
                     [--quiet SECONDS]
@@ -66,7 +67,13 @@ def main():
     start = time.monotonic()
     client.connection.sendall(flood)
     client.connection.sendall(b"PING :race-done\r\n")
-    client.wait_for(lambda l: l.startswith("PONG") and "race-done" in l, options.limit)
+    answered = client.wait_for(lambda l: l.startswith("PONG") and "race-done" in l, options.limit)
+    if answered:
+        outcome = "taken"
+    elif client.lines and client.lines[-1] is None:
+        outcome = "the client closed the connection during the flood"
+    else:
+        outcome = "no answer to the PING after the flood within %g s" % options.limit
     seen = watcher.communicate()[0].split()
     times = [float(t) for t in seen] if len(seen) == 2 else [None, None]
     print(json.dumps({
@@ -76,6 +83,7 @@ def main():
         "settled": times[1],
         "lines": options.lines + 1,
         "bytes": len(flood),
+        "outcome": outcome,
     }), flush=True)
 
 
