@@ -210,7 +210,7 @@ font_cache_entry<CharT>& font_cache<CharT>::acquire(const font_key& key, std::in
     auto& variants = fonts_.try_emplace(key).first->second;
     const auto [found, inserted] = variants.try_emplace(style);
     entry& held = found->second;
-    if (held.ref_count_ == 0) {
+    if (inserted) {
         try {
             held.create(key, style);
         } catch (...) {
@@ -224,16 +224,46 @@ font_cache_entry<CharT>& font_cache<CharT>::acquire(const font_key& key, std::in
 }
 
 template <typename CharT>
-void font_cache<CharT>::release(const font_key& key, std::int32_t style)
+bool font_cache<CharT>::drop_hold(const font_key& key, std::int32_t style)
+{
+    const auto outer = fonts_.find(key);
+    if (outer == fonts_.end()) return false;
+    const auto found = outer->second.find(style);
+    if (found == outer->second.end() || found->second.ref_count_ == 0) return false;
+    return --found->second.ref_count_ == 0;
+}
+
+template <typename CharT>
+void font_cache<CharT>::erase_unheld(const font_key& key)
 {
     const auto outer = fonts_.find(key);
     if (outer == fonts_.end()) return;
-    auto& variants = outer->second;
-    const auto found = variants.find(style);
-    if (found == variants.end()) return;
-    if (--found->second.ref_count_ > 0) return;
-    variants.erase(found);
-    if (variants.empty()) fonts_.erase(outer);
+    std::erase_if(outer->second, [](const auto& variant) { return variant.second.ref_count_ == 0; });
+    if (outer->second.empty()) fonts_.erase(outer);
+}
+
+template <typename CharT>
+void font_cache<CharT>::release(const font_key& key, std::int32_t style)
+{
+    if (!drop_hold(key, style)) return;
+    const auto outer = fonts_.find(key);
+    outer->second.erase(style);
+    if (!outer->second.empty()) return;
+    fonts_.erase(outer);
+    std::erase(spare_keys_, key);
+}
+
+template <typename CharT>
+void font_cache<CharT>::release_keeping_spare(const font_key& key, std::int32_t style)
+{
+    if (!drop_hold(key, style)) return;
+    const auto listed = std::find(spare_keys_.begin(), spare_keys_.end(), key);
+    if (listed != spare_keys_.end()) spare_keys_.erase(listed);
+    spare_keys_.push_back(key);
+    if (spare_keys_.size() <= spare_key_limit) return;
+    const font_key oldest = spare_keys_.front();
+    spare_keys_.erase(spare_keys_.begin());
+    erase_unheld(oldest);
 }
 
 template <typename CharT>
@@ -242,7 +272,7 @@ font_cache_entry<CharT>* font_cache<CharT>::find(const font_key& key, std::int32
     const auto outer = fonts_.find(key);
     if (outer == fonts_.end()) return nullptr;
     const auto found = outer->second.find(style);
-    return found == outer->second.end() ? nullptr : &found->second;
+    return found == outer->second.end() || found->second.ref_count_ == 0 ? nullptr : &found->second;
 }
 
 template <typename CharT>
@@ -250,8 +280,27 @@ font_cache_entry<CharT>* font_cache<CharT>::find_by_font(HFONT font)
 {
     for (auto& [key, variants] : fonts_)
         for (auto& [style, held] : variants)
-            if (held.font() == font) return &held;
+            if (held.ref_count_ > 0 && held.font() == font) return &held;
     return nullptr;
+}
+
+template <typename CharT>
+std::size_t font_cache<CharT>::key_count() const
+{
+    return static_cast<std::size_t>(std::count_if(fonts_.begin(), fonts_.end(), [](const auto& outer) {
+        return std::any_of(outer.second.begin(), outer.second.end(),
+                           [](const auto& variant) { return variant.second.ref_count_ > 0; });
+    }));
+}
+
+template <typename CharT>
+std::size_t font_cache<CharT>::spare_count() const
+{
+    std::size_t spare = 0;
+    for (const auto& [key, variants] : fonts_)
+        for (const auto& [style, held] : variants)
+            if (held.ref_count_ == 0) ++spare;
+    return spare;
 }
 
 template <>
@@ -284,6 +333,12 @@ void release_font_variants(font_cache<CharT>& cache, const font_key& key)
     for (const std::int32_t style : font_variants) cache.release(key, style);
 }
 
+template <typename CharT>
+void set_aside_font_variants(font_cache<CharT>& cache, const font_key& key)
+{
+    for (const std::int32_t style : font_variants) cache.release_keeping_spare(key, style);
+}
+
 template class font_metrics<char>;
 template class font_metrics<wchar_t>;
 template class font_cache_entry<char>;
@@ -294,5 +349,7 @@ template void acquire_font_variants(font_cache<char>&, const font_key&);
 template void acquire_font_variants(font_cache<wchar_t>&, const font_key&);
 template void release_font_variants(font_cache<char>&, const font_key&);
 template void release_font_variants(font_cache<wchar_t>&, const font_key&);
+template void set_aside_font_variants(font_cache<char>&, const font_key&);
+template void set_aside_font_variants(font_cache<wchar_t>&, const font_key&);
 
 } // namespace vellix

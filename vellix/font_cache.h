@@ -150,20 +150,39 @@ public:
     font_cache(const font_cache&) = delete;
     font_cache& operator=(const font_cache&) = delete;
 
-    // Finds or creates the variant and adds one hold.
+    // How many keys a window gave up for another keep their fonts unheld.
+    static constexpr std::size_t spare_key_limit = 4;
+
+    // Finds or creates the variant and adds one hold; a spare variant is held
+    // again as it stands.
     entry& acquire(const font_key& key, std::int32_t style);
-    // Drops one hold; the last one destroys the font. Unknown keys are ignored.
+    // Drops one hold; the last one destroys the font, also one held again
+    // after it was a spare. Unknown keys are ignored.
     void release(const font_key& key, std::int32_t style);
-    // The variant, or null; changes no count.
+    // Drops one hold, but a variant no window holds any more stays as a spare
+    // for the next window that asks for its key. Only the variants of the
+    // spare_key_limit keys set aside last are kept; older ones are destroyed.
+    void release_keeping_spare(const font_key& key, std::int32_t style);
+    // The held variant, or null; changes no count.
     entry* find(const font_key& key, std::int32_t style);
-    // The entry whose font handle this is, or null.
+    // The held entry whose font handle this is, or null.
     entry* find_by_font(HFONT font);
 
     // Number of keys with at least one held variant.
-    std::size_t key_count() const { return fonts_.size(); }
+    std::size_t key_count() const;
+    // Number of fonts kept although no window holds them.
+    std::size_t spare_count() const;
 
 private:
-    std::map<font_key, std::map<std::int32_t, entry>> fonts_;
+    using variant_map = std::map<std::int32_t, entry>;
+
+    // Drops one hold; whether the variant is now unheld.
+    bool drop_hold(const font_key& key, std::int32_t style);
+    void erase_unheld(const font_key& key);
+
+    std::map<font_key, variant_map> fonts_;
+    // Newest last; each may also be held again by now.
+    std::vector<font_key> spare_keys_;
 };
 
 // The cache of one character type, shared by every window of the process.
@@ -176,5 +195,10 @@ template <typename CharT>
 void acquire_font_variants(font_cache<CharT>& cache, const font_key& key);
 template <typename CharT>
 void release_font_variants(font_cache<CharT>& cache, const font_key& key);
+// For a window that changes its font: the variants it gave up stay as spares.
+// A window is made with a default font and given its own right after, so
+// each new window would otherwise make and measure eight fonts for nothing.
+template <typename CharT>
+void set_aside_font_variants(font_cache<CharT>& cache, const font_key& key);
 
 } // namespace vellix

@@ -52,7 +52,7 @@ void text_view<CharT>::set_font(HFONT font, bool redraw)
         const wait_cursor waiting;
         font_cache<CharT>& cache = shared_font_cache<CharT>();
         acquire_font_variants(cache, next);
-        release_font_variants(cache, current_font_key());
+        set_aside_font_variants(cache, current_font_key());
     }
     face_name = std::move(next.face);
     font_height = next.height;

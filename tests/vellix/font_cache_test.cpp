@@ -176,6 +176,41 @@ TEST(font_cache, holds_a_font_until_its_last_release)
     EXPECT_EQ(cache.find(sans, 0)->ref_count(), 1);
 }
 
+TEST(font_cache, fonts_set_aside_are_held_again_as_they_stand_and_only_the_last_keys_are_kept)
+{
+    font_cache<wchar_t> cache;
+    std::vector<font_key> keys;
+    std::vector<HFONT> fonts;
+    for (int height = -10; keys.size() < font_cache<wchar_t>::spare_key_limit + 1; --height) {
+        keys.push_back(font_key{"DejaVu Sans", height, 0});
+        fonts.push_back(cache.acquire(keys.back(), 1).font());
+        cache.release_keeping_spare(keys.back(), 1);
+        // Unheld: invisible to lookups and counts, but not destroyed.
+        EXPECT_EQ(cache.find(keys.back(), 1), nullptr);
+        EXPECT_EQ(cache.find_by_font(fonts.back()), nullptr);
+        EXPECT_EQ(cache.key_count(), 0u);
+    }
+    EXPECT_EQ(GetObjectType(fonts.front()), 0u) << "the oldest key set aside goes";
+    EXPECT_EQ(cache.spare_count(), font_cache<wchar_t>::spare_key_limit);
+
+    wide_entry& again = cache.acquire(keys.back(), 1);
+    EXPECT_EQ(again.font(), fonts.back());
+    EXPECT_EQ(again.ref_count(), 1);
+    EXPECT_EQ(cache.find(keys.back(), 1), &again);
+    EXPECT_EQ(cache.spare_count(), font_cache<wchar_t>::spare_key_limit - 1);
+
+    // Given back by a window that goes, it goes too.
+    cache.release(keys.back(), 1);
+    EXPECT_EQ(GetObjectType(fonts.back()), 0u);
+    EXPECT_EQ(cache.spare_count(), font_cache<wchar_t>::spare_key_limit - 1);
+    // Set aside twice counts once.
+    cache.acquire(keys[1], 1);
+    cache.release_keeping_spare(keys[1], 1);
+    cache.release_keeping_spare(keys[1], 1);
+    EXPECT_EQ(GetObjectType(fonts[1]), static_cast<DWORD>(OBJ_FONT));
+    EXPECT_EQ(cache.spare_count(), font_cache<wchar_t>::spare_key_limit - 1);
+}
+
 TEST(font_cache, keys_differ_by_letter_case_height_and_charset)
 {
     font_cache<wchar_t> cache;
@@ -241,6 +276,22 @@ TEST_F(window_fonts, windows_of_one_font_share_it_until_the_last_is_gone)
     second.reset();
     for (std::int32_t style = 0; style < 8; ++style) EXPECT_EQ(cache.find(key, style), nullptr);
     EXPECT_EQ(GetObjectType(shared), 0u);
+}
+
+TEST_F(window_fonts, a_new_window_takes_the_default_fonts_another_window_gave_up)
+{
+    // Each window starts with the default key and is given its own font at
+    // once; the default fonts must not be made and measured for every window.
+    const unique_window first = create_vellix(parent.hwnd(), L"one");
+    const HFONT starting = font_of(first);
+    ASSERT_NE(starting, nullptr);
+    set_font(first, serif.get());
+    EXPECT_EQ(GetObjectType(starting), static_cast<DWORD>(OBJ_FONT));
+
+    const unique_window second = create_vellix(parent.hwnd(), L"two");
+    EXPECT_EQ(font_of(second), starting);
+    set_font(second, serif.get());
+    EXPECT_EQ(font_of(second), font_of(first));
 }
 
 TEST_F(window_fonts, another_key_gives_another_font)
