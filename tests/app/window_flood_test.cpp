@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -279,6 +280,40 @@ TEST_F(WindowFlood, WhileTheNetworkStaysBusyAWindowIsMadeAQuarterOfASecondAfterT
     EXPECT_GE(made, 2u);
     EXPECT_LE(made, 1 + static_cast<std::size_t>(elapsed.count() / 250)) << elapsed.count() << " ms";
     EXPECT_GT(passes, static_cast<int>(made)) << "the sockets were served between the windows";
+}
+
+TEST_F(WindowFlood, WhileTheNetworkStaysBusyASlowWindowLeavesTheSocketsThreeTimesWhatItTook)
+{
+    // Under load a window costs hundreds of milliseconds; a pass of the
+    // sockets, the budget's ten.
+    constexpr std::uint64_t window_ms = 400;
+    constexpr std::uint64_t pass_ms = 10;
+    std::uint64_t now = 1000000;
+    std::size_t counted = open_documents(app);
+    app.clock = [&] {
+        if (const std::size_t documents = open_documents(app); documents != counted) {
+            counted = documents;
+            now += window_ms;
+        }
+        return now;
+    };
+    std::vector<std::string> flood;
+    for (int i = 0; i < 20; ++i) flood.push_back(private_message(i));
+    arrive(flood);
+    network_busy = true;
+    std::vector<int> window_turns;
+    std::size_t documents = open_documents(app);
+    for (int turn_number = 0; turn_number < 600; ++turn_number) {
+        turn();
+        now += pass_ms;
+        if (open_documents(app) != documents) window_turns.push_back(turn_number);
+        documents = open_documents(app);
+    }
+    ASSERT_GE(window_turns.size(), 2u);
+    for (std::size_t i = 1; i < window_turns.size(); ++i)
+        EXPECT_GE(static_cast<std::uint64_t>(window_turns[i] - window_turns[i - 1]) * pass_ms, 3 * window_ms)
+            << "window " << i;
+    app.clock = nullptr;
 }
 
 TEST_F(WindowFlood, TheStatusBarSaysHowManyNewConversationsWaitUntilTheirWindowsAreOpen)
