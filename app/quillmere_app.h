@@ -310,6 +310,8 @@ protected:
     // The sockets' part of a network pass: true when it ended on its budget
     // with the network still busy. Tests make the network as busy as they need.
     virtual bool poll_network();
+    // GetTickCount64, for the pacing of the windows the network opens.
+    virtual std::uint64_t milliseconds_now() const;
 
     static const fw::message_entry message_entries[];
 
@@ -414,8 +416,8 @@ private:
     bool windowless_told_ = false;
     // The target whose window could not be made since the last idle pass.
     const chat_target* window_failed_ = nullptr;
-    // When the last waiting window was made (GetTickCount64).
-    std::uint64_t last_waiting_window_ = 0;
+    // While the network stays busy, no waiting window is made before this (milliseconds_now).
+    std::uint64_t next_waiting_window_ = 0;
     // What a pass showed waits to be drawn while the passes follow each other,
     // not before next_redraw_ (GetTickCount64).
     bool redraw_due_ = false;

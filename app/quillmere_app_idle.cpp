@@ -34,8 +34,12 @@ constexpr unsigned network_budget_ms = 10;
 // and how long after the last read the network counts as still flowing.
 constexpr std::uint32_t quiet_loop_interval_ms = 250;
 constexpr std::uint64_t flowing_ms = 100;
-// While the network stays busy, a waiting chat window is made at most this often.
+// While the network stays busy, a waiting chat window is made at most this often,
+// and the sockets have at least this many times what the last one took before
+// the next: under load a window costs hundreds of milliseconds, and made one
+// after the other they would leave a flood a few milliseconds in between.
 constexpr std::uint64_t busy_window_interval_ms = 250;
+constexpr std::uint64_t busy_window_cost_share = 3;
 
 // A network pass under way, counted for as long as it lasts however it ends:
 // a count left raised would queue every later window for good.
@@ -190,9 +194,8 @@ bool CQuillmereApp::open_waiting_windows(bool network_busy)
         for (chat_target* waiting : waiting_windows_.opened_by_peers()) hold_for_network(*waiting);
         return false;
     }
-    const std::uint64_t now = GetTickCount64();
-    if (network_busy && now - last_waiting_window_ < busy_window_interval_ms) return false;
-    last_waiting_window_ = now;
+    const std::uint64_t start = milliseconds_now();
+    if (network_busy && start < next_waiting_window_) return false;
     core_.show_target_window(*next);
     // What came while it waited is out of sight, unless the window came to the
     // front as the user's own: its tab says so, without the flashing of a line
@@ -208,6 +211,9 @@ bool CQuillmereApp::open_waiting_windows(bool network_busy)
     // last is made: a new row of tabs would resize every chat window.
     if (const auto* main = dynamic_cast<const CMDIFrameWnd*>(m_pMainWnd); main && main->m_hWndMDIClient)
         ::RedrawWindow(main->m_hWndMDIClient, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const std::uint64_t end = milliseconds_now();
+    next_waiting_window_ =
+        std::max(start + busy_window_interval_ms, end + busy_window_cost_share * (end - start));
     // Made, or never to be made (the main window has gone).
     waiting_windows_.remove(next);
     return true;
@@ -230,6 +236,8 @@ void CQuillmereApp::show_waiting_windows()
     const UINT text = waiting > 0 ? IDS_WINDOWS_WAITING : IDS_WINDOWLESS_WAITING;
     main->SetMessageText(to_cstring(fill_template(resource_utf8(text), {{"%N%", count}})).GetString());
 }
+
+std::uint64_t CQuillmereApp::milliseconds_now() const { return GetTickCount64(); }
 
 bool CQuillmereApp::poll_network()
 {

@@ -175,6 +175,8 @@ bool test_app::poll_network()
     return network_pass ? network_pass() : CQuillmereApp::poll_network();
 }
 
+std::uint64_t test_app::milliseconds_now() const { return clock ? clock() : CQuillmereApp::milliseconds_now(); }
+
 bool test_app::choose_language(std::wstring& chosen)
 {
     ++language_questions;

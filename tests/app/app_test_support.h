@@ -99,11 +99,14 @@ public:
     // When set, the sockets' part of each network pass: what it returns says
     // whether the pass ended on its budget with the network still busy.
     std::function<bool()> network_pass;
+    // When set, the clock that paces the windows the network opens.
+    std::function<std::uint64_t()> clock;
 
 protected:
     bool choose_language(std::wstring& chosen) override;
     bool edit_window_appearance(CWnd* parent, appearance& look) override;
     bool poll_network() override;
+    std::uint64_t milliseconds_now() const override;
 
 private:
     fw::scoped_ui_hooks hooks_;

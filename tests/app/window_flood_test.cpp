@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -264,21 +265,62 @@ TEST_F(WindowFlood, TheUsersWindowsComeBeforeTheWaitingPrivateChatsAndAGoneTarge
 
 TEST_F(WindowFlood, WhileTheNetworkStaysBusyAWindowIsMadeAQuarterOfASecondAfterTheLast)
 {
+    // A pass of the sockets takes the budget's ten milliseconds; a window, no time.
+    constexpr std::uint64_t pass_ms = 10;
+    std::uint64_t now = 1000000;
+    app.clock = [&] { return now; };
     std::vector<std::string> flood;
     for (int i = 0; i < 20; ++i) flood.push_back(private_message(i));
     arrive(flood);
     network_busy = true;
-    const std::size_t before = open_documents(app);
-    const auto start = std::chrono::steady_clock::now();
-    std::chrono::milliseconds elapsed{0};
-    while (elapsed < std::chrono::milliseconds(700)) {
+    std::vector<int> window_turns;
+    std::size_t documents = open_documents(app);
+    for (int turn_number = 0; turn_number < 100; ++turn_number) {
         turn();
-        elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        now += pass_ms;
+        if (open_documents(app) != documents) window_turns.push_back(turn_number);
+        documents = open_documents(app);
     }
-    const std::size_t made = open_documents(app) - before;
-    EXPECT_GE(made, 2u);
-    EXPECT_LE(made, 1 + static_cast<std::size_t>(elapsed.count() / 250)) << elapsed.count() << " ms";
-    EXPECT_GT(passes, static_cast<int>(made)) << "the sockets were served between the windows";
+    app.clock = nullptr;
+    ASSERT_GE(window_turns.size(), 2u);
+    EXPECT_LE(window_turns.size(), 1 + 100 * pass_ms / 250);
+    for (std::size_t i = 1; i < window_turns.size(); ++i)
+        EXPECT_GE(static_cast<std::uint64_t>(window_turns[i] - window_turns[i - 1]) * pass_ms, 250u) << "window " << i;
+    EXPECT_GT(passes, static_cast<int>(window_turns.size())) << "the sockets were served between the windows";
+}
+
+TEST_F(WindowFlood, WhileTheNetworkStaysBusyASlowWindowLeavesTheSocketsThreeTimesWhatItTook)
+{
+    // Under load a window costs hundreds of milliseconds; a pass of the
+    // sockets, the budget's ten.
+    constexpr std::uint64_t window_ms = 400;
+    constexpr std::uint64_t pass_ms = 10;
+    std::uint64_t now = 1000000;
+    std::size_t counted = open_documents(app);
+    app.clock = [&] {
+        if (const std::size_t documents = open_documents(app); documents != counted) {
+            counted = documents;
+            now += window_ms;
+        }
+        return now;
+    };
+    std::vector<std::string> flood;
+    for (int i = 0; i < 20; ++i) flood.push_back(private_message(i));
+    arrive(flood);
+    network_busy = true;
+    std::vector<int> window_turns;
+    std::size_t documents = open_documents(app);
+    for (int turn_number = 0; turn_number < 600; ++turn_number) {
+        turn();
+        now += pass_ms;
+        if (open_documents(app) != documents) window_turns.push_back(turn_number);
+        documents = open_documents(app);
+    }
+    ASSERT_GE(window_turns.size(), 2u);
+    for (std::size_t i = 1; i < window_turns.size(); ++i)
+        EXPECT_GE(static_cast<std::uint64_t>(window_turns[i] - window_turns[i - 1]) * pass_ms, 3 * window_ms)
+            << "window " << i;
+    app.clock = nullptr;
 }
 
 TEST_F(WindowFlood, TheStatusBarSaysHowManyNewConversationsWaitUntilTheirWindowsAreOpen)
