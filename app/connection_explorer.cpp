@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "appearance/image_lists.h"
 #include "appearance/theme_manager.h"
 #include "framework/cstring_text.h"
+#include "framework/drawing_held.h"
 #include "foundation/visible_text.h"
 #include "framework/menu.h"
 #include "framework/ui_hooks.h"
@@ -281,11 +283,13 @@ void CConnectionExplorer::session_added(session& s)
 {
     // The item comes first: the targets the session already holds are
     // announced while the bar subscribes, and each finds it.
-    const HTREEITEM item =
-        tree.m_hWnd ? tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM,
-                                      visible_name(s.server().server_name).c_str(), session_image, session_image, 0, 0,
-                                      reinterpret_cast<LPARAM>(&s), root_, TVI_LAST)
-                    : nullptr;
+    HTREEITEM item = nullptr;
+    if (tree.m_hWnd) {
+        const fw::drawing_held held(tree.m_hWnd);
+        item = tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM,
+                               visible_name(s.server().server_name).c_str(), session_image, session_image, 0, 0,
+                               reinterpret_cast<LPARAM>(&s), root_, TVI_LAST);
+    }
     observed_sessions_.push_back({&s, item});
     s.add_observer(this);
     item_added(item, true);
@@ -327,7 +331,13 @@ void CConnectionExplorer::target_added(chat_target& target)
         app.output_batch.waiting(*this);
         return;
     }
-    const bool sort = insert_item(state);
+    bool sort = false;
+    {
+        // An item shown drawn in goes row by row over every item below it: one
+        // call to the window manager each, thousands for one private chat.
+        const fw::drawing_held held(tree.m_hWnd);
+        sort = insert_item(state);
+    }
     item_added(state.item, sort);
 }
 
@@ -494,9 +504,9 @@ void CConnectionExplorer::insert_arrived_items()
     output_batch& batch = get_app()->output_batch;
     std::vector<const observed_session*> touched;
     HTREEITEM last = nullptr;
-    // With the tree's redraw off an insertion leaves its scroll bar alone;
-    // the redraw set back on lays the tree out once.
-    tree.SendMessage(WM_SETREDRAW, FALSE);
+    // With the tree's redraw off an insertion leaves its scroll bar and the
+    // rows below it alone; the redraw set back on lays the tree out once.
+    std::optional<fw::drawing_held> held(std::in_place, tree.m_hWnd);
     // A burst's thousands of items go in as the pass's budget allows, at least one a pass.
     bool inserted_one = false;
     while (!arrived_targets_.empty() && (!inserted_one || batch.within_budget())) {
@@ -511,8 +521,8 @@ void CConnectionExplorer::insert_arrived_items()
         last = state->item;
         if (std::find(touched.begin(), touched.end(), state->owner) == touched.end()) touched.push_back(state->owner);
     }
-    tree.SendMessage(WM_SETREDRAW, TRUE);
-    for (const observed_session* held : touched) refresh_session(*held);
+    held.reset();
+    for (const observed_session* owner : touched) refresh_session(*owner);
     // The order is mended once the burst is in: a sort of every item a pass would cost more than the pass may.
     const bool sort = sort_due_ && arrived_targets_.empty();
     if (sort) sort_due_ = false;

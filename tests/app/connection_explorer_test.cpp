@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -188,6 +189,76 @@ TEST_F(ConnectionExplorer, ASessionThatAlreadyHoldsTargetsBringsThemAlong)
     bar.session_added(*s);
     EXPECT_EQ(target_order(bar, *s), (std::vector<chat_target*>{s->get_server_target(false), &a, &zed}));
     bar.DestroyWindow();
+}
+
+// Counts the items put into a tree while it draws and while its drawing is
+// held. One put in while it draws is drawn over every row below it, one call
+// to the window manager each: with thousands of conversations held, thousands.
+class tree_insertions {
+public:
+    explicit tree_insertions(HWND tree) : tree_(tree)
+    {
+        SetWindowSubclass(tree_, &procedure, 1, reinterpret_cast<DWORD_PTR>(this));
+    }
+    ~tree_insertions() { RemoveWindowSubclass(tree_, &procedure, 1); }
+    tree_insertions(const tree_insertions&) = delete;
+    tree_insertions& operator=(const tree_insertions&) = delete;
+    int drawn() const { return drawn_; }
+    int held() const { return held_; }
+
+private:
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                      DWORD_PTR data)
+    {
+        auto* const self = reinterpret_cast<tree_insertions*>(data);
+        if (message == WM_SETREDRAW) self->drawing_ = wparam != FALSE;
+        if (message == TVM_INSERTITEMW) ++(self->drawing_ ? self->drawn_ : self->held_);
+        return DefSubclassProc(window, message, wparam, lparam);
+    }
+
+    HWND tree_;
+    bool drawing_ = true;
+    int drawn_ = 0;
+    int held_ = 0;
+};
+
+TEST_F(ConnectionExplorer, NewConversationsGoIntoBothTreesWithTheirDrawingHeld)
+{
+    chat_target& channel = join("#a");
+    const std::vector<std::pair<const char*, std::function<void()>>> ways{
+        {"a private chat the user asks for",
+         [&] {
+             type_in(channel);
+             type_keys(L"/query Zed");
+             press_enter();
+         }},
+        {"a message from a new sender", [&] { say("Ann", "hello", "Yan"); }},
+        {"new senders in one pass",
+         [&] {
+             app.output_batch.begin_pass();
+             for (const char* nick : {"Xi", "Wu", "Vic"}) say("Ann", "hello", nick);
+             app.output_batch.end_pass(GetTickCount64());
+             app.output_batch.begin_pass();
+             app.output_batch.end_pass(GetTickCount64());
+         }},
+        {"a channel joined", [&] { join("#b"); }},
+    };
+    for (const auto& [way, bring] : ways) {
+        const tree_insertions in_explorer(explorer().tree.GetSafeHwnd());
+        const tree_insertions in_monitor(monitor().tree.GetSafeHwnd());
+        bring();
+        pump();
+        for (const tree_insertions* counted : {&in_explorer, &in_monitor}) {
+            EXPECT_GT(counted->held(), 0) << way;
+            EXPECT_EQ(counted->drawn(), 0) << way;
+        }
+    }
+    for (const char* name : {"Zed", "Yan", "Xi", "Wu", "Vic", "#b"}) {
+        const chat_target* target = s->find_target(name);
+        ASSERT_NE(target, nullptr) << name;
+        EXPECT_NE(explorer().FindItem(*target), nullptr) << name;
+        EXPECT_NE(monitor().FindItem(*target), nullptr) << name;
+    }
 }
 
 enum class closed { nothing, root, session_item, server_no, server_yes, channel };
