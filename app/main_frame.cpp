@@ -343,7 +343,7 @@ bool CMainFrame::update_tab_bar(CMDIChildWnd* active, bool show)
     if (tab_bar.CalcFixedLayout(TRUE, TRUE).cy != window.bottom - window.top) changed = true;
     const auto* document = dynamic_cast<const CQuillmereDoc*>(active ? active->GetActiveDocument() : nullptr);
     if (document && document->target() != tab_bar.active_target()) tab_bar.SelectTarget(document->target());
-    return changed;
+    return changed || tab_bar.rows_may_fit();
 }
 
 void CMainFrame::OnTabs()

@@ -10,6 +10,7 @@
 #include "framework/frame_wnd.h"
 #include "framework/mdi.h"
 #include "framework/module_state.h"
+#include "framework/standard_ids.h"
 #include "irc/chat_target.h"
 
 namespace {
@@ -82,6 +83,7 @@ constinit const fw::message_entry CTabBar::message_entries[] = {
     fw::on_message<&CTabBar::OnCreate>(WM_CREATE),
     fw::on_message<&CTabBar::OnDestroy>(WM_DESTROY),
     fw::on_message<&CTabBar::OnSize>(WM_SIZE),
+    fw::on_message<&CTabBar::OnSizeParent>(WM_SIZEPARENT),
     fw::on_message<&CTabBar::OnClearSelected>(clear_selected_message),
     fw::on_notify<&CTabBar::OnSelChange>(TCN_SELCHANGE, tab_control_id),
     fw::on_notify<&CTabBar::OnClick>(NM_CLICK, tab_control_id),
@@ -122,6 +124,74 @@ LRESULT CTabBar::OnSize(WPARAM, LPARAM lparam)
     const LRESULT result = Default();
     if (tabs_.GetSafeHwnd()) tabs_.MoveWindow(0, 0, LOWORD(lparam), HIWORD(lparam));
     return result;
+}
+
+LRESULT CTabBar::OnSizeParent(WPARAM wparam, LPARAM lparam)
+{
+    const auto& layout = *reinterpret_cast<const fw::size_parent_params*>(lparam);
+    // A layout that only measures changes nothing; a minimised window has no room.
+    if (const LONG room = layout.rect.bottom - layout.rect.top; layout.defer && room > 0) {
+        room_height_ = room;
+        fit_rows();
+    }
+    return CControlBar::OnSizeParent(wparam, lparam);
+}
+
+void CTabBar::fit_rows()
+{
+    // Before the bar has its width every tab would make a row of its own.
+    if (room_height_ <= 0 || row_width() <= 0) return;
+    if (in_one_row_ && !rows_may_fit()) return;
+    if (in_one_row_) put_in_one_row(false);
+    if (tabs_.GetRowCount() < 2 || rows_height() <= rows_bound()) return;
+    rows_seen_ = rows_measure{rows_height(), tabs_.GetItemCount(), row_width()};
+    put_in_one_row(true);
+}
+
+bool CTabBar::rows_may_fit() const
+{
+    const LONG width = row_width();
+    if (!in_one_row_ || room_height_ <= 0 || width <= 0 || rows_seen_.tabs <= 0) return false;
+    // The rows grow with the tabs and shrink with the width; tried again when
+    // they would take no more than three quarters of the bound, so that a
+    // tab or two more or less does not lay them out anew each time.
+    const long long estimate = static_cast<long long>(rows_seen_.height) * tabs_.GetItemCount() * rows_seen_.width /
+                               (static_cast<long long>(rows_seen_.tabs) * width);
+    return 4 * estimate <= 3LL * rows_bound();
+}
+
+LONG CTabBar::row_width() const
+{
+    RECT client{};
+    if (tabs_.GetSafeHwnd()) tabs_.GetClientRect(&client);
+    return client.right;
+}
+
+LONG CTabBar::rows_height()
+{
+    return CalcFixedLayout(TRUE, TRUE).cy;
+}
+
+void CTabBar::put_in_one_row(bool one_row)
+{
+    hold_drawing();
+    in_one_row_ = one_row;
+    tabs_.ModifyStyle(one_row ? TCS_MULTILINE : 0, one_row ? 0 : TCS_MULTILINE);
+    // Some tab controls take the new style without laying their tabs out again
+    // until their size changes: they are told it did.
+    RECT client{};
+    tabs_.GetClientRect(&client);
+    tabs_.SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+    if (one_row) show_selected_tab();
+}
+
+void CTabBar::show_selected_tab()
+{
+    // Selecting scrolls the row to the tab; selecting it anew is the way to ask.
+    const int selected = tabs_.GetCurSel();
+    if (selected < 0) return;
+    tabs_.SetCurSel(-1);
+    tabs_.SetCurSel(selected);
 }
 
 SIZE CTabBar::CalcFixedLayout(BOOL, BOOL)
@@ -284,6 +354,8 @@ void CTabBar::window_removed(CFrameWnd* frame, chat_target* target)
         tab_index_.erase(target);
         for (auto& [other, index] : tab_index_)
             if (index > tab) --index;
+        // The row may have been scrolled past the tabs that are left.
+        if (in_one_row_) show_selected_tab();
         follow_rows(rows);
     }
     if (target == active_target_) active_target_ = nullptr;
@@ -360,7 +432,9 @@ bool CTabBar::tab_has_label(int tab, const CString& label) const
 
 void CTabBar::follow_rows(int rows_before)
 {
-    if (tabs_.GetRowCount() == rows_before) return;
+    // In one row the count stays; the main window lays the bar out again when
+    // the tabs would fit in rows once more.
+    if (tabs_.GetRowCount() == rows_before && !rows_may_fit()) return;
     // The bar is as tall as its rows: the main window makes room for them now,
     // not at its next layout pass.
     CFrameWnd* const frame = IsVisible() ? GetParentFrame() : nullptr;

@@ -18,6 +18,11 @@
 // main window's next layout pass (draw_changes), not once a change; and a
 // change to one tab's icon or highlight, which moves no tab, draws that tab
 // only.
+//
+// The rows of tabs take at most a third of the room the main window lays the
+// bar out in: past that the tabs stand in one row that scrolls, the selected
+// one in view, and the chat keeps the rest; they go back to rows when they fit
+// again.
 
 #include <windows.h>
 
@@ -123,6 +128,10 @@ public:
 
     // As wide as the frame, as tall as the rows of tabs.
     SIZE CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
+    // The tabs stand in one scrolling row: rows would take too much room.
+    bool in_one_row() const { return in_one_row_; }
+    // In one row, the tabs would fit in rows again: the bar wants laying out.
+    bool rows_may_fit() const;
 
     // window_observer
     // The program ends: the tabs go in one call, not one by one as their
@@ -159,6 +168,7 @@ protected:
     LRESULT OnCreate(WPARAM, LPARAM);
     LRESULT OnDestroy(WPARAM, LPARAM);
     LRESULT OnSize(WPARAM, LPARAM);
+    LRESULT OnSizeParent(WPARAM, LPARAM);
     LRESULT OnNcCalcSize(WPARAM, LPARAM);
     LRESULT OnClearSelected(WPARAM, LPARAM);
     void OnSelChange(NMHDR*, LRESULT* result);
@@ -179,6 +189,15 @@ private:
     void erase_flash_timers_of_tab(int tab);
     // After a change to the tabs, which had rows_before rows.
     void follow_rows(int rows_before);
+    // The tabs in rows or in one row, as the room for the bar allows.
+    void fit_rows();
+    // The most the rows may take: a third of the room, so that the chat keeps
+    // two thirds of it however many tabs there are.
+    LONG rows_bound() const { return room_height_ / 3; }
+    LONG rows_height();
+    LONG row_width() const;
+    void put_in_one_row(bool one_row);
+    void show_selected_tab();
     // Before a change to the tabs: the control draws nothing until draw_changes,
     // which draws the whole bar.
     void hold_drawing();
@@ -196,6 +215,17 @@ private:
     // Each tab's index, kept as tabs come and go: a lookup asks the control nothing.
     std::unordered_map<const chat_target*, int> tab_index_;
     chat_target* active_target_ = nullptr;
+    bool in_one_row_ = false;
+    // The height of the room the bar was last laid out in; 0 before the first
+    // layout and while the window is minimised, when the rows are left alone.
+    LONG room_height_ = 0;
+    // The rows last found too tall: their height, the tabs and the width.
+    struct rows_measure {
+        LONG height = 0;
+        int tabs = 0;
+        LONG width = 0;
+    };
+    rows_measure rows_seen_;
     bool drawing_held_ = false;
     bool draw_whole_bar_ = false;
     // While drawing is held without draw_whole_bar_: what draw_changes paints,

@@ -1,7 +1,8 @@
 // The chat windows as Wine's X11 driver draws them, saved as PNG files: the
 // argument is the main window with a server, a channel and a private-chat
 // window inside it; "-desktop.png" beside it is the channel window detached
-// onto the desktop with its bars. The messages come from a scripted server.
+// onto the desktop with its bars; "-tabs.png" and "-many-tabs.png" the tab
+// bar. The messages come from a scripted server.
 // Run on a real display driver (tests/framework/screenshot.sh).
 
 #include <windows.h>
@@ -82,14 +83,24 @@ int main(int argc, char** argv)
     // Tab mode: the channel maximised under a tab for each window, the private
     // chat's tab highlighted by a new message: "-tabs.png".
     auto* main_frame = dynamic_cast<CMainFrame*>(frame);
+    // The tab bar laid out as the network timer's ticks leave it, then drawn.
+    const auto save_tab_mode = [&](const char* suffix) {
+        main_frame->UpdateLayout();
+        test_support::pump_for(200);
+        main_frame->UpdateLayout();
+        frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        test_support::pump_for(300);
+        return test_support::save_window_picture(frame->GetSafeHwnd(), (base + suffix).c_str());
+    };
     frame->MDIMaximize(channel->GetParentFrame()->GetSafeHwnd());
     test_support::serve(s, ":bob!bob@example.net PRIVMSG Ann :are you there?");
-    main_frame->UpdateLayout();
-    test_support::pump_for(200);
-    main_frame->UpdateLayout();
-    frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    test_support::pump_for(300);
-    saved = test_support::save_window_picture(frame->GetSafeHwnd(), (base + "-tabs.png").c_str()) && saved;
+    saved = save_tab_mode("-tabs.png") && saved;
+
+    // More tabs than rows would leave room for: one row that scrolls, the
+    // window in front's tab in view, the chat below: "-many-tabs.png".
+    for (int i = 0; i < 120; ++i) test_support::serve(s, ":Ann!ann@home JOIN #room-" + std::to_string(i));
+    saved = save_tab_mode("-many-tabs.png") && saved;
+    frame->MDIActivate(channel->GetParentFrame()->GetSafeHwnd());
     frame->MDIRestore(channel->GetParentFrame()->GetSafeHwnd());
 
     // The channel on the desktop, with the bars that its record asks for.

@@ -739,4 +739,89 @@ TEST_F(TabBar, AFloodOfActivityInOneIdlePassGivesOneHighlightAndOneFlash)
     EXPECT_EQ(bar().flash_timer_count(), others + 1);
 }
 
+// With many tabs, rows would fill the window and leave no chat to read: past a
+// third of the room under the toolbars the tabs stand in one row that scrolls
+// to the selected tab, and the rows come back when the tabs fit again. Below
+// that the bar is as tall as its rows.
+TEST_F(TabBar, ManyTabsStandInOneScrollingRowAndTheChatKeepsTheRestOfTheWindow)
+{
+    const HWND mdi_client = frame().m_hWndMDIClient;
+    const auto height_of = [](HWND window) {
+        RECT rect{};
+        GetWindowRect(window, &rect);
+        return rect.bottom - rect.top;
+    };
+    const auto frame_height = [this] {
+        RECT client{};
+        frame().GetClientRect(&client);
+        return client.bottom;
+    };
+    const auto in_view = [this](const chat_target& target) {
+        RECT rect{};
+        RECT client{};
+        tabs().GetClientRect(&client);
+        return tabs().GetItemRect(tab_of(target), &rect) && rect.left >= 0 && rect.right <= client.right;
+    };
+    const auto expect_bounded = [&](const char* when) {
+        SCOPED_TRACE(when);
+        lay_out();
+        EXPECT_TRUE(bar().in_one_row());
+        EXPECT_GT(height_of(bar().GetSafeHwnd()), 0);
+        EXPECT_LE(height_of(bar().GetSafeHwnd()), frame_height() / 3);
+        EXPECT_GE(height_of(mdi_client), 2 * height_of(bar().GetSafeHwnd())) << "the chat keeps the rest";
+        EXPECT_TRUE(in_view(*bar().active_target())) << "the selected tab";
+    };
+    const auto expect_rows = [&](const char* when) {
+        SCOPED_TRACE(when);
+        lay_out();
+        EXPECT_FALSE(bar().in_one_row());
+        EXPECT_EQ(height_of(bar().GetSafeHwnd()), bar().CalcFixedLayout(TRUE, TRUE).cy) << "as tall as its rows";
+    };
+
+    std::vector<chat_target*> channels;
+    int most_rows = 0;
+    while (!bar().in_one_row() && channels.size() < 1000) {
+        channels.push_back(&join("#a-channel-of-a-longer-name-" + std::to_string(channels.size())));
+        if (channels.size() % 10 != 0) continue;
+        lay_out();
+        if (bar().in_one_row()) break;
+        most_rows = tabs().GetRowCount();
+        expect_rows("below the bound");
+    }
+    ASSERT_TRUE(bar().in_one_row()) << "rows: " << tabs().GetRowCount() << ", room: " << frame_height();
+    ASSERT_GT(most_rows, 2);
+    expect_bounded("past the bound");
+
+    // Further tabs lay nothing out again, one at a time.
+    message_count layouts(bar().GetSafeHwnd(), WM_SIZEPARENT);
+    for (int i = 0; i < 20; ++i) channels.push_back(&join("#one-more-" + std::to_string(i)));
+    EXPECT_EQ(layouts.count(), 0);
+    expect_bounded("with more");
+
+    // Every tab stays within reach: the row scrolls to the one selected.
+    for (chat_target* reached : {channels.front(), channels[channels.size() / 2], channels.back()}) {
+        main_frame().MDIActivate(frame_of(*reached)->GetSafeHwnd());
+        lay_out();
+        EXPECT_EQ(bar().active_target(), reached);
+        EXPECT_TRUE(in_view(*reached)) << tab_of(*reached);
+    }
+
+    // A shorter window bounds fewer rows; a taller one takes them back.
+    RECT placed{};
+    frame().GetWindowRect(&placed);
+    while (channels.size() > 15) {
+        frame_of(*channels.back())->SendMessage(WM_CLOSE);
+        channels.pop_back();
+    }
+    expect_rows("fewer tabs");
+    ASSERT_GT(tabs().GetRowCount(), 1);
+    // Room for twice the rows: a third of it is less than they take.
+    const LONG short_height = placed.bottom - placed.top - height_of(mdi_client) + height_of(bar().GetSafeHwnd());
+    frame().SetWindowPos(nullptr, 0, 0, placed.right - placed.left, short_height, SWP_NOMOVE | SWP_NOZORDER);
+    expect_bounded("a short window");
+    frame().SetWindowPos(nullptr, 0, 0, placed.right - placed.left, placed.bottom - placed.top,
+                         SWP_NOMOVE | SWP_NOZORDER);
+    expect_rows("the window as it was");
+}
+
 }  // namespace

@@ -160,6 +160,9 @@ TEST_F(WindowFlood, NewSendersWindowsOpenAtMostOneAPassAtACostThatDoesNotGrowAnd
     // milliseconds: the growth shows in the first 150 of the flood's windows.
     constexpr int senders = 1000;
     constexpr int windows = 150;
+    // Room for the tabs' rows: past a third of the window they would turn into
+    // one scrolling row on the way, a step in the tabs' own cost, not growth.
+    main_frame().SetWindowPos(nullptr, 0, 0, 1000, 1000, SWP_NOMOVE | SWP_NOZORDER);
     chat_target& channel = join("#chat");
     main_frame().MDIActivate(frame_of(channel)->GetSafeHwnd());
     view_of(channel)->input.SetFocus();
