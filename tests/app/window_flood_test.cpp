@@ -139,6 +139,25 @@ protected:
         };
     }
 
+    // Twenty new senders arrive, the network stays busy, and `turns` turns
+    // run, each a pass of pass_ms on the test's clock: the turns that made a window.
+    std::vector<int> window_turns_of_a_busy_flood(int turns, std::uint64_t& now, std::uint64_t pass_ms)
+    {
+        std::vector<std::string> flood;
+        for (int i = 0; i < 20; ++i) flood.push_back(private_message(i));
+        arrive(flood);
+        network_busy = true;
+        std::vector<int> window_turns;
+        std::size_t documents = open_documents(app);
+        for (int turn_number = 0; turn_number < turns; ++turn_number) {
+            turn();
+            now += pass_ms;
+            if (open_documents(app) != documents) window_turns.push_back(turn_number);
+            documents = open_documents(app);
+        }
+        return window_turns;
+    }
+
     std::wstring status_text() const
     {
         CString text;
@@ -272,18 +291,7 @@ TEST_F(WindowFlood, WhileTheNetworkStaysBusyAWindowIsMadeAQuarterOfASecondAfterT
     constexpr std::uint64_t pass_ms = 10;
     std::uint64_t now = 1000000;
     app.clock = [&] { return now; };
-    std::vector<std::string> flood;
-    for (int i = 0; i < 20; ++i) flood.push_back(private_message(i));
-    arrive(flood);
-    network_busy = true;
-    std::vector<int> window_turns;
-    std::size_t documents = open_documents(app);
-    for (int turn_number = 0; turn_number < 100; ++turn_number) {
-        turn();
-        now += pass_ms;
-        if (open_documents(app) != documents) window_turns.push_back(turn_number);
-        documents = open_documents(app);
-    }
+    const std::vector<int> window_turns = window_turns_of_a_busy_flood(100, now, pass_ms);
     app.clock = nullptr;
     ASSERT_GE(window_turns.size(), 2u);
     EXPECT_LE(window_turns.size(), 1 + 100 * pass_ms / 250);
@@ -307,18 +315,7 @@ TEST_F(WindowFlood, WhileTheNetworkStaysBusyASlowWindowLeavesTheSocketsThreeTime
         }
         return now;
     };
-    std::vector<std::string> flood;
-    for (int i = 0; i < 20; ++i) flood.push_back(private_message(i));
-    arrive(flood);
-    network_busy = true;
-    std::vector<int> window_turns;
-    std::size_t documents = open_documents(app);
-    for (int turn_number = 0; turn_number < 600; ++turn_number) {
-        turn();
-        now += pass_ms;
-        if (open_documents(app) != documents) window_turns.push_back(turn_number);
-        documents = open_documents(app);
-    }
+    const std::vector<int> window_turns = window_turns_of_a_busy_flood(600, now, pass_ms);
     ASSERT_GE(window_turns.size(), 2u);
     for (std::size_t i = 1; i < window_turns.size(); ++i)
         EXPECT_GE(static_cast<std::uint64_t>(window_turns[i] - window_turns[i - 1]) * pass_ms, 3 * window_ms)
