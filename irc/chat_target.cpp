@@ -50,13 +50,11 @@ chat_target::chat_target(client_core_services& core, int type, ::session& owner,
       online_(owner.registered()),
       incoming_(incoming)
 {
-    core_->add_observer(this);
 }
 
 chat_target::~chat_target()
 {
     closing_ = true;
-    core_->remove_observer(this);
     if (manager_->last_activated() == this) manager_->set_last_activated(nullptr);
     announce(destroying_event);
 }

@@ -6,8 +6,8 @@
 // listeners. It keeps the handles that listeners return for open popups.
 
 #include <cstdint>
-#include <list>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/counted_ptr.h"
@@ -111,7 +111,8 @@ private:
 
     notify_list& list_;
     const ignore_list& ignores_;
-    std::list<chat_target*> targets_;
+    // A set: at the end of a session thousands of conversations leave it one by one.
+    std::unordered_set<chat_target*> targets_;
     std::vector<counted_ptr<notify_listener_handle>> handles_;
     quit_witnesses quit_;
 };

@@ -48,8 +48,8 @@ logger::~logger()
     // A target let go of may be released, and its session may end with it: the
     // session still tells us, so the list only ever holds what is alive.
     while (!targets_.empty()) {
-        chat_target* target = targets_.back();
-        targets_.pop_back();
+        chat_target* target = *targets_.begin();
+        targets_.erase(targets_.begin());
         target->remove_observer(this);
     }
 }
@@ -68,7 +68,7 @@ bool logger::set_enabled(bool on)
 void logger::write_date_headers()
 {
     // A date line cannot add or remove targets, but stay safe should it ever.
-    const std::vector<chat_target*> open = targets_;
+    const std::vector<chat_target*> open(targets_.begin(), targets_.end());
     for (chat_target* target : open) write_date_line(*target);
 }
 
@@ -102,15 +102,15 @@ std::wstring logger::log_path(const chat_target& target) const
 void logger::target_added(chat_target& target)
 {
     if (target.type() == target_type::server) return;
-    targets_.push_back(&target);
+    targets_.insert(&target);
     target.add_observer(this);
     write_date_line(target);
 }
 
 void logger::target_removed(chat_target& target)
 {
-    std::erase(targets_, &target);
-    std::erase_if(known_logs_, [&](const known_log& k) { return k.target == &target; });
+    targets_.erase(&target);
+    known_logs_.erase(&target);
     // With no conversation left, no line follows, and the idle passes may stop.
     if (targets_.empty()) files_.close_all();
 }
@@ -139,16 +139,14 @@ logger::known_log& logger::known_log_of(const chat_target& target)
     // The path is made again only when what it is made of has changed.
     const std::string& name = target.bare_name();
     const std::string& group = target.session().server().server_group;
-    auto known = std::find_if(known_logs_.begin(), known_logs_.end(),
-                              [&](const known_log& k) { return k.target == &target; });
-    if (known == known_logs_.end()) known = known_logs_.insert(known_logs_.end(), {&target, {}, {}, {}, {}, {}});
-    if (known->name != name || known->group != group || known->path.empty()) {
-        known->name = name;
-        known->group = group;
-        known->path = log_path(target);
-        known->file = {};
+    known_log& known = known_logs_[&target];
+    if (known.name != name || known.group != group || known.path.empty()) {
+        known.name = name;
+        known.group = group;
+        known.path = log_path(target);
+        known.file = {};
     }
-    return *known;
+    return known;
 }
 
 void logger::write_date_line(chat_target& target)
@@ -220,7 +218,7 @@ void logger::flush_queue()
     }
     // The next pass asks the windows again, since the user may have changed
     // one in between.
-    for (known_log& known : known_logs_) known.utf8.reset();
+    for (auto& entry : known_logs_) entry.second.utf8.reset();
     write_out();
 }
 

@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/lib/variant.h"
@@ -96,7 +98,6 @@ private:
     // What a conversation's lines need, kept from line to line; forgotten
     // when the folder changes.
     struct known_log {
-        const chat_target* target;
         std::string name;
         std::string group;
         // log_path, made again only when the target's name or its server
@@ -120,14 +121,16 @@ private:
 
     client_core_services* core_;
     bool enabled_ = false;
-    std::vector<chat_target*> targets_;
+    // Hashed by the conversation: a flood's line finds its log at once, and
+    // thousands of conversations leave at the end one by one.
+    std::unordered_set<chat_target*> targets_;
     std::unique_ptr<log_reencode_job> job_;
     bool conversions_off_ = false;
     std::vector<std::wstring> failed_conversions_;
     std::deque<log_record> queue_;
     std::string log_root_;
     open_logs files_;
-    std::vector<known_log> known_logs_;
+    std::unordered_map<const chat_target*, known_log> known_logs_;
     // Each message's line, formatted into the same storage line after line.
     std::string line_;
 };

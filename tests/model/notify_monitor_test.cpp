@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -228,6 +231,41 @@ TEST(NotifyMonitor, HandlesOutliveTheMonitorQuietly)
     popup->unsubscribe();
     EXPECT_EQ(popup.use_count(), 1);
     EXPECT_EQ(popup->entry->user.nick, "bob");
+}
+
+// The seconds a registered session holding that many private chats takes to
+// close them all, the monitor watching; the least of three tries.
+double seconds_to_close(int conversations)
+{
+    double least = 1e9;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        status_texts texts;
+        test_core core;
+        notify_monitor monitor(core.manager, core.notifies, core.ignores);
+        core.manager.connect(make_server("Net", "Main", "irc.test", 6667), make_identity("Ann", "Ann", "", false), "");
+        session& s = *core.manager.sessions().back();
+        core.fake.establish(s.server_connection());
+        core.fake.receive(s.server_connection(), ":irc.test 001 Ann :Hi\r\n");
+        for (int i = 0; i < conversations; ++i) s.get_target("user" + std::to_string(i), true, true);
+        const auto start = std::chrono::steady_clock::now();
+        s.close_conversations();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        least = std::min(least, took.count());
+    }
+    return least;
+}
+
+TEST(NotifyMonitor, ThousandsOfConversationsLeaveEachAtTheCostOfOne)
+{
+    // At the end of the program every conversation leaves on its own: each
+    // must cost the same however many are held (a walk of those left made
+    // 10,000 take seconds).
+    const int few = 2000;
+    const int many = 16000;
+    const double each_of_few = seconds_to_close(few) / few;
+    const double each_of_many = seconds_to_close(many) / many;
+    std::printf("%.2f us a conversation of %d, %.2f of %d\n", each_of_few * 1e6, few, each_of_many * 1e6, many);
+    EXPECT_LT(each_of_many, 3 * each_of_few);
 }
 
 }  // namespace
