@@ -349,7 +349,13 @@ BOOL CQuillmereApp::PumpMessage()
             return TRUE;
         }
     }
-    if (!more) program_ending_ = true;
+    if (!more) {
+        program_ending_ = true;
+        // A server that did not close within the wait is left now: its
+        // conversations, kept open for what it said after the QUIT, close
+        // before the frame and their windows go.
+        if (quitting) quit_sessions(false);
+    }
     if (!more && m_pMainWnd && m_pMainWnd->GetSafeHwnd()) {
         SaveAtTheEnd();
         // Otherwise the frame and its windows go with the process.
@@ -409,8 +415,9 @@ void CQuillmereApp::quit_sessions(bool say_goodbye, const std::function<void()>&
         }
     }
     if (before_windows_close) before_windows_close();
-    // The conversations close when the goodbyes have gone; the bars that list
-    // them are emptied first, at once.
+    // The conversations close as each server closes its connection, what it
+    // said until then shown and logged; the bars that list them are emptied
+    // first, at once.
     if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) frame->program_ending();
 }
 

@@ -104,6 +104,10 @@ bool CQuillmereDoc::own_nick_line(const irc_message& message, const std::functio
 
 void CQuillmereDoc::message_added(chat_target&, irc_message& message, void* extra)
 {
+    // What a server says after reading the QUIT at the end reaches the logs
+    // only: the windows, hidden, go with the process, and a line into each of
+    // a thousand of them took longer than the rest of the end.
+    if (get_app()->program_ending()) return;
     UpdateAllViews(nullptr, reinterpret_cast<LPARAM>(&message), reinterpret_cast<LPARAM>(extra));
     if (changes_window_title(message.kind)) caption_changed(*target_);
     if (message.origin == message_origin::received &&

@@ -467,6 +467,9 @@ bool session::quit(bool send_quit)
         return true;
     }
     quit_requested_ = true;
+    // The conversations kept after the goodbye hold all the server said; they
+    // close before the connection's end is told to each.
+    if (std::exchange(reading_after_goodbye_, false)) close_conversations();
     disconnect();
     if (!destroying_) manager_->remove_session(*this);
     return true;

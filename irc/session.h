@@ -147,8 +147,9 @@ public:
     // Outgoing messages. Without a connection a message is not kept for a later
     // one: it is shown as not sent instead (leaving a channel needs no word). A
     // QUIT goes to the server at once, ahead of anything queued, and then every
-    // conversation of the session closes (after the session manager's
-    // goodbyes_first scope, when one is open).
+    // conversation of the session closes (inside the session manager's
+    // goodbyes_first scope: when the connection closes, the lines up to then
+    // read and delivered, or at a quit without goodbye).
     void send(irc_message& message);
     // Tells the user that a line did not go out, and why: in typed_in, or,
     // without it, in the line's own conversation or the server window.
@@ -404,6 +405,9 @@ private:
     bool quit_requested_ = false;
     bool quit_sent_ = false;
     bool quit_asked_ = false;
+    // The QUIT went out at the end of the program: the server's last lines
+    // are read into the open conversations until the connection closes.
+    bool reading_after_goodbye_ = false;
     std::string receive_buffer_;
     std::unique_ptr<::server_target> server_target_;
     ::casemapping casemapping_ = casemapping_rfc1459;

@@ -73,7 +73,7 @@ ci_string as_ci(const std::string& text)
 
 bool session::still_reading(const connection* c) const
 {
-    return !retired_ && !quit_sent_ && connection_ == c;
+    return !retired_ && (!quit_sent_ || reading_after_goodbye_) && connection_ == c;
 }
 
 void session::received(connection* c, buffer* data)
@@ -425,7 +425,7 @@ chat_target* session::find_query_of(const hostmask& partner)
 chat_target* session::get_query(const hostmask& partner, bool incoming)
 {
     if (chat_target* found = find_query_of(partner)) return found;
-    if (partner.nick.empty() || retired_ || destroying_) return nullptr;
+    if (partner.nick.empty() || retired_ || destroying_ || quit_sent_) return nullptr;
     const auto scope = busy();
     auto made = std::make_unique<query>(*core_, *this, partner, incoming);
     chat_target* created = made.get();
@@ -439,7 +439,9 @@ chat_target* session::get_target(const std::string& name, bool create, bool inco
     if (chat_target* found = find_target(name)) return found;
     if (!create) return get_server_target(false);
     if (!is_channel_name(name)) return get_query(hostmask(name, casemapping_), incoming);
-    if (retired_ || destroying_) return nullptr;
+    // A session that said goodbye opens no conversation: at the end of the
+    // program it would be a window made on the way out.
+    if (retired_ || destroying_ || quit_sent_) return nullptr;
 
     const auto scope = busy();
     auto made = std::make_unique<channel>(*core_, *this, name, incoming);

@@ -113,17 +113,7 @@ session_manager::goodbyes_first::goodbyes_first(session_manager& manager)
 
 session_manager::goodbyes_first::~goodbyes_first()
 {
-    if (--manager_.goodbye_scopes_ > 0) return;
-    // A session that ended meanwhile is retired, not yet destroyed, and took its conversations along.
-    for (session* s : std::exchange(manager_.closing_after_goodbyes_, {}))
-        if (!s->retired()) s->close_conversations();
-}
-
-bool session_manager::close_after_goodbyes(session& s)
-{
-    if (goodbye_scopes_ == 0) return false;
-    closing_after_goodbyes_.push_back(&s);
-    return true;
+    --manager_.goodbye_scopes_;
 }
 
 void session_manager::pump_send_queues()

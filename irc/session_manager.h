@@ -63,9 +63,11 @@ public:
     bool has_open_targets() const;
     bool find_message(std::uint32_t id, chat_target*& target, irc_message*& message);
     // While one lives, a session that says goodbye writes its QUIT to the
-    // server at once and closes its conversations only when the last such scope
-    // ends: at the end of the program every server hears its QUIT before any of
-    // the windows, which may take seconds, close.
+    // server at once and keeps its conversations, reading on, until its
+    // connection closes or it is told to quit at once: at the end of the
+    // program every server hears its QUIT before any of the windows, which may
+    // take seconds, close, and what a server says after reading it still
+    // reaches its conversation and that conversation's log.
     class goodbyes_first {
     public:
         explicit goodbyes_first(session_manager& manager);
@@ -78,9 +80,8 @@ public:
         // The sessions that quit meanwhile are destroyed only after it.
         disposal_queue::scope busy_;
     };
-    // Inside goodbyes_first: the session's conversations close when it ends.
-    // False outside, where they close now.
-    bool close_after_goodbyes(session& s);
+    // Whether a goodbyes_first scope is open.
+    bool goodbyes_first_open() const { return goodbye_scopes_ > 0; }
     // Asks may_close_session in order of subscription up to the first yes.
     bool confirm_close_session(session& s);
     void nickname_rejected(session& s);
@@ -149,7 +150,6 @@ private:
     chat_target* last_activated_ = nullptr;
     bool flood_prevention_ = false;
     int goodbye_scopes_ = 0;
-    std::vector<session*> closing_after_goodbyes_;
     int next_session_id_ = 0;
     int next_target_id_ = 0;
     int next_message_id_ = 0;

@@ -113,7 +113,11 @@ void session::send(irc_message& message)
         // take seconds when there are a thousand.
         transmit(message);
         if (connection_) sockets_->send_queued(*connection_);
-        if (!retired_ && !manager_->close_after_goodbyes(*this)) close_conversations();
+        if (retired_) return;
+        if (connection_ && manager_->goodbyes_first_open())
+            reading_after_goodbye_ = true;
+        else
+            close_conversations();
         return;
     }
 

@@ -809,7 +809,11 @@ TEST(QuitWithWindows, EveryServerHasItsQuitBeforeTheHideAndTheFirstWindowClosesA
 
     // Hiding a frame of many windows may take seconds in some drivers.
     EXPECT_EQ(watch.at_hide(), std::vector<bool>(2, true));
-    EXPECT_EQ(watch.at_first_window_gone(), std::vector<bool>(2, true));
+    // The first windows go with the first session whose server closed after
+    // its QUIT; every session still held then has said goodbye too.
+    const std::vector<bool>& at_first_window_gone = watch.at_first_window_gone();
+    EXPECT_FALSE(at_first_window_gone.empty());
+    EXPECT_EQ(at_first_window_gone, std::vector<bool>(at_first_window_gone.size(), true));
     for (const auto& peer : peers) EXPECT_TRUE(peer->wait_done()) << peer->failure();
     EXPECT_LT(took, 2s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
     std::printf("ended in %lld ms\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
@@ -826,6 +830,48 @@ bool openable(const std::wstring& path)
     return true;
 }
 
+// Counts the messages sent or posted to a window and its descendants while it lives.
+class messages_within {
+public:
+    explicit messages_within(HWND root)
+    {
+        root_ = root;
+        count_ = 0;
+        sent_ = SetWindowsHookExW(WH_CALLWNDPROC, &messages_within::sent, nullptr, GetCurrentThreadId());
+        posted_ = SetWindowsHookExW(WH_GETMESSAGE, &messages_within::posted, nullptr, GetCurrentThreadId());
+    }
+    ~messages_within()
+    {
+        UnhookWindowsHookEx(sent_);
+        UnhookWindowsHookEx(posted_);
+        root_ = nullptr;
+    }
+    messages_within(const messages_within&) = delete;
+    messages_within& operator=(const messages_within&) = delete;
+    int count() const { return count_; }
+
+private:
+    static void note(HWND window)
+    {
+        if (root_ && window && (window == root_ || IsChild(root_, window))) ++count_;
+    }
+    static LRESULT CALLBACK sent(int code, WPARAM wparam, LPARAM lparam)
+    {
+        if (code == HC_ACTION) note(reinterpret_cast<const CWPSTRUCT*>(lparam)->hwnd);
+        return CallNextHookEx(nullptr, code, wparam, lparam);
+    }
+    static LRESULT CALLBACK posted(int code, WPARAM wparam, LPARAM lparam)
+    {
+        if (code == HC_ACTION && wparam == PM_REMOVE) note(reinterpret_cast<const MSG*>(lparam)->hwnd);
+        return CallNextHookEx(nullptr, code, wparam, lparam);
+    }
+
+    static inline HWND root_ = nullptr;
+    static inline int count_ = 0;
+    HHOOK sent_ = nullptr;
+    HHOOK posted_ = nullptr;
+};
+
 TEST(QuitWithWindows, TheProcessEndsWithItsWindowsOpenOnceTheGoodbyesAreOutAndEverythingIsWritten)
 {
     const scoped_profile profile;
@@ -841,8 +887,13 @@ TEST(QuitWithWindows, TheProcessEndsWithItsWindowsOpenOnceTheGoodbyesAreOutAndEv
         .send_line(":irc.test 353 Ann = #Chat :Ann bob")
         .send_line(":irc.test 366 Ann #Chat :End of NAMES list")
         .send_line(":Ann!a@h JOIN #Other")
-        .expect("QUIT")
-        .close();
+        .expect("QUIT");
+    // What the server says after reading the QUIT: a line for the log, and
+    // enough of them that window work for each would show.
+    constexpr int lines_after_quit = 300;
+    for (int i = 0; i < lines_after_quit; ++i)
+        peer.send_line(":bob!b@h PRIVMSG #Chat :said after your quit " + std::to_string(i));
+    peer.send_line(":Carl!c@h PRIVMSG Ann :too late for a window").send_line("ERROR :Closing link").close();
     peer.start();
     session* s = connect_to(app, peer.port());
     ASSERT_NE(s, nullptr);
@@ -865,7 +916,9 @@ TEST(QuitWithWindows, TheProcessEndsWithItsWindowsOpenOnceTheGoodbyesAreOutAndEv
         bool log_released = false;
         std::string log;
         std::size_t windows_open = 0;
+        std::size_t chat_windows = 0;
         int member_list_messages = -1;
+        int chat_window_messages = -1;
         int tabs_left = -1;
     } end;
     // The last line comes just before the close: its log is still open when the session ends.
@@ -882,6 +935,7 @@ TEST(QuitWithWindows, TheProcessEndsWithItsWindowsOpenOnceTheGoodbyesAreOutAndEv
             chat_view = view;
     ASSERT_TRUE(chat_view && chat_view->member_list.m_hWnd);
     ASSERT_GT(chat_view->member_list.GetItemCount(), 0);
+    const messages_within chat_window_messages(chat_view->GetParentFrame()->GetSafeHwnd());
     const app_test::message_counter member_list_messages(chat_view->member_list.m_hWnd,
                                                           app_test::message_counter::every_message);
     // Nor is the tab bar emptied: some tab controls lay out the tabs left after
@@ -899,6 +953,9 @@ TEST(QuitWithWindows, TheProcessEndsWithItsWindowsOpenOnceTheGoodbyesAreOutAndEv
         end.log_released = openable(log);
         end.log = read_file(log);
         end.member_list_messages = member_list_messages.count();
+        end.chat_window_messages = chat_window_messages.count();
+        for (HWND w = GetWindow(frame->m_hWndMDIClient, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+            ++end.chat_windows;
         end.windows_open = static_cast<std::size_t>(
             std::count_if(chat_windows.begin(), chat_windows.end(), [](HWND w) { return IsWindow(w) != FALSE; }));
     };
@@ -912,8 +969,15 @@ TEST(QuitWithWindows, TheProcessEndsWithItsWindowsOpenOnceTheGoodbyesAreOutAndEv
     EXPECT_EQ(end.settings, 76u) << "the settings are saved before the end";
     EXPECT_TRUE(end.log_released) << "every log is closed before the end";
     EXPECT_NE(end.log.find("the last word"), std::string::npos) << end.log;
+    // What the server said after reading the QUIT, before it closed, is the log's last line.
+    const std::size_t after_quit =
+        end.log.find("said after your quit " + std::to_string(lines_after_quit - 1));
+    ASSERT_NE(after_quit, std::string::npos) << end.log;
+    EXPECT_EQ(end.log.find_first_not_of("\r\n", end.log.find('\n', after_quit)), std::string::npos) << end.log;
+    EXPECT_EQ(end.chat_windows, chat_windows.size()) << "a new sender after the QUIT opens no window";
     EXPECT_EQ(end.windows_open, chat_windows.size()) << "no chat window is destroyed one by one";
     EXPECT_EQ(end.member_list_messages, 0) << "no hidden member list is updated on the way out";
+    EXPECT_EQ(end.chat_window_messages, 0) << "the lines after the QUIT go to the log, not to a window on its way out";
     EXPECT_EQ(end.tabs_left, tabs) << "the tabs go with the process";
     EXPECT_TRUE(peer.wait_done()) << peer.failure();
     EXPECT_TRUE(app.core().sessions().sessions().empty());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -125,7 +126,7 @@ TEST_F(sending, WhileGoodbyesComeFirstEverySessionsQuitLeavesBeforeAnyOfItsConve
     session& a = open_registered();
     session& b = open_registered();
     session& gone = open_registered();
-    a.get_target("#tea", true, false);
+    target_log tea(*a.get_target("#tea", true, false));
     b.get_target("Bob", true, false);
     gone.get_target("#gone", true, false);
     session_log log_a(a);
@@ -138,15 +139,33 @@ TEST_F(sending, WhileGoodbyesComeFirstEverySessionsQuitLeavesBeforeAnyOfItsConve
             EXPECT_EQ(wire_after_welcome(*s).back(), "QUIT :bye");
             EXPECT_EQ(wire(*s).sent_at_once, wire(*s).sent.size());
         }
-        EXPECT_TRUE(log_a.with_prefix("target_removed").empty());
-        EXPECT_TRUE(log_b.with_prefix("target_removed").empty());
         // A server that answers at once ends its session inside the scope.
         core.fake.drop(gone.server_connection());
         core.fake.poll();
     }
-    EXPECT_EQ(log_a.with_prefix("target_removed "), (std::vector<std::string>{"#tea", "Main"}));
-    EXPECT_EQ(log_b.with_prefix("target_removed "), (std::vector<std::string>{"Bob", "Main"}));
     EXPECT_EQ(core.manager.sessions().size(), 2u);
+    // The others keep their conversations, and read on, until their servers close.
+    EXPECT_TRUE(log_a.with_prefix("target_removed").empty());
+    EXPECT_TRUE(log_b.with_prefix("target_removed").empty());
+    receive(a, ":Bob!b@h PRIVMSG #tea :after your goodbye\r\n");
+    EXPECT_EQ(tea.texts, (std::vector<std::string>{"after your goodbye"}));
+    // Nothing new opens on the way out.
+    receive(b, ":Carl!c@h PRIVMSG Ann :hello\r\n:Ann!a@h JOIN #late\r\n");
+    EXPECT_EQ(b.find_target("Carl"), nullptr);
+    EXPECT_EQ(b.find_target("#late"), nullptr);
+    EXPECT_EQ(log_b.with_prefix("target_added "), (std::vector<std::string>{"Main", "Bob"}));
+
+    // The conversations close before the connection's end is told to them.
+    core.fake.drop(a.server_connection());
+    core.fake.poll();
+    EXPECT_EQ(log_a.with_prefix("target_removed "), (std::vector<std::string>{"#tea", "Main"}));
+    const auto closed = std::find(log_a.events.begin(), log_a.events.end(), "target_removed Main");
+    EXPECT_LT(closed, std::find(log_a.events.begin(), log_a.events.end(), "disconnected"));
+    EXPECT_EQ(tea.texts, (std::vector<std::string>{"after your goodbye"}));
+    // A server that never closes: the end's deadline quits the session at once.
+    b.quit(false);
+    EXPECT_EQ(log_b.with_prefix("target_removed "), (std::vector<std::string>{"Bob", "Main"}));
+    EXPECT_TRUE(core.manager.sessions().empty());
     // Outside the scope a QUIT closes them at once again.
     open_registered().get_target("#now", true, false);
     session& now = *core.manager.sessions().back();
