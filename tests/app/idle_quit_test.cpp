@@ -24,6 +24,7 @@
 #include "app/message_counter.h"
 #include "app/quillmere_doc.h"
 #include "app/quillmere_view.h"
+#include "app/window_calls.h"
 #include "foundation/net/buffer.h"
 #include "foundation/net/connection.h"
 #include "foundation/net/socket_manager.h"
@@ -830,48 +831,6 @@ bool openable(const std::wstring& path)
     return true;
 }
 
-// Counts the messages sent or posted to a window and its descendants while it lives.
-class messages_within {
-public:
-    explicit messages_within(HWND root)
-    {
-        root_ = root;
-        count_ = 0;
-        sent_ = SetWindowsHookExW(WH_CALLWNDPROC, &messages_within::sent, nullptr, GetCurrentThreadId());
-        posted_ = SetWindowsHookExW(WH_GETMESSAGE, &messages_within::posted, nullptr, GetCurrentThreadId());
-    }
-    ~messages_within()
-    {
-        UnhookWindowsHookEx(sent_);
-        UnhookWindowsHookEx(posted_);
-        root_ = nullptr;
-    }
-    messages_within(const messages_within&) = delete;
-    messages_within& operator=(const messages_within&) = delete;
-    int count() const { return count_; }
-
-private:
-    static void note(HWND window)
-    {
-        if (root_ && window && (window == root_ || IsChild(root_, window))) ++count_;
-    }
-    static LRESULT CALLBACK sent(int code, WPARAM wparam, LPARAM lparam)
-    {
-        if (code == HC_ACTION) note(reinterpret_cast<const CWPSTRUCT*>(lparam)->hwnd);
-        return CallNextHookEx(nullptr, code, wparam, lparam);
-    }
-    static LRESULT CALLBACK posted(int code, WPARAM wparam, LPARAM lparam)
-    {
-        if (code == HC_ACTION && wparam == PM_REMOVE) note(reinterpret_cast<const MSG*>(lparam)->hwnd);
-        return CallNextHookEx(nullptr, code, wparam, lparam);
-    }
-
-    static inline HWND root_ = nullptr;
-    static inline int count_ = 0;
-    HHOOK sent_ = nullptr;
-    HHOOK posted_ = nullptr;
-};
-
 TEST(QuitWithWindows, TheProcessEndsWithItsWindowsOpenOnceTheGoodbyesAreOutAndEverythingIsWritten)
 {
     const scoped_profile profile;
@@ -918,7 +877,7 @@ TEST(QuitWithWindows, TheProcessEndsWithItsWindowsOpenOnceTheGoodbyesAreOutAndEv
         std::size_t windows_open = 0;
         std::size_t chat_windows = 0;
         int member_list_messages = -1;
-        int chat_window_messages = -1;
+        long chat_window_messages = -1;
         int tabs_left = -1;
     } end;
     // The last line comes just before the close: its log is still open when the session ends.
@@ -935,7 +894,7 @@ TEST(QuitWithWindows, TheProcessEndsWithItsWindowsOpenOnceTheGoodbyesAreOutAndEv
             chat_view = view;
     ASSERT_TRUE(chat_view && chat_view->member_list.m_hWnd);
     ASSERT_GT(chat_view->member_list.GetItemCount(), 0);
-    const messages_within chat_window_messages(chat_view->GetParentFrame()->GetSafeHwnd());
+    const window_calls chat_window_messages(chat_view->GetParentFrame()->GetSafeHwnd());
     const app_test::message_counter member_list_messages(chat_view->member_list.m_hWnd,
                                                           app_test::message_counter::every_message);
     // Nor is the tab bar emptied: some tab controls lay out the tabs left after

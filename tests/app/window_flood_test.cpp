@@ -20,6 +20,7 @@
 #include "app/chat_window_fixture.h"
 #include "app/main_frame.h"
 #include "app/tab_bar.h"
+#include "app/window_calls.h"
 #include "appearance/image_lists.h"
 #include "framework/standard_ids.h"
 #include "irc/session_manager.h"
@@ -28,37 +29,6 @@
 namespace {
 
 using namespace app_test;
-
-// Counts what reaches this thread's window procedures while it lives: the
-// messages sent to them and the posted ones taken from the queue.
-class window_calls {
-public:
-    window_calls()
-    {
-        count_ = 0;
-        sent_ = SetWindowsHookExW(WH_CALLWNDPROC, &window_calls::counted, nullptr, GetCurrentThreadId());
-        posted_ = SetWindowsHookExW(WH_GETMESSAGE, &window_calls::counted, nullptr, GetCurrentThreadId());
-    }
-    ~window_calls()
-    {
-        UnhookWindowsHookEx(sent_);
-        UnhookWindowsHookEx(posted_);
-    }
-    window_calls(const window_calls&) = delete;
-    window_calls& operator=(const window_calls&) = delete;
-    long count() const { return count_; }
-
-private:
-    static LRESULT CALLBACK counted(int code, WPARAM wparam, LPARAM lparam)
-    {
-        if (code == HC_ACTION) ++count_;
-        return CallNextHookEx(nullptr, code, wparam, lparam);
-    }
-
-    static inline long count_ = 0;
-    HHOOK sent_ = nullptr;
-    HHOOK posted_ = nullptr;
-};
 
 std::vector<FLASHWINFO> flashes;
 BOOL WINAPI record_flash(PFLASHWINFO info)
