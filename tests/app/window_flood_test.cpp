@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -119,6 +120,24 @@ protected:
         constexpr UINT next_pass = CMainFrame::network_continue_message;
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, WM_TIMER - 1, PM_REMOVE) ||
+               PeekMessageW(&message, nullptr, WM_TIMER + 1, next_pass - 1, PM_REMOVE) ||
+               PeekMessageW(&message, nullptr, next_pass + 1, 0xFFFF, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        frame().UpdateLayout();
+        app.OnIdle(0);
+    }
+
+    // A turn of a flood: the pass's own call for the next pass comes before
+    // any paint, so the window manager delivers none; what is drawn, the
+    // program draws itself.
+    void turn_of_a_flood()
+    {
+        constexpr UINT next_pass = CMainFrame::network_continue_message;
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, WM_PAINT - 1, PM_REMOVE) ||
+               PeekMessageW(&message, nullptr, WM_PAINT + 1, WM_TIMER - 1, PM_REMOVE) ||
                PeekMessageW(&message, nullptr, WM_TIMER + 1, next_pass - 1, PM_REMOVE) ||
                PeekMessageW(&message, nullptr, next_pass + 1, 0xFFFF, PM_REMOVE)) {
             TranslateMessage(&message);
@@ -403,6 +422,83 @@ TEST_F(WindowFlood, AWindowMadeDrawsTheTabsOnceAndNoneOfTheWindowsBehind)
         if (tabs.tab_control().GetRowCount() != rows) ++row_changes;
     }
     EXPECT_EQ(row_changes, 2) << "rows of tabs came";
+}
+
+// Each paint of a window while it lives: when (on the test's clock), with how
+// many tabs in the bar and how tall the bar was.
+class tab_paints {
+public:
+    struct paint {
+        std::uint64_t at;
+        int tabs;
+        LONG bar_height;
+    };
+
+    tab_paints(CTabBar& bar, const std::uint64_t& now) : bar_(bar), now_(now)
+    {
+        SetWindowSubclass(bar_.tab_control().GetSafeHwnd(), &procedure, 1, reinterpret_cast<DWORD_PTR>(this));
+    }
+    ~tab_paints() { RemoveWindowSubclass(bar_.tab_control().GetSafeHwnd(), &procedure, 1); }
+    tab_paints(const tab_paints&) = delete;
+    tab_paints& operator=(const tab_paints&) = delete;
+    const std::vector<paint>& seen() const { return seen_; }
+
+private:
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                      DWORD_PTR data)
+    {
+        auto* const self = reinterpret_cast<tab_paints*>(data);
+        if (message == WM_PAINT) {
+            RECT bar{};
+            self->bar_.GetWindowRect(&bar);
+            self->seen_.push_back({self->now_, self->bar_.tab_control().GetItemCount(), bar.bottom - bar.top});
+        }
+        return DefSubclassProc(window, message, wparam, lparam);
+    }
+
+    CTabBar& bar_;
+    const std::uint64_t& now_;
+    std::vector<paint> seen_;
+};
+
+// While a flood's windows are made, which takes a minute under load, the user
+// sees their tabs come and can reach them: the tab bar is drawn now and then,
+// not only once the last window is made, and no more than once a second
+// unless a new row of tabs moved what lies below it.
+TEST_F(WindowFlood, WhileWindowsWaitTheirTabsAreDrawnNowAndThen)
+{
+    constexpr int senders = 40;
+    constexpr std::uint64_t pass_ms = 50;
+    std::uint64_t now = 1000000;
+    app.clock = [&] { return now; };
+    chat_target& channel = join("#chat");
+    main_frame().MDIActivate(frame_of(channel)->GetSafeHwnd());
+    const std::size_t before = open_documents(app);
+    const tab_paints painted(frame().tab_bar, now);
+
+    std::vector<std::string> flood;
+    for (int i = 0; i < senders; ++i) flood.push_back(private_message(i));
+    arrive(flood);
+    network_busy = true;
+    std::size_t paints_while_waiting = 0;
+    for (int turns = 0; turns < 4000 && open_documents(app) < before + senders; ++turns) {
+        // The channel the user reads goes on too: each pass has output to show.
+        arrive({":bob!b@h PRIVMSG #chat :line " + std::to_string(turns)});
+        turn_of_a_flood();
+        now += pass_ms;
+        if (open_documents(app) < before + senders) paints_while_waiting = painted.seen().size();
+    }
+    app.clock = nullptr;
+    ASSERT_EQ(open_documents(app), before + senders);
+
+    const std::vector<tab_paints::paint> waiting(painted.seen().begin(),
+                                                 painted.seen().begin() + static_cast<long>(paints_while_waiting));
+    ASSERT_GE(waiting.size(), 3u) << "the tabs were drawn while the windows came";
+    EXPECT_GE(waiting.back().tabs - waiting.front().tabs, senders / 2) << "each drawing shows the tabs that came";
+    for (std::size_t i = 1; i < waiting.size(); ++i)
+        if (waiting[i].bar_height == waiting[i - 1].bar_height) {
+            EXPECT_GE(waiting[i].at - waiting[i - 1].at, 1000u) << "paint " << i;
+        }
 }
 
 // The lines of the target's history that hold the text.
