@@ -114,32 +114,24 @@ protected:
     // What the program's loop does in turn: the messages that wait, then a tick
     // of the network timer (the layout pass and an idle pass, which serves the
     // network). The timer's ticks and the pass's own call for the next pass
-    // are left alone, so that each turn runs one network pass.
-    void turn()
+    // are left alone, so that each turn runs one network pass. In a flood the
+    // pass's call for the next comes before any paint, so the window manager
+    // delivers none (paints false): what is drawn, the program draws itself.
+    void turn(bool paints = true)
     {
         constexpr UINT next_pass = CMainFrame::network_continue_message;
+        const std::vector<std::pair<UINT, UINT>> taken =
+            paints ? std::vector<std::pair<UINT, UINT>>{{0, WM_TIMER - 1}, {WM_TIMER + 1, next_pass - 1},
+                                                        {next_pass + 1, 0xFFFF}}
+                   : std::vector<std::pair<UINT, UINT>>{{0, WM_PAINT - 1}, {WM_PAINT + 1, WM_TIMER - 1},
+                                                        {WM_TIMER + 1, next_pass - 1}, {next_pass + 1, 0xFFFF}};
         MSG message;
-        while (PeekMessageW(&message, nullptr, 0, WM_TIMER - 1, PM_REMOVE) ||
-               PeekMessageW(&message, nullptr, WM_TIMER + 1, next_pass - 1, PM_REMOVE) ||
-               PeekMessageW(&message, nullptr, next_pass + 1, 0xFFFF, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        frame().UpdateLayout();
-        app.OnIdle(0);
-    }
-
-    // A turn of a flood: the pass's own call for the next pass comes before
-    // any paint, so the window manager delivers none; what is drawn, the
-    // program draws itself.
-    void turn_of_a_flood()
-    {
-        constexpr UINT next_pass = CMainFrame::network_continue_message;
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, WM_PAINT - 1, PM_REMOVE) ||
-               PeekMessageW(&message, nullptr, WM_PAINT + 1, WM_TIMER - 1, PM_REMOVE) ||
-               PeekMessageW(&message, nullptr, WM_TIMER + 1, next_pass - 1, PM_REMOVE) ||
-               PeekMessageW(&message, nullptr, next_pass + 1, 0xFFFF, PM_REMOVE)) {
+        const auto next_message = [&] {
+            return std::any_of(taken.begin(), taken.end(), [&](const std::pair<UINT, UINT>& range) {
+                return PeekMessageW(&message, nullptr, range.first, range.second, PM_REMOVE) != FALSE;
+            });
+        };
+        while (next_message()) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
@@ -484,7 +476,7 @@ TEST_F(WindowFlood, WhileWindowsWaitTheirTabsAreDrawnNowAndThen)
     for (int turns = 0; turns < 4000 && open_documents(app) < before + senders; ++turns) {
         // The channel the user reads goes on too: each pass has output to show.
         arrive({":bob!b@h PRIVMSG #chat :line " + std::to_string(turns)});
-        turn_of_a_flood();
+        turn(false);
         now += pass_ms;
         if (open_documents(app) < before + senders) paints_while_waiting = painted.seen().size();
     }
