@@ -47,6 +47,7 @@
 class CDocTemplate;
 class CDocument;
 class CFrameWnd;
+class CMainFrame;
 class CWnd;
 class CQuillmereApp;
 class CQuillmereDoc;
@@ -366,6 +367,8 @@ private:
     void tell_in_sight(session& s, const std::string& text);
     // What the passes showed is due to be drawn now.
     bool redraw_allowed() const;
+    // Draws what the passes showed in the main window.
+    void draw_main_frame(CMainFrame& frame);
     // The status bar says how many new conversations wait for their windows,
     // or go on without one.
     void show_waiting_windows();
@@ -424,6 +427,15 @@ private:
     // When a network pass last read bytes (GetTickCount64).
     std::optional<std::uint64_t> last_read_at_;
     std::uint64_t next_redraw_ = 0;
+    // While windows wait, the main window's bars are drawn again after the
+    // interval, or sooner when the tab bar's height changed, but never before
+    // the passes had their share after the last drawing (milliseconds_now).
+    struct bars_drawing {
+        std::uint64_t interval_until = 0;
+        std::uint64_t cost_until = 0;
+        LONG tabs_height = 0;
+    };
+    bars_drawing waiting_bars_;
 };
 
 // The application object; never null while one exists.

@@ -40,6 +40,13 @@ constexpr std::uint64_t flowing_ms = 100;
 // after the other they would leave a flood a few milliseconds in between.
 constexpr std::uint64_t busy_window_interval_ms = 250;
 constexpr std::uint64_t busy_window_cost_share = 3;
+// While windows wait, the main window's bars (the tabs, the explorer and the
+// monitor) are drawn this often, and the passes have at least this many times
+// what the drawing took before the next: with hundreds of tabs a drawing of
+// the bar costs most of a second under Wine, yet the user must see the tabs
+// of the windows that come.
+constexpr std::uint64_t waiting_bars_interval_ms = 1000;
+constexpr std::uint64_t waiting_bars_cost_share = 3;
 
 // A network pass under way, counted for as long as it lasts however it ends:
 // a count left raised would queue every later window for good.
@@ -183,6 +190,35 @@ bool CQuillmereApp::redraw_allowed() const
     return redraw_due_ && GetTickCount64() >= next_redraw_;
 }
 
+void CQuillmereApp::draw_main_frame(CMainFrame& frame)
+{
+    // Each new tab makes the whole tab bar due, and the control draws it whole
+    // (most of a second at a thousand tabs under Wine): while windows wait,
+    // the main window draws its chat windows and status bar, and its bars only
+    // now and then, yet often enough that the tabs of the windows that come
+    // can be seen and reached.
+    const bool windows_wait = !waiting_windows_.empty();
+    const std::uint64_t start = milliseconds_now();
+    // A new row of tabs moved the bars below it, which show nothing until drawn.
+    RECT tabs{};
+    if (frame.tab_bar.GetSafeHwnd()) frame.tab_bar.GetWindowRect(&tabs);
+    const LONG tabs_height = tabs.bottom - tabs.top;
+    const bool bars_due = start >= waiting_bars_.cost_until &&
+                          (start >= waiting_bars_.interval_until || tabs_height != waiting_bars_.tabs_height);
+    if (windows_wait && !bars_due) {
+        for (const HWND part : {frame.m_hWndMDIClient, frame.status_bar.GetSafeHwnd()})
+            if (part) RedrawWindow(part, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        return;
+    }
+    // What the tabs hold back since the last layout pass (a flash step, a
+    // tab's activity) is drawn with the rest.
+    frame.tab_bar.draw_changes();
+    RedrawWindow(frame.GetSafeHwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    if (!windows_wait) return;
+    const std::uint64_t end = milliseconds_now();
+    waiting_bars_ = {start + waiting_bars_interval_ms, end + waiting_bars_cost_share * (end - start), tabs_height};
+}
+
 bool CQuillmereApp::open_waiting_windows(bool network_busy)
 {
     // One a pass, the next pass serving the sockets first; while they keep
@@ -207,8 +243,9 @@ bool CQuillmereApp::open_waiting_windows(bool network_busy)
     // While the passes follow each other no paint reaches the chat windows
     // behind the user's, which each new one disturbs: a flood's windows would
     // all be drawn together after it, with the network waiting. They are
-    // drawn as they come instead. The main window's layout waits until the
-    // last is made: a new row of tabs would resize every chat window.
+    // drawn as they come instead. The main window is laid out again only
+    // when a new row of tabs needs it; its bars are drawn now and then while
+    // windows wait (draw_main_frame).
     if (const auto* main = dynamic_cast<const CMDIFrameWnd*>(m_pMainWnd); main && main->m_hWndMDIClient)
         ::RedrawWindow(main->m_hWndMDIClient, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     const std::uint64_t end = milliseconds_now();
@@ -252,16 +289,11 @@ void CQuillmereApp::come_back_for_more(bool shown)
     // the output batch's interval keeps to one paint in a while.
     if (shown) {
         const std::uint64_t start = GetTickCount64();
-        const auto* main_frame = dynamic_cast<const CMainFrame*>(m_pMainWnd);
+        auto* const main_frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
         for (const HWND frame : fw::top_level_frame_windows()) {
             if (!IsWindowVisible(frame)) continue;
-            // Each new tab makes the whole tab bar due, and the control draws
-            // it whole (most of a second at a thousand tabs under Wine): while
-            // windows wait, the main window draws its chat windows and status
-            // bar, and its bars once the windows are made.
-            if (main_frame && frame == main_frame->GetSafeHwnd() && !waiting_windows_.empty()) {
-                for (const HWND part : {main_frame->m_hWndMDIClient, main_frame->status_bar.GetSafeHwnd()})
-                    if (part) RedrawWindow(part, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+            if (main_frame && frame == main_frame->GetSafeHwnd()) {
+                draw_main_frame(*main_frame);
                 continue;
             }
             RedrawWindow(frame, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);

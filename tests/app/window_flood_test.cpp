@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -83,14 +84,24 @@ protected:
     // What the program's loop does in turn: the messages that wait, then a tick
     // of the network timer (the layout pass and an idle pass, which serves the
     // network). The timer's ticks and the pass's own call for the next pass
-    // are left alone, so that each turn runs one network pass.
-    void turn()
+    // are left alone, so that each turn runs one network pass. In a flood the
+    // pass's call for the next comes before any paint, so the window manager
+    // delivers none (paints false): what is drawn, the program draws itself.
+    void turn(bool paints = true)
     {
         constexpr UINT next_pass = CMainFrame::network_continue_message;
+        const std::vector<std::pair<UINT, UINT>> taken =
+            paints ? std::vector<std::pair<UINT, UINT>>{{0, WM_TIMER - 1}, {WM_TIMER + 1, next_pass - 1},
+                                                        {next_pass + 1, 0xFFFF}}
+                   : std::vector<std::pair<UINT, UINT>>{{0, WM_PAINT - 1}, {WM_PAINT + 1, WM_TIMER - 1},
+                                                        {WM_TIMER + 1, next_pass - 1}, {next_pass + 1, 0xFFFF}};
         MSG message;
-        while (PeekMessageW(&message, nullptr, 0, WM_TIMER - 1, PM_REMOVE) ||
-               PeekMessageW(&message, nullptr, WM_TIMER + 1, next_pass - 1, PM_REMOVE) ||
-               PeekMessageW(&message, nullptr, next_pass + 1, 0xFFFF, PM_REMOVE)) {
+        const auto next_message = [&] {
+            return std::any_of(taken.begin(), taken.end(), [&](const std::pair<UINT, UINT>& range) {
+                return PeekMessageW(&message, nullptr, range.first, range.second, PM_REMOVE) != FALSE;
+            });
+        };
+        while (next_message()) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
@@ -373,6 +384,83 @@ TEST_F(WindowFlood, AWindowMadeDrawsTheTabsOnceAndNoneOfTheWindowsBehind)
         if (tabs.tab_control().GetRowCount() != rows) ++row_changes;
     }
     EXPECT_EQ(row_changes, 2) << "rows of tabs came";
+}
+
+// Each paint of a window while it lives: when (on the test's clock), with how
+// many tabs in the bar and how tall the bar was.
+class tab_paints {
+public:
+    struct paint {
+        std::uint64_t at;
+        int tabs;
+        LONG bar_height;
+    };
+
+    tab_paints(CTabBar& bar, const std::uint64_t& now) : bar_(bar), now_(now)
+    {
+        SetWindowSubclass(bar_.tab_control().GetSafeHwnd(), &procedure, 1, reinterpret_cast<DWORD_PTR>(this));
+    }
+    ~tab_paints() { RemoveWindowSubclass(bar_.tab_control().GetSafeHwnd(), &procedure, 1); }
+    tab_paints(const tab_paints&) = delete;
+    tab_paints& operator=(const tab_paints&) = delete;
+    const std::vector<paint>& seen() const { return seen_; }
+
+private:
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                      DWORD_PTR data)
+    {
+        auto* const self = reinterpret_cast<tab_paints*>(data);
+        if (message == WM_PAINT) {
+            RECT bar{};
+            self->bar_.GetWindowRect(&bar);
+            self->seen_.push_back({self->now_, self->bar_.tab_control().GetItemCount(), bar.bottom - bar.top});
+        }
+        return DefSubclassProc(window, message, wparam, lparam);
+    }
+
+    CTabBar& bar_;
+    const std::uint64_t& now_;
+    std::vector<paint> seen_;
+};
+
+// While a flood's windows are made, which takes a minute under load, the user
+// sees their tabs come and can reach them: the tab bar is drawn now and then,
+// not only once the last window is made, and no more than once a second
+// unless a new row of tabs moved what lies below it.
+TEST_F(WindowFlood, WhileWindowsWaitTheirTabsAreDrawnNowAndThen)
+{
+    constexpr int senders = 40;
+    constexpr std::uint64_t pass_ms = 50;
+    std::uint64_t now = 1000000;
+    app.clock = [&] { return now; };
+    chat_target& channel = join("#chat");
+    main_frame().MDIActivate(frame_of(channel)->GetSafeHwnd());
+    const std::size_t before = open_documents(app);
+    const tab_paints painted(frame().tab_bar, now);
+
+    std::vector<std::string> flood;
+    for (int i = 0; i < senders; ++i) flood.push_back(private_message(i));
+    arrive(flood);
+    network_busy = true;
+    std::size_t paints_while_waiting = 0;
+    for (int turns = 0; turns < 4000 && open_documents(app) < before + senders; ++turns) {
+        // The channel the user reads goes on too: each pass has output to show.
+        arrive({":bob!b@h PRIVMSG #chat :line " + std::to_string(turns)});
+        turn(false);
+        now += pass_ms;
+        if (open_documents(app) < before + senders) paints_while_waiting = painted.seen().size();
+    }
+    app.clock = nullptr;
+    ASSERT_EQ(open_documents(app), before + senders);
+
+    const std::vector<tab_paints::paint> waiting(painted.seen().begin(),
+                                                 painted.seen().begin() + static_cast<long>(paints_while_waiting));
+    ASSERT_GE(waiting.size(), 3u) << "the tabs were drawn while the windows came";
+    EXPECT_GE(waiting.back().tabs - waiting.front().tabs, senders / 2) << "each drawing shows the tabs that came";
+    for (std::size_t i = 1; i < waiting.size(); ++i)
+        if (waiting[i].bar_height == waiting[i - 1].bar_height) {
+            EXPECT_GE(waiting[i].at - waiting[i - 1].at, 1000u) << "paint " << i;
+        }
 }
 
 // The lines of the target's history that hold the text.
