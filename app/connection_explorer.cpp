@@ -53,6 +53,7 @@ constinit const fw::message_map CConnectionExplorer::messages{&CControlBar::mess
 
 namespace {
 
+constexpr std::uint64_t insertion_cost_share = 3;
 constexpr int connections_image = icon_search;
 constexpr int session_image = icon_globe;
 // The tree's font is never taller than this character height.
@@ -541,9 +542,19 @@ void CConnectionExplorer::insert_arrived_items()
 void CConnectionExplorer::flush_output()
 {
     CQuillmereApp& app = *get_app();
-    if (tree_waiting_) {
+    const std::uint64_t start = app.milliseconds_now();
+    if (tree_waiting_ && !arrived_targets_.empty() && !app.output_batch.settling() && start < next_insertion_) {
+        // Whatever a batch of items holds, under Wine the tree lays itself out
+        // and scrolls after it: hundreds of milliseconds under load. While a
+        // burst goes on the network keeps three times what the last one took.
+        app.output_batch.hold(*this);
+    } else if (tree_waiting_) {
         tree_waiting_ = false;
-        if (!arrived_targets_.empty()) insert_arrived_items();
+        if (!arrived_targets_.empty()) {
+            insert_arrived_items();
+            const std::uint64_t end = app.milliseconds_now();
+            next_insertion_ = end + insertion_cost_share * (end - start);
+        }
         // Each item once; each session once, after its targets.
         std::vector<const observed_session*> touched;
         for (const chat_target* target : std::exchange(dirty_targets_, {})) {

@@ -311,12 +311,12 @@ protected:
     // The sockets' part of a network pass: true when it ended on its budget
     // with the network still busy. Tests make the network as busy as they need.
     virtual bool poll_network();
-    // GetTickCount64, for the pacing of the windows the network opens.
-    virtual std::uint64_t milliseconds_now() const;
 
     static const fw::message_entry message_entries[];
 
 public:
+    // GetTickCount64, for the pacing of what a flood brings to the windows and bars.
+    virtual std::uint64_t milliseconds_now() const;
     static const fw::message_map messages;
     const fw::message_map* GetMessageMap() const override { return &messages; }
 
@@ -347,11 +347,17 @@ private:
     };
     network_state network_now();
     // Makes the target's window now (show_target without the waiting); false,
-    // with the target held without a window, when it cannot be made.
-    bool open_target_window(chat_target& target);
-    // After a network pass: the window whose turn it is, unless the network
-    // is busy and a window was made a moment ago. True when one was made.
+    // with the target held without a window, when it cannot be made. A
+    // window made hidden is shown by show_made_window.
+    bool open_target_window(chat_target& target, bool hidden);
+    // Shows the window made hidden, as a new window is shown.
+    void show_made_window();
+    // After a network pass: the next part of the window whose turn it is
+    // (made hidden, or shown), unless the network is busy and a part was made
+    // a moment ago. True when a part was made.
     bool open_waiting_windows(bool network_busy);
+    // A window waits for its turn to be made or shown.
+    bool windows_waiting() const;
     // Another window the network opens fits below most_network_windows.
     bool room_for_network_window() const;
     // The target goes on without a window; the user is told once.
@@ -419,8 +425,17 @@ private:
     bool windowless_told_ = false;
     // The target whose window could not be made since the last idle pass.
     const chat_target* window_failed_ = nullptr;
-    // While the network stays busy, no waiting window is made before this (milliseconds_now).
+    // While the network stays busy, no part of a waiting window is made before
+    // this (milliseconds_now).
     std::uint64_t next_waiting_window_ = 0;
+    // When the window whose parts are being made was begun (milliseconds_now).
+    std::uint64_t waiting_window_begun_ = 0;
+    // A window the network opened is made in two network passes, so that the
+    // sockets are served between the parts: made hidden in one, shown in the
+    // next. make_hidden_: the window being made is the first part; made_hidden_:
+    // the document whose window waits to be shown (cleared when it closes).
+    bool make_hidden_ = false;
+    CQuillmereDoc* made_hidden_ = nullptr;
     // What a pass showed waits to be drawn while the passes follow each other,
     // not before next_redraw_ (GetTickCount64).
     bool redraw_due_ = false;

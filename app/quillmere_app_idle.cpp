@@ -123,7 +123,7 @@ void CQuillmereApp::serve_network(bool followed_message)
     // Also writes out and closes the logs this pass wrote to, so none stays open
     // while the program waits.
     core_.logger().flush_queue();
-    if (!busy && waiting_windows_.empty() && !output_batch.carrying_on()) {
+    if (!busy && !windows_waiting() && !output_batch.carrying_on()) {
         // The queue empties now and the window manager draws.
         redraw_due_ = false;
         // The network ran dry with this pass's lines still waiting: the pass
@@ -138,7 +138,7 @@ void CQuillmereApp::serve_network(bool followed_message)
     }
     const network_state after = network_now();
     if (after.reads != before.reads) last_read_at_ = GetTickCount64();
-    follow_network_pass(followed_message || busy || made || flushed || timer_due || !waiting_windows_.empty() ||
+    follow_network_pass(followed_message || busy || made || flushed || timer_due || windows_waiting() ||
                         after != before);
 }
 
@@ -190,6 +190,8 @@ bool CQuillmereApp::redraw_allowed() const
     return redraw_due_ && GetTickCount64() >= next_redraw_;
 }
 
+bool CQuillmereApp::windows_waiting() const { return !waiting_windows_.empty() || made_hidden_; }
+
 void CQuillmereApp::draw_main_frame(CMainFrame& frame)
 {
     // Each new tab makes the whole tab bar due, and the control draws it whole
@@ -197,7 +199,7 @@ void CQuillmereApp::draw_main_frame(CMainFrame& frame)
     // the main window draws its chat windows and status bar, and its bars only
     // now and then, yet often enough that the tabs of the windows that come
     // can be seen and reached.
-    const bool windows_wait = !waiting_windows_.empty();
+    const bool windows_wait = windows_waiting();
     const std::uint64_t start = milliseconds_now();
     // A new row of tabs moved the bars below it, which show nothing until drawn.
     RECT tabs{};
@@ -221,18 +223,38 @@ void CQuillmereApp::draw_main_frame(CMainFrame& frame)
 
 bool CQuillmereApp::open_waiting_windows(bool network_busy)
 {
-    // One a pass, the next pass serving the sockets first; while they keep
-    // bringing more than a pass takes, one in a while.
+    // One part a pass, the next pass serving the sockets first; while they
+    // keep bringing more than a pass takes, one in a while. The user's own
+    // windows are made whole, and before a half-made one is shown.
     chat_target* next = waiting_windows_.next();
+    const bool users_own = next && !waiting_windows_.opened_by_peer(*next);
+    const bool showing = made_hidden_ && !users_own;
+    if (showing) next = made_hidden_->target();
     if (!next) return false;
-    if (waiting_windows_.opened_by_peer(*next) && chat_documents_.size() >= most_network_windows) {
+    if (!showing && !users_own && chat_documents_.size() >= most_network_windows) {
         // The user's own windows took the places that were left.
         for (chat_target* waiting : waiting_windows_.opened_by_peers()) hold_for_network(*waiting);
         return false;
     }
     const std::uint64_t start = milliseconds_now();
     if (network_busy && start < next_waiting_window_) return false;
-    core_.show_target_window(*next);
+    if (showing) {
+        show_made_window();
+    } else {
+        waiting_window_begun_ = start;
+        // Under load the making of a window and its showing each take a good
+        // part of a second: a window the network opens has one pass for each.
+        make_hidden_ = true;
+        core_.show_target_window(*next);
+        make_hidden_ = false;
+        if (made_hidden_) {
+            // Its document holds the target now.
+            waiting_windows_.remove(next);
+            const std::uint64_t end = milliseconds_now();
+            next_waiting_window_ = end + busy_window_cost_share * (end - start);
+            return true;
+        }
+    }
     // What came while it waited is out of sight, unless the window came to the
     // front as the user's own: its tab says so, without the flashing of a line
     // that comes now (a flood's windows would all flash).
@@ -250,9 +272,9 @@ bool CQuillmereApp::open_waiting_windows(bool network_busy)
         ::RedrawWindow(main->m_hWndMDIClient, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     const std::uint64_t end = milliseconds_now();
     next_waiting_window_ =
-        std::max(start + busy_window_interval_ms, end + busy_window_cost_share * (end - start));
+        std::max(waiting_window_begun_ + busy_window_interval_ms, end + busy_window_cost_share * (end - start));
     // Made, or never to be made (the main window has gone).
-    waiting_windows_.remove(next);
+    if (!showing) waiting_windows_.remove(next);
     return true;
 }
 

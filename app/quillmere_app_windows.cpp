@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/child_frame.h"
@@ -41,6 +42,21 @@ class chat_doc_template final : public CMultiDocTemplate {
 public:
     using CMultiDocTemplate::CMultiDocTemplate;
     void ReportFailedDocument() override {}
+};
+
+// A window the network opened leaves the focus where the user is typing.
+class focus_kept {
+public:
+    explicit focus_kept(bool keep) : focus_(keep ? ::GetFocus() : nullptr) {}
+    focus_kept(const focus_kept&) = delete;
+    focus_kept& operator=(const focus_kept&) = delete;
+    ~focus_kept()
+    {
+        if (focus_ && ::IsWindow(focus_) && ::GetFocus() != focus_) ::SetFocus(focus_);
+    }
+
+private:
+    HWND focus_;
 };
 
 template <class Frame, class View>
@@ -101,6 +117,7 @@ void CQuillmereApp::DocumentOpened(CQuillmereDoc& document)
 
 void CQuillmereApp::DocumentClosed(const CQuillmereDoc& document)
 {
+    if (&document == made_hidden_) made_hidden_ = nullptr;
     const auto found = chat_documents_.find(document.target());
     if (found != chat_documents_.end() && found->second == &document) chat_documents_.erase(found);
 }
@@ -113,7 +130,12 @@ window_observer* CQuillmereApp::GetTabBar() const
 
 void CQuillmereApp::show_target(chat_target& target)
 {
-    if (FindDocument(target)) {
+    if (const CQuillmereDoc* document = FindDocument(target)) {
+        if (document == made_hidden_) {
+            // Shown in its turn, after the pass; asked for by the user, now.
+            if (network_passes_ > 0) return;
+            show_made_window();
+        }
         target.activate();
         return;
     }
@@ -138,7 +160,10 @@ void CQuillmereApp::show_target(chat_target& target)
     // Asked for again by the same action (/query makes the private chat, then
     // brings it up): the answer stands.
     if (&target == window_failed_) return;
-    if (open_target_window(target)) {
+    const bool hidden = make_hidden_ && for_network;
+    make_hidden_ = false;
+    if (open_target_window(target, hidden)) {
+        if (hidden) made_hidden_ = FindDocument(target);
         // Asked for by the user: in front, even where the network opened it.
         if (!for_network && target.incoming()) target.activate();
     } else {
@@ -154,7 +179,7 @@ void CQuillmereApp::show_target(chat_target& target)
     waiting_windows_.remove(&target);
 }
 
-bool CQuillmereApp::open_target_window(chat_target& target)
+bool CQuillmereApp::open_target_window(chat_target& target, bool hidden)
 {
     if (target.type() == target_type::server) {
         const session& s = target.session();
@@ -169,13 +194,24 @@ bool CQuillmereApp::open_target_window(chat_target& target)
     // Held while its window is made: a window that fails half-way lets go of
     // the target, which nothing else would keep.
     windowless_.hold(target);
-    const HWND focus = target.incoming() ? ::GetFocus() : nullptr;
-    chosen->OpenDocumentFile(nullptr, TRUE);
-    // A window the network opened leaves the focus where the user is typing.
-    if (focus && ::IsWindow(focus) && ::GetFocus() != focus) ::SetFocus(focus);
+    {
+        const focus_kept focus(target.incoming());
+        chosen->OpenDocumentFile(nullptr, hidden ? FALSE : TRUE);
+    }
     if (!FindDocument(target)) return false;
     windowless_.let_go(&target);
     return true;
+}
+
+void CQuillmereApp::show_made_window()
+{
+    CQuillmereDoc* document = std::exchange(made_hidden_, nullptr);
+    CView* view = document ? document->GetFirstView() : nullptr;
+    CFrameWnd* frame = view ? view->GetParentFrame() : nullptr;
+    CDocTemplate* chosen = document ? document->GetDocTemplate() : nullptr;
+    if (!frame || !chosen) return;
+    const focus_kept focus(true);
+    chosen->InitialUpdateFrame(frame, document, TRUE);
 }
 
 bool CQuillmereApp::room_for_network_window() const

@@ -486,9 +486,16 @@ void CTabBar::close_selected_tab()
 void CTabBar::OnSelChange(NMHDR*, LRESULT* result)
 {
     *result = 0;
-    const std::list<CFrameWnd*>* frames = frames_of(tab_target(tabs_.GetCurSel()));
-    if (frames && !frames->empty() && frames->front()->GetSafeHwnd())
-        bring_mdi_child_to_top(frames->front()->GetSafeHwnd());
+    chat_target* target = tab_target(tabs_.GetCurSel());
+    const std::list<CFrameWnd*>* frames = frames_of(target);
+    if (!frames || frames->empty() || !frames->front()->GetSafeHwnd()) return;
+    // A window a flood opens is shown a pass after it is made: chosen
+    // before, it is shown now, whole.
+    if (target && !frames->front()->IsWindowVisible()) {
+        get_client_core()->show_target_window(*target);
+        return;
+    }
+    bring_mdi_child_to_top(frames->front()->GetSafeHwnd());
 }
 
 void CTabBar::OnClick(NMHDR*, LRESULT* result)

@@ -452,4 +452,44 @@ TEST_F(ConnectionExplorer, ABurstsItemsGoInAsEachPassesBudgetAllowsInOrderAndNon
     EXPECT_EQ(target_order(explorer(), *s), by_name) << "sorted once the burst is in";
 }
 
+TEST_F(ConnectionExplorer, WhileABurstGoesOnABatchOfItemsLeavesTheNetworkThreeTimesWhatItTook)
+{
+    // Under load a batch of items costs hundreds of milliseconds, whatever it
+    // holds: the tree lays itself out and scrolls after it. Each step brings
+    // a new conversation and ends with a flush due.
+    constexpr std::uint64_t batch_ms = 400;
+    constexpr std::uint64_t step_ms = 150;
+    constexpr int senders = 40;
+    std::uint64_t now = 1000000;
+    std::size_t items = target_order(explorer(), *s).size();
+    app.clock = [&] {
+        if (const std::size_t shown = target_order(explorer(), *s).size(); shown != items) {
+            items = shown;
+            now += batch_ms;
+        }
+        return now;
+    };
+    std::vector<std::uint64_t> batches;
+    for (int i = 0; i < senders; ++i) {
+        output_batch::scoped_pass pass(app.output_batch);
+        say("Ann", "hello", "s" + std::to_string(i));
+        const std::size_t before = items;
+        pass.end(now);
+        if (target_order(explorer(), *s).size() != before) batches.push_back(now);
+        now += step_ms;
+    }
+    ASSERT_GE(batches.size(), 2u);
+    for (std::size_t i = 1; i < batches.size(); ++i)
+        EXPECT_GE(batches[i] - batches[i - 1], 3 * batch_ms) << "batch " << i;
+    EXPECT_LT(target_order(explorer(), *s).size(), static_cast<std::size_t>(senders));
+
+    // The pass that brings nothing puts in the rest at once.
+    {
+        output_batch::scoped_pass pass(app.output_batch);
+        pass.end(now);
+    }
+    app.clock = nullptr;
+    EXPECT_EQ(target_order(explorer(), *s).size(), static_cast<std::size_t>(senders) + 1) << "the server's and each sender's";
+}
+
 }  // namespace

@@ -78,11 +78,14 @@ TEST(DccOffers, APromptLeavesTheKeyboardWithTheWindowTheUserTypesIn)
     peer.start();
     session* s = connect_to(app, peer.port());
     ASSERT_NE(s, nullptr);
-    ASSERT_TRUE(pump_until(app, [&] { return s->find_target("#chat") != nullptr; })) << peer.failure();
-    CQuillmereDoc* document = app.FindDocument(*s->find_target("#chat"));
-    ASSERT_NE(document, nullptr);
-    auto* view = dynamic_cast<CQuillmereView*>(document->GetFirstView());
-    ASSERT_NE(view, nullptr);
+    // The channel the server put the user in: its window shown, where the user types.
+    CQuillmereView* view = nullptr;
+    ASSERT_TRUE(pump_until(app, [&] {
+        const chat_target* channel = s->find_target("#chat");
+        const CQuillmereDoc* document = channel ? app.FindDocument(*channel) : nullptr;
+        view = document ? dynamic_cast<CQuillmereView*>(document->GetFirstView()) : nullptr;
+        return view && view->IsWindowVisible();
+    })) << peer.failure();
     const HWND input = view->input.GetSafeHwnd();
     SetForegroundWindow(app.m_pMainWnd->GetSafeHwnd());
     ::SetFocus(input);

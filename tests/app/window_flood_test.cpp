@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -139,6 +140,33 @@ protected:
         return window_turns;
     }
 
+    bool shown(const chat_target& target) const
+    {
+        const CFrameWnd* frame = frame_of(target);
+        return frame && frame->IsWindowVisible();
+    }
+
+    // The chat windows made and shown.
+    std::size_t shown_windows() const
+    {
+        std::vector<CDocument*> documents;
+        app.GetDocuments(documents);
+        return static_cast<std::size_t>(std::count_if(documents.begin(), documents.end(), [](const CDocument* d) {
+            const CView* view = d->GetFirstView();
+            const CFrameWnd* frame = view ? view->GetParentFrame() : nullptr;
+            return frame && frame->IsWindowVisible();
+        }));
+    }
+
+    // The main window's chat windows that are not shown.
+    int hidden_chat_windows() const
+    {
+        int hidden = 0;
+        for (HWND child = GetWindow(main_frame().m_hWndMDIClient, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            if (!IsWindowVisible(child)) ++hidden;
+        return hidden;
+    }
+
     std::wstring status_text() const
     {
         CString text;
@@ -182,17 +210,17 @@ TEST_F(WindowFlood, NewSendersWindowsOpenAtMostOneAPassAtACostThatDoesNotGrowAnd
     }
     EXPECT_EQ(open_documents(app), before + 1) << "the pass itself made no window, the window after it one";
 
-    // The windows follow at most one a turn, each turn a network pass; a turn
-    // that draws what the passes showed makes none.
+    // The windows follow, each made in one turn and shown in the next, each
+    // turn a network pass; a turn that draws what the passes showed makes none.
     std::vector<long> calls;
-    while (open_documents(app) < before + windows) {
-        const std::size_t open = open_documents(app);
+    while (shown_windows() < before + windows) {
+        const std::size_t open = shown_windows();
         const window_calls counted;
-        for (int turns = 0; turns < 2 && open_documents(app) == open; ++turns) turn();
-        ASSERT_EQ(open_documents(app), open + 1);
+        for (int turns = 0; turns < 4 && shown_windows() == open; ++turns) turn();
+        ASSERT_EQ(shown_windows(), open + 1);
         calls.push_back(counted.count());
     }
-    EXPECT_LE(passes, 2 * windows);
+    EXPECT_LE(passes, 4 * windows);
     const std::vector<long> first(calls.begin() + 10, calls.begin() + 40);
     const std::vector<long> last(calls.end() - 30, calls.end());
     EXPECT_LE(median(last), median(first) + median(first) / 20)
@@ -254,7 +282,7 @@ TEST_F(WindowFlood, TheUsersWindowsComeBeforeTheWaitingPrivateChatsAndAGoneTarge
     EXPECT_NE(document_of(*later), nullptr);
     EXPECT_EQ(document_of(*s->find_target("s1")), nullptr) << "the private chats still wait";
 
-    for (int i = 0; i < 40; ++i) turn();
+    for (int i = 0; i < 80; ++i) turn();
     EXPECT_EQ(s->find_target("s3"), nullptr);
     for (int i = 0; i < 20; ++i) {
         if (i == 3) continue;
@@ -264,6 +292,124 @@ TEST_F(WindowFlood, TheUsersWindowsComeBeforeTheWaitingPrivateChatsAndAGoneTarge
     }
     // friend, s15, #later and the 17 that still waited.
     EXPECT_EQ(open_documents(app), after_flood + 20);
+}
+
+// Under load a window's making and its showing each take a good part of a
+// second: a window the network opens is made hidden in one pass and shown in
+// a later one, the sockets served in between.
+TEST_F(WindowFlood, AWindowTheNetworkOpensIsMadeInOnePassAndShownInALaterOne)
+{
+    std::vector<std::string> flood;
+    for (int i = 0; i < 8; ++i) flood.push_back(private_message(i));
+    arrive(flood);
+    turn();
+    chat_target* first = s->find_target("s0");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(document_of(*first), nullptr);
+    EXPECT_FALSE(shown(*first));
+
+    // A line for it in between is in the window once shown.
+    arrive({":s0!u@senders.example PRIVMSG Ann :meanwhile"});
+    for (int turns = 0; turns < 3 && !shown(*first); ++turns) turn();
+    ASSERT_TRUE(shown(*first));
+    EXPECT_EQ(document_of(*s->find_target("s1")), nullptr) << "its showing was the pass's part";
+    EXPECT_NE(copied_text(view_of(*first)->output.GetSafeHwnd()).find(L"meanwhile"), std::wstring::npos);
+
+    // No pass makes more than one part: a window made, or one shown.
+    const chat_target* last = s->find_target("s7");
+    for (int turns = 0; turns < 40 && !shown(*last); ++turns) {
+        const std::size_t documents = open_documents(app);
+        const std::size_t windows = shown_windows();
+        turn();
+        EXPECT_LE((open_documents(app) - documents) + (shown_windows() - windows), 1u) << "turn " << turns;
+    }
+    EXPECT_TRUE(shown(*last));
+    EXPECT_EQ(shown_windows(), open_documents(app));
+}
+
+// Between the parts the network may close the conversation, or the session
+// may end: no half-made window stays, and the next waiting window is made.
+TEST_F(WindowFlood, AConversationClosedBetweenItsWindowsPartsLeavesNoWindowAndTheNextComes)
+{
+    struct closing {
+        const char* name;
+        std::vector<std::string> opening;
+        std::string target;
+        std::function<void()> close;
+    };
+    const std::vector<closing> closings = {
+        {"a private chat closed", {private_message(1)}, "s1",
+         [this] { s->find_target("s1")->close(); }},
+        {"a forced join kicked", {":Ann!a@h JOIN #forced"}, "#forced",
+         [this] { serve(":op!o@h KICK #forced Ann :out"); }},
+        {"a forced join parted", {":Ann!a@h JOIN #parted"}, "#parted",
+         [this] { serve(":Ann!a@h PART #parted"); }},
+    };
+    for (const closing& each : closings) {
+        SCOPED_TRACE(each.name);
+        std::vector<std::string> lines = each.opening;
+        lines.push_back(private_message(100));
+        arrive(lines);
+        turn();
+        const chat_target* opened = s->find_target(each.target);
+        ASSERT_NE(opened, nullptr);
+        ASSERT_NE(document_of(*opened), nullptr);
+        ASSERT_FALSE(shown(*opened));
+        each.close();
+        EXPECT_EQ(s->find_target(each.target), nullptr);
+        for (int turns = 0; turns < 6; ++turns) turn();
+        chat_target* next = s->find_target("s100");
+        ASSERT_NE(next, nullptr);
+        EXPECT_TRUE(shown(*next));
+        EXPECT_EQ(shown_windows(), open_documents(app));
+        EXPECT_EQ(hidden_chat_windows(), 0);
+        next->close();
+        for (int turns = 0; turns < 2; ++turns) turn();
+    }
+
+    // The session ends with a window half-made.
+    arrive({private_message(200), private_message(201)});
+    turn();
+    ASSERT_NE(document_of(*s->find_target("s200")), nullptr);
+    s->quit(false);
+    for (int turns = 0; turns < 4; ++turns) turn();
+    EXPECT_EQ(hidden_chat_windows(), 0);
+    EXPECT_EQ(shown_windows(), open_documents(app));
+}
+
+// The user's own: a window half-made that the user asks for (a double-click,
+// /query, its tab) is shown at once, whole and in front.
+TEST_F(WindowFlood, AHalfMadeWindowTheUserAsksForIsShownAtOnceInFront)
+{
+    const std::vector<std::pair<const char*, std::function<void(chat_target&)>>> asks = {
+        {"asked for", [this](chat_target& target) { app.core().show_target_window(target); }},
+        {"its tab chosen",
+         [this](chat_target& target) {
+             CTabBar& tabs = frame().tab_bar;
+             const HWND control = tabs.tab_control().GetSafeHwnd();
+             tabs.tab_control().SetCurSel(tabs.find_tab(&target));
+             NMHDR chosen{control, static_cast<UINT_PTR>(GetDlgCtrlID(control)), TCN_SELCHANGE};
+             tabs.SendMessage(WM_NOTIFY, chosen.idFrom, reinterpret_cast<LPARAM>(&chosen));
+         }},
+    };
+    int sender = 0;
+    for (const auto& [how, ask] : asks) {
+        SCOPED_TRACE(how);
+        const int first = sender;
+        arrive({private_message(sender++), private_message(sender++)});
+        turn();
+        chat_target* asked = s->find_target("s" + std::to_string(first));
+        ASSERT_NE(document_of(*asked), nullptr);
+        ASSERT_FALSE(shown(*asked));
+        ask(*asked);
+        EXPECT_TRUE(shown(*asked));
+        EXPECT_EQ(main_frame().MDIGetActive(), frame_of(*asked));
+        EXPECT_NE(copied_text(view_of(*asked)->output.GetSafeHwnd()).find(L"hello from " + std::to_wstring(first)),
+                  std::wstring::npos);
+        for (int turns = 0; turns < 6; ++turns) turn();
+        EXPECT_TRUE(shown(*s->find_target("s" + std::to_string(first + 1))));
+        EXPECT_EQ(main_frame().MDIGetActive(), frame_of(*asked)) << "the next window stays behind";
+    }
 }
 
 TEST_F(WindowFlood, WhileTheNetworkStaysBusyAWindowIsMadeAQuarterOfASecondAfterTheLast)
@@ -311,9 +457,10 @@ TEST_F(WindowFlood, TheStatusBarSaysHowManyNewConversationsWaitUntilTheirWindows
     arrive(flood);
     turn();
     EXPECT_EQ(status_text(), L"New conversations waiting for their windows: 4");
-    for (int i = 0; i < 2 && status_text().ends_with(L"4"); ++i) turn();
+    // The window is shown in a later turn than it was made, a turn may only draw.
+    for (int i = 0; i < 3 && status_text().ends_with(L"4"); ++i) turn();
     EXPECT_EQ(status_text(), L"New conversations waiting for their windows: 3");
-    for (int i = 0; i < 10; ++i) turn();
+    for (int i = 0; i < 20; ++i) turn();
     EXPECT_EQ(status_text(), L"Ready");
 
     // A session that goes takes its waiting conversations along.
