@@ -110,7 +110,7 @@ void logger::target_added(chat_target& target)
 void logger::target_removed(chat_target& target)
 {
     std::erase(targets_, &target);
-    std::erase_if(known_logs_, [&](const known_log& k) { return k.target == &target; });
+    known_logs_.erase(&target);
     // With no conversation left, no line follows, and the idle passes may stop.
     if (targets_.empty()) files_.close_all();
 }
@@ -122,8 +122,11 @@ void logger::message_added(chat_target& target, irc_message& message, void*)
     if (line_.empty()) return;
     known_log& known = known_log_of(target);
     if (known.path.empty()) return;
-    if (!known.utf8) known.utf8 = core_->is_utf8_target(target);
-    const bool wide = *known.utf8;
+    if (known.utf8_pass != pass_) {
+        known.utf8 = core_->is_utf8_target(target);
+        known.utf8_pass = pass_;
+    }
+    const bool wide = known.utf8;
     // Straight into the file's buffer while the log is in the line's
     // encoding; anything else takes the way of every other text.
     if (!converting(known.path)) {
@@ -139,16 +142,14 @@ logger::known_log& logger::known_log_of(const chat_target& target)
     // The path is made again only when what it is made of has changed.
     const std::string& name = target.bare_name();
     const std::string& group = target.session().server().server_group;
-    auto known = std::find_if(known_logs_.begin(), known_logs_.end(),
-                              [&](const known_log& k) { return k.target == &target; });
-    if (known == known_logs_.end()) known = known_logs_.insert(known_logs_.end(), {&target, {}, {}, {}, {}, {}});
-    if (known->name != name || known->group != group || known->path.empty()) {
-        known->name = name;
-        known->group = group;
-        known->path = log_path(target);
-        known->file = {};
+    known_log& known = known_logs_[&target];
+    if (known.name != name || known.group != group || known.path.empty()) {
+        known.name = name;
+        known.group = group;
+        known.path = log_path(target);
+        known.file = {};
     }
-    return *known;
+    return known;
 }
 
 void logger::write_date_line(chat_target& target)
@@ -220,7 +221,7 @@ void logger::flush_queue()
     }
     // The next pass asks the windows again, since the user may have changed
     // one in between.
-    for (known_log& known : known_logs_) known.utf8.reset();
+    ++pass_;
     write_out();
 }
 
