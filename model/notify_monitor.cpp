@@ -33,7 +33,7 @@ notify_monitor::~notify_monitor()
 {
     // Letting go of a window may release it; nothing goes before the walk is over.
     const disposal_queue::scope busy(sessions().disposal());
-    const std::list<chat_target*> targets = std::exchange(targets_, {});
+    const std::unordered_set<chat_target*> targets = std::exchange(targets_, {});
     for (chat_target* target : targets) target->remove_observer(this);
     // Deaf to everything before a handle goes: its destructor is the application's.
     leave_sessions();
@@ -56,19 +56,19 @@ void notify_monitor::notify_observer(notify_listener* o, int, std::uintptr_t fir
 void notify_monitor::session_removed(session& s)
 {
     session_performer::session_removed(s);
-    targets_.remove_if([&s](const chat_target* target) { return &target->session() == &s; });
+    std::erase_if(targets_, [&s](const chat_target* target) { return &target->session() == &s; });
     if (quit_.from == &s) quit_ = {};
 }
 
 void notify_monitor::target_added(chat_target& target)
 {
-    targets_.push_back(&target);
+    targets_.insert(&target);
     target.add_observer(this);
 }
 
 void notify_monitor::target_removed(chat_target& target)
 {
-    targets_.remove(&target);
+    targets_.erase(&target);
     std::erase(quit_.targets, &target);
 }
 

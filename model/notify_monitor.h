@@ -6,8 +6,8 @@
 // listeners. It keeps the handles that listeners return for open popups.
 
 #include <cstdint>
-#include <list>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/counted_ptr.h"
@@ -111,7 +111,8 @@ private:
 
     notify_list& list_;
     const ignore_list& ignores_;
-    std::list<chat_target*> targets_;
+    // Tens of thousands when a server forces joins: each goes without a walk past the others.
+    std::unordered_set<chat_target*> targets_;
     std::vector<counted_ptr<notify_listener_handle>> handles_;
     quit_witnesses quit_;
 };
