@@ -3,7 +3,10 @@
 // window, while a second connection to a calm server is pinged every 250 ms.
 // With --joins N a phase of N forced JOINs comes first: the flooding server
 // puts the user into N channels (each with a short NAMES list) it never asked
-// for, and the senders then come on top of those windows.
+// for, and the senders then come on top of those windows. With --notices N a
+// phase of N NOTICEs from the flooding server itself (not from a member) comes
+// after the joins, while the user's window is the calm session's server
+// window: such a notice belongs to no window of its own session.
 // Two clients take the phases in turn:
 //   - the application in this process: the program's application object with
 //     its main window maximised (tab mode), its idle passes run back to back as
@@ -24,8 +27,9 @@
 // Logging is off unless --logging is given; with --bars the connection
 // monitor and the explorer are shown.
 //
-//   new_senders_bench [senders] [--joins N] [--bars] [--logging] [--only application|program]
-//       (default 1000 senders, no joins)
+//   new_senders_bench [senders] [--joins N] [--notices N] [--bars] [--logging]
+//                     [--only application|program]
+//       (default 1000 senders, no joins, no notices)
 
 #include <windows.h>
 #include <psapi.h>
@@ -46,6 +50,7 @@
 #include "app/app_test_support.h"
 #include "foundation/net/socket_handle.h"
 #include "framework/win_thread.h"
+#include "framework/wnd.h"
 #include "irc/identity.h"
 #include "irc/session_manager.h"
 #include "program_process.h"
@@ -236,6 +241,15 @@ std::string forced_joins(int joins)
     return lines;
 }
 
+// N notices from the server, addressed to the user.
+std::string server_notices(int notices)
+{
+    std::string lines;
+    for (int i = 0; i < notices; ++i)
+        lines += ":bench.test NOTICE Bench :*** server notice " + std::to_string(i) + " to every user\r\n";
+    return lines;
+}
+
 std::string new_senders(int senders)
 {
     std::string lines;
@@ -249,6 +263,8 @@ struct phase_plan {
     std::string name;
     std::string lines;
     int windows;  // the windows it asks for
+    // The user's window is the calm session's server window while it runs.
+    bool user_in_calm_session = false;
 };
 
 struct phase_figures {
@@ -345,6 +361,33 @@ void write_bench_settings()
     app_test::write_setting(L"DisplayTabs", DWORD{1});
     app_test::write_setting(L"DisplayMonitor", DWORD{show_bars ? 1u : 0u});
     app_test::write_setting(L"DisplayExplorer", DWORD{show_bars ? 1u : 0u});
+}
+
+HWND mdi_client(HWND main)
+{
+    HWND client = nullptr;
+    for (HWND child = GetWindow(main, GW_CHILD); child && !client; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t name[16] = {};
+        GetClassNameW(child, name, 16);
+        if (lstrcmpiW(name, L"MDIClient") == 0) client = child;
+    }
+    return client;
+}
+
+// Makes the calm session's server window (titled after its server, "Calm") the
+// user's window, as a click on its tab would; false when there is none.
+bool activate_calm_window(HWND main)
+{
+    const HWND client = main ? mdi_client(main) : nullptr;
+    for (HWND child = client ? GetWindow(client, GW_CHILD) : nullptr; child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t title[64] = {};
+        GetWindowTextW(child, title, 64);
+        if (std::wstring(title).starts_with(L"Calm")) {
+            SendMessageW(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0);
+            return reinterpret_cast<HWND>(SendMessageW(client, WM_MDIGETACTIVE, 0, 0)) == child;
+        }
+    }
+    return false;
 }
 
 // When each MDI child window of this thread was made.
@@ -446,6 +489,10 @@ bool application_round(const std::vector<phase_plan>& plan, std::vector<phase_fi
     window_births births;
     for (std::size_t phase = 0; phase < plan.size() && servers.failure().empty(); ++phase) {
         phase_figures& f = figures[phase];
+        if (plan[phase].user_in_calm_session && !activate_calm_window(app.m_pMainWnd->GetSafeHwnd())) {
+            failure = "the calm session has no window to work in";
+            break;
+        }
         const std::size_t before = births.times().size();
         std::size_t seen = before;
         auto last_change = steady::now();
@@ -474,7 +521,7 @@ bool application_round(const std::vector<phase_plan>& plan, std::vector<phase_fi
         f.last_hundred_ms = median_step(times, n > 100 ? n - 100 : 1, n);
     }
     servers.finish();
-    failure = servers.failure();
+    if (failure.empty()) failure = servers.failure();
     app.end();
     return failure.empty();
 }
@@ -503,12 +550,7 @@ void prepare_program_profile(const app_test::scoped_profile& profile, const peer
 // The chat windows inside the program's main window.
 int chat_windows(HWND main)
 {
-    HWND client = nullptr;
-    for (HWND child = GetWindow(main, GW_CHILD); child && !client; child = GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t name[16] = {};
-        GetClassNameW(child, name, 16);
-        if (lstrcmpiW(name, L"MDIClient") == 0) client = child;
-    }
+    const HWND client = mdi_client(main);
     int count = 0;
     for (HWND child = client ? GetWindow(client, GW_CHILD) : nullptr; child; child = GetWindow(child, GW_HWNDNEXT))
         ++count;
@@ -547,8 +589,12 @@ bool program_round(const std::vector<phase_plan>& plan, std::vector<phase_figure
     std::this_thread::sleep_for(2s);
     const HWND main = program.main_window();
 
-    for (std::size_t phase = 0; phase < plan.size() && servers.failure().empty(); ++phase) {
+    for (std::size_t phase = 0; phase < plan.size() && servers.failure().empty() && failure.empty(); ++phase) {
         phase_figures& f = figures[phase];
+        if (plan[phase].user_in_calm_session && !activate_calm_window(main)) {
+            failure = "the calm session has no window to work in";
+            break;
+        }
         const int before = main ? chat_windows(main) : 0;
         std::vector<std::pair<steady::time_point, int>> counts;
         int opened = 0;
@@ -582,7 +628,7 @@ bool program_round(const std::vector<phase_plan>& plan, std::vector<phase_figure
     if (servers.flood.quit.came) end.flood_quit_ms = ms_between(closing, servers.flood.quit.at);
     if (ended) end.ended_ms = ms_between(closing, closed);
     servers.finish();
-    failure = flooded ? std::string() : servers.failure();
+    if (failure.empty() && !flooded) failure = servers.failure();
     return failure.empty();
 }
 
@@ -616,6 +662,7 @@ int main(int argc, char** argv)
 {
     int senders = 1000;
     int joins = 0;
+    int notices = 0;
     std::string only;
     bool usage = false;
     for (int i = 1; i < argc; ++i) {
@@ -624,6 +671,8 @@ int main(int argc, char** argv)
             only = argv[++i];
         else if (argument == "--joins" && i + 1 < argc)
             joins = std::atoi(argv[++i]);
+        else if (argument == "--notices" && i + 1 < argc)
+            notices = std::atoi(argv[++i]);
         else if (argument == "--bars")
             show_bars = true;
         else if (argument == "--logging")
@@ -633,14 +682,17 @@ int main(int argc, char** argv)
         else
             senders = std::atoi(argv[i]);
     }
-    if (usage || senders <= 100 || joins < 0 || (!only.empty() && only != "application" && only != "program")) {
+    if (usage || senders <= 100 || joins < 0 || notices < 0 || (!only.empty() && only != "application" && only != "program")) {
         std::fprintf(stderr,
-                     "usage: new_senders_bench [senders above 100] [--joins N] [--bars] [--logging]\n"
-                     "                         [--only application|program]\n");
+                     "usage: new_senders_bench [senders above 100] [--joins N] [--notices N] [--bars]\n"
+                     "                         [--logging] [--only application|program]\n");
         return 2;
     }
     std::vector<phase_plan> plan;
     if (joins > 0) plan.push_back({std::to_string(joins) + " forced JOINs", forced_joins(joins), joins});
+    if (notices > 0)
+        plan.push_back({std::to_string(notices) + " server notices, the user in the calm session",
+                        server_notices(notices), 0, true});
     plan.push_back({std::to_string(senders) + " new senders", new_senders(senders), senders});
 
     const winsock_session sockets;

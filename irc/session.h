@@ -32,6 +32,7 @@
 #include "irc/identity.h"
 #include "irc/ignore_entry.h"
 #include "irc/irc_message.h"
+#include "irc/member_channel_index.h"
 #include "irc/network_link.h"
 #include "irc/query.h"
 #include "irc/server_list.h"
@@ -416,9 +417,8 @@ private:
     // to the pool for the next ones, not one at a time to the heap, which takes
     // seconds for a few hundred thousand. The pool lets go with the session.
     std::pmr::unsynchronized_pool_resource member_pool_;
-    // Which channels hold each member, by the member's folded nick, one entry a
-    // member. Before channels_: channels leave it as they go.
-    std::pmr::unordered_multimap<std::string, channel*> channels_by_member_{&member_pool_};
+    // Which channels hold each member. Before channels_: channels leave it as they go.
+    member_channel_index channels_by_member_{member_pool_};
     target_map<channel> channels_;
     target_map<query> queries_;
     std::deque<irc_message> send_queue_;

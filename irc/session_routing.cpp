@@ -50,27 +50,22 @@ std::vector<channel*> session::channels_with(const std::string& who) const
 
 std::vector<channel*> session::channels_with_key(const std::string& key) const
 {
-    std::vector<channel*> found;
-    const auto [first, last] = channels_by_member_.equal_range(key);
-    for (auto entry = first; entry != last; ++entry) found.push_back(entry->second);
-    // The order of the channel map; a channel with two members of one nick once.
+    std::vector<channel*> found = channels_by_member_.channels(key);
+    // The order of the channel map.
     std::sort(found.begin(), found.end(), [this](const channel* a, const channel* b) {
         return name_less(casemapping_, a->bare_name(), b->bare_name());
     });
-    found.erase(std::unique(found.begin(), found.end()), found.end());
     return found;
 }
 
 void session::member_indexed(const std::string& key, channel& c)
 {
-    channels_by_member_.emplace(key, &c);
+    channels_by_member_.add(key, c);
 }
 
 void session::member_unindexed(const std::string& key, channel& c)
 {
-    const auto [first, last] = channels_by_member_.equal_range(key);
-    const auto entry = std::find_if(first, last, [&c](const auto& held) { return held.second == &c; });
-    if (entry != last) channels_by_member_.erase(entry);
+    channels_by_member_.remove(key, c);
 }
 
 void session::deliver_to_query_of(irc_message& message, const std::string& who)

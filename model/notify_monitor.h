@@ -111,7 +111,8 @@ private:
 
     notify_list& list_;
     const ignore_list& ignores_;
-    // A set: at the end of a session thousands of conversations leave it one by one.
+    // A set: thousands of conversations leave it one by one (the end of a
+    // session, a server forcing joins), each without a walk past the others.
     std::unordered_set<chat_target*> targets_;
     std::vector<counted_ptr<notify_listener_handle>> handles_;
     quit_witnesses quit_;

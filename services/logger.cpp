@@ -122,8 +122,11 @@ void logger::message_added(chat_target& target, irc_message& message, void*)
     if (line_.empty()) return;
     known_log& known = known_log_of(target);
     if (known.path.empty()) return;
-    if (!known.utf8) known.utf8 = core_->is_utf8_target(target);
-    const bool wide = *known.utf8;
+    if (known.utf8_pass != pass_) {
+        known.utf8 = core_->is_utf8_target(target);
+        known.utf8_pass = pass_;
+    }
+    const bool wide = known.utf8;
     // Straight into the file's buffer while the log is in the line's
     // encoding; anything else takes the way of every other text.
     if (!converting(known.path)) {
@@ -218,7 +221,7 @@ void logger::flush_queue()
     }
     // The next pass asks the windows again, since the user may have changed
     // one in between.
-    for (auto& entry : known_logs_) entry.second.utf8.reset();
+    ++pass_;
     write_out();
 }
 

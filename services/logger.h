@@ -11,6 +11,7 @@
 // flush_queue on every idle pass, which writes what waited once a conversion
 // has ended.
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -105,9 +106,11 @@ private:
         std::wstring path;
         // Where the log of that path was last found among the open ones.
         open_logs::place file;
-        // Whether the window shows UTF-8, asked once a pass: the user changes
-        // it between passes, and asking costs the application a look-up.
-        std::optional<bool> utf8;
+        // Whether the window shows UTF-8, asked once a pass (the pass it was
+        // asked in): the user changes it between passes, and asking costs the
+        // application a look-up.
+        bool utf8 = false;
+        std::optional<std::uint64_t> utf8_pass;
     };
 
     void write_date_line(chat_target& target);
@@ -130,7 +133,11 @@ private:
     std::deque<log_record> queue_;
     std::string log_root_;
     open_logs files_;
+    // By conversation: a burst of new senders leaves tens of thousands, and
+    // each line finds its own without a walk past the others.
     std::unordered_map<const chat_target*, known_log> known_logs_;
+    // The idle passes so far; a pass forgets every window's encoding at once.
+    std::uint64_t pass_ = 0;
     // Each message's line, formatted into the same storage line after line.
     std::string line_;
 };

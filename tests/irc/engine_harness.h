@@ -105,7 +105,11 @@ public:
     server_list& servers() override { return server_entries; }
     session_manager& sessions() override { return manager; }
     bool execute_macro(chat_target& target, const std::string& line) override;
-    bool is_utf8_target(chat_target& t) override { return is_utf8 || utf8_windows.contains(t.bare_name()); }
+    bool is_utf8_target(chat_target& t) override
+    {
+        ++utf8_questions;
+        return is_utf8 || utf8_windows.contains(t.bare_name());
+    }
     std::string format_network_error(int code, const std::string& text) const override;
     bool is_ignored(::casemapping cm, const server_id& server, const hostmask& sender) const override;
     bool ignore_user(const server_id& server, const hostmask& mask) override { return ignores.add(server, mask); }
@@ -132,6 +136,7 @@ public:
     std::function<bool(chat_target&, const std::string&)> macro_engine;
     bool is_utf8 = false;                  // the answer to is_utf8_target for every target
     std::set<std::string> utf8_windows;    // the targets that answer true besides
+    int utf8_questions = 0;                // calls of is_utf8_target
     std::set<std::string> windowless;      // conversations without a window, by name
     mutable int ignore_checks = 0;         // calls of is_ignored
     bool list_changing = false;            // the answer to list_change_open

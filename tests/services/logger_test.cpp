@@ -297,6 +297,37 @@ TEST_F(logging, AUtf8WindowBeginsItsLogAsUtf16)
     EXPECT_EQ(describe_log(channels + L"#u (Net).txt"), L"utf16|-- date --\r\n<Bob> caf\xE9\r\n<Bob> more\r\n");
 }
 
+// A burst of conversations: each line finds its own log among thousands, and
+// a window's encoding is asked once a pass, whatever the lines it brings.
+TEST_F(logging, AmongManyConversationsEachLineGoesToItsOwnLogAndTheEncodingIsAskedOnceAPass)
+{
+    session& s = open_registered();
+    constexpr int conversations = 500;
+    const auto round = [&](const std::string& text) {
+        for (int i = 0; i < conversations; ++i) say(s, "s" + std::to_string(i), "Ann", text);
+    };
+    round("line 0");
+    const int asked = core.utf8_questions;  // the date lines ask too
+    round("line 1");
+    EXPECT_EQ(core.utf8_questions, asked);
+    for (const int i : {0, conversations / 2, conversations - 1})
+        EXPECT_EQ(describe_log(users + L"s" + std::to_wstring(i) + L" (Net).txt"),
+                  L"bytes|-- date --\r\n<s" + std::to_wstring(i) + L"> line 0\r\n<s" + std::to_wstring(i) +
+                      L"> line 1\r\n");
+
+    // The user may have changed the window's encoding between passes.
+    log->flush_queue();
+    core.utf8_windows = {"s7"};
+    say(s, "s7", "Ann", "now wide");
+    say(s, "s8", "Ann", "still narrow");
+    EXPECT_EQ(core.utf8_questions, asked + 2);
+    drain();
+    EXPECT_EQ(describe_log(users + L"s7 (Net).txt"),
+              L"utf16|-- date --\r\n<s7> line 0\r\n<s7> line 1\r\n<s7> now wide\r\n");
+    EXPECT_EQ(describe_log(users + L"s8 (Net).txt"),
+              L"bytes|-- date --\r\n<s8> line 0\r\n<s8> line 1\r\n<s8> still narrow\r\n");
+}
+
 // Each conversion waits for the one before it; lines for a log in the right
 // encoding go in at once.
 TEST_F(logging, LinesWaitInOrderForTheirLogsConversion)
