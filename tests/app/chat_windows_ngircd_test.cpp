@@ -60,10 +60,12 @@ TEST(ChatWindowsOnServer, AJoinOpensTheChannelWindowAndClosingItLeavesTheChannel
     ASSERT_TRUE(pump_until(app, [&] { return bob->find_target("#qm") != nullptr; }));
 
     ann->get_server_target(false)->process_input("/join #qm", false);
-    ASSERT_TRUE(pump_until(app, [&] { return ann->find_target("#qm") != nullptr; }));
-    chat_target& channel = *ann->find_target("#qm");
-    CQuillmereDoc* document = app.FindDocument(channel);
-    ASSERT_NE(document, nullptr);
+    // The channel's window follows its JOIN in a later pass.
+    ASSERT_TRUE(pump_until(app, [&] {
+        const chat_target* joined = ann->find_target("#qm");
+        return joined && app.FindDocument(*joined) != nullptr;
+    }));
+    CQuillmereDoc* document = app.FindDocument(*ann->find_target("#qm"));
     const HWND frame = document->GetFirstView()->GetParentFrame()->GetSafeHwnd();
     EXPECT_TRUE(IsWindowVisible(frame));
 

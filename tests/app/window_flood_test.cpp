@@ -510,6 +510,14 @@ TEST_F(WindowFlood, AWindowMadeDrawsTheTabsOnceAndNoneOfTheWindowsBehind)
         while (window && GetParent(window) != client) window = GetParent(window);
         return window;
     };
+    // The clock stands still: the bars' drawing once a second while windows
+    // wait would fall into a window's turns now and then.
+    std::uint64_t now = 1000000;
+    app.clock = [&] { return now; };
+    struct clock_back {
+        test_app& app;
+        ~clock_back() { app.clock = nullptr; }
+    } const restore{app};
     int row_changes = 0;
     for (int i = 0; i < 120 && row_changes < 2; ++i) {
         const int rows = tabs.tab_control().GetRowCount();
@@ -520,15 +528,17 @@ TEST_F(WindowFlood, AWindowMadeDrawsTheTabsOnceAndNoneOfTheWindowsBehind)
         if (i < 20) continue;  // a few rows first
         const HWND front = frame_of(*made)->GetSafeHwnd();
         ASSERT_EQ(main_frame().MDIGetActive()->GetSafeHwnd(), front);
-        EXPECT_LE(std::count(counted.painted().begin(), counted.painted().end(), tab_control), 1) << i;
+        // A new row moves the bars below the tabs, which are drawn with them.
+        const bool new_row = tabs.tab_control().GetRowCount() != rows;
+        EXPECT_LE(std::count(counted.painted().begin(), counted.painted().end(), tab_control), new_row ? 2 : 1) << i;
         std::vector<HWND> behind;
         for (const HWND window : counted.painted()) {
             const HWND chat = chat_window_of(window);
             if (chat && chat != front && std::find(behind.begin(), behind.end(), chat) == behind.end())
                 behind.push_back(chat);
         }
-        EXPECT_LE(behind.size(), 1u) << i << (tabs.tab_control().GetRowCount() != rows ? ", a new row" : "");
-        if (tabs.tab_control().GetRowCount() != rows) ++row_changes;
+        EXPECT_LE(behind.size(), 1u) << i << (new_row ? ", a new row" : "");
+        if (new_row) ++row_changes;
     }
     EXPECT_EQ(row_changes, 2) << "rows of tabs came";
 }
