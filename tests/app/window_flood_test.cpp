@@ -457,8 +457,9 @@ TEST_F(WindowFlood, TheStatusBarSaysHowManyNewConversationsWaitUntilTheirWindows
     arrive(flood);
     turn();
     EXPECT_EQ(status_text(), L"New conversations waiting for their windows: 4");
-    // The window is shown in a later turn than it was made, a turn may only draw.
-    for (int i = 0; i < 3 && status_text().ends_with(L"4"); ++i) turn();
+    // The next is made once the first is shown, each part perhaps a turn after
+    // one that only draws what the last part showed.
+    for (int i = 0; i < 4 && status_text().ends_with(L"4"); ++i) turn();
     EXPECT_EQ(status_text(), L"New conversations waiting for their windows: 3");
     for (int i = 0; i < 20; ++i) turn();
     EXPECT_EQ(status_text(), L"Ready");
@@ -520,6 +521,9 @@ TEST_F(WindowFlood, AWindowMadeDrawsTheTabsOnceAndNoneOfTheWindowsBehind)
     } const restore{app};
     int row_changes = 0;
     for (int i = 0; i < 120 && row_changes < 2; ++i) {
+        // A tab flashing for a line that came before (the server's welcome)
+        // draws each step of its flash: a window is counted while none flashes.
+        ASSERT_TRUE(pump_until(app, [&] { return tabs.flash_timer_count() == 0; }, std::chrono::seconds(30)));
         const int rows = tabs.tab_control().GetRowCount();
         const paints counted;
         chat_target* made = s->get_target("u" + std::to_string(i), true, false);
