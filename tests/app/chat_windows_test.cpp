@@ -541,7 +541,7 @@ TEST_F(ChatWindows, KeywordChangesRebuildTheViewsOnceTwoSecondsAfterTheLastChang
     const auto last_change = std::chrono::steady_clock::now();
     pump_until(app, [&] { return std::chrono::steady_clock::now() - last_change > 1800ms; }, 3s);
     EXPECT_EQ(rebuilds, 0);
-    EXPECT_TRUE(pump_until(app, [&] { return rebuilds > 0; }, 3s));
+    EXPECT_TRUE(pump_until(app, [&] { return rebuilds > 0; }));
     EXPECT_GE(std::chrono::steady_clock::now() - last_change, 1900ms);
     pump_until(app, [] { return false; }, 500ms);
     EXPECT_EQ(rebuilds, 1);

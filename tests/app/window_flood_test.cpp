@@ -457,8 +457,9 @@ TEST_F(WindowFlood, TheStatusBarSaysHowManyNewConversationsWaitUntilTheirWindows
     arrive(flood);
     turn();
     EXPECT_EQ(status_text(), L"New conversations waiting for their windows: 4");
-    // The next is made once the first is shown, each part perhaps a turn after
-    // one that only draws what the last part showed.
+    // The window is shown in a later turn than it was made, and the turn after
+    // either may only draw (a drawing is due once the output's interval has
+    // passed, which under load is every turn): made, drawn, shown, drawn.
     for (int i = 0; i < 4 && status_text().ends_with(L"4"); ++i) turn();
     EXPECT_EQ(status_text(), L"New conversations waiting for their windows: 3");
     for (int i = 0; i < 20; ++i) turn();

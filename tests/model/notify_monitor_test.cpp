@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "engine_harness.h"
 #include "model/notify_monitor.h"
+#include "support/thread_cpu_time.h"
 
 namespace engine_test {
 namespace {
@@ -233,39 +233,57 @@ TEST(NotifyMonitor, HandlesOutliveTheMonitorQuietly)
     EXPECT_EQ(popup->entry->user.nick, "bob");
 }
 
-// The seconds a registered session holding that many private chats takes to
-// close them all, the monitor watching; the least of three tries.
-double seconds_to_close(int conversations)
-{
-    double least = 1e9;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        status_texts texts;
-        test_core core;
-        notify_monitor monitor(core.manager, core.notifies, core.ignores);
+// A registered session holding that many private chats, the monitor watching.
+struct held_conversations {
+    explicit held_conversations(int conversations)
+    {
         core.manager.connect(make_server("Net", "Main", "irc.test", 6667), make_identity("Ann", "Ann", "", false), "");
-        session& s = *core.manager.sessions().back();
-        core.fake.establish(s.server_connection());
-        core.fake.receive(s.server_connection(), ":irc.test 001 Ann :Hi\r\n");
-        for (int i = 0; i < conversations; ++i) s.get_target("user" + std::to_string(i), true, true);
-        const auto start = std::chrono::steady_clock::now();
-        s.close_conversations();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        least = std::min(least, took.count());
+        s = core.manager.sessions().back().get();
+        core.fake.establish(s->server_connection());
+        core.fake.receive(s->server_connection(), ":irc.test 001 Ann :Hi\r\n");
+        for (int i = 0; i < conversations; ++i) s->get_target("user" + std::to_string(i), true, true);
     }
-    return least;
+
+    test_core core;
+    notify_monitor monitor{core.manager, core.notifies, core.ignores};
+    session* s = nullptr;
+};
+
+// The processor seconds it takes to close `total` private chats held `each` to
+// a session, each session on a core of its own.
+double seconds_to_close(int total, int each)
+{
+    status_texts texts;
+    std::vector<std::unique_ptr<held_conversations>> held;
+    for (int made = 0; made < total; made += each) held.push_back(std::make_unique<held_conversations>(each));
+    const double start = test_support::thread_cpu_seconds();
+    for (const auto& h : held) h->s->close_conversations();
+    return test_support::thread_cpu_seconds() - start;
 }
 
 TEST(NotifyMonitor, ThousandsOfConversationsLeaveEachAtTheCostOfOne)
 {
     // At the end of the program every conversation leaves on its own: each
     // must cost the same however many are held (a walk of those left made
-    // 10,000 take seconds).
-    const int few = 2000;
-    const int many = 16000;
-    const double each_of_few = seconds_to_close(few) / few;
-    const double each_of_many = seconds_to_close(many) / many;
-    std::printf("%.2f us a conversation of %d, %.2f of %d\n", each_of_few * 1e6, few, each_of_many * 1e6, many);
-    EXPECT_LT(each_of_many, 3 * each_of_few);
+    // 10,000 take seconds). The same number of conversations closes in one
+    // session and in sessions of a thousand, on the processor time they take,
+    // which other work on the machine leaves alone; each keeps its quickest
+    // try. A walk makes the one session several times slower, the caches of
+    // its larger set far less.
+    const int total = 16000;
+    const int few = 1000;
+    double in_few = 1e9;
+    double in_one = 1e9;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        in_few = std::min(in_few, seconds_to_close(total, few));
+        in_one = std::min(in_one, seconds_to_close(total, total));
+    }
+    std::printf("%d conversations closed in %.0f ms held %d to a session, %.0f ms held in one\n", total,
+                in_few * 1e3, few, in_one * 1e3);
+    // Windows counts a thread's time in ticks of some 16 ms: a few ticks are
+    // no difference.
+    const double ticks = 0.05;
+    EXPECT_LT(in_one, 4 * in_few + ticks);
 }
 
 }  // namespace
