@@ -53,7 +53,6 @@ constinit const fw::message_map CConnectionExplorer::messages{&CControlBar::mess
 
 namespace {
 
-constexpr std::uint64_t insertion_cost_share = 3;
 constexpr int connections_image = icon_search;
 constexpr int session_image = icon_globe;
 // The tree's font is never taller than this character height.
@@ -543,17 +542,16 @@ void CConnectionExplorer::flush_output()
 {
     CQuillmereApp& app = *get_app();
     const std::uint64_t start = app.milliseconds_now();
-    if (tree_waiting_ && !arrived_targets_.empty() && !app.output_batch.settling() && start < next_insertion_) {
+    if (tree_waiting_ && !arrived_targets_.empty() && !app.slow_steps.due(start)) {
         // Whatever a batch of items holds, under Wine the tree lays itself out
-        // and scrolls after it: hundreds of milliseconds under load. While a
-        // burst goes on the network keeps three times what the last one took.
+        // and scrolls after it: hundreds of milliseconds under load, a slow
+        // step of the pass like the other bar's batch or a window's part.
         app.output_batch.hold(*this);
     } else if (tree_waiting_) {
         tree_waiting_ = false;
         if (!arrived_targets_.empty()) {
             insert_arrived_items();
-            const std::uint64_t end = app.milliseconds_now();
-            next_insertion_ = end + insertion_cost_share * (end - start);
+            app.slow_steps.took(start, app.milliseconds_now());
         }
         // Each item once; each session once, after its targets.
         std::vector<const observed_session*> touched;

@@ -301,8 +301,6 @@ private:
     bool sort_due_ = false;
     bool ending_ = false;
     bool tree_waiting_ = false;
-    // While a burst's items keep coming, none goes in before this (milliseconds_now).
-    std::uint64_t next_insertion_ = 0;
     // What an item shows, read back to compare.
     std::wstring shown_text_;
     std::deque<waiting_row> waiting_rows_;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/output_batch.h"
+#include "app/slow_step_pacer.h"
 #include "app/app_dialog_shell.h"
 #include "app/window_queue.h"
 #include "app/windowless_targets.h"
@@ -233,6 +234,8 @@ public:
     ::settings settings;
     // The chat windows' messages of one idle pass, shown together.
     ::output_batch output_batch;
+    // The pace of the idle pass's slow steps, on milliseconds_now's clock.
+    ::slow_step_pacer slow_steps;
     // Loaded at start-up; the keyword manager saves it after each change.
     ::keyword_list keyword_list;
     // Start-up has not finished: nothing is saved at exit.
@@ -425,8 +428,8 @@ private:
     bool windowless_told_ = false;
     // The target whose window could not be made since the last idle pass.
     const chat_target* window_failed_ = nullptr;
-    // While the network stays busy, no part of a waiting window is made before
-    // this (milliseconds_now).
+    // While the network stays busy, no window is begun before this
+    // (milliseconds_now).
     std::uint64_t next_waiting_window_ = 0;
     // When the window whose parts are being made was begun (milliseconds_now).
     std::uint64_t waiting_window_begun_ = 0;
@@ -443,11 +446,10 @@ private:
     std::optional<std::uint64_t> last_read_at_;
     std::uint64_t next_redraw_ = 0;
     // While windows wait, the main window's bars are drawn again after the
-    // interval, or sooner when the tab bar's height changed, but never before
-    // the passes had their share after the last drawing (milliseconds_now).
+    // interval, or sooner when the tab bar's height changed (milliseconds_now),
+    // in a drawing the pass's slow steps allow.
     struct bars_drawing {
         std::uint64_t interval_until = 0;
-        std::uint64_t cost_until = 0;
         LONG tabs_height = 0;
     };
     bars_drawing waiting_bars_;

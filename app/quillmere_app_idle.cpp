@@ -34,19 +34,14 @@ constexpr unsigned network_budget_ms = 10;
 // and how long after the last read the network counts as still flowing.
 constexpr std::uint32_t quiet_loop_interval_ms = 250;
 constexpr std::uint64_t flowing_ms = 100;
-// While the network stays busy, a waiting chat window is made at most this often,
-// and the sockets have at least this many times what the last one took before
-// the next: under load a window costs hundreds of milliseconds, and made one
-// after the other they would leave a flood a few milliseconds in between.
+// While the network stays busy, a waiting chat window is made at most this
+// often; each of its parts is one of the pass's slow steps (slow_steps).
 constexpr std::uint64_t busy_window_interval_ms = 250;
-constexpr std::uint64_t busy_window_cost_share = 3;
 // While windows wait, the main window's bars (the tabs, the explorer and the
-// monitor) are drawn this often, and the passes have at least this many times
-// what the drawing took before the next: with hundreds of tabs a drawing of
-// the bar costs most of a second under Wine, yet the user must see the tabs
-// of the windows that come.
+// monitor) are drawn this often, in a drawing paced as a slow step: with
+// hundreds of tabs a drawing of the bar costs most of a second under Wine, yet
+// the user must see the tabs of the windows that come.
 constexpr std::uint64_t waiting_bars_interval_ms = 1000;
-constexpr std::uint64_t waiting_bars_cost_share = 3;
 
 // A network pass under way, counted for as long as it lasts however it ends:
 // a count left raised would queue every later window for good.
@@ -187,7 +182,7 @@ void CQuillmereApp::OnNestedLoop()
 
 bool CQuillmereApp::redraw_allowed() const
 {
-    return redraw_due_ && GetTickCount64() >= next_redraw_;
+    return redraw_due_ && GetTickCount64() >= next_redraw_ && slow_steps.due(milliseconds_now());
 }
 
 bool CQuillmereApp::windows_waiting() const { return !waiting_windows_.empty() || made_hidden_; }
@@ -205,8 +200,7 @@ void CQuillmereApp::draw_main_frame(CMainFrame& frame)
     RECT tabs{};
     if (frame.tab_bar.GetSafeHwnd()) frame.tab_bar.GetWindowRect(&tabs);
     const LONG tabs_height = tabs.bottom - tabs.top;
-    const bool bars_due = start >= waiting_bars_.cost_until &&
-                          (start >= waiting_bars_.interval_until || tabs_height != waiting_bars_.tabs_height);
+    const bool bars_due = start >= waiting_bars_.interval_until || tabs_height != waiting_bars_.tabs_height;
     if (windows_wait && !bars_due) {
         for (const HWND part : {frame.m_hWndMDIClient, frame.status_bar.GetSafeHwnd()})
             if (part) RedrawWindow(part, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -217,8 +211,7 @@ void CQuillmereApp::draw_main_frame(CMainFrame& frame)
     frame.tab_bar.draw_changes();
     RedrawWindow(frame.GetSafeHwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     if (!windows_wait) return;
-    const std::uint64_t end = milliseconds_now();
-    waiting_bars_ = {start + waiting_bars_interval_ms, end + waiting_bars_cost_share * (end - start), tabs_height};
+    waiting_bars_ = {start + waiting_bars_interval_ms, tabs_height};
 }
 
 bool CQuillmereApp::open_waiting_windows(bool network_busy)
@@ -237,7 +230,7 @@ bool CQuillmereApp::open_waiting_windows(bool network_busy)
         return false;
     }
     const std::uint64_t start = milliseconds_now();
-    if (network_busy && start < next_waiting_window_) return false;
+    if (network_busy && (start < next_waiting_window_ || !slow_steps.due(start))) return false;
     if (showing) {
         show_made_window();
     } else {
@@ -250,8 +243,7 @@ bool CQuillmereApp::open_waiting_windows(bool network_busy)
         if (made_hidden_) {
             // Its document holds the target now.
             waiting_windows_.remove(next);
-            const std::uint64_t end = milliseconds_now();
-            next_waiting_window_ = end + busy_window_cost_share * (end - start);
+            slow_steps.took(start, milliseconds_now());
             return true;
         }
     }
@@ -270,9 +262,8 @@ bool CQuillmereApp::open_waiting_windows(bool network_busy)
     // windows wait (draw_main_frame).
     if (const auto* main = dynamic_cast<const CMDIFrameWnd*>(m_pMainWnd); main && main->m_hWndMDIClient)
         ::RedrawWindow(main->m_hWndMDIClient, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    const std::uint64_t end = milliseconds_now();
-    next_waiting_window_ =
-        std::max(waiting_window_begun_ + busy_window_interval_ms, end + busy_window_cost_share * (end - start));
+    slow_steps.took(start, milliseconds_now());
+    next_waiting_window_ = waiting_window_begun_ + busy_window_interval_ms;
     // Made, or never to be made (the main window has gone).
     if (!showing) waiting_windows_.remove(next);
     return true;
@@ -311,6 +302,8 @@ void CQuillmereApp::come_back_for_more(bool shown)
     // the output batch's interval keeps to one paint in a while.
     if (shown) {
         const std::uint64_t start = GetTickCount64();
+        // Also one of the pass's slow steps, timed on their clock.
+        const std::uint64_t paced_start = milliseconds_now();
         auto* const main_frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
         for (const HWND frame : fw::top_level_frame_windows()) {
             if (!IsWindowVisible(frame)) continue;
@@ -322,6 +315,7 @@ void CQuillmereApp::come_back_for_more(bool shown)
         }
         const std::uint64_t end = GetTickCount64();
         next_redraw_ = end + 3 * (end - start);
+        slow_steps.took(paced_start, milliseconds_now());
     }
     const HWND main = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
     if (!main || continuation_window_ == main) return;

@@ -483,7 +483,8 @@ TEST_F(ConnectionExplorer, WhileABurstGoesOnABatchOfItemsLeavesTheNetworkThreeTi
         EXPECT_GE(batches[i] - batches[i - 1], 3 * batch_ms) << "batch " << i;
     EXPECT_LT(target_order(explorer(), *s).size(), static_cast<std::size_t>(senders));
 
-    // The pass that brings nothing puts in the rest at once.
+    // Once the network had its share, the pass that brings nothing puts in the rest.
+    now += 3 * batch_ms;
     {
         output_batch::scoped_pass pass(app.output_batch);
         pass.end(now);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/chat_window_fixture.h"
+#include "app/connection_explorer.h"
 #include "app/main_frame.h"
 #include "app/tab_bar.h"
 #include "app/window_calls.h"
@@ -448,6 +449,61 @@ TEST_F(WindowFlood, WhileTheNetworkStaysBusyASlowWindowLeavesTheSocketsThreeTime
         EXPECT_GE(static_cast<std::uint64_t>(window_turns[i] - window_turns[i - 1]) * pass_ms, 3 * window_ms)
             << "window " << i;
     app.clock = nullptr;
+}
+
+TEST_F(WindowFlood, UnderLoadEachSlowStepOfAPassLeavesTheSocketsThreeTimesWhatItTookBeforeAnyOther)
+{
+    // Under load a window's making, its showing and a batch of the explorer's
+    // or the monitor's items each cost hundreds of milliseconds; paced each on
+    // its own, they fell into one pass together. A pass of the sockets takes
+    // the budget's ten milliseconds.
+    constexpr std::uint64_t step_ms = 400;
+    constexpr std::uint64_t pass_ms = 10;
+    constexpr int senders = 3;
+    struct step {
+        std::string what;
+        int pass;
+        std::uint64_t end;
+    };
+    std::vector<step> steps;
+    const auto tree_items = [](const CConnectionExplorer& bar) { return bar.tree.GetCount(); };
+    std::uint64_t now = 1000000;
+    std::size_t documents = open_documents(app);
+    std::size_t shown = shown_windows();
+    UINT explorer_items = tree_items(frame().explorer);
+    UINT monitor_items = tree_items(frame().monitor);
+    // Each step is seen at the first look at the clock after it.
+    app.clock = [&] {
+        const auto changed = [&](auto& last, auto current, const char* what) {
+            if (current == last) return;
+            last = current;
+            now += step_ms;
+            steps.push_back({what, passes, now});
+        };
+        changed(documents, open_documents(app), "window made");
+        changed(shown, shown_windows(), "window shown");
+        changed(explorer_items, tree_items(frame().explorer), "explorer items");
+        changed(monitor_items, tree_items(frame().monitor), "monitor items");
+        return now;
+    };
+    struct clock_back {
+        test_app& app;
+        ~clock_back() { app.clock = nullptr; }
+    } restore{app};
+    std::vector<std::string> flood;
+    for (int i = 0; i < senders; ++i) flood.push_back(private_message(i));
+    arrive(flood);
+    network_busy = true;
+    constexpr std::size_t all_steps = 2 * senders + 2;
+    for (int turn_number = 0; turn_number < 2000 && steps.size() < all_steps; ++turn_number) {
+        turn();
+        now += pass_ms;
+    }
+    ASSERT_EQ(steps.size(), all_steps) << "each window's two parts and a batch in each bar";
+    for (std::size_t i = 1; i < steps.size(); ++i) {
+        EXPECT_NE(steps[i].pass, steps[i - 1].pass) << steps[i - 1].what << " then " << steps[i].what;
+        EXPECT_GE(steps[i].end - steps[i - 1].end, step_ms + 3 * step_ms) << steps[i - 1].what << " then " << steps[i].what;
+    }
 }
 
 TEST_F(WindowFlood, TheStatusBarSaysHowManyNewConversationsWaitUntilTheirWindowsAreOpen)
