@@ -48,6 +48,26 @@ constexpr std::uint64_t busy_window_cost_share = 3;
 constexpr std::uint64_t waiting_bars_interval_ms = 1000;
 constexpr std::uint64_t waiting_bars_cost_share = 3;
 
+// While it lives the window counts as hidden, so that nothing of it or its
+// children is drawn; the owner draws what changed afterwards. A null window
+// is left alone.
+class drawing_off {
+public:
+    explicit drawing_off(HWND window) : window_(window)
+    {
+        if (window_) SendMessageW(window_, WM_SETREDRAW, FALSE, 0);
+    }
+    drawing_off(const drawing_off&) = delete;
+    drawing_off& operator=(const drawing_off&) = delete;
+    ~drawing_off()
+    {
+        if (window_) SendMessageW(window_, WM_SETREDRAW, TRUE, 0);
+    }
+
+private:
+    HWND window_;
+};
+
 // A network pass under way, counted for as long as it lasts however it ends:
 // a count left raised would queue every later window for good.
 class counted_pass {
@@ -116,7 +136,10 @@ void CQuillmereApp::serve_network(bool followed_message)
     // looks at the sockets, and the drawing at most a quarter of the time.
     const bool made = !redraw_allowed() && open_waiting_windows(busy);
     const bool flushed = batch_pass.end(GetTickCount64());
-    redraw_due_ = flushed || redraw_due_;
+    // A window shown is something to draw too, with its tab: the user's own
+    // windows (an auto-join of many channels) come one a pass with nothing
+    // flushed in between.
+    redraw_due_ = flushed || (made && !made_hidden_) || redraw_due_;
     tell_of_windowless(busy);
     show_waiting_windows();
     ShowQueuedWarnings();
@@ -221,6 +244,20 @@ void CQuillmereApp::draw_main_frame(CMainFrame& frame)
     waiting_bars_ = {start + waiting_bars_interval_ms, end + waiting_bars_cost_share * (end - start), tabs_height};
 }
 
+HWND CQuillmereApp::mdi_client() const
+{
+    const auto* main = dynamic_cast<const CMDIFrameWnd*>(m_pMainWnd);
+    return main ? main->m_hWndMDIClient : nullptr;
+}
+
+HWND CQuillmereApp::maximised_front() const
+{
+    const auto* main = dynamic_cast<const CMDIFrameWnd*>(m_pMainWnd);
+    BOOL maximised = FALSE;
+    const CMDIChildWnd* front = main && main->m_hWndMDIClient ? main->MDIGetActive(&maximised) : nullptr;
+    return front && maximised ? front->GetSafeHwnd() : nullptr;
+}
+
 bool CQuillmereApp::open_waiting_windows(bool network_busy)
 {
     // One part a pass, the next pass serving the sockets first; while they
@@ -238,6 +275,11 @@ bool CQuillmereApp::open_waiting_windows(bool network_busy)
     }
     const std::uint64_t start = milliseconds_now();
     if (network_busy && start < next_waiting_window_) return false;
+    // The user's own comes to the front, maximised as the one there, which
+    // restores for a moment on the way: drawn so, its frame and the windows
+    // behind it would stay on the screen over the chat while the new window
+    // is made. Only the new one is drawn, once it is in front and covers all.
+    const bool front_held = users_own && maximised_front();
     if (showing) {
         show_made_window();
     } else {
@@ -245,7 +287,10 @@ bool CQuillmereApp::open_waiting_windows(bool network_busy)
         // Under load the making of a window and its showing each take a good
         // part of a second: a window the network opens has one pass for each.
         make_hidden_ = true;
-        core_.show_target_window(*next);
+        {
+            const drawing_off chats_held(front_held ? mdi_client() : nullptr);
+            core_.show_target_window(*next);
+        }
         make_hidden_ = false;
         if (made_hidden_) {
             // Its document holds the target now.
@@ -268,8 +313,11 @@ bool CQuillmereApp::open_waiting_windows(bool network_busy)
     // drawn as they come instead. The main window is laid out again only
     // when a new row of tabs needs it; its bars are drawn now and then while
     // windows wait (draw_main_frame).
-    if (const auto* main = dynamic_cast<const CMDIFrameWnd*>(m_pMainWnd); main && main->m_hWndMDIClient)
-        ::RedrawWindow(main->m_hWndMDIClient, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    if (const HWND client = mdi_client()) {
+        if (const HWND front = front_held ? maximised_front() : nullptr)
+            ::RedrawWindow(front, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        ::RedrawWindow(client, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    }
     const std::uint64_t end = milliseconds_now();
     next_waiting_window_ =
         std::max(waiting_window_begun_ + busy_window_interval_ms, end + busy_window_cost_share * (end - start));
