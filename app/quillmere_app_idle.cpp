@@ -134,12 +134,13 @@ void CQuillmereApp::serve_network(bool followed_message)
     // Making a window and drawing what the passes showed each take long under
     // Wine (a tab bar of many rows is drawn whole): never both between two
     // looks at the sockets, and the drawing at most a quarter of the time.
+    const bool users_own = users_own_window_next();
     const bool made = !redraw_allowed() && open_waiting_windows(busy);
     const bool flushed = batch_pass.end(GetTickCount64());
-    // A window shown is something to draw too, with its tab: the user's own
-    // windows (an auto-join of many channels) come one a pass with nothing
-    // flushed in between.
-    redraw_due_ = flushed || (made && !made_hidden_) || redraw_due_;
+    // The user's own windows (an auto-join of many channels) come one a pass
+    // with nothing flushed in between: each is something to draw, its tab
+    // with it.
+    redraw_due_ = flushed || (made && users_own) || redraw_due_;
     tell_of_windowless(busy);
     show_waiting_windows();
     ShowQueuedWarnings();
@@ -244,6 +245,12 @@ void CQuillmereApp::draw_main_frame(CMainFrame& frame)
     waiting_bars_ = {start + waiting_bars_interval_ms, end + waiting_bars_cost_share * (end - start), tabs_height};
 }
 
+bool CQuillmereApp::users_own_window_next() const
+{
+    chat_target* next = waiting_windows_.next();
+    return next && !waiting_windows_.opened_by_peer(*next);
+}
+
 HWND CQuillmereApp::mdi_client() const
 {
     const auto* main = dynamic_cast<const CMDIFrameWnd*>(m_pMainWnd);
@@ -264,7 +271,7 @@ bool CQuillmereApp::open_waiting_windows(bool network_busy)
     // keep bringing more than a pass takes, one in a while. The user's own
     // windows are made whole, and before a half-made one is shown.
     chat_target* next = waiting_windows_.next();
-    const bool users_own = next && !waiting_windows_.opened_by_peer(*next);
+    const bool users_own = users_own_window_next();
     const bool showing = made_hidden_ && !users_own;
     if (showing) next = made_hidden_->target();
     if (!next) return false;

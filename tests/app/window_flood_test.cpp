@@ -580,6 +580,23 @@ private:
     std::vector<paint> seen_;
 };
 
+// The passes run on the test's clock while it lives.
+class passes_clock {
+public:
+    explicit passes_clock(test_app& app) : app_(app)
+    {
+        app_.clock = [this] { return now; };
+    }
+    passes_clock(const passes_clock&) = delete;
+    passes_clock& operator=(const passes_clock&) = delete;
+    ~passes_clock() { app_.clock = nullptr; }
+
+    std::uint64_t now = 1000000;
+
+private:
+    test_app& app_;
+};
+
 // The first paints of the tab bar, made while windows waited for their turns:
 // a few, each showing the tabs that came since, and at one height of the bar
 // at least a second apart.
@@ -635,14 +652,9 @@ TEST_F(WindowFlood, WhileTheUsersOwnWindowsAreMadeTheirTabsAreDrawnNowAndThen)
     constexpr int channels = 40;
     // About what one of the user's windows costs under Wine.
     constexpr std::uint64_t pass_ms = 150;
-    std::uint64_t now = 1000000;
-    app.clock = [&] { return now; };
-    struct clock_back {
-        test_app& app;
-        ~clock_back() { app.clock = nullptr; }
-    } const restore{app};
+    passes_clock clock(app);
     const std::size_t before = open_documents(app);
-    const tab_paints painted(frame().tab_bar, now);
+    const tab_paints painted(frame().tab_bar, clock.now);
 
     std::vector<std::string> joins;
     for (int i = 0; i < channels; ++i) {
@@ -656,10 +668,14 @@ TEST_F(WindowFlood, WhileTheUsersOwnWindowsAreMadeTheirTabsAreDrawnNowAndThen)
     std::size_t paints_while_waiting = 0;
     for (int turns = 0; turns < 400 && open_documents(app) < before + channels; ++turns) {
         turn(false);
-        now += pass_ms;
+        clock.now += pass_ms;
         if (open_documents(app) < before + channels) paints_while_waiting = painted.seen().size();
     }
     ASSERT_EQ(open_documents(app), before + channels);
+    // Each came to the front, and the chat windows' drawing, held while one
+    // was made there, is back.
+    EXPECT_EQ(main_frame().MDIGetActive(), frame_of(*s->find_target("#c" + std::to_string(channels - 1))));
+    EXPECT_TRUE(IsWindowVisible(main_frame().m_hWndMDIClient));
     expect_drawn_now_and_then(painted, paints_while_waiting, channels);
 }
 
