@@ -321,8 +321,11 @@ bool CQuillmereApp::open_waiting_windows(bool network_busy)
     // when a new row of tabs needs it; its bars are drawn now and then while
     // windows wait (draw_main_frame).
     if (const HWND client = mdi_client()) {
-        if (const HWND front = front_held ? maximised_front() : nullptr)
+        if (const HWND front = front_held ? maximised_front() : nullptr) {
+            // The area's own edge too: a new row of tabs may have moved it meanwhile.
+            ::RedrawWindow(client, nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE | RDW_FRAME | RDW_NOCHILDREN);
             ::RedrawWindow(front, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        }
         ::RedrawWindow(client, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     }
     const std::uint64_t end = milliseconds_now();
