@@ -378,6 +378,12 @@ private:
     bool redraw_allowed() const;
     // Draws what the passes showed in the main window.
     void draw_main_frame(CMainFrame& frame);
+    // The next waiting window is one the user asked for.
+    bool users_own_window_next() const;
+    // The main window's area of chat windows, and the one in front when it
+    // fills that area.
+    HWND mdi_client() const;
+    HWND maximised_front() const;
     // The status bar says how many new conversations wait for their windows,
     // or go on without one.
     void show_waiting_windows();

@@ -43,6 +43,26 @@ constexpr std::uint64_t busy_window_interval_ms = 250;
 // the user must see the tabs of the windows that come.
 constexpr std::uint64_t waiting_bars_interval_ms = 1000;
 
+// While it lives the window counts as hidden, so that nothing of it or its
+// children is drawn; the owner draws what changed afterwards. A null window
+// is left alone.
+class drawing_off {
+public:
+    explicit drawing_off(HWND window) : window_(window)
+    {
+        if (window_) SendMessageW(window_, WM_SETREDRAW, FALSE, 0);
+    }
+    drawing_off(const drawing_off&) = delete;
+    drawing_off& operator=(const drawing_off&) = delete;
+    ~drawing_off()
+    {
+        if (window_) SendMessageW(window_, WM_SETREDRAW, TRUE, 0);
+    }
+
+private:
+    HWND window_;
+};
+
 // A network pass under way, counted for as long as it lasts however it ends:
 // a count left raised would queue every later window for good.
 class counted_pass {
@@ -109,9 +129,13 @@ void CQuillmereApp::serve_network(bool followed_message)
     // Making a window and drawing what the passes showed each take long under
     // Wine (a tab bar of many rows is drawn whole): never both between two
     // looks at the sockets, and the drawing at most a quarter of the time.
+    const bool users_own = users_own_window_next();
     const bool made = !redraw_allowed() && open_waiting_windows(busy);
     const bool flushed = batch_pass.end(GetTickCount64());
-    redraw_due_ = flushed || redraw_due_;
+    // The user's own windows (an auto-join of many channels) come one a pass
+    // with nothing flushed in between: each is something to draw, its tab
+    // with it.
+    redraw_due_ = flushed || (made && users_own) || redraw_due_;
     tell_of_windowless(busy);
     show_waiting_windows();
     ShowQueuedWarnings();
@@ -214,13 +238,33 @@ void CQuillmereApp::draw_main_frame(CMainFrame& frame)
     waiting_bars_ = {start + waiting_bars_interval_ms, tabs_height};
 }
 
+bool CQuillmereApp::users_own_window_next() const
+{
+    chat_target* next = waiting_windows_.next();
+    return next && !waiting_windows_.opened_by_peer(*next);
+}
+
+HWND CQuillmereApp::mdi_client() const
+{
+    const auto* main = dynamic_cast<const CMDIFrameWnd*>(m_pMainWnd);
+    return main ? main->m_hWndMDIClient : nullptr;
+}
+
+HWND CQuillmereApp::maximised_front() const
+{
+    const auto* main = dynamic_cast<const CMDIFrameWnd*>(m_pMainWnd);
+    BOOL maximised = FALSE;
+    const CMDIChildWnd* front = main && main->m_hWndMDIClient ? main->MDIGetActive(&maximised) : nullptr;
+    return front && maximised ? front->GetSafeHwnd() : nullptr;
+}
+
 bool CQuillmereApp::open_waiting_windows(bool network_busy)
 {
     // One part a pass, the next pass serving the sockets first; while they
     // keep bringing more than a pass takes, one in a while. The user's own
     // windows are made whole, and before a half-made one is shown.
     chat_target* next = waiting_windows_.next();
-    const bool users_own = next && !waiting_windows_.opened_by_peer(*next);
+    const bool users_own = users_own_window_next();
     const bool showing = made_hidden_ && !users_own;
     if (showing) next = made_hidden_->target();
     if (!next) return false;
@@ -231,6 +275,11 @@ bool CQuillmereApp::open_waiting_windows(bool network_busy)
     }
     const std::uint64_t start = milliseconds_now();
     if (network_busy && (start < next_waiting_window_ || !slow_steps.due(start))) return false;
+    // The user's own comes to the front, maximised as the one there, which
+    // restores for a moment on the way: drawn so, its frame and the windows
+    // behind it would stay on the screen over the chat while the new window
+    // is made. Only the new one is drawn, once it is in front and covers all.
+    const bool front_held = users_own && maximised_front();
     if (showing) {
         show_made_window();
     } else {
@@ -238,7 +287,10 @@ bool CQuillmereApp::open_waiting_windows(bool network_busy)
         // Under load the making of a window and its showing each take a good
         // part of a second: a window the network opens has one pass for each.
         make_hidden_ = true;
-        core_.show_target_window(*next);
+        {
+            const drawing_off chats_held(front_held ? mdi_client() : nullptr);
+            core_.show_target_window(*next);
+        }
         make_hidden_ = false;
         if (made_hidden_) {
             // Its document holds the target now.
@@ -260,8 +312,14 @@ bool CQuillmereApp::open_waiting_windows(bool network_busy)
     // drawn as they come instead. The main window is laid out again only
     // when a new row of tabs needs it; its bars are drawn now and then while
     // windows wait (draw_main_frame).
-    if (const auto* main = dynamic_cast<const CMDIFrameWnd*>(m_pMainWnd); main && main->m_hWndMDIClient)
-        ::RedrawWindow(main->m_hWndMDIClient, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    if (const HWND client = mdi_client()) {
+        if (const HWND front = front_held ? maximised_front() : nullptr) {
+            // The area's own edge too: a new row of tabs may have moved it meanwhile.
+            ::RedrawWindow(client, nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE | RDW_FRAME | RDW_NOCHILDREN);
+            ::RedrawWindow(front, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        }
+        ::RedrawWindow(client, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    }
     slow_steps.took(start, milliseconds_now());
     next_waiting_window_ = waiting_window_begun_ + busy_window_interval_ms;
     // Made, or never to be made (the main window has gone).

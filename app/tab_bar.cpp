@@ -448,10 +448,15 @@ void CTabBar::follow_rows(int rows_before)
     }
     // The window in front covers every other: moved with the area they share,
     // hundreds of them would each be drawn unseen. Only the one in front is.
-    ::SendMessageW(main->m_hWndMDIClient, WM_SETREDRAW, FALSE, 0);
+    // While their drawing is held already (the user's own window being made
+    // in front), the holder draws it once that is over.
+    const HWND client = main->m_hWndMDIClient;
+    const bool held = (::GetWindowLongPtrW(client, GWL_STYLE) & WS_VISIBLE) == 0;
+    if (!held) ::SendMessageW(client, WM_SETREDRAW, FALSE, 0);
     frame->RecalcLayout();
-    ::SendMessageW(main->m_hWndMDIClient, WM_SETREDRAW, TRUE, 0);
-    ::RedrawWindow(main->m_hWndMDIClient, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+    if (held) return;
+    ::SendMessageW(client, WM_SETREDRAW, TRUE, 0);
+    ::RedrawWindow(client, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
     ::RedrawWindow(front->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 

@@ -641,6 +641,38 @@ private:
     std::vector<paint> seen_;
 };
 
+// The passes run on the test's clock while it lives.
+class passes_clock {
+public:
+    explicit passes_clock(test_app& app) : app_(app)
+    {
+        app_.clock = [this] { return now; };
+    }
+    passes_clock(const passes_clock&) = delete;
+    passes_clock& operator=(const passes_clock&) = delete;
+    ~passes_clock() { app_.clock = nullptr; }
+
+    std::uint64_t now = 1000000;
+
+private:
+    test_app& app_;
+};
+
+// The first paints of the tab bar, made while windows waited for their turns:
+// a few, each showing the tabs that came since, and at one height of the bar
+// at least a second apart.
+void expect_drawn_now_and_then(const tab_paints& painted, std::size_t paints_while_waiting, int windows)
+{
+    const std::vector<tab_paints::paint> waiting(painted.seen().begin(),
+                                                 painted.seen().begin() + static_cast<long>(paints_while_waiting));
+    ASSERT_GE(waiting.size(), 3u) << "the tabs were drawn while the windows came";
+    EXPECT_GE(waiting.back().tabs - waiting.front().tabs, windows / 2) << "each drawing shows the tabs that came";
+    for (std::size_t i = 1; i < waiting.size(); ++i)
+        if (waiting[i].bar_height == waiting[i - 1].bar_height) {
+            EXPECT_GE(waiting[i].at - waiting[i - 1].at, 1000u) << "paint " << i;
+        }
+}
+
 // While a flood's windows are made, which takes a minute under load, the user
 // sees their tabs come and can reach them: the tab bar is drawn now and then,
 // not only once the last window is made, and no more than once a second
@@ -670,15 +702,42 @@ TEST_F(WindowFlood, WhileWindowsWaitTheirTabsAreDrawnNowAndThen)
     }
     app.clock = nullptr;
     ASSERT_EQ(open_documents(app), before + senders);
+    expect_drawn_now_and_then(painted, paints_while_waiting, senders);
+}
 
-    const std::vector<tab_paints::paint> waiting(painted.seen().begin(),
-                                                 painted.seen().begin() + static_cast<long>(paints_while_waiting));
-    ASSERT_GE(waiting.size(), 3u) << "the tabs were drawn while the windows came";
-    EXPECT_GE(waiting.back().tabs - waiting.front().tabs, senders / 2) << "each drawing shows the tabs that came";
-    for (std::size_t i = 1; i < waiting.size(); ++i)
-        if (waiting[i].bar_height == waiting[i - 1].bar_height) {
-            EXPECT_GE(waiting[i].at - waiting[i - 1].at, 1000u) << "paint " << i;
-        }
+// An auto-join of many channels: the user's own windows are made one after
+// another with nothing else arriving, and their tabs are drawn as they come,
+// at the flood's pace.
+TEST_F(WindowFlood, WhileTheUsersOwnWindowsAreMadeTheirTabsAreDrawnNowAndThen)
+{
+    constexpr int channels = 40;
+    // About what one of the user's windows costs under Wine.
+    constexpr std::uint64_t pass_ms = 150;
+    passes_clock clock(app);
+    const std::size_t before = open_documents(app);
+    const tab_paints painted(frame().tab_bar, clock.now);
+
+    std::vector<std::string> joins;
+    for (int i = 0; i < channels; ++i) {
+        const std::string channel = "#c" + std::to_string(i);
+        ask_to_join(channel);
+        joins.push_back(":Ann!a@h JOIN " + channel);
+    }
+    arrive(joins);
+    turn(false);
+    ASSERT_EQ(open_documents(app), before + 1) << "the windows wait for their turns";
+    std::size_t paints_while_waiting = 0;
+    for (int turns = 0; turns < 400 && open_documents(app) < before + channels; ++turns) {
+        turn(false);
+        clock.now += pass_ms;
+        if (open_documents(app) < before + channels) paints_while_waiting = painted.seen().size();
+    }
+    ASSERT_EQ(open_documents(app), before + channels);
+    // Each came to the front, and the chat windows' drawing, held while one
+    // was made there, is back.
+    EXPECT_EQ(main_frame().MDIGetActive(), frame_of(*s->find_target("#c" + std::to_string(channels - 1))));
+    EXPECT_TRUE(IsWindowVisible(main_frame().m_hWndMDIClient));
+    expect_drawn_now_and_then(painted, paints_while_waiting, channels);
 }
 
 // The lines of the target's history that hold the text.
