@@ -183,6 +183,23 @@ private:
     std::vector<std::string> arriving_;
 };
 
+// The passes run on the test's clock while it lives.
+class passes_clock {
+public:
+    explicit passes_clock(test_app& app) : app_(app)
+    {
+        app_.clock = [this] { return now; };
+    }
+    passes_clock(const passes_clock&) = delete;
+    passes_clock& operator=(const passes_clock&) = delete;
+    ~passes_clock() { app_.clock = nullptr; }
+
+    std::uint64_t now = 1000000;
+
+private:
+    test_app& app_;
+};
+
 TEST_F(WindowFlood, NewSendersWindowsOpenAtMostOneAPassAtACostThatDoesNotGrowAndKeepTheUsersWindowInFront)
 {
     // Every window is a real one, and under Wine each costs tens of
@@ -197,11 +214,19 @@ TEST_F(WindowFlood, NewSendersWindowsOpenAtMostOneAPassAtACostThatDoesNotGrowAnd
     view_of(channel)->input.SetFocus();
     const HWND typing = GetFocus();
     const std::size_t before = open_documents(app);
+    // The passes' pacing runs on the test's clock, ten milliseconds a pass:
+    // on a loaded machine's clock the bars' drawing while windows wait, whose
+    // cost grows with the tabs, would fall into every window's turns.
+    passes_clock clock(app);
+    const auto pass = [&] {
+        turn();
+        clock.now += 10;
+    };
 
     std::vector<std::string> flood;
     for (int i = 0; i < senders; ++i) flood.push_back(private_message(i));
     arrive(flood);
-    turn();
+    pass();
     // Every message reached its sender's private chat in the pass that read it.
     for (int i = 0; i < senders; ++i) {
         const chat_target* query = s->find_target("s" + std::to_string(i));
@@ -217,7 +242,7 @@ TEST_F(WindowFlood, NewSendersWindowsOpenAtMostOneAPassAtACostThatDoesNotGrowAnd
     while (shown_windows() < before + windows) {
         const std::size_t open = shown_windows();
         const window_calls counted;
-        for (int turns = 0; turns < 4 && shown_windows() == open; ++turns) turn();
+        for (int turns = 0; turns < 4 && shown_windows() == open; ++turns) pass();
         ASSERT_EQ(shown_windows(), open + 1);
         calls.push_back(counted.count());
     }
@@ -639,23 +664,6 @@ private:
     CTabBar& bar_;
     const std::uint64_t& now_;
     std::vector<paint> seen_;
-};
-
-// The passes run on the test's clock while it lives.
-class passes_clock {
-public:
-    explicit passes_clock(test_app& app) : app_(app)
-    {
-        app_.clock = [this] { return now; };
-    }
-    passes_clock(const passes_clock&) = delete;
-    passes_clock& operator=(const passes_clock&) = delete;
-    ~passes_clock() { app_.clock = nullptr; }
-
-    std::uint64_t now = 1000000;
-
-private:
-    test_app& app_;
 };
 
 // The first paints of the tab bar, made while windows waited for their turns:
