@@ -2,11 +2,10 @@
 
 #include "app/quillmere_app.h"
 
-#include "app/main_frame.h"
-
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "foundation/net/socket_manager.h"
 #include "foundation/template_text.h"
 #include "framework/cstring_text.h"
+#include "framework/drawing_held.h"
 #include "framework/standard_ids.h"
 #include "framework/ui_hooks.h"
 #include "framework/win_thread.h"
@@ -42,26 +42,6 @@ constexpr std::uint64_t busy_window_interval_ms = 250;
 // hundreds of tabs a drawing of the bar costs most of a second under Wine, yet
 // the user must see the tabs of the windows that come.
 constexpr std::uint64_t waiting_bars_interval_ms = 1000;
-
-// While it lives the window counts as hidden, so that nothing of it or its
-// children is drawn; the owner draws what changed afterwards. A null window
-// is left alone.
-class drawing_off {
-public:
-    explicit drawing_off(HWND window) : window_(window)
-    {
-        if (window_) SendMessageW(window_, WM_SETREDRAW, FALSE, 0);
-    }
-    drawing_off(const drawing_off&) = delete;
-    drawing_off& operator=(const drawing_off&) = delete;
-    ~drawing_off()
-    {
-        if (window_) SendMessageW(window_, WM_SETREDRAW, TRUE, 0);
-    }
-
-private:
-    HWND window_;
-};
 
 // A network pass under way, counted for as long as it lasts however it ends:
 // a count left raised would queue every later window for good.
@@ -288,7 +268,8 @@ bool CQuillmereApp::open_waiting_windows(bool network_busy)
         // part of a second: a window the network opens has one pass for each.
         make_hidden_ = true;
         {
-            const drawing_off chats_held(front_held ? mdi_client() : nullptr);
+            std::optional<fw::drawing_held> chats_held;
+            if (front_held) chats_held.emplace(mdi_client(), fw::drawing_held::afterwards::left_to_owner);
             core_.show_target_window(*next);
         }
         make_hidden_ = false;

@@ -1,12 +1,14 @@
 #include "app/tab_bar.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "app/chat_window_title.h"
 #include "app/quillmere_app.h"
 #include "appearance/image_lists.h"
 #include "appearance/theme_manager.h"
+#include "framework/drawing_held.h"
 #include "framework/frame_wnd.h"
 #include "framework/mdi.h"
 #include "framework/module_state.h"
@@ -452,10 +454,11 @@ void CTabBar::follow_rows(int rows_before)
     // in front), the holder draws it once that is over.
     const HWND client = main->m_hWndMDIClient;
     const bool held = (::GetWindowLongPtrW(client, GWL_STYLE) & WS_VISIBLE) == 0;
-    if (!held) ::SendMessageW(client, WM_SETREDRAW, FALSE, 0);
+    std::optional<fw::drawing_held> hold;
+    if (!held) hold.emplace(client, fw::drawing_held::afterwards::left_to_owner);
     frame->RecalcLayout();
     if (held) return;
-    ::SendMessageW(client, WM_SETREDRAW, TRUE, 0);
+    hold.reset();
     ::RedrawWindow(client, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
     ::RedrawWindow(front->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
