@@ -1,7 +1,6 @@
 #include "app/tab_bar.h"
 
 #include <algorithm>
-#include <optional>
 #include <utility>
 
 #include "app/chat_window_title.h"
@@ -453,12 +452,14 @@ void CTabBar::follow_rows(int rows_before)
     // While their drawing is held already (the user's own window being made
     // in front), the holder draws it once that is over.
     const HWND client = main->m_hWndMDIClient;
-    const bool held = (::GetWindowLongPtrW(client, GWL_STYLE) & WS_VISIBLE) == 0;
-    std::optional<fw::drawing_held> hold;
-    if (!held) hold.emplace(client, fw::drawing_held::afterwards::left_to_owner);
-    frame->RecalcLayout();
-    if (held) return;
-    hold.reset();
+    if ((::GetWindowLongPtrW(client, GWL_STYLE) & WS_VISIBLE) == 0) {
+        frame->RecalcLayout();
+        return;
+    }
+    {
+        const fw::drawing_held hold(client, fw::drawing_held::afterwards::left_to_owner);
+        frame->RecalcLayout();
+    }
     ::RedrawWindow(client, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
     ::RedrawWindow(front->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }

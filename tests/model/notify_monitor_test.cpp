@@ -250,7 +250,7 @@ struct held_conversations {
 };
 
 // The processor seconds it takes to close `total` private chats held `each` to
-// a session, each session on a core of its own.
+// a session, each session in a client core of its own.
 double seconds_to_close(int total, int each)
 {
     status_texts texts;
