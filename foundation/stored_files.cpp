@@ -5,7 +5,24 @@
 #include <exception>
 #include <utility>
 
+#include "foundation/lib/value_scope.h"
 #include "foundation/stored_file.h"
+
+namespace {
+
+// Whoever listens hears how an action ended; what one of them throws cannot
+// leave the end of a change, which runs as a scope closes.
+template <typename... Parameters, typename... Arguments>
+void tell(const std::function<void(Parameters...)>& listener, const Arguments&... arguments)
+{
+    if (!listener) return;
+    try {
+        listener(arguments...);
+    } catch (...) {
+    }
+}
+
+}  // namespace
 
 void stored_files::attach(std::string_view name, file_content& content)
 {
@@ -37,15 +54,8 @@ void stored_files::remember(std::string_view name)
     if (const auto found = contents_.find(name); found != contents_.end()) found->second->remember_stored();
 }
 
-stored_files::action::action(stored_files& files, change_origin origin)
-    : files_(files), outer_origin_(std::exchange(files.origin_, origin)), change_(&files)
+stored_files::action::action(stored_files& files, change_origin origin) : change_(&files), origin_(files.origin_, origin)
 {
-}
-
-stored_files::action::~action()
-{
-    // The change ends after this, as members go after the body.
-    files_.origin_ = outer_origin_;
 }
 
 void stored_files::change_begins()
@@ -56,7 +66,13 @@ void stored_files::change_begins()
 void stored_files::change_ends(bool by_exception)
 {
     if (by_exception) broken_ = true;
-    if (--open_actions_ == 0) end_action(by_exception);
+    if (--open_actions_ > 0) return;
+    // A change ends as its scope closes, perhaps because of an exception: what
+    // settling it throws is the end of settling it, and goes no further.
+    try {
+        end_action(by_exception);
+    } catch (...) {
+    }
 }
 
 void stored_files::save(std::string_view name, const std::function<bool(const std::string& folder)>& write)
@@ -94,19 +110,18 @@ void stored_files::end_action(bool by_exception)
     const std::vector<pending_save> involved = std::exchange(involved_, {});
     const bool broken = std::exchange(broken_, false) || by_exception;
     if (!folder_->empty()) {
-        settling_ = true;
+        const lib::value_scope<bool> settling(settling_, true);
         if (broken)
             take_back(saves, {});
         else
             write_pending(saves, involved);
-        settling_ = false;
     }
-    if (on_settled) on_settled();
+    tell(on_settled);
 }
 
 bool stored_files::take_back(const std::vector<pending_save>& saves, const std::vector<std::string>& skipped)
 {
-    restoring_ = true;
+    const lib::value_scope<bool> restoring(restoring_, true);
     bool all = true;
     for (const pending_save& s : saves) {
         if (std::find(skipped.begin(), skipped.end(), s.name) != skipped.end()) continue;
@@ -121,7 +136,6 @@ bool stored_files::take_back(const std::vector<pending_save>& saves, const std::
             all = false;
         }
     }
-    restoring_ = false;
     return all;
 }
 
@@ -155,8 +169,7 @@ void stored_files::write_pending(const std::vector<pending_save>& saves, const s
             const stored_file_transaction::outcome done = transaction.commit();
             if (done.failed == transaction.size()) {
                 for (const pending_save& s : saves) remember(s.name);
-                if (on_written)
-                    for (const pending_save& s : saves) on_written(s.name);
+                for (const pending_save& s : saves) tell(on_written, s.name);
                 return;
             }
             stopped = &saves[save_of_copy[done.failed]];
@@ -177,5 +190,5 @@ void stored_files::write_pending(const std::vector<pending_save>& saves, const s
     for (const pending_save& s : saves)
         if (s.name != stopped->name && std::find(not_put_back.begin(), not_put_back.end(), s.name) == not_put_back.end())
             report.kept_back.push_back(s.name);
-    on_unsaved(report);
+    tell(on_unsaved, report);
 }

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/lib/value_scope.h"
 #include "foundation/list_changes.h"
 #include "foundation/xml/list_file_loader.h"
 
@@ -109,14 +110,13 @@ public:
     class action {
     public:
         explicit action(stored_files& files, change_origin origin = change_origin::user);
-        ~action();
         action(const action&) = delete;
         action& operator=(const action&) = delete;
 
     private:
-        stored_files& files_;
-        change_origin outer_origin_;
         list_changes::change change_;
+        // Put back before the change ends, as the action's scope closes.
+        lib::value_scope<change_origin> origin_;
     };
 
     // Whether an action is open, or ending: what it changes is settled then.

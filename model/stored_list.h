@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "foundation/counted_ptr.h"
+#include "foundation/lib/value_scope.h"
 #include "foundation/observable.h"
 #include "foundation/list_changes.h"
 #include "foundation/stored_list_observer.h"
@@ -127,7 +128,7 @@ public:
     // address: an entry added after the snapshot may sit where a removed one was.
     void restore(const snapshot& to)
     {
-        const auto restoring = std::exchange(restoring_, true);
+        const lib::value_scope<bool> restoring(restoring_, true);
         std::unordered_map<std::uint64_t, const typename snapshot::kept*> wanted;
         for (const auto& k : to.entries_) wanted.emplace(k.serial, &k);
 
@@ -170,7 +171,6 @@ public:
         restored();
         for (auto& [stored, before] : changed) announce_changed(*stored, &before);
         for (Entry* back : returned) announce_added(*back);
-        restoring_ = restoring;
     }
 
     // Whether the entry at that address is in this list.
@@ -223,14 +223,10 @@ public:
     // Suppresses added and changed while a loader fills the list.
     class loading_scope {
     public:
-        explicit loading_scope(stored_list& list) : list_(list), was_loading_(std::exchange(list.loading_, true)) {}
-        ~loading_scope() { list_.loading_ = was_loading_; }
-        loading_scope(const loading_scope&) = delete;
-        loading_scope& operator=(const loading_scope&) = delete;
+        explicit loading_scope(stored_list& list) : loading_(list.loading_, true) {}
 
     private:
-        stored_list& list_;
-        bool was_loading_;
+        lib::value_scope<bool> loading_;
     };
 
     void notify_observer(Observer* o, int event, std::uintptr_t first, std::uintptr_t second) override

@@ -1,22 +1,12 @@
 #include "foundation/net/socket_manager.h"
 
+#include "foundation/lib/value_scope.h"
 #include "foundation/net/socket_errors.h"
 #include "foundation/observable.h"
 
 #include <algorithm>
 
 namespace {
-
-class flag_guard {
-public:
-    explicit flag_guard(bool& flag) : flag_(flag) { flag_ = true; }
-    flag_guard(const flag_guard&) = delete;
-    flag_guard& operator=(const flag_guard&) = delete;
-    ~flag_guard() { flag_ = false; }
-
-private:
-    bool& flag_;
-};
 
 constexpr int highest_port = 65535;
 // No FD_WRITE or FD_CONNECT: Wine signals those again after every poll of a
@@ -180,7 +170,7 @@ bool socket_manager::poll(unsigned budget_ms)
 {
     // A notification that leads back into the idle loop must not start a second pass.
     if (polling_) return false;
-    const flag_guard guard(polling_);
+    const lib::value_scope<bool> polling(polling_, true);
     budget_spent_ = false;
 
     reap_closed();

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "model/identity_file.h"
 #include "model/ignore_list_file.h"
 #include "model/list_matching.h"
+#include "services/favourite_list.h"
 #include "services/macro_file.h"
 #include "support/poll_until.h"
 #include "support/scripted_peer.h"
@@ -67,6 +69,7 @@ struct application : client_core_observer {
     {
         EXPECT_EQ(file.path, core.data_folder + file.name);
         events.push_back("save_failed " + file.name);
+        if (save_failed_throws) throw std::runtime_error("save_failed");
     }
 
     client_core& core;
@@ -77,6 +80,7 @@ struct application : client_core_observer {
     bool giving_up = false;
     bool deferring = false;
     bool utf8 = false;
+    bool save_failed_throws = false;
     std::vector<dcc_offer> offers;
     std::vector<std::string> macro_errors;
 };
@@ -540,6 +544,60 @@ TEST_F(client, AListNotReadAtStartUpStopsWhatWouldChangeIt)
     s->get_server_target(false)->process_input("UNIGNORE bob", false);
     EXPECT_EQ(contents(), before);
     EXPECT_EQ(app.events, std::vector<std::string>{"save_failed ignore_list.xml"});
+}
+
+// A refused identity delete is taken back; what an observer or the listener
+// throws meanwhile stops neither that nor anything later: the next delete takes
+// the identity's auto-join entries, scripts and favourites along.
+TEST_F(client, ADeleteTakenBackWhileAnObserverThrowsEndsAndTheNextOneCascades)
+{
+    use_data_folder();
+    favourite_list favourites(core.identities(), core.stored_files());
+    for (const char* nick : {"Ann", "Bob"}) {
+        identity id;
+        id.nick = nick;
+        core.identities().add(id);
+        core.auto_join_list().add({"Net", "*"}, nick, "#tea");
+        core.connection_scripts().add({"Net", "*"}, nick, "join #tea", true);
+        favourites.add_favourite(favourites.root(), {"Net", "*"}, nick, "#tea", 0);
+    }
+    const auto nicks = [&] {
+        std::vector<std::string> lists[4];
+        for (const identity& i : core.identity_entries()) lists[0].push_back(i.nick);
+        for (const auto_join_entry& e : core.auto_join_list().entries()) lists[1].push_back(e.nick_name);
+        for (const connection_script& e : core.connection_scripts().entries()) lists[2].push_back(e.nick_name);
+        for (const auto& node : favourites.root().children())
+            lists[3].push_back(static_cast<const favourite_entry&>(*node).nick_name);
+        return std::vector<std::vector<std::string>>(std::begin(lists), std::end(lists));
+    };
+    const auto delete_identity = [&](const std::string& nick) {
+        const stored_files::action deletion(core.stored_files());
+        for (const identity& i : core.identity_entries())
+            if (i.nick == nick) return core.identities().remove(&i);
+    };
+    struct : identity_list_observer {
+        void added(identity&) override { throw std::runtime_error("added"); }
+    } throwing;
+    core.identities().add_observer(&throwing);
+
+    // Damaged at start-up and kept: the delete goes back whole.
+    core.stored_files().loaded("identities.xml", list_load_result::damaged_kept);
+    const auto before = nicks();
+    for (const bool listener_throws : {false, true}) {
+        SCOPED_TRACE(listener_throws);
+        app.save_failed_throws = listener_throws;
+        delete_identity("Ann");
+        EXPECT_FALSE(core.identities().restoring());
+        EXPECT_FALSE(core.stored_files().in_action());
+        EXPECT_EQ(nicks(), before);
+    }
+    core.identities().remove_observer(&throwing);
+    app.save_failed_throws = false;
+
+    core.stored_files().loaded("identities.xml", list_load_result::loaded);
+    delete_identity("Bob");
+    using names = std::vector<std::string>;
+    EXPECT_EQ(nicks(), (std::vector<names>{{"Ann"}, {"Ann"}, {"Ann"}, {"Ann"}}));
 }
 
 TEST_F(client, ASessionWithoutWindowsEndsWhenTheApplicationSaysSo)
