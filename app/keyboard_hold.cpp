@@ -8,7 +8,6 @@
 #include "foundation/lib/tokenizer.h"
 #include "foundation/visible_text.h"
 #include "framework/standard_ids.h"
-#include "irc/hidden_password.h"
 #include "irc/irc_message.h"
 #include "irc/server_target.h"
 #include "irc/session.h"
@@ -94,8 +93,7 @@ void keep_unsent_draft(const unsent_draft& draft)
     chat_target* window = draft_window(draft);
     for (const std::string& line : lines) {
         std::string shown = shown_template;
-        // The line as typed may give a password: it is shown hidden, as if sent.
-        replace_all(shown, "%M%", hide_password(line));
+        replace_all(shown, "%M%", line);
         if (!window) {
             get_app()->QueueWarningLine(shown, AFX_IDS_APP_TITLE);
             continue;

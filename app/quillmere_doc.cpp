@@ -194,6 +194,7 @@ void CQuillmereDoc::destroying(chat_target& t)
     // A line left in a window is kept too, unless the window goes at the user's
     // word (a part, a quit, the server window closed).
     if (!draft.typing && (t.left_as_asked() || t.session().quit_asked())) draft.text.clear();
+    draft.text = t.hidden_input(draft.text);
     {
         const keyboard_hold::closing_window closing(held);
         OnCloseDocument();  // this document is gone

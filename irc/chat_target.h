@@ -112,6 +112,9 @@ public:
     // place: commands, macros and text, line by line. With literal, a leading "/"
     // in a channel or query window is text.
     void process_input(const std::string& text, bool literal);
+    // Typed text as it may be shown or kept without being sent: each line, one a
+    // line, with the password it would give hidden as if it went out.
+    std::string hidden_input(const std::string& text) const;
 
     ::casemapping casemapping() const;
     int type() const { return type_; }

@@ -11,6 +11,7 @@
 #include "foundation/text_conversion.h"
 #include "irc/chat_target.h"
 #include "irc/ctcp.h"
+#include "irc/hidden_password.h"
 #include "irc/input_command.h"
 #include "irc/name_check.h"
 #include "irc/session.h"
@@ -297,4 +298,17 @@ void chat_target::process_input(const std::string& text, bool literal)
         else if (!run.command_line(line))
             return;
     }
+}
+
+std::string chat_target::hidden_input(const std::string& text) const
+{
+    const bool command = text.starts_with('/') || type_ == target_type::server;
+    std::vector<std::string> lines;
+    tokenize(text, "\r\n", lines, 0, true, false);
+    std::string shown;
+    for (const std::string& line : lines) {
+        if (!shown.empty()) shown += '\n';
+        shown += command ? hide_password(line) : hide_password_to(name_, line);
+    }
+    return shown;
 }

@@ -226,12 +226,16 @@ TEST_P(NetworkClosesAWindowWithALineInIt, TheLineIsShownOnceUnlessTheUserClosedI
     chat_target& left = join("#left");
     chat_target* bob = s->get_target("bob", true, false);
     ASSERT_NE(bob, nullptr);
+    chat_target* nickserv = s->get_target("NickServ", true, false);
+    ASSERT_NE(nickserv, nullptr);
     chat_target& front = join("#front");
     const auto leave_line = [&](const chat_target& target, const wchar_t* line) {
         SetWindowTextW(view_of(target)->input.GetSafeHwnd(), typed ? line : L"");
     };
     leave_line(left, L"half a thought for #left");
     leave_line(*bob, L"/msg NickServ IDENTIFY hunter2");
+    // Text in a service's query: the message it would have been gives the password.
+    leave_line(*nickserv, L"identify hunter2");
     type_in(front);
 
     const bool whole_session = how == closed_by::session_gives_up || how == closed_by::server_ends_session ||
@@ -291,9 +295,11 @@ TEST_P(NetworkClosesAWindowWithALineInIt, TheLineIsShownOnceUnlessTheUserClosedI
     std::vector<std::wstring> expected;
     if (typed && by_network) {
         expected.push_back(L"#left closed with a line you had typed in it; not sent: half a thought for #left");
-        if (whole_session)
+        if (whole_session) {
             expected.push_back(
                 L"bob closed with a line you had typed in it; not sent: /msg NickServ IDENTIFY ********");
+            expected.push_back(L"NickServ closed with a line you had typed in it; not sent: identify ********");
+        }
     }
     std::sort(shown.begin(), shown.end());
     std::sort(expected.begin(), expected.end());

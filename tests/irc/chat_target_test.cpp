@@ -171,6 +171,35 @@ TEST_F(chat_targets, CtcpRequestsAreSentButNotStoredActionsAreBoth)
     EXPECT_EQ(bob->history().size(), 1u);
 }
 
+// A line typed and never sent (a window closed under it) is shown as the line
+// it would have gone out as: text in a query is a message to its nick.
+TEST_F(chat_targets, TypedTextKeptUnsentHidesThePasswordItWouldHaveGiven)
+{
+    session& s = open_registered();
+    const struct {
+        const char* window;  // empty: the server window
+        std::string typed;
+        std::string shown;
+    } cases[] = {
+        {"NickServ", "identify hunter2", "identify ********"},
+        {"NickServ", "what was it\r\nidentify hunter2", "what was it\nidentify ********"},
+        {"NickServ", "/msg NickServ identify hunter2", "/msg NickServ identify ********"},
+        {"NS", "IDENTIFY hunter2", "IDENTIFY ********"},
+        {"X", "login issues again", "login issues again"},
+        {"Bob", "ns identify hunter2", "ns identify hunter2"},
+        {"Bob", "/ns identify hunter2", "/ns identify ********"},
+        {"Bob", "/join #a\r\nns identify hunter2", "/join #a\nns identify ********"},
+        {"#chan", "identify hunter2", "identify hunter2"},
+        {"", "ns identify hunter2", "ns identify ********"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.window) + ": " + c.typed);
+        chat_target* window = *c.window ? s.get_target(c.window, true, false) : s.get_server_target(false);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->hidden_input(c.typed), c.shown);
+    }
+}
+
 TEST_F(chat_targets, RenamingAnnouncesOnlyARealChange)
 {
     session& s = open_registered();

@@ -53,6 +53,9 @@ TEST(HiddenPassword, AMessageLosesItsPasswordFromTheFieldThatHeldIt)
         {typed("PRIVMSG NickServ IDENTIFY secret"), {"NickServ", "IDENTIFY", "********"}, ""},
         {typed("NS SASET Ann PASSWORD secret"), {"SASET", "Ann", "PASSWORD", "********"}, ""},
         {text_to("NickServ", "GHOST Ann secret"), {"NickServ"}, "GHOST Ann ********"},
+        {text_to("NS", "IDENTIFY account secret"), {"NS"}, "IDENTIFY ********"},
+        {text_to("ChanServ", "SET #chan PASSWORD secret"), {"ChanServ"}, "SET #chan PASSWORD ********"},
+        {typed("PRIVMSG CS SET #chan PASSWORD secret"), {"CS", "SET", "#chan", "PASSWORD", "********"}, ""},
     };
     for (const auto& c : cases) {
         irc_message message = c.message;
@@ -64,6 +67,7 @@ TEST(HiddenPassword, AMessageLosesItsPasswordFromTheFieldThatHeldIt)
 
     for (irc_message kept : {text_to("#chan", "IDENTIFY secret"), text_to("Bob", "IDENTIFY secret"),
                              text_to("NickServ", "INFO Ann"), text_to("MS", "release the build tonight"),
+                             text_to("X", "login issues again"), text_to("NS", "identify yourself before you ask"),
                              typed("JOIN #chan key")}) {
         const std::string line = kept.serialize();
         EXPECT_FALSE(gives_password(kept)) << line;
