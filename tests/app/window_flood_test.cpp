@@ -797,10 +797,14 @@ TEST_F(WindowFlood, PastTheBoundWhatTheNetworkOpensGoesOnWithoutAWindowAndTheUse
 
     // The explorer lists each; Enter there opens one, as /query does another,
     // whatever the bound: the user asked.
+    // The explorer lists what it learns on its own pace, which a loaded
+    // machine may put a few passes later.
     CTreeCtrl& tree = frame().explorer.tree;
-    const HTREEITEM item = frame().explorer.FindItem(*s->find_target("s4"));
-    ASSERT_NE(item, nullptr);
-    ASSERT_NE(frame().explorer.FindItem(*forced), nullptr);
+    HTREEITEM item = nullptr;
+    ASSERT_TRUE(pump_until(app, [&] {
+        item = frame().explorer.FindItem(*s->find_target("s4"));
+        return item != nullptr && frame().explorer.FindItem(*forced) != nullptr;
+    }));
     tree.SetFocus();
     tree.SelectItem(item);
     tree.SendMessage(WM_KEYDOWN, VK_RETURN, 1);
