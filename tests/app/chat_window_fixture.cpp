@@ -1,7 +1,9 @@
 #include "app/chat_window_fixture.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "app/main_frame.h"
 #include "foundation/net/buffer.h"
 #include "framework/mdi.h"
 
@@ -66,6 +68,38 @@ void ChatWindows::press_enter()
     // What the dialog keys make of Enter: the default command of the form
     // that holds the window with the keyboard.
     SendMessageW(GetParent(GetFocus()), WM_COMMAND, IDOK, 0);
+}
+
+void ChatWindows::turn(bool paints)
+{
+    constexpr UINT next_pass = CMainFrame::network_continue_message;
+    const std::vector<std::pair<UINT, UINT>> taken =
+        paints ? std::vector<std::pair<UINT, UINT>>{{0, WM_TIMER - 1}, {WM_TIMER + 1, next_pass - 1},
+                                                    {next_pass + 1, 0xFFFF}}
+               : std::vector<std::pair<UINT, UINT>>{{0, WM_PAINT - 1}, {WM_PAINT + 1, WM_TIMER - 1},
+                                                    {WM_TIMER + 1, next_pass - 1}, {next_pass + 1, 0xFFFF}};
+    MSG message;
+    const auto next_message = [&] {
+        return std::any_of(taken.begin(), taken.end(), [&](const std::pair<UINT, UINT>& range) {
+            return PeekMessageW(&message, nullptr, range.first, range.second, PM_REMOVE) != FALSE;
+        });
+    };
+    while (next_message()) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    dynamic_cast<CMainFrame&>(main_frame()).UpdateLayout();
+    app.OnIdle(0);
+}
+
+void ChatWindows::arrive(std::vector<std::string> lines)
+{
+    arriving_.insert(arriving_.end(), lines.begin(), lines.end());
+    app.network_pass = [this] {
+        ++passes;
+        for (const std::string& line : std::exchange(arriving_, {})) serve(line);
+        return network_busy;
+    };
 }
 
 CQuillmereView* ChatWindows::view_of(const chat_target& target) const

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/app_test_support.h"
 #include "app/quillmere_doc.h"
@@ -42,10 +43,27 @@ protected:
     CMDIFrameWnd& main_frame() const;
     void pump() { pump_until(app, [] { return false; }, std::chrono::milliseconds(50)); }
 
+    // What the program's loop does in turn: the messages that wait, then a tick
+    // of the network timer (the layout pass and an idle pass, which serves the
+    // network). The timer's ticks and the pass's own call for the next pass
+    // are left alone, so that each turn runs one network pass. In a flood the
+    // pass's call for the next comes before any paint, so the window manager
+    // delivers none (paints false): what is drawn, the program draws itself.
+    void turn(bool paints = true);
+    // The lines arrive in the next network pass.
+    void arrive(std::vector<std::string> lines);
+    // Network passes run by turns.
+    int passes = 0;
+    // Whether each pass ends with bytes still waiting.
+    bool network_busy = false;
+
     scoped_profile profile;
     test_support::scripted_peer peer;
     test_app app;
     session* s = nullptr;
+
+private:
+    std::vector<std::string> arriving_;
 };
 
 }  // namespace app_test
