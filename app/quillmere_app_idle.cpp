@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/keyboard_hold.h"
 #include "app/main_frame.h"
 #include "app/quillmere_doc.h"
 #include "app/quillmere_view.h"
@@ -374,6 +375,9 @@ void CQuillmereApp::QueueWarning(const std::string& text, UINT caption_id)
 BOOL CQuillmereApp::PreTranslateMessage(MSG* message)
 {
     if (message->message == WM_COMMAND) command_dispatched_ = true;
+    // Before the input does what it does: a click or Ctrl+F6 reaches the
+    // window it picks with the keyboard no longer held.
+    if (keyboard_hold::held() && keyboard_hold::picks(*message)) keyboard_hold::user_picked();
     return CWinApp::PreTranslateMessage(message);
 }
 

@@ -123,7 +123,7 @@ std::wstring CQuillmereView::GetInputTextW() const
 void CQuillmereView::OnOK()
 {
     if (keyboard_hold::holds(m_hWnd)) {
-        ::MessageBeep(MB_OK);
+        keyboard_hold::typed(L'\r');
         return;
     }
     if (member_list.m_hWnd && ::GetFocus() == member_list.m_hWnd) {

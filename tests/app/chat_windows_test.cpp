@@ -128,7 +128,7 @@ TEST_F(ChatWindows, AJoinTheServerMadeWhileTheUserTypesOpensBehindAndTheLineGoes
 
 // The network closes the window the user types in. What they go on typing
 // reaches no other window (in the server window a line is a command: "then I
-// quit" would be sent as QUIT), and what they had typed is shown, not sent.
+// quit" would be sent as QUIT): it is shown, not sent, as what they had typed is.
 enum class network_close { kick, forced_part, lost_session, session_ends };
 
 class NetworkClosesTheWindowTypedIn : public ChatWindows, public testing::WithParamInterface<network_close> {};
@@ -178,8 +178,10 @@ TEST_P(NetworkClosesTheWindowTypedIn, NothingTypedAfterItGoesOutAndWhatWasTypedI
     const auto& history = server->history();
     EXPECT_TRUE(std::any_of(history.begin(), history.end(),
                             [&](const irc_message& m) { return shows_draft(utf8_to_utf16(m.text)); }));
-    EXPECT_TRUE(std::none_of(history.begin(), history.end(),
-                             [](const irc_message& m) { return m.text.find("nly") != std::string::npos; }));
+    std::vector<std::string> rest;
+    for (const irc_message& m : history)
+        if (m.text.find("nly") != std::string::npos) rest.push_back(m.text);
+    EXPECT_EQ(rest, std::vector<std::string>{"#chat closed while you were typing in it; not sent: nly, then I quit"});
 
     // Once the user moves the keyboard (a click in a line), typing works again.
     CQuillmereView* server_view = view_of(*server);
