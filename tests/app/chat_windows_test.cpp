@@ -211,8 +211,8 @@ INSTANTIATE_TEST_SUITE_P(How, NetworkClosesTheWindowTypedIn,
 
 // The network closes windows the user had typed a line in but is not typing in
 // now: each such line is shown (one line a window, a password hidden), never
-// sent; a window that goes at the user's own word (a part, a quit) takes its
-// line along, as a window the user closes does.
+// sent; a window that goes at the user's own word (a part naming it, a quit)
+// takes its line along, as a window the user closes does.
 enum class closed_by { session_gives_up, kick, forced_part, server_ends_session, own_part, own_join_zero, own_quit };
 
 struct left_line_case {
@@ -289,9 +289,10 @@ TEST_P(NetworkClosesAWindowWithALineInIt, TheLineIsShownOnceUnlessTheUserClosedI
         EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;
     }
 
-    const bool by_network = how != closed_by::own_part && how != closed_by::own_join_zero && how != closed_by::own_quit;
+    // "JOIN 0" names no window: those it closes keep their lines.
+    const bool kept = how != closed_by::own_part && how != closed_by::own_quit;
     std::vector<std::wstring> expected;
-    if (typed && by_network) {
+    if (typed && kept) {
         expected.push_back(L"#left closed with a line you had typed in it; not sent: half a thought for #left");
         if (whole_session)
             expected.push_back(
