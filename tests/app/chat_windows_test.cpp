@@ -154,7 +154,12 @@ TEST_P(NetworkClosesTheWindowTypedIn, NothingTypedAfterItGoesOutAndWhatWasTypedI
     }
 
     type_keys(L"nly, then I quit");
-    press_enter();
+    // With no chat window left the main window keeps the keys, where Enter
+    // comes as a character.
+    if (session_stays)
+        press_enter();
+    else
+        type_keys(L"\r");
     if (session_stays) {
         for (const irc_message& queued : s->send_queue())
             EXPECT_EQ(queued.serialize().find("nly"), std::string::npos) << queued.serialize();
@@ -169,8 +174,9 @@ TEST_P(NetworkClosesTheWindowTypedIn, NothingTypedAfterItGoesOutAndWhatWasTypedI
         return text.find(L"#chat") != std::wstring::npos && text.find(L": secret for chan o") != std::wstring::npos;
     };
     if (!session_stays) {
-        ASSERT_EQ(app.boxes.size(), 1u) << "no window is left to show it in";
+        ASSERT_EQ(app.boxes.size(), 2u) << "no window is left to show them in";
         EXPECT_TRUE(shows_draft(app.boxes[0].text));
+        EXPECT_EQ(app.boxes[1].text, L"#chat closed while you were typing in it; not sent: nly, then I quit");
         return;
     }
     chat_target* server = s->get_server_target(false);

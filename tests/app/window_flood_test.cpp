@@ -511,13 +511,16 @@ TEST_F(WindowFlood, TheStatusBarSaysHowManyNewConversationsWaitUntilTheirWindows
     EXPECT_EQ(status_text(), L"Ready");
 }
 
-// The windows that drew themselves while it lived, once for each paint.
+// The windows that drew themselves while it lived, once for each paint: the
+// paints the message queue delivered or, drawn_at_once, those a window was
+// made to draw at once (RDW_UPDATENOW), which no queue sees.
 class paints {
 public:
-    paints()
+    explicit paints(bool drawn_at_once = false)
     {
         painted_.clear();
-        hook_ = SetWindowsHookExW(WH_GETMESSAGE, &paints::seen, nullptr, GetCurrentThreadId());
+        hook_ = drawn_at_once ? SetWindowsHookExW(WH_CALLWNDPROC, &paints::sent, nullptr, GetCurrentThreadId())
+                              : SetWindowsHookExW(WH_GETMESSAGE, &paints::taken, nullptr, GetCurrentThreadId());
     }
     ~paints() { UnhookWindowsHookEx(hook_); }
     paints(const paints&) = delete;
@@ -525,37 +528,17 @@ public:
     const std::vector<HWND>& painted() const { return painted_; }
 
 private:
-    static LRESULT CALLBACK seen(int code, WPARAM removed, LPARAM message)
+    static LRESULT CALLBACK taken(int code, WPARAM removed, LPARAM message)
     {
         const auto* taken = reinterpret_cast<const MSG*>(message);
         if (code == HC_ACTION && removed == PM_REMOVE && taken->message == WM_PAINT) painted_.push_back(taken->hwnd);
         return CallNextHookEx(nullptr, code, removed, message);
     }
-
-    static inline std::vector<HWND> painted_;
-    HHOOK hook_ = nullptr;
-};
-
-// The windows that drew themselves while it lived, also those drawn at once
-// (RDW_UPDATENOW), which no message queue sees.
-class sent_paints {
-public:
-    sent_paints()
-    {
-        painted_.clear();
-        hook_ = SetWindowsHookExW(WH_CALLWNDPROC, &sent_paints::seen, nullptr, GetCurrentThreadId());
-    }
-    ~sent_paints() { UnhookWindowsHookEx(hook_); }
-    sent_paints(const sent_paints&) = delete;
-    sent_paints& operator=(const sent_paints&) = delete;
-    const std::vector<HWND>& painted() const { return painted_; }
-
-private:
-    static LRESULT CALLBACK seen(int code, WPARAM sent, LPARAM message)
+    static LRESULT CALLBACK sent(int code, WPARAM by_this_thread, LPARAM message)
     {
         const auto* call = reinterpret_cast<const CWPSTRUCT*>(message);
         if (code == HC_ACTION && call->message == WM_PAINT) painted_.push_back(call->hwnd);
-        return CallNextHookEx(nullptr, code, sent, message);
+        return CallNextHookEx(nullptr, code, by_this_thread, message);
     }
 
     static inline std::vector<HWND> painted_;
@@ -1039,7 +1022,7 @@ TEST_F(WindowFlood, TheUsersOwnWindowIsDrawnInThePassThatMakesItWhileAnotherIsHa
         }
         ask_to_join(mine);
         arrive({":Ann!a@h JOIN " + mine});
-        const sent_paints painted;
+        const paints painted(true);
         turn(false);
         chat_target* own = s->find_target(mine);
         ASSERT_NE(own, nullptr);
