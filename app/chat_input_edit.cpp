@@ -120,6 +120,7 @@ LRESULT CChatInputEdit::OnSetFocus(WPARAM, LPARAM)
 {
     // While the keyboard is held the chat forms keep it off their lines: one
     // that gets it was picked by the user.
-    if (keyboard_hold::held()) keyboard_hold::user_picked();
-    return Default();
+    const LRESULT result = Default();
+    keyboard_hold::line_got_keyboard();
+    return result;
 }

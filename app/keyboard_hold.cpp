@@ -24,6 +24,9 @@ namespace {
 // Everything runs on the GUI thread.
 int closing_windows = 0;
 bool held_now = false;
+// The user picked: the keyboard goes where the pick puts it, once the input
+// that picked has had its effect.
+bool pick_settling = false;
 // The window that closed under the user's typing (empty for a prompt), and
 // what has been typed since, not yet shown.
 std::string closed_window;
@@ -85,6 +88,34 @@ bool editing_key(WPARAM key)
     case VK_INSERT: case VK_DELETE: case VK_BACK:
     case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: case VK_HOME: case VK_END:
         return true;
+    default:
+        return false;
+    }
+}
+
+// The input picks a window or a command.
+bool picks_a_window(const MSG& message)
+{
+    switch (message.message) {
+    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK:
+    case WM_XBUTTONDOWN: case WM_XBUTTONDBLCLK:
+    case WM_NCLBUTTONDOWN: case WM_NCLBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN: case WM_NCRBUTTONDBLCLK:
+    case WM_NCMBUTTONDOWN: case WM_NCMBUTTONDBLCLK:
+    case WM_NCXBUTTONDOWN: case WM_NCXBUTTONDBLCLK:
+        return true;
+    case WM_SYSKEYDOWN:
+        return !modifier_key(message.wParam);
+    case WM_KEYDOWN: {
+        // Ctrl with Alt is AltGr, which types.
+        const bool control = ::GetKeyState(VK_CONTROL) < 0 && ::GetKeyState(VK_MENU) >= 0;
+        return control && !modifier_key(message.wParam) && !editing_key(message.wParam);
+    }
+    case WM_COMMAND:
+        // A menu's choice, made from the keyboard.
+        return message.lParam == 0;
     default:
         return false;
     }
@@ -158,42 +189,46 @@ void typed(wchar_t character)
     typed_since += character;
 }
 
-bool picks(const MSG& message)
+bool user_input(const MSG& message)
 {
-    switch (message.message) {
-    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK:
-    case WM_XBUTTONDOWN: case WM_XBUTTONDBLCLK:
-    case WM_NCLBUTTONDOWN: case WM_NCLBUTTONDBLCLK:
-    case WM_NCRBUTTONDOWN: case WM_NCRBUTTONDBLCLK:
-    case WM_NCMBUTTONDOWN: case WM_NCMBUTTONDBLCLK:
-    case WM_NCXBUTTONDOWN: case WM_NCXBUTTONDBLCLK:
-        return true;
-    case WM_SYSKEYDOWN:
-        return !modifier_key(message.wParam);
-    case WM_KEYDOWN: {
-        // Ctrl with Alt is AltGr, which types.
-        const bool control = ::GetKeyState(VK_CONTROL) < 0 && ::GetKeyState(VK_MENU) >= 0;
-        return control && !modifier_key(message.wParam) && !editing_key(message.wParam);
-    }
-    case WM_COMMAND:
-        // A menu's choice, made from the keyboard.
-        return message.lParam == 0;
-    default:
+    if (!held_now) return false;
+    if (picks_a_window(message)) {
+        user_picked();
         return false;
     }
+    // With no chat window left the main window has the keys, which its area
+    // of chat windows takes from it.
+    if (message.message != WM_CHAR || !message.hwnd || !main_window_with_keyboard(message.hwnd)) return false;
+    typed(static_cast<wchar_t>(message.wParam));
+    return true;
 }
 
 void user_picked()
 {
     if (!held_now) return;
     held_now = false;
+    pick_settling = true;
+}
+
+void line_got_keyboard()
+{
+    held_now = false;
+    pick_settling = false;
     show_typed();
-    closed_window.clear();
+}
+
+void settle()
+{
+    if (!pick_settling) return;
+    pick_settling = false;
     const HWND focus = ::GetFocus();
     CQuillmereView* view = chat_view_around(focus);
-    if (view && focus == view->GetSafeHwnd() && view->input.m_hWnd) view->input.SetFocus();
+    // The line shows what was typed meanwhile as it gets the keyboard.
+    if (view && focus == view->GetSafeHwnd() && view->input.m_hWnd) {
+        view->input.SetFocus();
+        return;
+    }
+    show_typed();
 }
 
 }  // namespace keyboard_hold

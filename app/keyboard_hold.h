@@ -7,8 +7,8 @@
 // conversation, until the user picks a window (a click, Ctrl+F6 and the other
 // keys that go to a window or run a command). Windows the network opens,
 // shows, activates or closes meanwhile do not end the hold. What is typed
-// meanwhile is kept and shown as not sent when Enter ends its line, or when
-// the user picks a window. The line the closed window held is shown, never
+// meanwhile is kept and shown as not sent when Enter ends its line, or in the
+// window the user picks. The line the closed window held is shown, never
 // sent (keep_unsent_draft).
 
 #include <windows.h>
@@ -51,13 +51,22 @@ bool holds(HWND window);
 // A character typed where the keyboard is held: kept; Enter ('\r') ends its
 // line, which is shown as not sent.
 void typed(wchar_t character);
-// Whether the user's input picks a window or a command: a mouse button
-// pressed, or a key that the window keys, the menus or the shortcuts take
-// (Ctrl+F6, Ctrl+N, Alt and the like), not one that types or edits.
-bool picks(const MSG& message);
-// The user picked: the hold ends, what was typed meanwhile and not yet shown
-// is shown, and a chat form that has the keyboard hands it to its input line.
+// The user's input, before it goes where it goes. Input that picks a window
+// or a command (a mouse button pressed, or a key that the window keys, the
+// menus or the shortcuts take: Ctrl+F6, Ctrl+N, Alt and the like; not one
+// that types or edits) ends the hold. A character for the main window while
+// it keeps the keyboard is typed; true when the input was taken so.
+bool user_input(const MSG& message);
+// The user picked: the hold ends. Once the pick has had its effect (settle),
+// a chat form that has the keyboard hands it to its input line, and what was
+// typed meanwhile and not yet shown is shown in the window with the keyboard.
 void user_picked();
+// A chat window's input line got the keyboard: only the user gives it one
+// while the keyboard is held, which ends the hold; what was typed meanwhile
+// is shown in that window.
+void line_got_keyboard();
+// After the input that picked: called by the idle pass.
+void settle();
 
 }  // namespace keyboard_hold
 

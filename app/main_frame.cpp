@@ -9,7 +9,6 @@
 
 #include "app/favourites_menu_drawing.h"
 #include "app/frame_bars.h"
-#include "app/keyboard_hold.h"
 #include "framework/cmd_target.h"
 #include "framework/standard_ids.h"
 #include "app/quillmere_app.h"
@@ -74,7 +73,6 @@ constinit const fw::message_entry CMainFrame::message_entries[] = {
     fw::on_update<&CMainFrame::OnUpdateConnectionExplorer>(ID_CONNECTION_EXPLORER),
     fw::on_message<&CMainFrame::OnSetCursor>(WM_SETCURSOR),
     fw::on_message<&CMainFrame::OnMouseMove>(WM_MOUSEMOVE),
-    fw::on_message<&CMainFrame::OnChar>(WM_CHAR),
 };
 constinit const fw::message_map CMainFrame::messages{&CMDIFrameWnd::messages, CMainFrame::message_entries};
 
@@ -464,12 +462,6 @@ void CMainFrame::OnConnectionExplorer()
 void CMainFrame::OnUpdateConnectionExplorer(CCmdUI* ui)
 {
     ui->SetCheck(explorer.IsWindowVisible() ? 1 : 0);
-}
-
-LRESULT CMainFrame::OnChar(WPARAM wparam, LPARAM)
-{
-    if (keyboard_hold::holds(m_hWnd)) keyboard_hold::typed(static_cast<wchar_t>(wparam));
-    return Default();
 }
 
 LRESULT CMainFrame::OnSetCursor(WPARAM, LPARAM)

@@ -120,8 +120,6 @@ protected:
     // The explorer's right edge and the monitor's top edge can be dragged.
     LRESULT OnSetCursor(WPARAM, LPARAM);
     LRESULT OnMouseMove(WPARAM, LPARAM);
-    // Keys typed here while the keyboard is held (no chat window left to hold it).
-    LRESULT OnChar(WPARAM, LPARAM);
 
     static const fw::message_entry message_entries[];
 

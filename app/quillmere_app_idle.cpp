@@ -55,6 +55,8 @@ BOOL CQuillmereApp::OnIdle(LONG count)
     // Only count 0 works: counting on would only ask the window manager again
     // and again whether a message has come.
     if (count != 0) return CWinApp::OnIdle(count);
+    // The pick that ended a keyboard hold has done what it does.
+    keyboard_hold::settle();
     // The network first: waiting bytes do not wait for the bars, and the bars
     // show what the pass changed.
     const auto* frame = dynamic_cast<const CMainFrame*>(m_pMainWnd);
@@ -377,7 +379,7 @@ BOOL CQuillmereApp::PreTranslateMessage(MSG* message)
     if (message->message == WM_COMMAND) command_dispatched_ = true;
     // Before the input does what it does: a click or Ctrl+F6 reaches the
     // window it picks with the keyboard no longer held.
-    if (keyboard_hold::held() && keyboard_hold::picks(*message)) keyboard_hold::user_picked();
+    if (keyboard_hold::user_input(*message)) return TRUE;
     return CWinApp::PreTranslateMessage(message);
 }
 

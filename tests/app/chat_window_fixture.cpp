@@ -9,6 +9,28 @@
 
 namespace app_test {
 
+namespace {
+
+void set_keys(const std::vector<int>& keys, bool down)
+{
+    BYTE state[256]{};
+    GetKeyboardState(state);
+    for (const int key : keys) state[key] = down ? 0x80 : 0;
+    SetKeyboardState(state);
+}
+
+}  // namespace
+
+keys_held::keys_held(std::initializer_list<int> keys) : keys_(keys)
+{
+    set_keys(keys_, true);
+}
+
+keys_held::~keys_held()
+{
+    set_keys(keys_, false);
+}
+
 void ChatWindows::SetUp()
 {
     ASSERT_TRUE(app.start());
@@ -61,6 +83,15 @@ HWND ChatWindows::type_in(const chat_target& target)
 void ChatWindows::type_keys(const std::wstring& text)
 {
     for (const wchar_t c : text) SendMessageW(GetFocus(), WM_CHAR, c, 1);
+}
+
+void ChatWindows::user_input(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    MSG input{window, message, wparam, lparam, 0, {}};
+    if (!app.PreTranslateMessage(&input)) {
+        TranslateMessage(&input);
+        DispatchMessageW(&input);
+    }
 }
 
 void ChatWindows::press_enter()

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,18 @@
 #include "support/scripted_peer.h"
 
 namespace app_test {
+
+// Keys held down (Ctrl, Alt) for the keys pressed while it lives.
+class keys_held {
+public:
+    explicit keys_held(std::initializer_list<int> keys);
+    keys_held(const keys_held&) = delete;
+    keys_held& operator=(const keys_held&) = delete;
+    ~keys_held();
+
+private:
+    std::vector<int> keys_;
+};
 
 class ChatWindows : public testing::Test {
 protected:
@@ -36,6 +49,9 @@ protected:
     // Characters typed into whatever window has the keyboard, and Enter there.
     static void type_keys(const std::wstring& text);
     static void press_enter();
+    // Input as the program's loop hands it on: through the application first,
+    // then to its window.
+    void user_input(HWND window, UINT message, WPARAM wparam, LPARAM lparam = 0);
 
     CQuillmereDoc* document_of(const chat_target& target) const { return app.FindDocument(target); }
     CQuillmereView* view_of(const chat_target& target) const;

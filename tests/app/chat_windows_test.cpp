@@ -153,13 +153,14 @@ TEST_P(NetworkClosesTheWindowTypedIn, NothingTypedAfterItGoesOutAndWhatWasTypedI
         EXPECT_EQ(s->find_target("#chat"), nullptr);
     }
 
-    type_keys(L"nly, then I quit");
-    // With no chat window left the main window keeps the keys, where Enter
-    // comes as a character.
-    if (session_stays)
+    if (session_stays) {
+        type_keys(L"nly, then I quit");
         press_enter();
-    else
-        type_keys(L"\r");
+    } else {
+        // With no chat window left the main window keeps the keys, and Enter
+        // comes to it as a character.
+        for (const wchar_t c : std::wstring(L"nly, then I quit\r")) user_input(GetFocus(), WM_CHAR, c, 1);
+    }
     if (session_stays) {
         for (const irc_message& queued : s->send_queue())
             EXPECT_EQ(queued.serialize().find("nly"), std::string::npos) << queued.serialize();

@@ -8,11 +8,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/chat_window_fixture.h"
+#include "app/keyboard_hold.h"
 #include "app/main_frame.h"
 #include "app/tab_bar.h"
 #include "foundation/net/buffer.h"
@@ -162,6 +164,72 @@ TEST_P(KeyboardHold, WhatIsTypedNextReachesNoConversationAndIsShownInTheWindowIn
     EXPECT_EQ(GetFocus(), keeper->input.GetSafeHwnd());
     type_keys(L"x");
     EXPECT_EQ(keeper->GetInputText(), "x");
+}
+
+// The hold ends where the user picks, and only there: the window picked has
+// the keyboard in its line, and what was typed meanwhile without Enter is
+// shown there as not sent. Keys that type or edit go on being held.
+TEST_F(KeyboardHold, ItEndsWhereTheUserPicksAndKeysThatTypeOrEditKeepIt)
+{
+    struct input {
+        const char* what;
+        std::function<void()> give;
+        bool picks;
+    };
+    chat_target& other = join("#other");
+    const auto click_tab = [&](const chat_target& target) {
+        CTabBar& tabs = dynamic_cast<CMainFrame&>(main_frame()).tab_bar;
+        RECT tab{};
+        tabs.tab_control().GetItemRect(tabs.find_tab(&target), &tab);
+        const LPARAM at = MAKELPARAM((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+        user_input(tabs.tab_control().GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        user_input(tabs.tab_control().GetSafeHwnd(), WM_LBUTTONUP, 0, at);
+    };
+    const std::vector<input> inputs = {
+        {"a letter", [&] { user_input(GetFocus(), WM_KEYDOWN, 'Q', 1); }, false},
+        {"Ctrl+V", [&] { const keys_held control({VK_CONTROL}); user_input(GetFocus(), WM_KEYDOWN, 'V', 1); }, false},
+        {"AltGr+Q",
+         [&] {
+             const keys_held alt_gr({VK_CONTROL, VK_MENU});
+             user_input(GetFocus(), WM_KEYDOWN, 'Q', 1);
+         },
+         false},
+        {"Tab", [&] { user_input(GetFocus(), WM_KEYDOWN, VK_TAB, 1); }, false},
+        {"a click on the tab of the window in front", [&] { click_tab(other); }, true},
+        {"a click on another window's tab", [&] { click_tab(*s->get_server_target(false)); }, true},
+        {"Ctrl+F6", [&] { const keys_held control({VK_CONTROL}); user_input(GetFocus(), WM_KEYDOWN, VK_F6, 1); }, true},
+    };
+    int round = 0;
+    for (const input& each : inputs) {
+        SCOPED_TRACE(each.what);
+        const std::string name = "#k" + std::to_string(round++);
+        type_in(join(name));
+        serve(":op!o@h KICK " + name + " Ann :out");
+        pump();
+        ASSERT_TRUE(keyboard_hold::held());
+        type_keys(L"abc");
+        each.give();
+        pump();
+        EXPECT_EQ(keyboard_hold::held(), !each.picks);
+        if (!each.picks) {
+            CQuillmereView* keeper = view_with_keyboard();
+            ASSERT_NE(keeper, nullptr);
+            EXPECT_EQ(GetFocus(), keeper->GetSafeHwnd());
+            press_enter();
+            EXPECT_EQ(shown_with(name + " closed while you were typing in it; not sent: abc").size(), 1u);
+            // The test's own pick ends it.
+            keeper->input.SetFocus();
+            continue;
+        }
+        CQuillmereView* picked = view_with_keyboard();
+        ASSERT_NE(picked, nullptr);
+        EXPECT_EQ(GetFocus(), picked->input.GetSafeHwnd());
+        EXPECT_EQ(picked->GetParentFrame(), main_frame().MDIGetActive());
+        const auto& seen = picked->GetTarget()->history();
+        EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const irc_message& m) {
+            return m.text == name + " closed while you were typing in it; not sent: abc";
+        }));
+    }
 }
 
 std::vector<hold_case> hold_cases()

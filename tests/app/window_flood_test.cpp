@@ -890,35 +890,6 @@ TEST_F(WindowFlood, AWindowThatCannotBeMadeLeavesItsConversationUsableAndSaysSo)
               std::wstring::npos);
 }
 
-// The input of the user's, as the program's loop hands it on: through the
-// application first, then to its window.
-void user_input(test_app& app, HWND window, UINT message, WPARAM wparam, LPARAM lparam = 0)
-{
-    MSG input{window, message, wparam, lparam, 0, {}};
-    if (!app.PreTranslateMessage(&input)) {
-        TranslateMessage(&input);
-        DispatchMessageW(&input);
-    }
-}
-
-// Ctrl held down for the keys pressed while it lives.
-class control_held {
-public:
-    control_held() { set(true); }
-    control_held(const control_held&) = delete;
-    control_held& operator=(const control_held&) = delete;
-    ~control_held() { set(false); }
-
-private:
-    static void set(bool down)
-    {
-        BYTE keys[256]{};
-        GetKeyboardState(keys);
-        keys[VK_CONTROL] = down ? 0x80 : 0;
-        SetKeyboardState(keys);
-    }
-};
-
 // While a window the network opened is half-made, the user goes to another
 // window: once it is shown, the window gone to is still in front, with the
 // keyboard, and the line typed goes there.
@@ -936,15 +907,15 @@ TEST_F(WindowFlood, TheWindowTheUserGoesToBetweenAWindowsTwoPartsStaysInFrontWit
              RECT tab{};
              control.GetItemRect(frame().tab_bar.find_tab(&other), &tab);
              const LPARAM at = MAKELPARAM((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
-             user_input(app, control.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-             user_input(app, control.GetSafeHwnd(), WM_LBUTTONUP, 0, at);
+             user_input(control.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+             user_input(control.GetSafeHwnd(), WM_LBUTTONUP, 0, at);
              return other;
          }},
         {"Ctrl+F6",
          [&]() -> chat_target& {
              {
-                 const control_held control;
-                 user_input(app, GetFocus(), WM_KEYDOWN, VK_F6, 1);
+                 const keys_held control({VK_CONTROL});
+                 user_input(GetFocus(), WM_KEYDOWN, VK_F6, 1);
              }
              return *dynamic_cast<CQuillmereView*>(main_frame().MDIGetActive()->GetActiveView())->GetTarget();
          }},
