@@ -121,6 +121,14 @@ bool picks_a_window(const MSG& message)
     }
 }
 
+// The user picked: the hold ends, and settles once the pick has had its effect.
+void user_picked()
+{
+    if (!held_now) return;
+    held_now = false;
+    pick_settling = true;
+}
+
 }  // namespace
 
 namespace keyboard_hold {
@@ -147,9 +155,11 @@ void hold_where_it_landed(const std::string& window_name)
     if (!keeper) return;
     // A hold under way goes on, for the window that began it.
     if (!held_now) {
+        // What the last hold kept and a pick has not yet shown is not lost.
+        show_typed();
         held_now = true;
+        pick_settling = false;
         closed_window = window_name;
-        typed_since.clear();
     }
     if (::GetFocus() != keeper) ::SetFocus(keeper);
 }
@@ -164,9 +174,9 @@ bool keeps_focus_on(HWND form)
     return form && (closing_windows > 0 || held_now);
 }
 
-bool holds(HWND window)
+bool holds(HWND form)
 {
-    return held_now && window && ::GetFocus() == window;
+    return held_now && form && ::GetFocus() == form;
 }
 
 void typed(wchar_t character)
@@ -201,13 +211,6 @@ bool user_input(const MSG& message)
     if (message.message != WM_CHAR || !message.hwnd || !main_window_with_keyboard(message.hwnd)) return false;
     typed(static_cast<wchar_t>(message.wParam));
     return true;
-}
-
-void user_picked()
-{
-    if (!held_now) return;
-    held_now = false;
-    pick_settling = true;
 }
 
 void line_got_keyboard()

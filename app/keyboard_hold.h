@@ -45,9 +45,9 @@ void hold_where_it_landed(const std::string& window_name = {});
 bool held();
 // Whether the chat view's form keeps the focus it gets off its controls.
 bool keeps_focus_on(HWND form);
-// Whether the window (a chat view's form, the main window) has the keyboard
-// while it is held: what is typed there is the hold's.
-bool holds(HWND window);
+// Whether the chat view's form has the keyboard while it is held: what is
+// typed there is the hold's.
+bool holds(HWND form);
 // A character typed where the keyboard is held: kept; Enter ('\r') ends its
 // line, which is shown as not sent.
 void typed(wchar_t character);
@@ -55,12 +55,11 @@ void typed(wchar_t character);
 // or a command (a mouse button pressed, or a key that the window keys, the
 // menus or the shortcuts take: Ctrl+F6, Ctrl+N, Alt and the like; not one
 // that types or edits) ends the hold. A character for the main window while
-// it keeps the keyboard is typed; true when the input was taken so.
+// it keeps the keyboard is typed; true when the input was taken so. Once a
+// pick has had its effect (settle), a chat form that has the keyboard hands
+// it to its input line, and what was typed meanwhile and not yet shown is
+// shown in the window with the keyboard.
 bool user_input(const MSG& message);
-// The user picked: the hold ends. Once the pick has had its effect (settle),
-// a chat form that has the keyboard hands it to its input line, and what was
-// typed meanwhile and not yet shown is shown in the window with the keyboard.
-void user_picked();
 // A chat window's input line got the keyboard: only the user gives it one
 // while the keyboard is held, which ends the hold; what was typed meanwhile
 // is shown in that window.
@@ -70,8 +69,9 @@ void settle();
 
 }  // namespace keyboard_hold
 
-// The text of a closed window's input line: shown in its session's server
-// window, else in the window that has the keyboard now, else in a warning.
+// The text of a closed window's input line, or what was typed while the
+// keyboard was held (no owner): shown in its session's server window, else in
+// the window that has the keyboard now, else in a warning.
 struct unsent_draft {
     session* owner = nullptr;
     std::string window_name;
