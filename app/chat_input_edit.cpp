@@ -1,5 +1,6 @@
 #include "app/chat_input_edit.h"
 
+#include "app/keyboard_hold.h"
 #include "appearance/irc_control_codes.h"
 
 constinit const fw::message_entry CChatInputEdit::message_entries[] = {
@@ -11,6 +12,7 @@ constinit const fw::message_entry CChatInputEdit::message_entries[] = {
     fw::on_message<&CChatInputEdit::OnButtonDown>(WM_LBUTTONDOWN),
     fw::on_message<&CChatInputEdit::OnButtonDown>(WM_RBUTTONDOWN),
     fw::on_message<&CChatInputEdit::OnMouseWheel>(WM_MOUSEWHEEL),
+    fw::on_message<&CChatInputEdit::OnSetFocus>(WM_SETFOCUS),
 };
 constinit const fw::message_map CChatInputEdit::messages{&CEdit::messages, CChatInputEdit::message_entries};
 
@@ -112,4 +114,13 @@ LRESULT CChatInputEdit::OnMouseWheel(WPARAM wparam, LPARAM lparam)
     // The view hands it to its output.
     if (const HWND view = GetParent()) ::SendMessageW(view, WM_MOUSEWHEEL, wparam, lparam);
     return 0;
+}
+
+LRESULT CChatInputEdit::OnSetFocus(WPARAM, LPARAM)
+{
+    // While the keyboard is held the chat forms keep it off their lines: one
+    // that gets it was picked by the user.
+    const LRESULT result = Default();
+    keyboard_hold::line_got_keyboard();
+    return result;
 }

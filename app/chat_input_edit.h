@@ -6,7 +6,8 @@
 // scroll the view's output instead of the line; Alt+Enter sends the line as
 // it stands. Plain Enter is the form's default button, the view's business.
 // A press of either mouse button gives it the keyboard focus, and the mouse
-// wheel scrolls the view's output rather than the line.
+// wheel scrolls the view's output rather than the line. The line that gets
+// the keyboard while it is held (keyboard_hold) ends the hold.
 //
 // Default processing reaches the edit control with the window's character set
 // (the framework keeps each attachment's procedure), so the same object serves
@@ -46,6 +47,7 @@ protected:
     LRESULT OnGetDlgCode(WPARAM, LPARAM);
     LRESULT OnButtonDown(WPARAM, LPARAM);
     LRESULT OnMouseWheel(WPARAM, LPARAM);
+    LRESULT OnSetFocus(WPARAM, LPARAM);
 
     static const fw::message_entry message_entries[];
 

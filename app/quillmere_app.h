@@ -24,7 +24,7 @@
 #include "app/output_batch.h"
 #include "app/slow_step_pacer.h"
 #include "app/app_dialog_shell.h"
-#include "app/window_queue.h"
+#include "app/waiting_windows.h"
 #include "app/windowless_targets.h"
 #include "appearance/image_lists.h"
 #include "appearance/theme_manager.h"
@@ -68,7 +68,7 @@ private:
     CQuillmereApp& app_;
 };
 
-class CQuillmereApp : public CWinApp, public client_core_observer {
+class CQuillmereApp : public CWinApp, public client_core_observer, private window_maker {
 public:
     CQuillmereApp();
     CQuillmereApp(const CQuillmereApp&) = delete;
@@ -353,18 +353,26 @@ private:
     // with the target held without a window, when it cannot be made. A
     // window made hidden is shown by show_made_window.
     bool open_target_window(chat_target& target, bool hidden);
-    // Shows the window made hidden, as a new window is shown.
-    void show_made_window();
-    // After a network pass: the next part of the window whose turn it is
-    // (made hidden, or shown), unless the network is busy and a part was made
-    // a moment ago. True when a part was made.
-    bool open_waiting_windows(bool network_busy);
-    // A window waits for its turn to be made or shown.
-    bool windows_waiting() const;
-    // Another window the network opens fits below most_network_windows.
+    // Shows the target's window made hidden, as a new window is shown, with
+    // the window in front and the keyboard left where they are now.
+    void show_made_window(chat_target& target);
+    // window_maker: the waiting windows' parts, after a network pass.
+    void make_window(chat_target& target, bool users_own) override;
+    void show_window(chat_target& target) override;
+    bool room_for_waiting_window() const override { return chat_documents_.size() < most_network_windows; }
+    // Another window the network opens fits below most_network_windows, with
+    // those that wait counted.
     bool room_for_network_window() const;
     // The target goes on without a window; the user is told once.
-    void hold_for_network(chat_target& target);
+    void hold_windowless(chat_target& target) override;
+    std::uint64_t now() const override { return milliseconds_now(); }
+    // A window has come, made whole or shown: what came while it waited is
+    // marked on its tab, and what it changed on the screen is drawn.
+    // front_held: the user's own came to the front with the chat windows'
+    // drawing held.
+    void window_came(chat_target& target, bool front_held);
+    // A window waits for its turn to be made or shown.
+    bool windows_waiting() const { return waiting_windows_.any(); }
     // A held target was activated: the user asks for its window.
     void windowless_activated(chat_target& target);
     // Once the network has calmed down, or a second after the first, the
@@ -378,8 +386,6 @@ private:
     bool redraw_allowed() const;
     // Draws what the passes showed in the main window.
     void draw_main_frame(CMainFrame& frame);
-    // The next waiting window is one the user asked for.
-    bool users_own_window_next() const;
     // The main window's area of chat windows, and the one in front when it
     // fills that area.
     HWND mdi_client() const;
@@ -390,7 +396,7 @@ private:
 
     // Made before the core, so that they outlive its targets, which leave
     // them as they go.
-    window_queue waiting_windows_;
+    ::waiting_windows waiting_windows_{slow_steps};
     windowless_targets windowless_{[this](chat_target& target) { windowless_activated(target); }};
     std::unordered_map<const chat_target*, CQuillmereDoc*> chat_documents_;
     client_core core_;
@@ -422,8 +428,6 @@ private:
     bool command_dispatched_ = false;
     // The window a continuation of the network pass is posted to, until it runs.
     HWND continuation_window_ = nullptr;
-    // Network passes under way (a modal loop inside one runs another).
-    int network_passes_ = 0;
     // The waiting and the windowless conversations the status bar last told of.
     std::size_t waiting_windows_shown_ = 0;
     std::size_t windowless_shown_ = 0;
@@ -434,17 +438,6 @@ private:
     bool windowless_told_ = false;
     // The target whose window could not be made since the last idle pass.
     const chat_target* window_failed_ = nullptr;
-    // While the network stays busy, no window is begun before this
-    // (milliseconds_now).
-    std::uint64_t next_waiting_window_ = 0;
-    // When the window whose parts are being made was begun (milliseconds_now).
-    std::uint64_t waiting_window_begun_ = 0;
-    // A window the network opened is made in two network passes, so that the
-    // sockets are served between the parts: made hidden in one, shown in the
-    // next. make_hidden_: the window being made is the first part; made_hidden_:
-    // the document whose window waits to be shown (cleared when it closes).
-    bool make_hidden_ = false;
-    CQuillmereDoc* made_hidden_ = nullptr;
     // What a pass showed waits to be drawn while the passes follow each other,
     // not before next_redraw_ (GetTickCount64).
     bool redraw_due_ = false;

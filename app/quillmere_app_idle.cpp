@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/keyboard_hold.h"
 #include "app/main_frame.h"
 #include "app/quillmere_doc.h"
 #include "app/quillmere_view.h"
@@ -34,27 +35,11 @@ constexpr unsigned network_budget_ms = 10;
 // and how long after the last read the network counts as still flowing.
 constexpr std::uint32_t quiet_loop_interval_ms = 250;
 constexpr std::uint64_t flowing_ms = 100;
-// While the network stays busy, a waiting chat window is made at most this
-// often; each of its parts is one of the pass's slow steps (slow_steps).
-constexpr std::uint64_t busy_window_interval_ms = 250;
 // While windows wait, the main window's bars (the tabs, the explorer and the
 // monitor) are drawn this often, in a drawing paced as a slow step: with
 // hundreds of tabs a drawing of the bar costs most of a second under Wine, yet
 // the user must see the tabs of the windows that come.
 constexpr std::uint64_t waiting_bars_interval_ms = 1000;
-
-// A network pass under way, counted for as long as it lasts however it ends:
-// a count left raised would queue every later window for good.
-class counted_pass {
-public:
-    explicit counted_pass(int& passes) : passes_(passes) { ++passes_; }
-    counted_pass(const counted_pass&) = delete;
-    counted_pass& operator=(const counted_pass&) = delete;
-    ~counted_pass() { --passes_; }
-
-private:
-    int& passes_;
-};
 
 }  // namespace
 
@@ -70,6 +55,8 @@ BOOL CQuillmereApp::OnIdle(LONG count)
     // Only count 0 works: counting on would only ask the window manager again
     // and again whether a message has come.
     if (count != 0) return CWinApp::OnIdle(count);
+    // The pick that ended a keyboard hold has done what it does.
+    keyboard_hold::settle();
     // The network first: waiting bytes do not wait for the bars, and the bars
     // show what the pass changed.
     const auto* frame = dynamic_cast<const CMainFrame*>(m_pMainWnd);
@@ -100,7 +87,8 @@ void CQuillmereApp::serve_network(bool followed_message)
     const network_state before = network_now();
     bool busy = false;
     {
-        const counted_pass counted(network_passes_);
+        // However it ends: a pass left counted would queue every later window for good.
+        const waiting_windows::serving serving(waiting_windows_);
         busy = poll_network();
     }
     output_batch.network_served();
@@ -109,13 +97,14 @@ void CQuillmereApp::serve_network(bool followed_message)
     // Making a window and drawing what the passes showed each take long under
     // Wine (a tab bar of many rows is drawn whole): never both between two
     // looks at the sockets, and the drawing at most a quarter of the time.
-    const bool users_own = users_own_window_next();
-    const bool made = !redraw_allowed() && open_waiting_windows(busy);
+    const waiting_windows::part part =
+        redraw_allowed() ? waiting_windows::part::none : waiting_windows_.make_next(busy, *this);
+    const bool made = waiting_windows::made(part);
     const bool flushed = batch_pass.end(GetTickCount64());
     // The user's own windows (an auto-join of many channels) come one a pass
     // with nothing flushed in between: each is something to draw, its tab
     // with it.
-    redraw_due_ = flushed || (made && users_own) || redraw_due_;
+    redraw_due_ = flushed || part == waiting_windows::part::made_whole || redraw_due_;
     tell_of_windowless(busy);
     show_waiting_windows();
     ShowQueuedWarnings();
@@ -189,8 +178,6 @@ bool CQuillmereApp::redraw_allowed() const
     return redraw_due_ && GetTickCount64() >= next_redraw_ && slow_steps.due(milliseconds_now());
 }
 
-bool CQuillmereApp::windows_waiting() const { return !waiting_windows_.empty() || made_hidden_; }
-
 void CQuillmereApp::draw_main_frame(CMainFrame& frame)
 {
     // Each new tab makes the whole tab bar due, and the control draws it whole
@@ -218,12 +205,6 @@ void CQuillmereApp::draw_main_frame(CMainFrame& frame)
     waiting_bars_ = {start + waiting_bars_interval_ms, tabs_height};
 }
 
-bool CQuillmereApp::users_own_window_next() const
-{
-    chat_target* next = waiting_windows_.next();
-    return next && !waiting_windows_.opened_by_peer(*next);
-}
-
 HWND CQuillmereApp::mdi_client() const
 {
     const auto* main = dynamic_cast<const CMDIFrameWnd*>(m_pMainWnd);
@@ -238,54 +219,37 @@ HWND CQuillmereApp::maximised_front() const
     return front && maximised ? front->GetSafeHwnd() : nullptr;
 }
 
-bool CQuillmereApp::open_waiting_windows(bool network_busy)
+void CQuillmereApp::make_window(chat_target& target, bool users_own)
 {
-    // One part a pass, the next pass serving the sockets first; while they
-    // keep bringing more than a pass takes, one in a while. The user's own
-    // windows are made whole, and before a half-made one is shown.
-    chat_target* next = waiting_windows_.next();
-    const bool users_own = users_own_window_next();
-    const bool showing = made_hidden_ && !users_own;
-    if (showing) next = made_hidden_->target();
-    if (!next) return false;
-    if (!showing && !users_own && chat_documents_.size() >= most_network_windows) {
-        // The user's own windows took the places that were left.
-        for (chat_target* waiting : waiting_windows_.opened_by_peers()) hold_for_network(*waiting);
-        return false;
-    }
-    const std::uint64_t start = milliseconds_now();
-    if (network_busy && (start < next_waiting_window_ || !slow_steps.due(start))) return false;
     // The user's own comes to the front, maximised as the one there, which
     // restores for a moment on the way: drawn so, its frame and the windows
     // behind it would stay on the screen over the chat while the new window
     // is made. Only the new one is drawn, once it is in front and covers all.
     const bool front_held = users_own && maximised_front();
-    if (showing) {
-        show_made_window();
-    } else {
-        waiting_window_begun_ = start;
-        // Under load the making of a window and its showing each take a good
-        // part of a second: a window the network opens has one pass for each.
-        make_hidden_ = true;
-        {
-            std::optional<fw::drawing_held> chats_held;
-            if (front_held) chats_held.emplace(mdi_client(), fw::drawing_held::afterwards::left_to_owner);
-            core_.show_target_window(*next);
-        }
-        make_hidden_ = false;
-        if (made_hidden_) {
-            // Its document holds the target now.
-            waiting_windows_.remove(next);
-            slow_steps.took(start, milliseconds_now());
-            return true;
-        }
+    {
+        std::optional<fw::drawing_held> chats_held;
+        if (front_held) chats_held.emplace(mdi_client(), fw::drawing_held::afterwards::left_to_owner);
+        core_.show_target_window(target);
     }
+    // Its first part only: it is shown in a later pass.
+    if (waiting_windows_.half_made(target)) return;
+    window_came(target, front_held);
+}
+
+void CQuillmereApp::show_window(chat_target& target)
+{
+    show_made_window(target);
+    window_came(target, false);
+}
+
+void CQuillmereApp::window_came(chat_target& target, bool front_held)
+{
     // What came while it waited is out of sight, unless the window came to the
     // front as the user's own: its tab says so, without the flashing of a line
     // that comes now (a flood's windows would all flash).
-    if (const CQuillmereDoc* document = FindDocument(*next); document && !next->history().empty()) {
+    if (const CQuillmereDoc* document = FindDocument(target); document && !target.history().empty()) {
         const auto* view = dynamic_cast<const CQuillmereView*>(document->GetFirstView());
-        if (window_observer* tabs = GetTabBar(); tabs && view && !view->in_sight()) tabs->window_activity(next);
+        if (window_observer* tabs = GetTabBar(); tabs && view && !view->in_sight()) tabs->window_activity(&target);
     }
     // While the passes follow each other no paint reaches the chat windows
     // behind the user's, which each new one disturbs: a flood's windows would
@@ -301,11 +265,6 @@ bool CQuillmereApp::open_waiting_windows(bool network_busy)
         }
         ::RedrawWindow(client, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     }
-    slow_steps.took(start, milliseconds_now());
-    next_waiting_window_ = waiting_window_begun_ + busy_window_interval_ms;
-    // Made, or never to be made (the main window has gone).
-    if (!showing) waiting_windows_.remove(next);
-    return true;
 }
 
 void CQuillmereApp::show_waiting_windows()
@@ -418,6 +377,9 @@ void CQuillmereApp::QueueWarning(const std::string& text, UINT caption_id)
 BOOL CQuillmereApp::PreTranslateMessage(MSG* message)
 {
     if (message->message == WM_COMMAND) command_dispatched_ = true;
+    // Before the input does what it does: a click or Ctrl+F6 reaches the
+    // window it picks with the keyboard no longer held.
+    if (keyboard_hold::user_input(*message)) return TRUE;
     return CWinApp::PreTranslateMessage(message);
 }
 

@@ -117,7 +117,7 @@ void CQuillmereApp::DocumentOpened(CQuillmereDoc& document)
 
 void CQuillmereApp::DocumentClosed(const CQuillmereDoc& document)
 {
-    if (&document == made_hidden_) made_hidden_ = nullptr;
+    waiting_windows_.window_gone(document.target());
     const auto found = chat_documents_.find(document.target());
     if (found != chat_documents_.end() && found->second == &document) chat_documents_.erase(found);
 }
@@ -130,11 +130,12 @@ window_observer* CQuillmereApp::GetTabBar() const
 
 void CQuillmereApp::show_target(chat_target& target)
 {
-    if (const CQuillmereDoc* document = FindDocument(target)) {
-        if (document == made_hidden_) {
+    if (FindDocument(target)) {
+        if (waiting_windows_.half_made(target)) {
             // Shown in its turn, after the pass; asked for by the user, now.
-            if (network_passes_ > 0) return;
-            show_made_window();
+            if (waiting_windows_.must_wait()) return;
+            waiting_windows_.shown_early(target);
+            show_made_window(target);
         }
         target.activate();
         return;
@@ -148,28 +149,27 @@ void CQuillmereApp::show_target(chat_target& target)
     const bool for_network =
         waiting ? waiting_windows_.opened_by_peer(target) : target.incoming() && !windowless_.holds(target);
     if (for_network && !waiting && !room_for_network_window()) {
-        hold_for_network(target);
+        hold_windowless(target);
         return;
     }
     // A window costs more than a network pass may take: one asked for while
     // the sockets are served is made after the pass, when its turn comes.
-    if (network_passes_ > 0) {
+    if (waiting_windows_.must_wait()) {
         waiting_windows_.push(target, for_network);
         return;
     }
     // Asked for again by the same action (/query makes the private chat, then
     // brings it up): the answer stands.
     if (&target == window_failed_) return;
-    const bool hidden = make_hidden_ && for_network;
-    make_hidden_ = false;
+    const bool hidden = waiting_windows_.first_part_due(target) && for_network;
     if (open_target_window(target, hidden)) {
-        if (hidden) made_hidden_ = FindDocument(target);
+        if (hidden) waiting_windows_.made_hidden(target);
         // Asked for by the user: in front, even where the network opened it.
         if (!for_network && target.incoming()) target.activate();
     } else {
         window_failed_ = &target;
         if (for_network) {
-            hold_for_network(target);
+            hold_windowless(target);
         } else {
             std::string shown;
             tell_in_sight(target.session(), fill_template(resource_utf8(IDS_WINDOW_NOT_MADE),
@@ -203,9 +203,9 @@ bool CQuillmereApp::open_target_window(chat_target& target, bool hidden)
     return true;
 }
 
-void CQuillmereApp::show_made_window()
+void CQuillmereApp::show_made_window(chat_target& target)
 {
-    CQuillmereDoc* document = std::exchange(made_hidden_, nullptr);
+    CQuillmereDoc* document = FindDocument(target);
     CView* view = document ? document->GetFirstView() : nullptr;
     CFrameWnd* frame = view ? view->GetParentFrame() : nullptr;
     CDocTemplate* chosen = document ? document->GetDocTemplate() : nullptr;
@@ -219,7 +219,7 @@ bool CQuillmereApp::room_for_network_window() const
     return chat_documents_.size() + waiting_windows_.opened_by_peer_count() < most_network_windows;
 }
 
-void CQuillmereApp::hold_for_network(chat_target& target)
+void CQuillmereApp::hold_windowless(chat_target& target)
 {
     windowless_.hold(target);
     waiting_windows_.remove(&target);

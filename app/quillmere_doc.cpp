@@ -196,7 +196,7 @@ void CQuillmereDoc::destroying(chat_target& t)
     if (!draft.typing && (t.left_as_asked() || t.session().quit_asked())) draft.text.clear();
     draft.text = t.hidden_input(draft.text);
     {
-        const keyboard_hold::closing_window closing(held);
+        const keyboard_hold::closing_window closing(held, draft.window_name);
         OnCloseDocument();  // this document is gone
     }
     if (held || !draft.text.empty()) keep_unsent_draft(draft);

@@ -35,7 +35,6 @@ constinit const fw::message_entry CQuillmereView::message_entries[] = {
     fw::on_message<&CQuillmereView::OnEraseBackground>(WM_ERASEBKGND),
     fw::on_ctlcolor<&CQuillmereView::OnCtlColor>(),
     fw::on_message<&CQuillmereView::OnSetFocus>(WM_SETFOCUS),
-    fw::on_message<&CQuillmereView::OnKillFocus>(WM_KILLFOCUS),
     fw::on_message<&CQuillmereView::OnChar>(WM_CHAR),
     fw::on_message<&CQuillmereView::OnSetCursor>(WM_SETCURSOR),
     fw::on_message<&CQuillmereView::OnMouseMove>(WM_MOUSEMOVE),
@@ -222,16 +221,22 @@ LRESULT CQuillmereView::OnSetFocus(WPARAM wparam, LPARAM lparam)
     return result;
 }
 
-LRESULT CQuillmereView::OnKillFocus(WPARAM, LPARAM)
+LRESULT CQuillmereView::OnChar(WPARAM wparam, LPARAM)
 {
-    keyboard_hold::focus_left(m_hWnd);
+    if (keyboard_hold::holds(m_hWnd)) keyboard_hold::typed(static_cast<wchar_t>(wparam));
     return Default();
 }
 
-LRESULT CQuillmereView::OnChar(WPARAM, LPARAM)
+BOOL CQuillmereView::PreTranslateMessage(MSG* message)
 {
-    if (keyboard_hold::holds(m_hWnd)) ::MessageBeep(MB_OK);
-    return Default();
+    // The form holds the keyboard: no key moves it into a control.
+    if (message->hwnd == m_hWnd && message->message == WM_KEYDOWN && keyboard_hold::holds(m_hWnd)) {
+        switch (message->wParam) {
+        case VK_TAB: case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: return TRUE;
+        default: break;
+        }
+    }
+    return CFormView::PreTranslateMessage(message);
 }
 
 LRESULT CQuillmereView::OnMouseWheel(WPARAM wparam, LPARAM lparam)

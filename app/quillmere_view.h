@@ -103,6 +103,9 @@ public:
     // batched_output
     void flush_output() override;
 
+    // While the form holds the keyboard, neither Tab nor an arrow moves it into a control.
+    BOOL PreTranslateMessage(MSG* message) override;
+
     // The input line's text: UTF-8 from a wide line, the bytes of an ANSI one.
     std::string GetInputText() const;
     // The input line's text: from an ANSI line its bytes read as UTF-8.
@@ -188,7 +191,6 @@ protected:
     LRESULT OnEraseBackground(WPARAM, LPARAM);
     HBRUSH OnCtlColor(HDC dc, HWND control, UINT type);
     LRESULT OnSetFocus(WPARAM, LPARAM);
-    LRESULT OnKillFocus(WPARAM, LPARAM);
     // Keys typed where nothing takes them.
     LRESULT OnChar(WPARAM, LPARAM);
     LRESULT OnSetCursor(WPARAM, LPARAM);

@@ -13,8 +13,11 @@
 #include "app/quillmere_view.h"
 #include "dialogs/channel_modes_dialog.h"
 #include "dialogs/connection_prompts.h"
+#include "dialogs/resource_text.h"
 #include "foundation/ansi_path.h"
+#include "foundation/template_text.h"
 #include "foundation/text_conversion.h"
+#include "foundation/visible_text.h"
 #include "framework/common_dialogs.h"
 #include "framework/cstring_text.h"
 #include "framework/frame_wnd.h"
@@ -240,8 +243,15 @@ void CQuillmereView::OpenPrivateChatWith(const hostmask& user)
 {
     if (!target_) return;
     // A query under a name that would not stay one parameter would send what is
-    // typed there to someone else; one that looks like a channel is still a query.
+    // typed there to someone else, and one the server's channel types make a
+    // channel's, to that channel.
     if (!check_parameter(*target_, user.nick)) return;
+    if (target_->session().is_channel_name(user.nick)) {
+        irc_message notice(static_cast<std::uint32_t>(target_->next_message_id()), message_origin::received);
+        notice.text = fill_template(resource_utf8(IDS_NOT_A_NICK), {{"%N%", visible_text(user.nick)}});
+        target_->deliver(notice);
+        return;
+    }
     CQuillmereApp& app = *get_app();
     const option<bool>& on_desktop = GetWindowSettings().on_desktop;
     app.open_on_desktop = !on_desktop.empty() && on_desktop.front();

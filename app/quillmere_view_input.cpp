@@ -123,7 +123,7 @@ std::wstring CQuillmereView::GetInputTextW() const
 void CQuillmereView::OnOK()
 {
     if (keyboard_hold::holds(m_hWnd)) {
-        ::MessageBeep(MB_OK);
+        keyboard_hold::typed(L'\r');
         return;
     }
     if (member_list.m_hWnd && ::GetFocus() == member_list.m_hWnd) {
@@ -141,6 +141,13 @@ void CQuillmereView::send_literal()
 void CQuillmereView::SendInput(bool literal)
 {
     const std::string text = GetInputText();
+    // Text for a conversation whose name no line can carry would go nowhere:
+    // the window says why, and the line stays to be kept or sent elsewhere.
+    if (target_ && kind_ != target_type::server && (literal || !text.starts_with('/')) && !text.empty() &&
+        !has_usable_name(*target_)) {
+        show_unusable_name(*target_, target_->bare_name());
+        return;
+    }
     if (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) > quiet_line_feeds &&
         AfxMessageBox(IDS_LONG_TEXT, MB_ICONWARNING | MB_YESNO) != IDYES)
         return;

@@ -511,6 +511,11 @@ void CTabBar::OnClick(NMHDR*, LRESULT* result)
 {
     *result = 0;
     PostMessage(clear_selected_message);
+    // The tab of the window in front, clicked, gives that window the keyboard
+    // as the tab of another window does hers.
+    const std::list<CFrameWnd*>* frames = frames_of(tab_target(tabs_.GetCurSel()));
+    if (::GetFocus() == tabs_.GetSafeHwnd() && frames && !frames->empty() && frames->front()->IsWindowVisible())
+        frames->front()->SetFocus();
 }
 
 LRESULT CTabBar::OnClearSelected(WPARAM, LPARAM)

@@ -160,12 +160,15 @@ void CMDIChildWnd::ActivateFrame(int show)
         CFrameWnd::ActivateFrame(show);
         return;
     }
-    // The first time, the child that was active before this one was made; the
-    // system may have activated this one on creation.
+    // The child in front now, and the focus now: the user may have gone to
+    // another child since this one was made. Only where the system activated
+    // this one on creation do the ones before its making stand in.
     const bool first = !shown_once_;
     shown_once_ = true;
-    const HWND previous = first ? active_before_creation_ : active_child(mdi_client);
-    const HWND focus = first ? focus_before_creation_ : ::GetFocus();
+    HWND previous = active_child(mdi_client);
+    HWND focus = ::GetFocus();
+    if (first && previous == m_hWnd) previous = active_before_creation_;
+    if (first && focus && (focus == m_hWnd || ::IsChild(m_hWnd, focus))) focus = focus_before_creation_;
     active_before_creation_ = nullptr;
     focus_before_creation_ = nullptr;
 

@@ -317,8 +317,7 @@ private:
     void report_waiting_lines();
     // The channels a JOIN sent names, kept until their own JOIN comes back:
     // only such a join, which the user, a script or the auto-join list asked
-    // for, brings its window to the front. A "JOIN 0" is a part of every
-    // channel joined (asked_parts_).
+    // for, brings its window to the front.
     void remember_asked_joins(const irc_message& join);
     bool take_asked_join(const std::string& channel);
     // The channels a PART sent names, kept until their own PART (or a JOIN)

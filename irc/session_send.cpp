@@ -199,12 +199,8 @@ void session::remember_asked_joins(const irc_message& join)
     std::vector<std::string> names;
     tokenize(join.params.empty() ? join.text : join.params.front(), ",", names, 0, true, false);
     for (const std::string& name : names) {
-        if (name == "0") {
-            // "JOIN 0" leaves every channel: each goes at the user's word.
-            for (const auto& [key, joined] : channels_)
-                asked_parts_.insert(fold_name(casemapping_, joined->bare_name()));
-            continue;
-        }
+        // "JOIN 0" leaves every channel without naming one: what the user had
+        // typed in their windows is kept as when the network closes them.
         if (!is_channel_name(name)) continue;
         const irc_string asked = make_irc_string(name);
         if (std::none_of(asked_joins_.begin(), asked_joins_.end(), [&](const std::string& a) { return asked.equals(a); }))

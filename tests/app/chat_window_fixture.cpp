@@ -1,11 +1,35 @@
 #include "app/chat_window_fixture.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "app/main_frame.h"
 #include "foundation/net/buffer.h"
 #include "framework/mdi.h"
 
 namespace app_test {
+
+namespace {
+
+void set_keys(const std::vector<int>& keys, bool down)
+{
+    BYTE state[256]{};
+    GetKeyboardState(state);
+    for (const int key : keys) state[key] = down ? 0x80 : 0;
+    SetKeyboardState(state);
+}
+
+}  // namespace
+
+keys_held::keys_held(std::initializer_list<int> keys) : keys_(keys)
+{
+    set_keys(keys_, true);
+}
+
+keys_held::~keys_held()
+{
+    set_keys(keys_, false);
+}
 
 void ChatWindows::SetUp()
 {
@@ -61,11 +85,52 @@ void ChatWindows::type_keys(const std::wstring& text)
     for (const wchar_t c : text) SendMessageW(GetFocus(), WM_CHAR, c, 1);
 }
 
+void ChatWindows::user_input(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    MSG input{window, message, wparam, lparam, 0, {}};
+    if (!app.PreTranslateMessage(&input)) {
+        TranslateMessage(&input);
+        DispatchMessageW(&input);
+    }
+}
+
 void ChatWindows::press_enter()
 {
     // What the dialog keys make of Enter: the default command of the form
     // that holds the window with the keyboard.
     SendMessageW(GetParent(GetFocus()), WM_COMMAND, IDOK, 0);
+}
+
+void ChatWindows::turn(bool paints)
+{
+    constexpr UINT next_pass = CMainFrame::network_continue_message;
+    const std::vector<std::pair<UINT, UINT>> taken =
+        paints ? std::vector<std::pair<UINT, UINT>>{{0, WM_TIMER - 1}, {WM_TIMER + 1, next_pass - 1},
+                                                    {next_pass + 1, 0xFFFF}}
+               : std::vector<std::pair<UINT, UINT>>{{0, WM_PAINT - 1}, {WM_PAINT + 1, WM_TIMER - 1},
+                                                    {WM_TIMER + 1, next_pass - 1}, {next_pass + 1, 0xFFFF}};
+    MSG message;
+    const auto next_message = [&] {
+        return std::any_of(taken.begin(), taken.end(), [&](const std::pair<UINT, UINT>& range) {
+            return PeekMessageW(&message, nullptr, range.first, range.second, PM_REMOVE) != FALSE;
+        });
+    };
+    while (next_message()) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    dynamic_cast<CMainFrame&>(main_frame()).UpdateLayout();
+    app.OnIdle(0);
+}
+
+void ChatWindows::arrive(std::vector<std::string> lines)
+{
+    arriving_.insert(arriving_.end(), lines.begin(), lines.end());
+    app.network_pass = [this] {
+        ++passes;
+        for (const std::string& line : std::exchange(arriving_, {})) serve(line);
+        return network_busy;
+    };
 }
 
 CQuillmereView* ChatWindows::view_of(const chat_target& target) const

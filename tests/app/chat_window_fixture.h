@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "app/app_test_support.h"
 #include "app/quillmere_doc.h"
@@ -16,6 +18,18 @@
 #include "support/scripted_peer.h"
 
 namespace app_test {
+
+// Keys held down (Ctrl, Alt) for the keys pressed while it lives.
+class keys_held {
+public:
+    explicit keys_held(std::initializer_list<int> keys);
+    keys_held(const keys_held&) = delete;
+    keys_held& operator=(const keys_held&) = delete;
+    ~keys_held();
+
+private:
+    std::vector<int> keys_;
+};
 
 class ChatWindows : public testing::Test {
 protected:
@@ -35,6 +49,9 @@ protected:
     // Characters typed into whatever window has the keyboard, and Enter there.
     static void type_keys(const std::wstring& text);
     static void press_enter();
+    // Input as the program's loop hands it on: through the application first,
+    // then to its window.
+    void user_input(HWND window, UINT message, WPARAM wparam, LPARAM lparam = 0);
 
     CQuillmereDoc* document_of(const chat_target& target) const { return app.FindDocument(target); }
     CQuillmereView* view_of(const chat_target& target) const;
@@ -42,10 +59,27 @@ protected:
     CMDIFrameWnd& main_frame() const;
     void pump() { pump_until(app, [] { return false; }, std::chrono::milliseconds(50)); }
 
+    // What the program's loop does in turn: the messages that wait, then a tick
+    // of the network timer (the layout pass and an idle pass, which serves the
+    // network). The timer's ticks and the pass's own call for the next pass
+    // are left alone, so that each turn runs one network pass. In a flood the
+    // pass's call for the next comes before any paint, so the window manager
+    // delivers none (paints false): what is drawn, the program draws itself.
+    void turn(bool paints = true);
+    // The lines arrive in the next network pass.
+    void arrive(std::vector<std::string> lines);
+    // Network passes run by turns.
+    int passes = 0;
+    // Whether each pass ends with bytes still waiting.
+    bool network_busy = false;
+
     scoped_profile profile;
     test_support::scripted_peer peer;
     test_app app;
     session* s = nullptr;
+
+private:
+    std::vector<std::string> arriving_;
 };
 
 }  // namespace app_test

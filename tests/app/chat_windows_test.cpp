@@ -128,7 +128,7 @@ TEST_F(ChatWindows, AJoinTheServerMadeWhileTheUserTypesOpensBehindAndTheLineGoes
 
 // The network closes the window the user types in. What they go on typing
 // reaches no other window (in the server window a line is a command: "then I
-// quit" would be sent as QUIT), and what they had typed is shown, not sent.
+// quit" would be sent as QUIT): it is shown, not sent, as what they had typed is.
 enum class network_close { kick, forced_part, lost_session, session_ends };
 
 class NetworkClosesTheWindowTypedIn : public ChatWindows, public testing::WithParamInterface<network_close> {};
@@ -153,8 +153,14 @@ TEST_P(NetworkClosesTheWindowTypedIn, NothingTypedAfterItGoesOutAndWhatWasTypedI
         EXPECT_EQ(s->find_target("#chat"), nullptr);
     }
 
-    type_keys(L"nly, then I quit");
-    press_enter();
+    if (session_stays) {
+        type_keys(L"nly, then I quit");
+        press_enter();
+    } else {
+        // With no chat window left the main window keeps the keys, and Enter
+        // comes to it as a character.
+        for (const wchar_t c : std::wstring(L"nly, then I quit\r")) user_input(GetFocus(), WM_CHAR, c, 1);
+    }
     if (session_stays) {
         for (const irc_message& queued : s->send_queue())
             EXPECT_EQ(queued.serialize().find("nly"), std::string::npos) << queued.serialize();
@@ -169,8 +175,9 @@ TEST_P(NetworkClosesTheWindowTypedIn, NothingTypedAfterItGoesOutAndWhatWasTypedI
         return text.find(L"#chat") != std::wstring::npos && text.find(L": secret for chan o") != std::wstring::npos;
     };
     if (!session_stays) {
-        ASSERT_EQ(app.boxes.size(), 1u) << "no window is left to show it in";
+        ASSERT_EQ(app.boxes.size(), 2u) << "no window is left to show them in";
         EXPECT_TRUE(shows_draft(app.boxes[0].text));
+        EXPECT_EQ(app.boxes[1].text, L"#chat closed while you were typing in it; not sent: nly, then I quit");
         return;
     }
     chat_target* server = s->get_server_target(false);
@@ -178,8 +185,10 @@ TEST_P(NetworkClosesTheWindowTypedIn, NothingTypedAfterItGoesOutAndWhatWasTypedI
     const auto& history = server->history();
     EXPECT_TRUE(std::any_of(history.begin(), history.end(),
                             [&](const irc_message& m) { return shows_draft(utf8_to_utf16(m.text)); }));
-    EXPECT_TRUE(std::none_of(history.begin(), history.end(),
-                             [](const irc_message& m) { return m.text.find("nly") != std::string::npos; }));
+    std::vector<std::string> rest;
+    for (const irc_message& m : history)
+        if (m.text.find("nly") != std::string::npos) rest.push_back(m.text);
+    EXPECT_EQ(rest, std::vector<std::string>{"#chat closed while you were typing in it; not sent: nly, then I quit"});
 
     // Once the user moves the keyboard (a click in a line), typing works again.
     CQuillmereView* server_view = view_of(*server);
@@ -209,8 +218,8 @@ INSTANTIATE_TEST_SUITE_P(How, NetworkClosesTheWindowTypedIn,
 
 // The network closes windows the user had typed a line in but is not typing in
 // now: each such line is shown (one line a window, a password hidden), never
-// sent; a window that goes at the user's own word (a part, a quit) takes its
-// line along, as a window the user closes does.
+// sent; a window that goes at the user's own word (a part naming it, a quit)
+// takes its line along, as a window the user closes does.
 enum class closed_by { session_gives_up, kick, forced_part, server_ends_session, own_part, own_join_zero, own_quit };
 
 struct left_line_case {
@@ -291,9 +300,10 @@ TEST_P(NetworkClosesAWindowWithALineInIt, TheLineIsShownOnceUnlessTheUserClosedI
         EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;
     }
 
-    const bool by_network = how != closed_by::own_part && how != closed_by::own_join_zero && how != closed_by::own_quit;
+    // "JOIN 0" names no window: those it closes keep their lines.
+    const bool kept = how != closed_by::own_part && how != closed_by::own_quit;
     std::vector<std::wstring> expected;
-    if (typed && by_network) {
+    if (typed && kept) {
         expected.push_back(L"#left closed with a line you had typed in it; not sent: half a thought for #left");
         if (whole_session) {
             expected.push_back(

@@ -503,7 +503,11 @@ TEST_F(CoreAnswers, APromptTheNetworkEndsWhileTheUserTypesInItPassesNothingOnToT
     for (const std::string& line : peer.received_lines()) EXPECT_EQ(line.find("_2"), std::string::npos) << line;
     const chat_target* channel = s->find_target("#chat");
     ASSERT_NE(channel, nullptr);
-    for (const irc_message& m : channel->history()) EXPECT_EQ(m.text.find("_2"), std::string::npos) << m.text;
+    // Shown as not sent, where the user looks.
+    std::vector<std::string> shown;
+    for (const irc_message& m : channel->history())
+        if (m.text.find("_2") != std::string::npos) shown.push_back(m.text);
+    EXPECT_EQ(shown, std::vector<std::string>{"Not sent, as the window you were typing in had closed: _2"});
 }
 
 TEST_F(CoreAnswers, PromptsTheNetworkOpensFlashAndLeaveTheKeyboardWhereTheUserTypes)

@@ -268,16 +268,19 @@ TEST_F(NetworkNames, ANameIsTakenExactlyWhateverItBeginsWith)
             ASSERT_TRUE(select(room, evil));
             command(room, id);
         }
-        // A double click opens the private chat with that name, and what is typed there goes to it.
+        // A double click opens the private chat with that name, and what is
+        // typed there goes to it; a channel's name gets none.
         ASSERT_TRUE(select(room, evil));
         NMITEMACTIVATE activate{};
         activate.hdr = {view.member_list.GetSafeHwnd(), IDC_MEMBER_LIST, static_cast<UINT>(NM_DBLCLK)};
         SendMessageW(view.GetSafeHwnd(), WM_NOTIFY, IDC_MEMBER_LIST, reinterpret_cast<LPARAM>(&activate));
         EXPECT_EQ(target_named("evil"), nullptr);
         chat_target* chat = target_named(evil);
-        ASSERT_NE(chat, nullptr);
-        chat->process_input("hi", false);
-        chat->close();
+        EXPECT_EQ(chat != nullptr, c.usable);
+        if (chat) {
+            chat->process_input("hi", false);
+            chat->close();
+        }
 
         // As a sender: a private message opens that name's chat, a part takes that member only.
         const std::string iso = c.lead + "iso";
@@ -303,24 +306,37 @@ TEST_F(NetworkNames, ANameIsTakenExactlyWhateverItBeginsWith)
     }
 }
 
-TEST_F(NetworkNames, APrivateChatWithAChannelLikeNickIsAQuery)
+// A member whose name the server's channel types make a channel's gets no
+// private chat: what is typed there would reach the channel. One opened
+// before the server said so keeps what is typed in its line.
+TEST_F(NetworkNames, AMemberNamedAsAChannelGetsNoPrivateChatAndALineForOneIsKept)
 {
     chat_target& room = join("#c");
-    serve(":irc.test 353 Ann = #c :Ann bob");
+    serve(":irc.test 353 Ann = #c :Ann bob &amp");
     serve(":irc.test 366 Ann #c :End");
     serve(":bob!b@host.example NICK :#x");
     sent_since_last();
-    ASSERT_TRUE(select(room, "#x"));
-    command(room, ID_PRIVATE_CHAT);
-    chat_target* query = target_named("#x");
-    ASSERT_NE(query, nullptr);
-    EXPECT_EQ(query->type(), target_type::query);
-    EXPECT_NE(app.FindDocument(*query), nullptr) << "its window opened";
-
-    // What is typed there would reach the channel #x: it is not sent.
-    query->process_input("hello", false);
+    for (const std::string nick : {"#x", "&amp"}) {
+        ASSERT_TRUE(select(room, nick));
+        command(room, ID_PRIVATE_CHAT);
+        EXPECT_EQ(target_named(nick), nullptr) << nick;
+        EXPECT_TRUE(shows(room, "No private chat opened: \"" + nick + "\" is a channel name on this server, not a nick."));
+    }
     EXPECT_EQ(sent_since_last(), std::vector<std::string>{});
-    EXPECT_TRUE(shows(*query, unusable_name_line("#x")));
+
+    serve(":irc.test 005 Ann CHANTYPES=# :are supported by this server");
+    ASSERT_TRUE(select(room, "&amp"));
+    command(room, ID_PRIVATE_CHAT);
+    chat_target* query = target_named("&amp");
+    ASSERT_NE(query, nullptr);
+    ASSERT_EQ(query->type(), target_type::query);
+    serve(":irc.test 005 Ann CHANTYPES=#& :are supported by this server");
+    type_in(*query);
+    type_keys(L"hello there");
+    press_enter();
+    EXPECT_EQ(sent_since_last(), std::vector<std::string>{});
+    EXPECT_TRUE(shows(*query, unusable_name_line("&amp")));
+    EXPECT_EQ(view_of(*query)->GetInputText(), "hello there") << "what was typed stays";
 }
 
 TEST_F(NetworkNames, AChannelNoCommandCouldNameTakesNoCommandAndNoFavourite)

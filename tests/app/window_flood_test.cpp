@@ -25,6 +25,7 @@
 #include "app/tab_bar.h"
 #include "app/window_calls.h"
 #include "appearance/image_lists.h"
+#include "foundation/text_conversion.h"
 #include "framework/standard_ids.h"
 #include "irc/session_manager.h"
 #include "support/failing_window_creation.h"
@@ -83,45 +84,6 @@ class WindowFlood : public ChatWindows {
 protected:
     CMainFrame& frame() const { return *dynamic_cast<CMainFrame*>(app.m_pMainWnd); }
 
-    // What the program's loop does in turn: the messages that wait, then a tick
-    // of the network timer (the layout pass and an idle pass, which serves the
-    // network). The timer's ticks and the pass's own call for the next pass
-    // are left alone, so that each turn runs one network pass. In a flood the
-    // pass's call for the next comes before any paint, so the window manager
-    // delivers none (paints false): what is drawn, the program draws itself.
-    void turn(bool paints = true)
-    {
-        constexpr UINT next_pass = CMainFrame::network_continue_message;
-        const std::vector<std::pair<UINT, UINT>> taken =
-            paints ? std::vector<std::pair<UINT, UINT>>{{0, WM_TIMER - 1}, {WM_TIMER + 1, next_pass - 1},
-                                                        {next_pass + 1, 0xFFFF}}
-                   : std::vector<std::pair<UINT, UINT>>{{0, WM_PAINT - 1}, {WM_PAINT + 1, WM_TIMER - 1},
-                                                        {WM_TIMER + 1, next_pass - 1}, {next_pass + 1, 0xFFFF}};
-        MSG message;
-        const auto next_message = [&] {
-            return std::any_of(taken.begin(), taken.end(), [&](const std::pair<UINT, UINT>& range) {
-                return PeekMessageW(&message, nullptr, range.first, range.second, PM_REMOVE) != FALSE;
-            });
-        };
-        while (next_message()) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        frame().UpdateLayout();
-        app.OnIdle(0);
-    }
-
-    // The lines arrive in the next network pass.
-    void arrive(std::vector<std::string> lines)
-    {
-        arriving_.insert(arriving_.end(), lines.begin(), lines.end());
-        app.network_pass = [this] {
-            ++passes;
-            for (const std::string& line : std::exchange(arriving_, {})) serve(line);
-            return network_busy;
-        };
-    }
-
     // Twenty new senders arrive, the network stays busy, and `turns` turns
     // run, each a pass of pass_ms on the test's clock: the turns that made a window.
     std::vector<int> window_turns_of_a_busy_flood(int turns, std::uint64_t& now, std::uint64_t pass_ms)
@@ -175,12 +137,6 @@ protected:
         return std::wstring(text.GetString());
     }
 
-    int passes = 0;
-    // Whether each pass ends with bytes still waiting.
-    bool network_busy = false;
-
-private:
-    std::vector<std::string> arriving_;
 };
 
 // The passes run on the test's clock while it lives.
@@ -555,13 +511,16 @@ TEST_F(WindowFlood, TheStatusBarSaysHowManyNewConversationsWaitUntilTheirWindows
     EXPECT_EQ(status_text(), L"Ready");
 }
 
-// The windows that drew themselves while it lived, once for each paint.
+// The windows that drew themselves while it lived, once for each paint: the
+// paints the message queue delivered or, drawn_at_once, those a window was
+// made to draw at once (RDW_UPDATENOW), which no queue sees.
 class paints {
 public:
-    paints()
+    explicit paints(bool drawn_at_once = false)
     {
         painted_.clear();
-        hook_ = SetWindowsHookExW(WH_GETMESSAGE, &paints::seen, nullptr, GetCurrentThreadId());
+        hook_ = drawn_at_once ? SetWindowsHookExW(WH_CALLWNDPROC, &paints::sent, nullptr, GetCurrentThreadId())
+                              : SetWindowsHookExW(WH_GETMESSAGE, &paints::taken, nullptr, GetCurrentThreadId());
     }
     ~paints() { UnhookWindowsHookEx(hook_); }
     paints(const paints&) = delete;
@@ -569,11 +528,17 @@ public:
     const std::vector<HWND>& painted() const { return painted_; }
 
 private:
-    static LRESULT CALLBACK seen(int code, WPARAM removed, LPARAM message)
+    static LRESULT CALLBACK taken(int code, WPARAM removed, LPARAM message)
     {
         const auto* taken = reinterpret_cast<const MSG*>(message);
         if (code == HC_ACTION && removed == PM_REMOVE && taken->message == WM_PAINT) painted_.push_back(taken->hwnd);
         return CallNextHookEx(nullptr, code, removed, message);
+    }
+    static LRESULT CALLBACK sent(int code, WPARAM by_this_thread, LPARAM message)
+    {
+        const auto* call = reinterpret_cast<const CWPSTRUCT*>(message);
+        if (code == HC_ACTION && call->message == WM_PAINT) painted_.push_back(call->hwnd);
+        return CallNextHookEx(nullptr, code, by_this_thread, message);
     }
 
     static inline std::vector<HWND> painted_;
@@ -927,6 +892,123 @@ TEST_F(WindowFlood, AWindowThatCannotBeMadeLeavesItsConversationUsableAndSaysSo)
     EXPECT_TRUE(pump_until(app, [&] { return document_of(*s->find_target("n0")) != nullptr; }));
     EXPECT_NE(copied_text(view_of(*s->find_target("n0"))->output.GetSafeHwnd()).find(L"still here"),
               std::wstring::npos);
+}
+
+// While a window the network opened is half-made, the user goes to another
+// window: once it is shown, the window gone to is still in front, with the
+// keyboard, and the line typed goes there.
+TEST_F(WindowFlood, TheWindowTheUserGoesToBetweenAWindowsTwoPartsStaysInFrontWithTheKeyboard)
+{
+    chat_target& chat = join("#chat");
+    join("#other");
+    join("#third");
+    for (int i = 0; i < 3; ++i) turn();
+    const std::vector<std::pair<const char*, std::function<chat_target&()>>> moves = {
+        {"its tab clicked",
+         [&]() -> chat_target& {
+             chat_target& other = *s->find_target("#other");
+             CTabCtrl& control = frame().tab_bar.tab_control();
+             RECT tab{};
+             control.GetItemRect(frame().tab_bar.find_tab(&other), &tab);
+             const LPARAM at = MAKELPARAM((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+             user_input(control.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+             user_input(control.GetSafeHwnd(), WM_LBUTTONUP, 0, at);
+             return other;
+         }},
+        {"Ctrl+F6",
+         [&]() -> chat_target& {
+             {
+                 const keys_held control({VK_CONTROL});
+                 user_input(GetFocus(), WM_KEYDOWN, VK_F6, 1);
+             }
+             return *dynamic_cast<CQuillmereView*>(main_frame().MDIGetActive()->GetActiveView())->GetTarget();
+         }},
+        {"the explorer",
+         [&]() -> chat_target& {
+             chat_target& third = *s->find_target("#third");
+             CTreeCtrl& tree = frame().explorer.tree;
+             tree.SetFocus();
+             tree.SelectItem(frame().explorer.FindItem(third));
+             tree.SendMessage(WM_KEYDOWN, VK_RETURN, 1);
+             tree.SendMessage(WM_CHAR, L'\r', 1);
+             return third;
+         }},
+        {"/join",
+         [&]() -> chat_target& {
+             type_keys(L"/join #mine");
+             press_enter();
+             app.network_pass = nullptr;
+             EXPECT_TRUE(pump_until(app, [&] { return peer_received("JOIN #mine"); }));
+             arrive({":Ann!a@h JOIN #mine"});
+             for (int turns = 0; turns < 3 && !s->find_target("#mine"); ++turns) turn();
+             chat_target* mine = s->find_target("#mine");
+             EXPECT_NE(mine, nullptr);
+             for (int turns = 0; turns < 3 && !document_of(*mine); ++turns) turn();
+             return *mine;
+         }},
+    };
+    int sender = 0;
+    for (const auto& [how, go] : moves) {
+        SCOPED_TRACE(how);
+        type_in(chat);
+        const std::string nick = "s" + std::to_string(sender);
+        arrive({private_message(sender++), private_message(sender++)});
+        turn();
+        chat_target* half_made = s->find_target(nick);
+        ASSERT_NE(half_made, nullptr);
+        ASSERT_NE(document_of(*half_made), nullptr);
+        ASSERT_FALSE(shown(*half_made));
+
+        chat_target& went = go();
+        ASSERT_NE(&went, &chat);
+        ASSERT_NE(view_of(went), nullptr);
+        for (int turns = 0; turns < 6 && !shown(*half_made); ++turns) turn();
+        ASSERT_TRUE(shown(*half_made));
+        EXPECT_EQ(main_frame().MDIGetActive(), frame_of(went));
+        EXPECT_EQ(GetFocus(), view_of(went)->input.GetSafeHwnd());
+
+        const std::wstring line = L"line for " + utf8_to_utf16(went.bare_name());
+        type_keys(line);
+        press_enter();
+        app.network_pass = nullptr;
+        EXPECT_TRUE(pump_until(app, [&] { return peer_received("PRIVMSG " + went.bare_name() + " :" + utf16_to_utf8(line)); }));
+        for (int turns = 0; turns < 6; ++turns) turn();
+    }
+}
+
+// The user's own window comes to the front with the chat windows' drawing held
+// while it is made, and is drawn once it covers them, in the pass that made
+// it: also while a window the network opened waits half-made.
+TEST_F(WindowFlood, TheUsersOwnWindowIsDrawnInThePassThatMakesItWhileAnotherIsHalfMade)
+{
+    chat_target& channel = join("#chat");
+    type_in(channel);
+    BOOL maximised = FALSE;
+    main_frame().MDIGetActive(&maximised);
+    ASSERT_TRUE(maximised) << "the user's own is drawn with the drawing held only over a maximised window";
+    for (const bool with_half_made : {false, true}) {
+        SCOPED_TRACE(with_half_made ? "a window half-made" : "none half-made");
+        const std::string mine = with_half_made ? "#two" : "#one";
+        if (with_half_made) {
+            arrive({private_message(1), private_message(2)});
+            turn(false);
+            ASSERT_NE(document_of(*s->find_target("s1")), nullptr);
+            ASSERT_FALSE(shown(*s->find_target("s1")));
+        }
+        ask_to_join(mine);
+        arrive({":Ann!a@h JOIN " + mine});
+        const paints painted(true);
+        turn(false);
+        chat_target* own = s->find_target(mine);
+        ASSERT_NE(own, nullptr);
+        ASSERT_NE(document_of(*own), nullptr) << "made in the pass that read its join";
+        const HWND front = frame_of(*own)->GetSafeHwnd();
+        EXPECT_EQ(main_frame().MDIGetActive()->GetSafeHwnd(), front);
+        EXPECT_TRUE(std::any_of(painted.painted().begin(), painted.painted().end(), [&](HWND window) {
+            return window == front || IsChild(front, window);
+        })) << "no paint of the new window in its pass";
+        for (int turns = 0; turns < 8; ++turns) turn();
+    }
 }
 
 TEST_F(WindowFlood, APassThatThrowsStillEnds)
