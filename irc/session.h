@@ -16,9 +16,10 @@
 #include <memory_resource>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
+#include <variant>
 #include <vector>
 
+#include "foundation/folded_names.h"
 #include "foundation/irc_string.h"
 #include "foundation/lib/vecarray.h"
 #include "foundation/net/socket_observer.h"
@@ -425,8 +426,8 @@ private:
     lib::vecarray<server_rotation, 1> rotation_;
     lib::vecarray<std::vector<std::string>, 1> pending_nicks_;
     std::vector<std::string> asked_joins_;
-    // Folded names; a PART may name thousands.
-    std::unordered_set<std::string> asked_parts_;
+    // A PART may name thousands.
+    folded_names<std::monostate> asked_parts_;
     // The masks of this server's ignore entries added and removed in the change
     // of the list under way.
     std::vector<std::string> ignores_added_;

@@ -336,6 +336,11 @@ void session::change_casemapping(::casemapping cm)
 {
     if (cm == casemapping_) return;
     casemapping_ = cm;
+    // Everything kept by a folded name is filed anew: the targets here, the
+    // members (in their channel and in the index of who is where) as each
+    // channel orders them anew.
+    asked_parts_.set_casemapping(cm);
+    ctcp_limiter_.set_casemapping(cm);
     rekey(channels_, cm);
     rekey(queries_, cm);
     reorder_channel_members();

@@ -201,8 +201,7 @@ void session::remember_asked_joins(const irc_message& join)
     for (const std::string& name : names) {
         if (name == "0") {
             // "JOIN 0" leaves every channel: each goes at the user's word.
-            for (const auto& [key, joined] : channels_)
-                asked_parts_.insert(fold_name(casemapping_, joined->bare_name()));
+            for (const auto& [key, joined] : channels_) asked_parts_[joined->bare_name()];
             continue;
         }
         if (!is_channel_name(name)) continue;
@@ -227,12 +226,12 @@ void session::remember_asked_parts(const irc_message& part)
     std::vector<std::string> names;
     tokenize(part.params.empty() ? part.text : part.params.front(), ",", names, 0, true, false);
     for (const std::string& name : names)
-        if (is_channel_name(name)) asked_parts_.insert(fold_name(casemapping_, name));
+        if (is_channel_name(name)) asked_parts_[name];
 }
 
 bool session::take_asked_part(const std::string& channel)
 {
-    return asked_parts_.erase(fold_name(casemapping_, channel)) != 0;
+    return asked_parts_.erase(channel);
 }
 
 void session::send_next_queued()
