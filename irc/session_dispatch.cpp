@@ -236,6 +236,8 @@ void session::welcome(irc_message& message)
         pending_nicks_.clear();
         registered_ = true;
         welcomed_at_ = list().now();
+        // Registration answered: the reconnection, if any, is over.
+        rotation_.clear();
         // JOINs for held channels still queued from an earlier welcome are replaced
         // by this one's rejoin, not repeated; what this welcome's observers send
         // (connection scripts) stays.

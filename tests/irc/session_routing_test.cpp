@@ -330,6 +330,7 @@ TEST_F(routing, AJoinAfterReconnectingShowsItAndLeavesTheActiveWindow)
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(core.manager.last_activated(), a);
 
+    core.clock.advance(session::stable_connection);  // a link that lasted
     core.fake.drop(s.server_connection());
     EXPECT_FALSE(a->online());
     core.fake.establish(s.server_connection());
