@@ -257,20 +257,33 @@ TEST_F(reconnection, AnOutageThatEndsInTimeIsRiddenOutInTheSameWindows)
     core.fake.establish(s.server_connection());
     receive(s, ":irc.test 001 Ann :Welcome back\r\n");
 
-    EXPECT_EQ(wire(s).sent_lines().back(), "JOIN #tea");
-    EXPECT_EQ(s.find_target("#tea"), tea);
-    EXPECT_EQ(s.find_target("Bob"), bob);
-    EXPECT_TRUE(bob->online());
+    const auto expect_back_in_the_same_windows = [&] {
+        EXPECT_EQ(wire(s).sent_lines().back(), "JOIN #tea");
+        EXPECT_EQ(s.find_target("#tea"), tea);
+        EXPECT_EQ(s.find_target("Bob"), bob);
+        EXPECT_TRUE(bob->online());
+        EXPECT_TRUE(log.with_prefix("connection_abandoned").empty());
+        EXPECT_TRUE(log.with_prefix("target_removed").empty());
+    };
+    expect_back_in_the_same_windows();
     EXPECT_EQ(history_texts(*bob), (std::vector<std::string>{"hello", "Disconnected from B", "Back on B"}));
-    EXPECT_TRUE(log.with_prefix("connection_abandoned").empty());
-    EXPECT_TRUE(log.with_prefix("target_removed").empty());
 
-    // Lasting, the link ends the reconnection: its next loss has every attempt again.
-    core.clock.advance(session::stable_connection);
+    // Welcomed at its last attempt, the link ended the reconnection: lost 13 s
+    // later, it has every attempt again, after a wait, in the same windows.
+    EXPECT_TRUE(s.rotation().empty());
+    core.clock.advance(13'000);
     core.fake.drop(s.server_connection());
+    ASSERT_TRUE(log.with_prefix("connection_abandoned").empty());
     ASSERT_FALSE(s.rotation().empty());
-    EXPECT_EQ(s.rotation().front().attempts_made(), 1);
     EXPECT_EQ(s.rotation().front().attempts_allowed(3), 3);
+    EXPECT_EQ(wait_for_attempt(s, log), delay());
+    core.fake.establish(s.server_connection());
+    receive(s, ":irc.test 001 Ann :Welcome back\r\n");
+    expect_back_in_the_same_windows();
+    const std::vector<std::string> shown = history_texts(*s.get_server_target(false));
+    EXPECT_EQ(std::vector<std::string>(shown.end() - 5, shown.end()),
+              (std::vector<std::string>{"Disconnected from B", "Next in 120 s", "Attempt 1 of 3 on B", "Back on B",
+                                        "Welcome back"}));
 }
 
 TEST_F(reconnection, AConnectionClosedBeforeTheWelcomeIsAFailedAttempt)
@@ -295,49 +308,6 @@ TEST_F(reconnection, AConnectionClosedBeforeTheWelcomeIsAFailedAttempt)
     EXPECT_EQ(core.fake.attempts.size() - before, 9u);
     EXPECT_EQ(log.with_prefix("connection_abandoned").size(), 1u);
     EXPECT_FALSE(s.has_target("#tea"));
-}
-
-// Reconnected at the last attempt it had, then lost 13 s later: the welcome
-// ended that reconnection, so a new one starts with all its attempts, and the
-// windows wait for it.
-TEST_F(reconnection, AWelcomeEndsTheReconnectionSoTheNextLossHasEveryAttempt)
-{
-    channel* tea = nullptr;
-    chat_target* bob = nullptr;
-    session& s = open_talking(tea, bob);
-    ASSERT_NE(bob, nullptr);
-    session_log log(s);
-
-    core.fake.drop(s.server_connection());
-    core.fake.drop(s.server_connection(), 10061, "Connection refused.");
-    ASSERT_TRUE(wait_out_delay(s));
-    core.fake.drop(s.server_connection(), 10061, "Connection refused.");
-    ASSERT_TRUE(wait_out_delay(s));
-    core.fake.establish(s.server_connection());
-    receive(s, ":irc.test 001 Ann :Welcome back\r\n");
-    EXPECT_TRUE(s.rotation().empty());
-
-    core.clock.advance(13'000);
-    core.fake.drop(s.server_connection());
-    ASSERT_TRUE(log.with_prefix("connection_abandoned").empty());
-    ASSERT_FALSE(s.rotation().empty());
-    EXPECT_EQ(s.rotation().front().attempts_allowed(3), 3);
-    EXPECT_EQ(s.find_target("#tea"), tea);
-    EXPECT_EQ(s.find_target("Bob"), bob);
-
-    EXPECT_EQ(wait_for_attempt(s, log), delay());
-    core.fake.establish(s.server_connection());
-    receive(s, ":irc.test 001 Ann :Welcome back\r\n");
-    EXPECT_EQ(wire(s).sent_lines().back(), "JOIN #tea");
-    EXPECT_EQ(s.find_target("#tea"), tea);
-    EXPECT_EQ(s.find_target("Bob"), bob);
-    EXPECT_TRUE(bob->online());
-    EXPECT_TRUE(log.with_prefix("connection_abandoned").empty());
-    EXPECT_TRUE(log.with_prefix("target_removed").empty());
-    const std::vector<std::string> shown = history_texts(*s.get_server_target(false));
-    EXPECT_EQ(std::vector<std::string>(shown.end() - 5, shown.end()),
-              (std::vector<std::string>{"Disconnected from B", "Next in 120 s", "Attempt 1 of 3 on B", "Back on B",
-                                        "Welcome back"}));
 }
 
 // A server that welcomes and closes again and again is reconnected every time,
