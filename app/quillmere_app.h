@@ -85,6 +85,9 @@ public:
     // have something, not at the network timer's next tick.
     HANDLE GetWaitHandle() override;
     void OnWaitHandleSignalled() override;
+    // A line a modal dialog sends waits for no network pass of its own: the
+    // main frame's timer comes for it.
+    void OnWaitBegins() override;
     // Such a loop dispatches the network timer's ticks but never waits on the
     // sockets: the network is served at its pace while bytes come, and a
     // quiet one looked at a few times a second, until the loop ends.
@@ -101,6 +104,8 @@ public:
     // Milliseconds until the next network pass is due without a message or
     // socket event to run it; none when nothing is waited for.
     std::optional<std::uint32_t> next_network_pass();
+    // The main frame's timer set for that.
+    void schedule_network_pass();
     // The main frame got that message.
     void network_continues();
 

@@ -167,7 +167,11 @@ std::optional<std::uint32_t> CQuillmereApp::next_network_pass()
     return due;
 }
 
-void CQuillmereApp::OnNestedLoop()
+void CQuillmereApp::OnWaitBegins() { schedule_network_pass(); }
+
+void CQuillmereApp::OnNestedLoop() { schedule_network_pass(); }
+
+void CQuillmereApp::schedule_network_pass()
 {
     if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd); frame && !core_.sockets().connections().empty())
         frame->ScheduleNetworkPass(next_network_pass());

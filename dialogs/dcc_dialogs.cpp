@@ -49,15 +49,16 @@ std::vector<CDownloadPromptDialog*>& open_prompts()
     return prompts;
 }
 
+// Compared under the session's mapping when asked: the server may announce
+// another while a prompt is open.
 struct prompt_key {
     const session* owner;
-    std::string folded_nick;
+    std::string nick;
 };
 
 prompt_key key_of(const dcc_offer& offer)
 {
-    const casemapping cm = offer.session ? offer.session->casemapping() : casemapping_rfc1459;
-    return {offer.session, fold_name(cm, offer.sender.nick)};
+    return {offer.session, offer.sender.nick};
 }
 
 // The nick a prompt was opened for, kept beside the open prompts.
@@ -166,7 +167,7 @@ CDownloadPromptDialog* CDownloadPromptDialog::open(const dcc_offer& offer)
     const auto& keys = open_prompt_keys();
     if (keys.size() >= most_open_prompts) return nullptr;
     const bool sender_waiting = std::any_of(keys.begin(), keys.end(), [&](const prompt_key& open) {
-        return open.owner == key.owner && open.folded_nick == key.folded_nick;
+        return open.owner == key.owner && names_equal(key.owner->casemapping(), open.nick, key.nick);
     });
     if (sender_waiting) return nullptr;
     auto* prompt = new CDownloadPromptDialog(offer, nullptr);

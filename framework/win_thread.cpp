@@ -93,6 +93,7 @@ void CWinThread::WaitForMessage()
 {
     // Waiting here, no handler runs: a loop that never said it ended has.
     fw::current_thread_state().nested_loops = 0;
+    OnWaitBegins();
     const HANDLE handle = GetWaitHandle();
     if (handle) {
         while (MsgWaitForMultipleObjectsEx(1, &handle, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0) {

@@ -58,6 +58,10 @@ public:
     // (message boxes, menus, drags) wait for messages only.
     virtual HANDLE GetWaitHandle() { return nullptr; }
     virtual void OnWaitHandleSignalled() {}
+    // A loop is about to wait (WaitForMessage): work its handlers left that the
+    // wait handle will not announce (bytes queued to be written, a line in a
+    // paced queue) must be sure to come back on its own.
+    virtual void OnWaitBegins() {}
     // A loop of a handler's own begins while none runs: whatever the wait
     // handle would have woken for must come some other way until it ends.
     virtual void OnNestedLoop() {}

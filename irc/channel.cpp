@@ -309,7 +309,11 @@ void channel::take_names(const irc_message& message)
     }
     std::vector<std::string> names;
     tokenize(message.text, " ", names, 0, true, false);
-    for (const std::string& name : names) add_member(channel_member::from_names_entry(*this, name, casemapping()));
+    for (const std::string& name : names) {
+        channel_member member = channel_member::from_names_entry(*this, name, casemapping());
+        // An entry of status symbols alone names nobody.
+        if (!member.nick.empty()) add_member(member);
+    }
 }
 
 void channel::change_modes(const irc_message& message)

@@ -79,18 +79,18 @@ std::string ctcp_request_text(const std::string& word)
     return "\x01" + word + "\x01";
 }
 
-bool ctcp_reply_limiter::admit(const std::string& sender_key, std::uint32_t now, std::size_t queued_answers)
+bool ctcp_reply_limiter::admit(const std::string& sender, std::uint32_t now, std::size_t queued_answers)
 {
     if (queued_answers >= max_queued) return false;
     while (!recent_.empty() && now - recent_.front() >= window) recent_.pop_front();
     if (recent_.size() >= max_per_window) return false;
 
-    const auto known = last_answer_.find(sender_key);
-    if (known != last_answer_.end() && now - known->second < sender_interval) return false;
+    const std::uint32_t* known = last_answer_.find(sender);
+    if (known && now - *known < sender_interval) return false;
     if (last_answer_.size() >= remembered_senders)
-        std::erase_if(last_answer_, [now](const auto& held) { return now - held.second >= sender_interval; });
+        last_answer_.erase_if([now](std::uint32_t at) { return now - at >= sender_interval; });
 
-    last_answer_[sender_key] = now;
+    last_answer_[sender] = now;
     recent_.push_back(now);
     return true;
 }

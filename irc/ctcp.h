@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <string>
+
+#include "foundation/folded_names.h"
+#include "foundation/irc_string.h"
 
 // The values of the VERSION answer ("%CN%", "%CV%" and "%CE%"); the application
 // sets them at start-up from its version block and the operating system's name.
@@ -47,12 +49,13 @@ public:
     // Senders remembered before the stale ones are forgotten.
     static constexpr std::size_t remembered_senders = 64;
 
-    // Whether an answer to the sender may go out now; when it may, it is counted.
-    // sender_key is the sender's nick folded under the session's case mapping; now
-    // is a millisecond clock that may wrap.
-    bool admit(const std::string& sender_key, std::uint32_t now, std::size_t queued_answers);
+    // Whether an answer to the sender (a nick, told apart from others under the
+    // session's case mapping) may go out now; when it may, it is counted. now is a
+    // millisecond clock that may wrap.
+    bool admit(const std::string& sender, std::uint32_t now, std::size_t queued_answers);
+    void set_casemapping(casemapping cm) { last_answer_.set_casemapping(cm); }
 
 private:
-    std::map<std::string, std::uint32_t> last_answer_;
+    folded_names<std::uint32_t> last_answer_;
     std::deque<std::uint32_t> recent_;
 };

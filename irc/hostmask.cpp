@@ -41,6 +41,15 @@ const std::string& or_wildcard(const std::string& field)
     return field.empty() ? wildcard : field;
 }
 
+// An ASCII character no nick holds anywhere: in front of a names entry it is a
+// status symbol, even one the server's PREFIX does not name (a PREFIX it
+// garbled or changed). Digits and bytes above ASCII are not: a collision gives
+// a numeric nick, and a UTF-8 nick that only looks like another is another.
+bool never_in_a_nick(char c)
+{
+    return static_cast<unsigned char>(c) < 0x80 && !nick_set[static_cast<unsigned char>(c)];
+}
+
 }  // namespace
 
 bool is_nick_char(char c, bool first)
@@ -52,9 +61,12 @@ void split_nick_prefix(std::string_view text, std::string_view status_symbols, s
                        std::string& rest)
 {
     std::size_t nick_start = 0;
-    while (nick_start < text.size() && find_char(status_symbols, text[nick_start]) != std::string_view::npos &&
-           find_char(text.substr(0, nick_start), text[nick_start]) == std::string_view::npos)
-        ++nick_start;
+    for (; nick_start < text.size(); ++nick_start) {
+        const char c = text[nick_start];
+        const bool announced = find_char(status_symbols, c) != std::string_view::npos &&
+                               find_char(text.substr(0, nick_start), c) == std::string_view::npos;
+        if (!announced && !never_in_a_nick(c)) break;
+    }
     prefix.assign(text.substr(0, nick_start));
     rest.assign(text.substr(nick_start));
 }

@@ -48,9 +48,10 @@ std::string_view hostmask_nick(std::string_view text);
 // Whether c may begin a nick (first) or follow in one.
 bool is_nick_char(char c, bool first);
 
-// Cuts a NAMES entry where the nick begins: in front of it only the status
-// symbols the server announced (its PREFIX), each at most once, as a server
-// that lists every status of a member puts them. Under "@+", "@+Bob" gives "@+"
-// and "Bob", while "~Bob" and "@@Bob" keep "~Bob" and "@Bob" as the nicks.
+// Cuts a NAMES entry where the nick begins: in front of it the status symbols
+// the server announced (its PREFIX), each at most once, as a server that lists
+// every status of a member puts them, and any other ASCII character no nick
+// holds. Under "@+", "@+Bob" gives "@+" and "Bob", "~Bob" gives "~" and "Bob",
+// while "5x" and a nick beginning with a byte above ASCII are taken whole.
 void split_nick_prefix(std::string_view text, std::string_view status_symbols, std::string& prefix,
                        std::string& rest);

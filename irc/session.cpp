@@ -52,6 +52,16 @@ std::uint32_t retry_delay(std::uint32_t disconnect_timeout_seconds)
     return std::max<std::uint32_t>(1000, milliseconds(disconnect_timeout_seconds));
 }
 
+// The wait before reconnecting after the short_links-th short welcomed connection
+// in a row (from 1): the retry delay, doubled for each one before it.
+std::uint32_t short_link_delay(std::uint32_t disconnect_timeout_seconds, std::uint32_t short_links)
+{
+    const std::uint64_t first = retry_delay(disconnect_timeout_seconds);
+    const std::uint64_t longest = std::max<std::uint64_t>(first, session::longest_reconnect_wait);
+    const std::uint64_t doubled = first << std::min<std::uint32_t>(short_links - 1, 16);
+    return static_cast<std::uint32_t>(std::min(doubled, longest));
+}
+
 irc_message local_message(session& s, message_kind kind)
 {
     irc_message message(static_cast<std::uint32_t>(s.next_message_id()), message_origin::local);
@@ -302,17 +312,24 @@ void session::closed(connection* c)
         quit(false);
         return;
     }
-    // A connection that was welcomed and lasted is lost: a new reconnection starts
-    // at once. Any other end is that of an attempt, counted when it started (or
-    // now, for the first connection): a server that accepts and never welcomes, or
-    // welcomes and closes at once, must not reset the count.
-    const bool lost_working_link =
-        registered_ && (rotation_.empty() || list().now() - welcomed_at_ >= stable_connection);
+    // The welcome ended any reconnection: the loss of a welcomed connection starts
+    // a new one with every attempt, at once after a connection that lasted, after
+    // a growing wait after short ones (a server that welcomes and closes at once
+    // is not hammered). A connection closed before the welcome was an attempt,
+    // counted when it started (or now, for the first connection).
+    const bool welcomed = registered_;
+    const bool lasted = welcomed && list().now() - welcomed_at_ >= stable_connection;
+    if (lasted) short_links_ = 0;
     drop_connection();
     reset_connection_state();
     const bool reconnecting = !quit_requested_ && manager_->reconnect_enabled();
     bool trying = false;
-    if (reconnecting) trying = lost_working_link ? next_server(nullptr, false) : retry_later();
+    if (reconnecting) {
+        if (!welcomed)
+            trying = retry_later();
+        else
+            trying = lasted ? next_server(nullptr, false) : reconnect_after_short_link();
+    }
     if (!trying && !retired_) give_up(reconnecting);
 }
 
@@ -430,11 +447,24 @@ bool session::retry_later()
         rotation_.push_back(
             server_rotation::build(server_, nullptr, manager_->servers(), manager_->reconnect_any_server(), true));
     }
+    return wait_for_attempt(retry_delay(manager_->interval()));
+}
+
+bool session::reconnect_after_short_link()
+{
+    rotation_.clear();
+    rotation_.push_back(
+        server_rotation::build(server_, nullptr, manager_->servers(), manager_->reconnect_any_server(), false));
+    short_links_ = std::min<std::uint32_t>(short_links_ + 1, 32);
+    return wait_for_attempt(short_link_delay(manager_->interval(), short_links_));
+}
+
+bool session::wait_for_attempt(std::uint32_t delay)
+{
     if (rotation_.front().exhausted(manager_->reconnect_retries())) {
         rotation_.clear();
         return false;
     }
-    const std::uint32_t delay = retry_delay(manager_->interval());
     retry_timer_.set_interval(delay);
     retry_timer_.restart();
     list().add(&retry_timer_);

@@ -16,9 +16,10 @@
 #include <memory_resource>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
+#include <variant>
 #include <vector>
 
+#include "foundation/folded_names.h"
 #include "foundation/irc_string.h"
 #include "foundation/lib/vecarray.h"
 #include "foundation/net/socket_observer.h"
@@ -106,9 +107,12 @@ public:
     // Bytes that may wait for a server that does not read; past them the
     // connection ends.
     static constexpr std::size_t max_queued_output = 1024 * 1024;
-    // A welcomed connection that closes sooner than this (milliseconds) counts as a
-    // failed attempt of the reconnection it ends, not as the end of it.
+    // A welcomed connection that closes sooner than this (milliseconds) is a short
+    // one: the reconnection after it waits before its first attempt, the longer the
+    // more short ones came in a row, up to longest_reconnect_wait (or the
+    // disconnect time-out, when that is longer).
     static constexpr std::uint32_t stable_connection = 30'000;
+    static constexpr std::uint32_t longest_reconnect_wait = 300'000;
 
     // A session for a connection, made by the session manager, which then connects it.
     session(client_core_services& core, mersenne_twister& random, session_manager& manager, const ::server& entry,
@@ -295,6 +299,9 @@ private:
     // After a failed attempt: the next one is due one disconnect time-out later.
     // False when the rotation has no attempt left (or reconnection is off).
     bool retry_later();
+    // After a short welcomed connection: a new reconnection whose first attempt waits.
+    bool reconnect_after_short_link();
+    bool wait_for_attempt(std::uint32_t delay);
     void resume_reconnection();
     void stop_waiting();
     void reset_connection_state();
@@ -424,8 +431,8 @@ private:
     lib::vecarray<server_rotation, 1> rotation_;
     lib::vecarray<std::vector<std::string>, 1> pending_nicks_;
     std::vector<std::string> asked_joins_;
-    // Folded names; a PART may name thousands.
-    std::unordered_set<std::string> asked_parts_;
+    // A PART may name thousands.
+    folded_names<std::monostate> asked_parts_;
     // The masks of this server's ignore entries added and removed in the change
     // of the list under way.
     std::vector<std::string> ignores_added_;
@@ -446,6 +453,8 @@ private:
     bool acting_on_its_own_ = false;
     std::uint32_t connected_at_ = 0;
     std::uint32_t welcomed_at_ = 0;
+    // Welcomed connections in a row that were short.
+    std::uint32_t short_links_ = 0;
     retry_timer retry_timer_;
     ctcp_reply_limiter ctcp_limiter_;
     // Last: they unsubscribe from the session while it is still whole.

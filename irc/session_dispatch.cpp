@@ -236,6 +236,8 @@ void session::welcome(irc_message& message)
         pending_nicks_.clear();
         registered_ = true;
         welcomed_at_ = list().now();
+        // Registration answered: the reconnection, if any, is over.
+        rotation_.clear();
         // JOINs for held channels still queued from an earlier welcome are replaced
         // by this one's rejoin, not repeated; what this welcome's observers send
         // (connection scripts) stays.
@@ -336,6 +338,11 @@ void session::change_casemapping(::casemapping cm)
 {
     if (cm == casemapping_) return;
     casemapping_ = cm;
+    // Everything kept by a folded name is filed anew: the targets here, the
+    // members (in their channel and in the index of who is where) as each
+    // channel orders them anew.
+    asked_parts_.set_casemapping(cm);
+    ctcp_limiter_.set_casemapping(cm);
     rekey(channels_, cm);
     rekey(queries_, cm);
     reorder_channel_members();

@@ -113,7 +113,7 @@ bool session::answer_ctcp(irc_message& message)
     // The answer goes to the sender exactly, or to nobody.
     const std::string sender = addressable_sender(message.prefix, channel_types_);
     if (sender.empty()) return true;
-    if (!ctcp_limiter_.admit(fold_name(casemapping_, sender), list().now(), queued_ctcp_answers())) return true;
+    if (!ctcp_limiter_.admit(sender, list().now(), queued_ctcp_answers())) return true;
 
     message.kind = message_kinds::notice;
     message.origin = message_origin::local;

@@ -223,12 +223,12 @@ void session::remember_asked_parts(const irc_message& part)
     std::vector<std::string> names;
     tokenize(part.params.empty() ? part.text : part.params.front(), ",", names, 0, true, false);
     for (const std::string& name : names)
-        if (is_channel_name(name)) asked_parts_.insert(fold_name(casemapping_, name));
+        if (is_channel_name(name)) asked_parts_[name];
 }
 
 bool session::take_asked_part(const std::string& channel)
 {
-    return asked_parts_.erase(fold_name(casemapping_, channel)) != 0;
+    return asked_parts_.erase(channel);
 }
 
 void session::send_next_queued()

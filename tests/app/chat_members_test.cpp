@@ -8,7 +8,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -17,6 +19,7 @@
 
 #include "app/chat_window_fixture.h"
 #include "app/list_drawing.h"
+#include "app/main_frame.h"
 #include "app/message_counter.h"
 #include "foundation/text_conversion.h"
 #include "framework/cmd_target.h"
@@ -25,6 +28,7 @@
 #include "framework/ui_hooks.h"
 #include "irc/channel.h"
 #include "res/app_ids.h"
+#include "res/dialogs_ids.h"
 #include "services/dcc_manager.h"
 #include "support/dib_canvas.h"
 #include "support/temp_folder.h"
@@ -654,6 +658,98 @@ TEST_F(ChatMembers, ContextMenusChooseByWindowAndByTheNickUnderThePointer)
     chat_target* query = s->get_target("Bob", true, false);
     EXPECT_EQ(context_menu_at(*view_of(*server), POINT{5, 5}), 1);
     EXPECT_EQ(context_menu_at(*view_of(*query), POINT{5, 5}), 3);
+}
+
+// Runs the view's command, whose modal dialog runs its own loop, as the
+// program's does: every 50 ms of that loop `look` sees the dialog, until it
+// says it is done or the time is up; the dialog is then cancelled. False when
+// the time ran out.
+bool drive_modal_command(CWnd& view, UINT command, const std::function<bool(HWND)>& look,
+                         std::chrono::milliseconds limit)
+{
+    struct driver {
+        const std::function<bool(HWND)>* look;
+        std::chrono::steady_clock::time_point deadline;
+        bool timed_out = false;
+    };
+    static driver* current = nullptr;
+    driver d{&look, std::chrono::steady_clock::now() + limit};
+    current = &d;
+    const auto tick = [](HWND, UINT, UINT_PTR, DWORD) {
+        HWND dialog = nullptr;
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND window, LPARAM found) -> BOOL {
+                if (!IsWindowVisible(window) || !GetDlgItem(window, IDC_MODES_KEY)) return TRUE;
+                *reinterpret_cast<HWND*>(found) = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&dialog));
+        if (!current || !dialog) return;
+        const bool late = std::chrono::steady_clock::now() >= current->deadline;
+        if ((*current->look)(dialog) || late) {
+            current->timed_out = late;
+            PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        }
+    };
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, tick);
+    view.SendMessage(WM_COMMAND, command);
+    KillTimer(nullptr, timer);
+    current = nullptr;
+    return !d.timed_out;
+}
+
+// Each opening of Channel Modes asks the server again, however quiet the
+// network was before, and shows the key the server holds now: an operator's
+// key set since, a topic changed meanwhile, the user's own status come and gone.
+TEST_F(ChatMembers, ChannelModesAsksTheServerEachTimeItOpensAndShowsTheKeyItHoldsNow)
+{
+    chat_target& tea = join("#tea");
+    serve(":irc.test 353 Ann = #tea :Ann Bob");
+    serve(":irc.test 366 Ann #tea :End");
+    ASSERT_TRUE(pump_until(app, [&] { return view_of(tea) != nullptr; }));
+    CQuillmereView& view = *view_of(tea);
+    const auto asked = [&](const std::string& line) {
+        const std::vector<std::string> lines = peer.received_lines();
+        return std::count(lines.begin(), lines.end(), line);
+    };
+    struct opening {
+        std::vector<std::string> meanwhile;
+        const char* key;
+    };
+    const opening openings[] = {
+        {{}, "first"},
+        {{":Bob!b@h MODE #tea +o Ann", ":Bob!b@h TOPIC #tea :changed"}, "second"},
+        {{":Bob!b@h MODE #tea +k third", ":Bob!b@h MODE #tea -o Ann"}, "third"},
+    };
+    for (const opening& o : openings) {
+        SCOPED_TRACE(o.key);
+        for (const std::string& line : o.meanwhile) serve(line);
+        // The network goes quiet before the dialog opens: nothing brings the
+        // next network pass within a few seconds.
+        const auto* frame = dynamic_cast<const CMainFrame*>(app.m_pMainWnd);
+        ASSERT_TRUE(pump_until(app, [&] {
+            return frame->network_timer_interval() == 0 || frame->network_timer_interval() > 5000;
+        }));
+        const auto modes_asked = asked("MODE #tea");
+        const auto bans_asked = asked("MODE #tea +b");
+        bool answered = false;
+        std::wstring shown_key;
+        const bool in_time = drive_modal_command(view, ID_CHANNEL_MODES, [&](HWND dialog) {
+            if (!answered && asked("MODE #tea") > modes_asked && asked("MODE #tea +b") > bans_asked) {
+                serve(std::string(":irc.test 324 Ann #tea +ntk ") + o.key);
+                serve(":irc.test 368 Ann #tea :End of Channel Ban List");
+                answered = true;
+            }
+            wchar_t key[64] = {};
+            GetDlgItemTextW(dialog, IDC_MODES_KEY, key, 64);
+            shown_key = key;
+            return answered && shown_key == utf8_to_utf16(o.key);
+        }, std::chrono::seconds(20));
+        EXPECT_TRUE(in_time);
+        EXPECT_TRUE(answered) << "the server was asked nothing";
+        EXPECT_EQ(shown_key, utf8_to_utf16(o.key));
+    }
 }
 
 TEST_F(ChatMembers, ANicksBidirectionalControlsShowAsCodesInTheListAndTheOutputStillNamesTheMember)

@@ -224,11 +224,15 @@ TEST_F(ConnectCommand, AChoiceOfTheGroupDuringItsReconnectionGoesOnInTheSameSess
                 CQuillmereDoc* const server_document = app.FindDocument(server_window);
                 CQuillmereDoc* const pair_document = app.FindDocument(pair);
 
+                // The link lasted no time: the reconnection waits the disconnect
+                // time-out, shortened here, before it moves on to two.
+                app.core().sessions().set_interval(2);
                 s.closed(s.server_connection());
                 ASSERT_TRUE(pump_until(app, [&] {
-                    return two_silent ? s.is_connected() : !s.server_connection() && !s.rotation().empty();
+                    return server_window.bare_name() == "two" &&
+                           (two_silent ? s.is_connected() : !s.server_connection() && !s.rotation().empty());
                 }));
-                ASSERT_EQ(server_window.bare_name(), "two");
+                app.core().sessions().set_interval(120);
                 connection* const attempt = s.server_connection();
 
                 if (by_recent_list) {

@@ -221,11 +221,12 @@ TEST_F(NetworkNames, MemberCommandsAndCompletionCarryANickOnlyAsOneParameter)
     EXPECT_EQ(reason_dialogs, 1) << "asked only for the usable nick";
 }
 
-// A names entry and a message's sender whose nick begins with a character no
-// nick may begin with (one that turns text around, a digit, a byte above
-// ASCII, a status symbol the server did not announce) beside the real "evil":
-// the member and the sender keep every byte, the list shows the name in its
-// visible form, and every member command addresses that name, not "evil".
+// A member and a message's sender whose nick begins with a character no nick
+// may begin with (one that turns text around, a digit, a byte above ASCII, a
+// symbol) beside the real "evil": the member and the sender keep every byte,
+// the list shows the name in its visible form, and every member command
+// addresses that name, not "evil". A names entry reads an ASCII symbol in front
+// as a status, so a member has such a name only by a nick change.
 TEST_F(NetworkNames, ANameIsTakenExactlyWhateverItBeginsWith)
 {
     struct leading_case {
@@ -253,8 +254,13 @@ TEST_F(NetworkNames, ANameIsTakenExactlyWhateverItBeginsWith)
         SCOPED_TRACE(c.what);
         const std::string evil = c.lead + "evil";
         const std::string op = c.lead + "op";
-        serve(":irc.test 353 Ann = #c :Ann evil " + evil + " @" + op);
+        const bool symbol_lead = c.lead == "~" || c.lead == "&";
+        serve(":irc.test 353 Ann = #c :Ann evil " + (symbol_lead ? "x1 @x2" : evil + " @" + op));
         serve(":irc.test 366 Ann #c :End");
+        if (symbol_lead) {
+            serve(":x1!u@host.example NICK :" + evil);
+            serve(":x2!u@host.example NICK :" + op);
+        }
         const auto& members = dynamic_cast<const channel&>(room);
         ASSERT_NE(members.find_member(evil), members.members().end());
         EXPECT_EQ(members.find_member(evil)->nick, evil);

@@ -1,5 +1,5 @@
 // The whole client against a real IRC server: sessions register, are killed by
-// an operator, reconnect at once and register again, typing their scripts and
+// an operator, reconnect and register again, typing their scripts and
 // joining; users who join the client's channel get their auto-modes, and a
 // watched one is announced; one client sends another a file over DCC.
 
@@ -147,6 +147,9 @@ TEST_F(client_against_ngircd, IsKilledReconnectsAndRegistersAgain)
 
     operator_client op(ngircd.port());
     ASSERT_TRUE(log_in_operator(op, "qmoper"));
+    // A link that lasted no time: the reconnection first waits the disconnect
+    // time-out, shortened here.
+    core.sessions().set_interval(4);
     ASSERT_TRUE(op.send("KILL qmtester :test is over"));
 
     ASSERT_TRUE(idle([&] { return events.disconnected_count == 1; })) << ngircd.log();
@@ -198,6 +201,7 @@ TEST_F(client_against_ngircd, TypesItsScriptsThenJoinsAfterEveryRegistration)
     // After the reconnection the scripts run again; the session rejoins what it
     // holds, and the auto-join entries add nothing to that.
     log.joins.clear();
+    core.sessions().set_interval(4);  // the wait after a link that lasted no time
     ASSERT_TRUE(holder.send("KILL Bob_ :once more"));
     ASSERT_TRUE(idle([&] { return log.registered_count == 2 && s.send_queue().empty() && log.joins.size() >= 5; }))
         << ngircd.log();

@@ -545,6 +545,22 @@ TEST_F(DownloadPrompt, OneOpenPromptPerSenderAndFiveInAll)
     EXPECT_TRUE(core.dcc().transfers().empty());
 }
 
+// The sender of an open prompt is known under the case mapping the server
+// announced since it opened.
+TEST_F(DownloadPrompt, OneOpenPromptPerSenderUnderTheMappingInForce)
+{
+    serve_lines(*s, {":peer.test 005 Ann CASEMAPPING=ascii :are supported"});
+    CDownloadPromptDialog* first = CDownloadPromptDialog::open(offer_from("{Eve}!e@h", "a.bin"));
+    ASSERT_NE(first, nullptr);
+    CDownloadPromptDialog* other = CDownloadPromptDialog::open(offer_from("[Eve]!e@h", "a.bin"));
+    ASSERT_NE(other, nullptr) << "another user under ascii";
+    DestroyWindow(other->GetSafeHwnd());
+    serve_lines(*s, {":peer.test 005 Ann CASEMAPPING=rfc1459 :are supported"});
+    ASSERT_EQ(s->casemapping(), casemapping_rfc1459);
+    EXPECT_EQ(CDownloadPromptDialog::open(offer_from("[eve]!e@h", "b.bin")), nullptr);
+    DestroyWindow(first->GetSafeHwnd());
+}
+
 TEST_F(DownloadPrompt, ASecondDownloadToOnePathIsToldWhyAndSavedUnderAnotherName)
 {
     const std::string first = pattern(100000);

@@ -1,6 +1,6 @@
 // hostmask::from_text over any bytes; the mask text it writes reads back as itself,
 // and hostmask_nick finds the same nick; split_nick_prefix takes only announced
-// status symbols, each once.
+// status symbols, each once, and ASCII symbols no nick holds.
 
 #include <cstddef>
 #include <cstdint>
@@ -58,9 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string rest;
     split_nick_prefix(text, symbols, prefix, rest);
     if (prefix + rest != text) std::abort();
+    const auto never_in_nick = [](char c) { return static_cast<unsigned char>(c) < 0x80 && !is_nick_char(c, false); };
     for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (symbols.find(prefix[i]) == std::string_view::npos || prefix.find(prefix[i]) != i) std::abort();
-    if (!rest.empty() && symbols.find(rest[0]) != std::string_view::npos && prefix.find(rest[0]) == std::string::npos)
+        if (!never_in_nick(prefix[i]) && (symbols.find(prefix[i]) == std::string_view::npos || prefix.find(prefix[i]) != i))
+            std::abort();
+    if (!rest.empty() && (never_in_nick(rest[0]) ||
+                          (symbols.find(rest[0]) != std::string_view::npos && prefix.find(rest[0]) == std::string::npos)))
         std::abort();
 
     // Every nick round-trips exactly: nothing in front of it is dropped.

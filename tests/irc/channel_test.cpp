@@ -91,9 +91,10 @@ TEST_F(channels, StatusFollowsALongPrefix)
     EXPECT_TRUE(c.own_is_op());
 }
 
-// A names entry loses only the status symbols the server announced, each
-// once; whatever else begins it is the nick, byte for byte.
-TEST_F(channels, ANamesEntryLosesOnlyTheAnnouncedStatusSymbols)
+// A names entry loses the status symbols the server announced, each once, and
+// any other ASCII symbol no nick holds (a status the server's PREFIX does not
+// name); a digit or a byte above ASCII begins the nick, byte for byte.
+TEST_F(channels, ANamesEntryLosesItsStatusSymbolsAndKeepsEveryByteOfTheNick)
 {
     struct entry_case {
         const char* entry;
@@ -106,11 +107,12 @@ TEST_F(channels, ANamesEntryLosesOnlyTheAnnouncedStatusSymbols)
         {"@Bob", "Bob", "o"},
         {"@+Bob", "Bob", "ov"},
         {"+@Bob", "Bob", "vo"},
-        {"@@Bob", "@Bob", "o"},
-        {"~Bob", "~Bob", ""},
-        {"&Bob", "&Bob", ""},
-        {"@~Bob", "~Bob", "o"},
-        {"%Bob", "%Bob", ""},
+        {"@@Bob", "Bob", "o"},
+        {"~Bob", "Bob", ""},
+        {"&Bob", "Bob", ""},
+        {"@~Bob", "Bob", "o"},
+        {"%Bob", "Bob", ""},
+        {"+-5x", "-5x", "v"},
         {"5x", "5x", ""},
         {"\xE9t\xE9", "\xE9t\xE9", ""},
         {"\xE2\x80\xAE" "evil", rlo + "evil", ""},
@@ -123,7 +125,7 @@ TEST_F(channels, ANamesEntryLosesOnlyTheAnnouncedStatusSymbols)
         {"~Bob", "Bob", "q"},
         {"&Bob", "Bob", "a"},
         {"~&@%+Bob", "Bob", "qaohv"},
-        {"~~Bob", "~Bob", "q"},
+        {"~~Bob", "Bob", "q"},
         {"%" "\xE2\x80\xAE" "evil", rlo + "evil", "h"},
     };
     session& s = open_registered();
@@ -141,6 +143,10 @@ TEST_F(channels, ANamesEntryLosesOnlyTheAnnouncedStatusSymbols)
         }
     }
 
+    // An entry of symbols alone names nobody.
+    receive(s, ":irc.test 353 Ann = #chan :@+ ~ Bob\r\n:irc.test 366 Ann #chan :End\r\n");
+    EXPECT_EQ(member_nicks(c), std::vector<std::string>{"Bob"});
+
     // A message's sender is taken whole: "@Bob" joining is no operator Bob.
     receive(s, ":irc.test 353 Ann = #chan :Bob\r\n:irc.test 366 Ann #chan :End\r\n");
     receive(s, ":@Bob!x@evil JOIN #chan\r\n:" + rlo + "Bob!x@evil JOIN #chan\r\n");
@@ -156,8 +162,8 @@ TEST_F(channels, APrefixWithoutOpMakesNobodyAnOperator)
     session& s = open_registered();
     prefix(s, "(v)+");
     channel& c = joined(s, "#chan", "Ann +Bob @Carol");
-    // A symbol the server did not announce is part of the nick.
-    EXPECT_EQ(member_nicks(c), (std::vector<std::string>{"+Bob", "@Carol", "Ann"}));
+    // A symbol the server did not announce gives no status.
+    EXPECT_EQ(member_nicks(c), (std::vector<std::string>{"+Bob", "Ann", "Carol"}));
     for (const channel_member& m : c.members()) EXPECT_FALSE(m.is_op()) << m.nick;
     EXPECT_FALSE(c.own_is_op());
 

@@ -151,15 +151,18 @@ TEST(SplitNickPrefix, TakesOnlyTheAnnouncedStatusSymbols)
                                 split_case{"@+", "@+Bob", "@+", "Bob"},
                                 split_case{"@+", "+@Bob", "+@", "Bob"},
                                 split_case{"@+", "@5x", "@", "5x"},
-                                split_case{"@+", "@@Bob", "@", "@Bob"},
-                                split_case{"@+", "~Bob", "", "~Bob"},
-                                split_case{"@+", "@~&Bob", "@", "~&Bob"},
+                                split_case{"@+", "@@Bob", "@@", "Bob"},
+                                split_case{"@+", "~Bob", "~", "Bob"},
+                                split_case{"@+", "5x", "", "5x"},
+                                split_case{"@+", "+-x", "+", "-x"},
+                                split_case{"@+", "@~&Bob", "@~&", "Bob"},
                                 split_case{"~&@%+", "~&@%+Bob", "~&@%+", "Bob"},
                                 split_case{"~&@%+", "&Bob", "&", "Bob"},
                                 split_case{"@+", "\xE2\x80\xAE" "evil", "", "\xE2\x80\xAE" "evil"},
                                 split_case{"@+", "Bob", "", "Bob"},
                                 split_case{"@+", "@+", "@+", ""},
-                                split_case{"", "@Bob", "", "@Bob"},
+                                split_case{"", "@Bob", "@", "Bob"},
+                                split_case{"^", "^^Bob", "^", "^Bob"},
                                 split_case{"@+", "", "", ""}}) {
         std::string prefix = "old";
         std::string rest = "old";

@@ -62,6 +62,8 @@ TEST_P(outage, IsRiddenOutWhenItEndsInTimeAndOtherwiseGivenUpWithALine)
     const std::vector<std::string> tea_before = history_texts(*tea);
     const std::vector<std::string> query_before = history_texts(*friend_query);
 
+    // A link that lasted: its loss is retried at once.
+    core.clock.advance(session::stable_connection);
     ngircd.stop();
     ASSERT_TRUE(wait([&] { return !log.with_prefix("disconnected").empty(); }));
     ASSERT_TRUE(settled(s));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "session_fixture.h"
 
@@ -70,6 +71,28 @@ protected:
     }
 
     std::uint32_t delay() const { return core.manager.interval() * 1000; }
+
+    // Connected, welcomed, and lasting: its loss is that of a working link.
+    session& open_registered()
+    {
+        session& s = session_fixture::open_registered();
+        core.clock.advance(session::stable_connection);
+        return s;
+    }
+
+    // Passes time a second at a time until the session starts an attempt; the
+    // milliseconds waited, or none when it gave up or waited for nothing.
+    std::optional<std::uint32_t> wait_for_attempt(const session& s, const session_log& log)
+    {
+        const std::uint32_t from = core.clock.now();
+        while (!s.server_connection()) {
+            if (!log.with_prefix("connection_abandoned").empty() || core.clock.now() - from > 7'200'000)
+                return std::nullopt;
+            core.clock.advance(1000);
+            core.clock.poll();
+        }
+        return core.clock.now() - from;
+    }
 
     // The wait before the next attempt passes; false when the session is not waiting.
     bool wait_out_delay(const session& s)
@@ -234,50 +257,109 @@ TEST_F(reconnection, AnOutageThatEndsInTimeIsRiddenOutInTheSameWindows)
     core.fake.establish(s.server_connection());
     receive(s, ":irc.test 001 Ann :Welcome back\r\n");
 
-    EXPECT_EQ(wire(s).sent_lines().back(), "JOIN #tea");
-    EXPECT_EQ(s.find_target("#tea"), tea);
-    EXPECT_EQ(s.find_target("Bob"), bob);
-    EXPECT_TRUE(bob->online());
+    const auto expect_back_in_the_same_windows = [&] {
+        EXPECT_EQ(wire(s).sent_lines().back(), "JOIN #tea");
+        EXPECT_EQ(s.find_target("#tea"), tea);
+        EXPECT_EQ(s.find_target("Bob"), bob);
+        EXPECT_TRUE(bob->online());
+        EXPECT_TRUE(log.with_prefix("connection_abandoned").empty());
+        EXPECT_TRUE(log.with_prefix("target_removed").empty());
+    };
+    expect_back_in_the_same_windows();
     EXPECT_EQ(history_texts(*bob), (std::vector<std::string>{"hello", "Disconnected from B", "Back on B"}));
-    EXPECT_TRUE(log.with_prefix("connection_abandoned").empty());
-    EXPECT_TRUE(log.with_prefix("target_removed").empty());
 
-    // Lasting, the link ends the reconnection: its next loss has every attempt again.
-    core.clock.advance(session::stable_connection);
+    // Welcomed at its last attempt, the link ended the reconnection: lost 13 s
+    // later, it has every attempt again, after a wait, in the same windows.
+    EXPECT_TRUE(s.rotation().empty());
+    core.clock.advance(13'000);
     core.fake.drop(s.server_connection());
+    ASSERT_TRUE(log.with_prefix("connection_abandoned").empty());
     ASSERT_FALSE(s.rotation().empty());
-    EXPECT_EQ(s.rotation().front().attempts_made(), 1);
     EXPECT_EQ(s.rotation().front().attempts_allowed(3), 3);
+    EXPECT_EQ(wait_for_attempt(s, log), delay());
+    core.fake.establish(s.server_connection());
+    receive(s, ":irc.test 001 Ann :Welcome back\r\n");
+    expect_back_in_the_same_windows();
+    const std::vector<std::string> shown = history_texts(*s.get_server_target(false));
+    EXPECT_EQ(std::vector<std::string>(shown.end() - 5, shown.end()),
+              (std::vector<std::string>{"Disconnected from B", "Next in 120 s", "Attempt 1 of 3 on B", "Back on B",
+                                        "Welcome back"}));
 }
 
-TEST_F(reconnection, AServerThatAcceptsAndClosesCannotKeepItTryingForever)
+TEST_F(reconnection, AConnectionClosedBeforeTheWelcomeIsAFailedAttempt)
 {
     core.manager.set_flood_prevention(true);
-    for (const bool welcomes : {false, true}) {
-        SCOPED_TRACE(welcomes);
-        session& s = open_registered();
-        current_ = &s;
-        joined(s, "#tea");
-        joined(s, "#cake");
-        session_log log(s);
-        const std::size_t before = core.fake.attempts.size();
-        core.fake.drop(s.server_connection());
-        for (int guard = 0; guard < 100 && log.with_prefix("connection_abandoned").empty(); ++guard) {
-            if (!s.server_connection()) {
-                ASSERT_TRUE(wait_out_delay(s));
-                continue;
-            }
-            core.fake.establish(s.server_connection());
-            if (welcomes) {
-                receive(s, ":irc.test 001 Ann :Welcome\r\n");
-                // The rejoins of one welcome replace those of the last.
-                EXPECT_LE(s.send_queue().size(), 2u);
-            }
-            core.clock.advance(session::stable_connection - 1);
-            core.fake.drop(s.server_connection());
+    session& s = open_registered();
+    current_ = &s;
+    joined(s, "#tea");
+    session_log log(s);
+    const std::size_t before = core.fake.attempts.size();
+    core.fake.drop(s.server_connection());
+    for (int guard = 0; guard < 100 && log.with_prefix("connection_abandoned").empty(); ++guard) {
+        if (!s.server_connection()) {
+            ASSERT_TRUE(wait_out_delay(s));
+            continue;
         }
-        EXPECT_EQ(core.fake.attempts.size() - before, 9u);
-        EXPECT_EQ(log.with_prefix("connection_abandoned").size(), 1u);
+        core.fake.establish(s.server_connection());
+        receive(s, ":irc.test 020 * :Please wait while we process your connection.\r\n");
+        core.clock.advance(session::stable_connection);
+        core.fake.drop(s.server_connection());
+    }
+    EXPECT_EQ(core.fake.attempts.size() - before, 9u);
+    EXPECT_EQ(log.with_prefix("connection_abandoned").size(), 1u);
+    EXPECT_FALSE(s.has_target("#tea"));
+}
+
+// A server that welcomes and closes again and again is reconnected every time,
+// never given up, but each return waits longer: the disconnect time-out after
+// the first short link, doubled after each further one, up to five minutes. A
+// link that lasts ends the pacing.
+TEST_F(reconnection, AServerThatWelcomesAndClosesIsReconnectedAtAGrowingPace)
+{
+    ASSERT_EQ(delay(), 120'000u);
+    struct flap_case {
+        const char* what;
+        std::uint32_t interval;  // seconds: the disconnect time-out
+        std::uint32_t hold;      // ms from the welcome to the close
+        int rounds;
+        std::vector<std::uint32_t> waits;  // seconds before each return
+    };
+    const flap_case cases[] = {
+        {"half a second, twenty times", 120, 500, 20,
+         {120, 240, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300}},
+        {"five seconds, with the shortest time-out", 30, 5000, 8, {30, 60, 120, 240, 300, 300, 300, 300}},
+        {"a time-out longer than the longest wait", 3600, 500, 3, {3600, 3600, 3600}},
+    };
+    for (const flap_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        core.manager.set_interval(c.interval);
+        session& s = session_fixture::open_registered();
+        joined(s, "#tea");
+        session_log log(s);
+        std::vector<std::uint32_t> waits;
+        for (int round = 0; round < c.rounds; ++round) {
+            receive(s, ":irc.test 001 Ann :Welcome back\r\n");
+            core.clock.advance(c.hold);
+            core.clock.poll();
+            core.fake.drop(s.server_connection());
+            const std::optional<std::uint32_t> waited = wait_for_attempt(s, log);
+            ASSERT_TRUE(waited.has_value()) << "round " << round;
+            waits.push_back(*waited / 1000);
+            core.fake.establish(s.server_connection());
+        }
+        EXPECT_EQ(waits, c.waits);
+        EXPECT_TRUE(log.with_prefix("connection_abandoned").empty());
+        EXPECT_TRUE(s.has_target("#tea"));
+
+        // Lasting, a link ends the pacing: its loss is retried at once, the next short one after the first wait.
+        receive(s, ":irc.test 001 Ann :Welcome back\r\n");
+        core.clock.advance(session::stable_connection);
+        core.fake.drop(s.server_connection());
+        EXPECT_EQ(wait_for_attempt(s, log), 0u);
+        core.fake.establish(s.server_connection());
+        receive(s, ":irc.test 001 Ann :Welcome back\r\n");
+        core.fake.drop(s.server_connection());
+        EXPECT_EQ(wait_for_attempt(s, log), c.interval * 1000);
         s.quit(false);
     }
 }

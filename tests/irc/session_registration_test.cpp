@@ -113,6 +113,7 @@ TEST_F(registration, AfterALossTheWelcomeRejoinsChannelsAndGreetsQueries)
     ASSERT_TRUE(tea && bob);
     tea->set_online(true);
 
+    core.clock.advance(session::stable_connection);  // a link that lasted
     core.fake.drop(s.server_connection());
     EXPECT_FALSE(bob->online());
     EXPECT_FALSE(tea->online());

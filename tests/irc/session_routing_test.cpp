@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "irc/flood_timer.h"
 #include "session_fixture.h"
@@ -329,6 +330,7 @@ TEST_F(routing, AJoinAfterReconnectingShowsItAndLeavesTheActiveWindow)
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(core.manager.last_activated(), a);
 
+    core.clock.advance(session::stable_connection);  // a link that lasted
     core.fake.drop(s.server_connection());
     EXPECT_FALSE(a->online());
     core.fake.establish(s.server_connection());
@@ -417,6 +419,130 @@ TEST_F(routing, TheSessionKnowsWhichChannelsHoldANickAsMembersComeAndGo)
         EXPECT_EQ(names(st.who), st.expected);
         EXPECT_EQ(s.is_on_any_channel(hostmask(st.who, s.casemapping())), !st.expected.empty());
     }
+}
+
+// Another spelling of nick that is the same name under cm: every letter in the
+// other case and, where cm pairs them, every bracket, bar and caret swapped.
+std::string other_spelling(casemapping cm, const std::string& nick)
+{
+    std::string spelled = nick;
+    for (char& ch : spelled) {
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+        else if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+        else if (cm != casemapping_ascii) {
+            static constexpr std::string_view pairs = "[{]}\\|^~";
+            const std::size_t at = pairs.find(ch);
+            const bool caret = ch == '^' || ch == '~';
+            if (at != std::string_view::npos && (!caret || cm == casemapping_rfc1459)) ch = pairs[at ^ 1];
+        }
+    }
+    EXPECT_TRUE(names_equal(cm, nick, spelled));
+    return spelled;
+}
+
+// Members learned under one case mapping, in one channel or in many, are found
+// under the mapping the server announces later (once or twice): by the channel
+// their PART or KICK names, and by the session's index of who is where for a
+// NICK or QUIT, which name them in the new mapping's spelling.
+TEST_F(routing, MembersLearnedUnderOneCaseMappingLeaveRenameAndQuitUnderTheNext)
+{
+    const char* const mapping_names[] = {"ascii", "rfc1459", "strict-rfc1459"};
+    struct path_case {
+        std::vector<casemapping> mappings;  // the first in force as the members are learned
+        int channels;
+    };
+    const path_case cases[] = {
+        {{casemapping_ascii, casemapping_rfc1459}, 1},
+        {{casemapping_ascii, casemapping_rfc1459}, 25},
+        {{casemapping_rfc1459, casemapping_ascii}, 25},
+        {{casemapping_ascii, casemapping_strict_rfc1459}, 5},
+        {{casemapping_strict_rfc1459, casemapping_rfc1459}, 5},
+        {{casemapping_rfc1459, casemapping_strict_rfc1459}, 1},
+        {{casemapping_ascii, casemapping_rfc1459, casemapping_ascii}, 5},
+        {{casemapping_rfc1459, casemapping_ascii, casemapping_strict_rfc1459}, 25},
+    };
+    const auto announce = [this](session& s, const char* name) {
+        receive(s, std::string(":irc.test 005 Ann CASEMAPPING=") + name + " :are supported\r\n");
+    };
+    for (const path_case& c : cases) {
+        std::string trace = std::to_string(c.channels) + " channels:";
+        for (const casemapping cm : c.mappings) trace += std::string(" ") + mapping_names[cm];
+        SCOPED_TRACE(trace);
+        session& s = open_registered();
+        announce(s, mapping_names[c.mappings.front()]);
+        std::vector<std::string> channel_names;
+        for (int i = 0; i < c.channels; ++i) {
+            channel_names.push_back("#c" + std::to_string(i));
+            joined(s, channel_names.back(), "Ann [Cy] Dee^ Ed| Flo~ Gil{");
+        }
+        for (std::size_t i = 1; i < c.mappings.size(); ++i) announce(s, mapping_names[c.mappings[i]]);
+        const casemapping cm = c.mappings.back();
+        ASSERT_EQ(s.casemapping(), cm);
+        const auto as_now = [cm](const std::string& nick) { return other_spelling(cm, nick); };
+
+        receive(s, ":" + as_now("[Cy]") + "!c@h PART #c0\r\n");
+        receive(s, ":irc.test KICK #c0 " + as_now("Gil{") + " :out\r\n");
+        receive(s, ":" + as_now("Dee^") + "!d@h NICK Dana\r\n");
+        receive(s, ":" + as_now("Ed|") + "!e@h QUIT :gone\r\n");
+
+        const auto where = [&](const std::string& who) {
+            std::vector<std::string> found;
+            for (const channel* held : s.channels_with(who)) found.push_back(held->bare_name());
+            return found;
+        };
+        std::vector<std::string> all = channel_names;
+        std::sort(all.begin(), all.end(), [cm](const std::string& a, const std::string& b) { return name_less(cm, a, b); });
+        std::vector<std::string> but_first = all;
+        std::erase(but_first, "#c0");
+        EXPECT_EQ(where(as_now("[Cy]")), but_first);
+        EXPECT_EQ(where(as_now("Gil{")), but_first);
+        EXPECT_EQ(where("DANA"), all);
+        EXPECT_EQ(where(as_now("Dee^")), std::vector<std::string>{});
+        EXPECT_EQ(where(as_now("Ed|")), std::vector<std::string>{});
+        EXPECT_FALSE(s.is_on_any_channel(hostmask(as_now("Ed|"), cm)));
+        EXPECT_EQ(where(as_now("Flo~")), all);
+        for (const std::string& name : channel_names) {
+            SCOPED_TRACE(name);
+            const auto* held = dynamic_cast<const channel*>(s.find_target(name));
+            ASSERT_NE(held, nullptr);
+            std::vector<std::string> nicks = member_nicks(*held);
+            std::sort(nicks.begin(), nicks.end());
+            EXPECT_EQ(nicks, (name == "#c0" ? std::vector<std::string>{"Ann", "Dana", "Flo~"}
+                                            : std::vector<std::string>{"Ann", "Dana", "Flo~", "Gil{", "[Cy]"}));
+        }
+        s.quit(false);
+    }
+}
+
+// What the session remembers by a name besides the members: the channels the
+// user asked to leave, and whom the CTCP answers went to lately, are found in
+// the spelling of the mapping announced since.
+TEST_F(routing, WhatTheSessionKeepsByANameIsFoundUnderTheMappingAnnouncedSince)
+{
+    session& s = open_registered();
+    receive(s, ":irc.test 005 Ann CASEMAPPING=ascii :are supported\r\n");
+    channel& c = joined(s, "#{tea}", "Ann Bob");
+    struct leaving_watch final : chat_target_observer {
+        void destroying(chat_target& t) override
+        {
+            as_asked = t.left_as_asked();
+            t.remove_observer(this);
+        }
+        bool as_asked = false;
+    } watch;
+    c.add_observer(&watch);
+    c.process_input("/part #{tea}", false);
+    receive(s, ":{Bob}!b@h PRIVMSG Ann :\x01VERSION\x01\r\n");
+    receive(s, ":irc.test 005 Ann CASEMAPPING=rfc1459 :are supported\r\n");
+    receive(s, ":[bob]!b@h PRIVMSG Ann :\x01VERSION\x01\r\n");
+    receive(s, ":Ann!a@h PART #[TEA]\r\n");
+
+    if (chat_target* left = s.find_target("#{tea}")) {
+        left->remove_observer(&watch);
+        ADD_FAILURE() << "the channel stays";
+    }
+    EXPECT_TRUE(watch.as_asked) << "the user's own part";
+    EXPECT_EQ(sent_with(s, "NOTICE").size(), 1u) << "one sender, answered once within the interval";
 }
 
 }  // namespace

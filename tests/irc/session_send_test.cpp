@@ -230,6 +230,8 @@ TEST_F(sending, ALineThatCannotGoOutIsShownAsNotSentWithWhy)
         return [=, this](session& s) -> chat_target& {
             core.manager.set_reconnect_enabled(reconnect);
             core.fake.refuse = refuse;
+            // A link that lasted: the reconnection tries at once.
+            core.clock.advance(session::stable_connection);
             core.fake.drop(s.server_connection());
             core.fake.refuse = false;
             chat_target* tea = s.find_target("#tea");
@@ -281,6 +283,7 @@ TEST_F(sending, LinesWaitingWhenTheConnectionEndsAreToldAndNeverSentLater)
     session& s = open_registered();
     channel& tea = joined(s, "#tea");
     for (const char* text : {"one", "two", "three"}) tea.process_input(text, false);
+    core.clock.advance(session::stable_connection);
     core.fake.drop(s.server_connection());
 
     std::vector<std::string> told;

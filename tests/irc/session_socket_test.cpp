@@ -343,14 +343,13 @@ TEST_F(attempts_over_sockets, EveryAttemptRefusedAtOnce)
     session& s = open(peer.port(), ann);
     session_log log(s);
     ASSERT_TRUE(wait([&] { return !log.with_prefix("disconnected").empty(); })) << peer.failure();
-    // The first attempt follows at once; the peer took one client only.
-    for (int attempt = 1; attempt <= 3; ++attempt) {
+    // The link lasted no time, so even the first attempt waits; the peer took
+    // one client only.
+    for (std::size_t attempt = 1; attempt <= 3; ++attempt) {
         SCOPED_TRACE(attempt);
-        ASSERT_TRUE(wait([&] { return s.server_connection() == nullptr; }));
-        EXPECT_EQ(attempt_lines(s).size(), static_cast<std::size_t>(attempt));
-        if (attempt == 3) break;
         expect_quiet(s);
         advance(120'000);
+        ASSERT_TRUE(wait([&] { return attempt_lines(s).size() == attempt && s.server_connection() == nullptr; }));
     }
     EXPECT_EQ(log.with_prefix("connection_abandoned").size(), 1u);
     const std::vector<std::string> shown = history_texts(*s.get_server_target(false));

@@ -112,7 +112,11 @@ TEST(Performers, WhatARegistrationRunsTakesTheFrontOnlyOnAConnectionTheUserStart
         {"the user connects", {}, true},
         {"the user types /server",
          [](performing_core&, session& s) { s.get_server_target(false)->process_input("/server", false); }, true},
-        {"the connection is lost", [](performing_core& c, session& s) { c.core.fake.drop(s.server_connection()); },
+        {"a connection that lasted is lost",
+         [](performing_core& c, session& s) {
+             c.core.clock.advance(session::stable_connection);
+             c.core.fake.drop(s.server_connection());
+         },
          false},
         {"a wait between attempts ends",
          [](performing_core& c, session& s) {
