@@ -189,7 +189,7 @@ TEST(FindRunningInstance, RestoresTheFrameOfACopyOfThisProgram)
 {
     const frame_window frame(L"Quillmere - [#channel]", true);
     ASSERT_TRUE(IsIconic(frame.get()));
-    EXPECT_TRUE(find_running_instance());
+    EXPECT_EQ(find_running_instance(), running_instance::brought_forward);
     EXPECT_FALSE(IsIconic(frame.get()));
     EXPECT_TRUE(IsWindowVisible(frame.get()));
 }
@@ -198,13 +198,31 @@ TEST(FindRunningInstance, IgnoresOtherWindows)
 {
     {
         const frame_window frame(L"Some other program", true);
-        EXPECT_FALSE(find_running_instance());
+        EXPECT_EQ(find_running_instance(), running_instance::none);
     }
     {
         const frame_window frame(L"About Quillmere", false);
-        EXPECT_FALSE(find_running_instance());
+        EXPECT_EQ(find_running_instance(), running_instance::none);
         EXPECT_TRUE(IsIconic(frame.get()));
     }
+}
+
+// On its way out the program hides its frame and may show a window of its
+// own while it finishes; neither is taken for a copy to bring forward, and
+// the hidden frame is not shown again.
+TEST(FindRunningInstance, ACopyThatIsEndingIsNamedAsSuchAndItsHiddenFrameStaysHidden)
+{
+    const frame_window frame(L"Quillmere", true);
+    ShowWindow(frame.get(), SW_HIDE);
+    mark_instance_ending(frame.get());
+    EXPECT_EQ(find_running_instance(), running_instance::ending);
+    EXPECT_FALSE(IsWindowVisible(frame.get()));
+
+    const frame_window finishing(L"Quillmere is finishing", false);
+    ShowWindow(finishing.get(), SW_SHOWNORMAL);
+    mark_instance_ending(finishing.get());
+    EXPECT_EQ(find_running_instance(), running_instance::ending);
+    EXPECT_FALSE(IsWindowVisible(frame.get()));
 }
 
 class child_process {
@@ -268,18 +286,32 @@ TEST(FindRunningInstance, OnlyACopyFromTheSameExecutableCounts)
     ASSERT_TRUE(wait_for_window(L"Quillmere - instance host"));
 
     child_process same_file(L"\"" + host_exe + L"\" probe");
-    EXPECT_EQ(same_file.wait_for_exit_code(), 1u);
+    EXPECT_EQ(same_file.wait_for_exit_code(), static_cast<DWORD>(running_instance::brought_forward));
 
     const temp_folder elsewhere;
     const std::wstring copy = elsewhere.path() + L"instance_host.exe";
     ASSERT_TRUE(CopyFileW(host_exe.c_str(), copy.c_str(), FALSE));
     {
         child_process other_folder(L"\"" + copy + L"\" probe");
-        EXPECT_EQ(other_folder.wait_for_exit_code(), 0u);
+        EXPECT_EQ(other_folder.wait_for_exit_code(), static_cast<DWORD>(running_instance::none));
     }
 
     // This test program is not the host's executable either.
-    EXPECT_FALSE(find_running_instance());
+    EXPECT_EQ(find_running_instance(), running_instance::none);
+}
+
+TEST(FindRunningInstance, ACopyThatIsEndingIsToldToAnotherProcess)
+{
+    const std::wstring host_exe = beside_this_test(L"instance_host.exe");
+    child_process host(L"\"" + host_exe + L"\" ending");
+    ASSERT_TRUE(host.started());
+    ASSERT_TRUE(wait_for_window(L"Quillmere is finishing"));
+
+    child_process probe(L"\"" + host_exe + L"\" probe");
+    EXPECT_EQ(probe.wait_for_exit_code(), static_cast<DWORD>(running_instance::ending));
+    const HWND frame = FindWindowW(L"instance_host_frame", nullptr);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(IsWindowVisible(frame)) << "the ending copy's frame is not shown again";
 }
 
 }  // namespace
