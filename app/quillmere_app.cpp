@@ -217,7 +217,7 @@ namespace {
 
 // How long the end writes the chat logs before it shows that it is finishing,
 // and how often the window then shows how far it has come.
-constexpr std::uint32_t quiet_end_ms = 1000;
+constexpr std::uint32_t quiet_end_ms = 500;
 constexpr std::uint32_t finishing_step_ms = 50;
 
 }  // namespace

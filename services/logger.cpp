@@ -102,14 +102,19 @@ void logger::message_added(chat_target& target, irc_message& message, void*)
     if (line_.empty()) return;
     known_log& known = known_log_of(target);
     if (known.path->empty()) return;
+    if (shows_utf8(known, target))
+        writer_.add_as_utf16(known.path, line_);
+    else
+        writer_.add(known.path, false, line_);
+}
+
+bool logger::shows_utf8(known_log& known, chat_target& target)
+{
     if (known.utf8_pass != pass_) {
         known.utf8 = core_->is_utf8_target(target);
         known.utf8_pass = pass_;
     }
-    if (known.utf8)
-        writer_.add_as_utf16(known.path, line_);
-    else
-        writer_.add(known.path, false, line_);
+    return known.utf8;
 }
 
 logger::known_log& logger::known_log_of(const chat_target& target)
@@ -129,15 +134,24 @@ logger::known_log& logger::known_log_of(const chat_target& target)
 void logger::write_date_line(chat_target& target)
 {
     if (!enabled_) return;
-    const std::string line = log_date_line(std::time(nullptr));
-    if (line.empty()) return;
-    const known_log& known = known_log_of(target);
+    // A crowd's windows open by the thousand within a second: the line is made
+    // once a second.
+    const std::time_t now = std::time(nullptr);
+    if (now != dated_) {
+        dated_ = now;
+        date_line_ = log_date_line(now);
+        wide_date_line_.clear();
+    }
+    if (date_line_.empty()) return;
+    known_log& known = known_log_of(target);
     if (known.path->empty()) return;
+    if (!shows_utf8(known, target)) {
+        writer_.add(known.path, false, date_line_);
+        return;
+    }
     // The C library writes the names of days and months in the ANSI code page.
-    if (core_->is_utf8_target(target))
-        writer_.add(known.path, true, utf16le_bytes(from_ansi_path(line)));
-    else
-        writer_.add(known.path, false, line);
+    if (wide_date_line_.empty()) wide_date_line_ = utf16le_bytes(from_ansi_path(date_line_));
+    writer_.add(known.path, true, wide_date_line_);
 }
 
 void logger::flush_queue()

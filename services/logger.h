@@ -13,6 +13,7 @@
 // end of every idle pass, which hands the pass's lines to the writer.
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -97,6 +98,8 @@ private:
 
     void write_date_line(chat_target& target);
     known_log& known_log_of(const chat_target& target);
+    // Whether the conversation's window shows UTF-8, as asked this pass.
+    bool shows_utf8(known_log& known, chat_target& target);
 
     client_core_services* core_;
     bool enabled_ = false;
@@ -111,6 +114,10 @@ private:
     std::uint64_t pass_ = 0;
     // Each message's line, formatted into the same storage line after line.
     std::string line_;
+    // The date line of the second it was made in, and its UTF-16 bytes once asked for.
+    std::time_t dated_ = -1;
+    std::string date_line_;
+    std::string wide_date_line_;
     // Last, so that it ends first: its thread may still be writing.
     log_writer writer_;
 };
