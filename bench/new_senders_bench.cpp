@@ -654,7 +654,7 @@ bool program_round(const std::vector<phase_plan>& plan, std::vector<phase_figure
     }
     const bool flooded = servers.failure().empty();
     const auto closing = steady::now();
-    const bool ended = program.close(300000);
+    const bool ended = program.close(static_cast<DWORD>(std::chrono::milliseconds(phase_limit).count()));
     const auto closed = steady::now();
     if (servers.calm.quit.came) end.calm_quit_ms = ms_between(closing, servers.calm.quit.at);
     if (servers.flood.quit.came) end.flood_quit_ms = ms_between(closing, servers.flood.quit.at);

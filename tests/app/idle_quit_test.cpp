@@ -836,12 +836,19 @@ bool openable(const std::wstring& path)
     return true;
 }
 
-TEST(QuitWithWindows, TheProcessEndsWithItsWindowsOpenOnceTheGoodbyesAreOutAndEverythingIsWritten)
+// Logging on, into a folder of the profile's, which it returns.
+std::wstring logging_into(const scoped_profile& profile)
 {
-    const scoped_profile profile;
     const std::wstring logs = profile.root() + L"chat logs";
     write_setting(L"LogfileDirectory", logs.c_str());
     write_setting(L"Logging", DWORD{1});
+    return logs;
+}
+
+TEST(QuitWithWindows, TheProcessEndsWithItsWindowsOpenOnceTheGoodbyesAreOutAndEverythingIsWritten)
+{
+    const scoped_profile profile;
+    const std::wstring logs = logging_into(profile);
     test_app app;
     ASSERT_TRUE(app.start(SW_SHOWMAXIMIZED));
     scripted_peer peer;
@@ -954,9 +961,7 @@ TEST(QuitWithWindows, TheProcessEndsWithItsWindowsOpenOnceTheGoodbyesAreOutAndEv
 TEST(QuitWithWindows, WhileTheLogsTakeLongTheEndShowsThatItIsFinishingAndEndsWithEveryLineWritten)
 {
     const scoped_profile profile;
-    const std::wstring logs = profile.root() + L"chat logs";
-    write_setting(L"LogfileDirectory", logs.c_str());
-    write_setting(L"Logging", DWORD{1});
+    const std::wstring logs = logging_into(profile);
     test_app app;
     ASSERT_TRUE(app.start(SW_SHOWMAXIMIZED));
     // No log is made before the close; then each takes a fifth of a second,
