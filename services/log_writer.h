@@ -131,12 +131,15 @@ private:
         bool conversions_off = false;
         std::vector<std::wstring> failed_conversions;
 
-        // The writing thread's own (or the handing thread's, while no thread runs):
+        // The rest is the writing thread's own (or the handing thread's while
+        // no thread runs).
+
         // Writes a line; false when it waits for a conversion instead.
         bool write_line(const batch::line& line, std::string_view bytes);
         bool write(const std::wstring& path, const log_text& text);
         void start_job(const std::wstring& path, bool to_utf16);
         bool converting(const std::wstring& path) const;
+        // Under `guard`.
         bool failed(const std::wstring& path) const;
         // Clears an ended conversion and writes what waited for it; the
         // number of lines written.
@@ -155,7 +158,6 @@ private:
         // The log the last line went to, and where it was found.
         log_path_ref last_path;
         open_logs::place last_place;
-        bool ended = false;
     };
 
     writing& work() const { return static_cast<writing&>(*part()); }
