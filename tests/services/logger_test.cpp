@@ -102,7 +102,9 @@ protected:
     // A log once the writer has written every line made so far.
     std::wstring describe_log(const std::wstring& path)
     {
-        if (log) EXPECT_TRUE(log->wait_written(patience_ms));
+        if (log) {
+            EXPECT_TRUE(log->wait_written(patience_ms));
+        }
         return log_test::describe_log(path);
     }
 
