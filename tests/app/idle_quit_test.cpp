@@ -42,6 +42,7 @@
 #include "support/loopback.h"
 #include "support/patience.h"
 #include "support/scripted_peer.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -845,6 +846,75 @@ std::wstring logging_into(const scoped_profile& profile)
     return logs;
 }
 
+// Logs that are not made until the test lets them, as a crowd's new logs take
+// long to make (in a folder of thousands, under some file systems). An open on
+// the program's own thread is only counted: it must never come. The state is
+// shared with the writer's seam, which may outlive the holder; the holder
+// lets the logs go when it goes, so that no failed assertion leaves the end
+// waiting for them.
+class held_logs {
+public:
+    explicit held_logs(test_app& app, std::function<void()> after_each = {}) : state_(std::make_shared<state>())
+    {
+        app.core().logger().set_writer_seams(
+            {{}, [s = state_, program = GetCurrentThreadId(), after_each = std::move(after_each)](const std::wstring&) {
+                 if (GetCurrentThreadId() == program) {
+                     ++s->opened_by_the_program;
+                     return;
+                 }
+                 while (s->held) Sleep(10);
+                 if (after_each) after_each();
+             }});
+    }
+    held_logs(const held_logs&) = delete;
+    held_logs& operator=(const held_logs&) = delete;
+    ~held_logs() { let_go(); }
+
+    void let_go() { state_->held = false; }
+    int opened_by_the_program() const { return state_->opened_by_the_program; }
+
+private:
+    struct state {
+        std::atomic<bool> held{true};
+        std::atomic<int> opened_by_the_program{0};
+    };
+    std::shared_ptr<state> state_;
+};
+
+// A burst of new senders whose logs are slow to make: the program reads it and
+// answers the PING after it while no log is made, and once the logs can be
+// made every line reaches its own, in order.
+TEST(SlowLogs, ABurstsPingIsAnsweredWhileItsLogsWaitAndThenEveryLineReachesItsLogInOrder)
+{
+    const scoped_profile profile;
+    const std::wstring logs = logging_into(profile);
+    test_app app;
+    ASSERT_TRUE(app.start(SW_SHOWMAXIMIZED));
+    held_logs held(app);
+    constexpr int senders = 20;
+    scripted_peer peer;
+    peer.expect("USER").send_line(":irc.test 001 Ann :Welcome");
+    for (int line = 0; line < 2; ++line)
+        for (int i = 0; i < senders; ++i)
+            peer.send_line(":s" + std::to_string(i) + "!u@h PRIVMSG Ann :line " + std::to_string(line));
+    peer.send_line("PING :after the burst").expect("PONG");
+    session* s = welcomed_session(app, peer);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(pump_until(app, [&] { return peer.done(); })) << peer.failure();
+    EXPECT_EQ(folder_listing(logs + L"\\users\\"), L"") << "no log was made before the answer";
+    EXPECT_GT(app.core().logger().lines_waiting(), 0u);
+
+    held.let_go();
+    ASSERT_TRUE(app.core().logger().wait_written(static_cast<std::uint32_t>(test_support::patience.count())));
+    for (const int i : {0, senders / 2, senders - 1}) {
+        const std::string n = "s" + std::to_string(i);
+        const std::string log = read_file(logs + L"\\users\\" + utf8_to_utf16(n) + L" (Test).txt");
+        EXPECT_TRUE(log.starts_with("-- ")) << n << ": " << log;
+        EXPECT_TRUE(log.ends_with("\r\n<" + n + "> line 0\r\n<" + n + "> line 1\r\n")) << n << ": " << log;
+    }
+    EXPECT_EQ(held.opened_by_the_program(), 0) << "a log was opened on the program's own thread";
+}
+
 TEST(QuitWithWindows, TheProcessEndsWithItsWindowsOpenOnceTheGoodbyesAreOutAndEverythingIsWritten)
 {
     const scoped_profile profile;
@@ -962,19 +1032,18 @@ TEST(QuitWithWindows, WhileTheLogsTakeLongTheEndShowsThatItIsFinishingAndEndsWit
 {
     const scoped_profile profile;
     const std::wstring logs = logging_into(profile);
+    // Counted on the writer's thread until the app has gone.
+    std::atomic<int> made_while_finishing_shown{0};
     test_app app;
     ASSERT_TRUE(app.start(SW_SHOWMAXIMIZED));
     // No log is made before the close; then each takes a fifth of a second,
     // four seconds in all.
     constexpr int senders = 20;
-    std::atomic<bool> closed{false};
-    std::atomic<int> made_while_finishing_shown{0};
-    app.core().logger().set_writer_seams({{}, [&](const std::wstring&) {
-        while (!closed) Sleep(10);
+    held_logs held(app, [&] {
         Sleep(200);
         const HWND finishing = FindWindowW(nullptr, L"Quillmere is finishing");
         if (finishing && IsWindowVisible(finishing)) ++made_while_finishing_shown;
-    }});
+    });
     scripted_peer peer;
     peer.expect("USER").send_line(":irc.test 001 Ann :Welcome");
     for (int i = 0; i < senders; ++i)
@@ -994,7 +1063,7 @@ TEST(QuitWithWindows, WhileTheLogsTakeLongTheEndShowsThatItIsFinishingAndEndsWit
         end.finishing_window = FindWindowW(nullptr, L"Quillmere is finishing") != nullptr;
         end.lines_waiting = app.core().logger().lines_waiting();
     };
-    closed = true;
+    held.let_go();
     app.m_pMainWnd->SendMessage(WM_CLOSE);
     app.Run();
 
@@ -1002,6 +1071,7 @@ TEST(QuitWithWindows, WhileTheLogsTakeLongTheEndShowsThatItIsFinishingAndEndsWit
     EXPECT_GT(made_while_finishing_shown, 0) << "the end showed that it was finishing";
     EXPECT_FALSE(end.finishing_window) << "the window goes before the process";
     EXPECT_EQ(end.lines_waiting, 0u);
+    EXPECT_EQ(held.opened_by_the_program(), 0) << "a log was opened on the program's own thread";
     for (int i = 0; i < senders; ++i) {
         const std::string n = std::to_string(i);
         EXPECT_NE(read_file(logs + L"\\users\\s" + std::to_wstring(i) + L" (Test).txt").find("<s" + n + "> hello " + n),
