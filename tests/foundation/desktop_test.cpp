@@ -278,6 +278,13 @@ bool wait_for_window(const wchar_t* title)
     return false;
 }
 
+// What a copy of the host started from `exe` finds.
+running_instance probe_from(const std::wstring& exe)
+{
+    child_process probe(L"\"" + exe + L"\" probe");
+    return static_cast<running_instance>(probe.wait_for_exit_code());
+}
+
 TEST(FindRunningInstance, OnlyACopyFromTheSameExecutableCounts)
 {
     const std::wstring host_exe = beside_this_test(L"instance_host.exe");
@@ -285,16 +292,12 @@ TEST(FindRunningInstance, OnlyACopyFromTheSameExecutableCounts)
     ASSERT_TRUE(host.started());
     ASSERT_TRUE(wait_for_window(L"Quillmere - instance host"));
 
-    child_process same_file(L"\"" + host_exe + L"\" probe");
-    EXPECT_EQ(same_file.wait_for_exit_code(), static_cast<DWORD>(running_instance::brought_forward));
+    EXPECT_EQ(probe_from(host_exe), running_instance::brought_forward);
 
     const temp_folder elsewhere;
     const std::wstring copy = elsewhere.path() + L"instance_host.exe";
     ASSERT_TRUE(CopyFileW(host_exe.c_str(), copy.c_str(), FALSE));
-    {
-        child_process other_folder(L"\"" + copy + L"\" probe");
-        EXPECT_EQ(other_folder.wait_for_exit_code(), static_cast<DWORD>(running_instance::none));
-    }
+    EXPECT_EQ(probe_from(copy), running_instance::none);
 
     // This test program is not the host's executable either.
     EXPECT_EQ(find_running_instance(), running_instance::none);
@@ -307,8 +310,7 @@ TEST(FindRunningInstance, ACopyThatIsEndingIsToldToAnotherProcess)
     ASSERT_TRUE(host.started());
     ASSERT_TRUE(wait_for_window(L"Quillmere is finishing"));
 
-    child_process probe(L"\"" + host_exe + L"\" probe");
-    EXPECT_EQ(probe.wait_for_exit_code(), static_cast<DWORD>(running_instance::ending));
+    EXPECT_EQ(probe_from(host_exe), running_instance::ending);
     const HWND frame = FindWindowW(L"instance_host_frame", nullptr);
     ASSERT_NE(frame, nullptr);
     EXPECT_FALSE(IsWindowVisible(frame)) << "the ending copy's frame is not shown again";
