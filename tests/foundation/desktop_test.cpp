@@ -285,12 +285,26 @@ running_instance probe_from(const std::wstring& exe)
     return static_cast<running_instance>(probe.wait_for_exit_code());
 }
 
+// The host started as `mode`, ready once its window titled `shown` is there.
+class running_host {
+public:
+    running_host(const std::wstring& exe, const wchar_t* mode, const wchar_t* shown)
+        : process_(L"\"" + exe + L"\" " + mode)
+    {
+        ready_ = process_.started() && wait_for_window(shown);
+    }
+    bool ready() const { return ready_; }
+
+private:
+    child_process process_;
+    bool ready_ = false;
+};
+
 TEST(FindRunningInstance, OnlyACopyFromTheSameExecutableCounts)
 {
     const std::wstring host_exe = beside_this_test(L"instance_host.exe");
-    child_process host(L"\"" + host_exe + L"\" host");
-    ASSERT_TRUE(host.started());
-    ASSERT_TRUE(wait_for_window(L"Quillmere - instance host"));
+    const running_host host(host_exe, L"host", L"Quillmere - instance host");
+    ASSERT_TRUE(host.ready());
 
     EXPECT_EQ(probe_from(host_exe), running_instance::brought_forward);
 
@@ -306,9 +320,8 @@ TEST(FindRunningInstance, OnlyACopyFromTheSameExecutableCounts)
 TEST(FindRunningInstance, ACopyThatIsEndingIsToldToAnotherProcess)
 {
     const std::wstring host_exe = beside_this_test(L"instance_host.exe");
-    child_process host(L"\"" + host_exe + L"\" ending");
-    ASSERT_TRUE(host.started());
-    ASSERT_TRUE(wait_for_window(L"Quillmere is finishing"));
+    const running_host host(host_exe, L"ending", L"Quillmere is finishing");
+    ASSERT_TRUE(host.ready());
 
     EXPECT_EQ(probe_from(host_exe), running_instance::ending);
     const HWND frame = FindWindowW(L"instance_host_frame", nullptr);
