@@ -201,6 +201,9 @@ void CMainFrame::OnUpdateFrameTitle(BOOL add_to_title)
 
 void CMainFrame::program_ending()
 {
+    // Hidden from now on: a new start is told that this copy is ending
+    // instead of showing this frame again.
+    mark_instance_ending(GetSafeHwnd());
     explorer.program_ending();
     monitor.program_ending();
     tab_bar.program_ending();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/finishing_window.h"
 #include "app/main_frame.h"
 #include "app/recent_server_list.h"
 #include "app/settings_store.h"
@@ -116,8 +117,13 @@ CQuillmereApp::~CQuillmereApp()
 BOOL CQuillmereApp::InitInstance()
 {
     // Another copy has come to the front: this one ends before it touches
-    // anything of the user's.
-    if (find_running_instance()) return FALSE;
+    // anything of the user's. One that is ending would still be writing to
+    // the data folder: it ends by itself, and the user is told to start again then.
+    switch (find_running_instance()) {
+    case running_instance::none: break;
+    case running_instance::brought_forward: return FALSE;
+    case running_instance::ending: AfxMessageBox(IDS_STILL_FINISHING, MB_ICONINFORMATION); return FALSE;
+    }
 
     SetRegistryKey(L"Ombrix Software");
     load_settings(settings);
@@ -201,12 +207,34 @@ int CQuillmereApp::ExitInstance()
     const int exit_code = CWinApp::ExitInstance();
     if (end_process) {
         // Nothing after this point runs: every log's last lines go to disk now.
-        ::logger& logs = core_.logger();
-        logs.job_ended();
-        logs.set_enabled(false);
+        finish_logs();
         end_process(static_cast<UINT>(exit_code));
     }
     return exit_code;
+}
+
+namespace {
+
+// How long the end writes the chat logs before it shows that it is finishing,
+// and how often the window then shows how far it has come.
+constexpr std::uint32_t quiet_end_ms = 500;
+constexpr std::uint32_t finishing_step_ms = 50;
+
+}  // namespace
+
+void CQuillmereApp::finish_logs()
+{
+    ::logger& logs = core_.logger();
+    logs.job_ended();
+    logs.set_enabled(false);
+    if (logs.wait_written(quiet_end_ms)) return;
+    // A crowd's new logs may take minutes where each new file costs more than
+    // the last: the user sees the end coming, and a new start is told.
+    finishing_window window(logs.lines_waiting());
+    while (!logs.wait_written(finishing_step_ms)) {
+        window.show_left(logs.lines_waiting());
+        window.pump();
+    }
 }
 
 void CQuillmereApp::SaveAtTheEnd()

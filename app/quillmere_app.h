@@ -342,6 +342,9 @@ private:
     // after before_windows_close.
     void quit_sessions(bool say_goodbye, const std::function<void()>& before_windows_close = {});
     void start_quit_wait();
+    // The end's wait for the chat logs: silent for a moment, then with the
+    // finishing window until every line is written.
+    void finish_logs();
     void come_back_for_more(bool shown);
     // The main frame's layout, when the pass brought something or followed a
     // message, and the time of the next pass.

@@ -108,8 +108,7 @@ void CQuillmereApp::serve_network(bool followed_message)
     tell_of_windowless(busy);
     show_waiting_windows();
     ShowQueuedWarnings();
-    // Also writes out and closes the logs this pass wrote to, so none stays open
-    // while the program waits.
+    // The pass's log lines go to the writer's thread.
     core_.logger().flush_queue();
     if (!busy && !windows_waiting() && !output_batch.carrying_on()) {
         // The queue empties now and the window manager draws.
@@ -150,12 +149,9 @@ void CQuillmereApp::follow_network_pass(bool brought_something)
 std::optional<std::uint32_t> CQuillmereApp::next_network_pass()
 {
     // What no socket event announces comes at the network's pace: the output
-    // the batch holds back, a connect or a write under way, a log
-    // conversion's end.
-    if (output_batch.has_waiting() || core_.sockets().has_unsignalled_work() || core_.logger().converting())
-        return CMainFrame::network_pace_ms;
+    // the batch holds back, a connect or a write under way.
+    if (output_batch.has_waiting() || core_.sockets().has_unsignalled_work()) return CMainFrame::network_pace_ms;
     std::optional<std::uint32_t> due = core_.timers().next_due();
-    if (const auto closing = core_.logger().next_closing(); closing && (!due || *closing < *due)) due = closing;
     // A loop that never waits on the sockets (a menu, a message box, a drag)
     // hears of bytes only from a tick: at the pace while they flow (a read
     // a moment ago), and while the network is quiet often enough that a PING

@@ -23,12 +23,15 @@
 // process's private bytes at the phase's end and their peak). A phase is over
 // when its windows are made or none has come for 20 s (a bound on the windows
 // the network opens). For the program, the end too: how long after WM_CLOSE
-// each server had its QUIT and the process had ended.
+// each server had its QUIT and the process had ended, and the chat lines its
+// logs hold afterwards (date lines aside) against the lines the peers sent.
 // Logging is off unless --logging is given; with --bars the connection
-// monitor and the explorer are shown.
+// monitor and the explorer are shown. With --close-after S the program is
+// closed S seconds after the last phase's PING was answered, as a user would
+// close it then, instead of once its windows have settled.
 //
 //   new_senders_bench [senders] [--joins N] [--notices N] [--bars] [--logging]
-//                     [--only application|program]
+//                     [--close-after S] [--only application|program]
 //       (default 1000 senders, no joins, no notices)
 
 #include <windows.h>
@@ -40,6 +43,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -284,7 +288,25 @@ struct end_figures {
     double calm_quit_ms = -1;
     double flood_quit_ms = -1;
     double ended_ms = -1;
+    int logged_lines = 0;
+    int log_files = 0;
+    int lines_sent = 0;  // chat lines of the flood, each of which has a log
 };
+
+// The chat lines in the logs of a log folder (date lines aside), and the logs.
+void count_logged_lines(const std::wstring& folder, end_figures& end)
+{
+    for (const wchar_t* kind : {L"channels", L"users"}) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(folder) / kind, error)) {
+            std::ifstream file(entry.path(), std::ios::binary);
+            ++end.log_files;
+            std::string line;
+            while (std::getline(file, line))
+                if (!line.starts_with("-- ")) ++end.logged_lines;
+        }
+    }
+}
 
 double median(std::vector<double> values)
 {
@@ -354,6 +376,8 @@ void keep_memory(HANDLE process, phase_figures& figures)
 bool show_bars = false;
 // Every conversation written to its log, as the program's default has it.
 bool logging = false;
+// Seconds from the last PONG to the program's close; none: once the windows settled.
+std::optional<int> close_after;
 
 void write_bench_settings()
 {
@@ -602,14 +626,22 @@ bool program_round(const std::vector<phase_plan>& plan, std::vector<phase_figure
         servers.calm.start_over();
         servers.flood.go = static_cast<int>(phase) + 1;
         const auto limit = steady::now() + phase_limit;
-        while (steady::now() < limit && !phase_over(servers, phase, opened, plan[phase].windows, last_change)) {
+        const bool last_phase = phase + 1 == plan.size();
+        const auto closing_time = [&] {
+            return last_phase && close_after && servers.flood.answered > static_cast<int>(phase) &&
+                   steady::now() >= servers.flood.started[phase] +
+                                        std::chrono::milliseconds(static_cast<long long>(servers.flood.pong_ms[phase])) +
+                                        std::chrono::seconds(*close_after);
+        };
+        while (steady::now() < limit && !closing_time() &&
+               !phase_over(servers, phase, opened, plan[phase].windows, last_change)) {
             std::this_thread::sleep_for(100ms);
             const int now_open = main ? chat_windows(main) - before : 0;
             if (now_open != opened) last_change = steady::now();
             opened = now_open;
             counts.emplace_back(steady::now(), opened);
         }
-        std::this_thread::sleep_for(1s);
+        if (!closing_time()) std::this_thread::sleep_for(1s);
         keep_calm_figures(servers, f);
         keep_memory(program.process(), f);
         f.pong_ms = servers.flood.pong_ms[phase];
@@ -622,12 +654,13 @@ bool program_round(const std::vector<phase_plan>& plan, std::vector<phase_figure
     }
     const bool flooded = servers.failure().empty();
     const auto closing = steady::now();
-    const bool ended = program.close(300000);
+    const bool ended = program.close(static_cast<DWORD>(std::chrono::milliseconds(phase_limit).count()));
     const auto closed = steady::now();
     if (servers.calm.quit.came) end.calm_quit_ms = ms_between(closing, servers.calm.quit.at);
     if (servers.flood.quit.came) end.flood_quit_ms = ms_between(closing, servers.flood.quit.at);
     if (ended) end.ended_ms = ms_between(closing, closed);
     servers.finish();
+    if (logging) count_logged_lines(profile.data_folder() + L"logs", end);
     if (failure.empty() && !flooded) failure = servers.failure();
     return failure.empty();
 }
@@ -654,6 +687,8 @@ void print_end(const end_figures& e)
     std::printf("QUIT at the calm server:  %s\n", ms(e.calm_quit_ms).c_str());
     std::printf("QUIT at the flood server: %s\n", ms(e.flood_quit_ms).c_str());
     std::printf("process ended:            %s\n", ms(e.ended_ms).c_str());
+    if (logging)
+        std::printf("chat lines logged:        %d of %d, in %d logs\n", e.logged_lines, e.lines_sent, e.log_files);
 }
 
 }  // namespace
@@ -677,6 +712,8 @@ int main(int argc, char** argv)
             show_bars = true;
         else if (argument == "--logging")
             logging = true;
+        else if (argument == "--close-after" && i + 1 < argc)
+            close_after = std::atoi(argv[++i]);
         else if (argument.starts_with("--"))
             usage = true;
         else
@@ -685,7 +722,7 @@ int main(int argc, char** argv)
     if (usage || senders <= 100 || joins < 0 || notices < 0 || (!only.empty() && only != "application" && only != "program")) {
         std::fprintf(stderr,
                      "usage: new_senders_bench [senders above 100] [--joins N] [--notices N] [--bars]\n"
-                     "                         [--logging] [--only application|program]\n");
+                     "                         [--logging] [--close-after S] [--only application|program]\n");
         return 2;
     }
     std::vector<phase_plan> plan;
@@ -700,6 +737,7 @@ int main(int argc, char** argv)
         if (!only.empty() && only != client) continue;
         std::vector<phase_figures> figures(plan.size());
         end_figures end;
+        end.lines_sent = senders;
         std::string failure;
         const bool done = std::string(client) == "application" ? application_round(plan, figures, failure)
                                                                : program_round(plan, figures, end, failure);

@@ -18,6 +18,8 @@
 namespace {
 
 constexpr wchar_t product_name[] = L"Quillmere";
+// The window property that marks a window of a copy that is ending.
+constexpr wchar_t ending_mark[] = L"Quillmere ending";
 constexpr int placement_fields = 6;
 
 bool contains(std::wstring_view text, std::wstring_view part)
@@ -127,11 +129,16 @@ RECT fit_to_nearest_work_area(const window_bounds& stored)
                             SIZE{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)});
 }
 
-bool find_running_instance()
+running_instance find_running_instance()
 {
-    bool found = false;
+    running_instance found = running_instance::none;
     EnumWindows(match_instance_window, reinterpret_cast<LPARAM>(&found));
     return found;
+}
+
+void mark_instance_ending(HWND window)
+{
+    SetPropW(window, ending_mark, reinterpret_cast<HANDLE>(1));
 }
 
 BOOL CALLBACK match_instance_window(HWND window, LPARAM lparam)
@@ -143,8 +150,17 @@ BOOL CALLBACK match_instance_window(HWND window, LPARAM lparam)
     const std::wstring their_path = image_path_of_window(window);
     if (their_path.empty() || their_path != process_image_path(GetCurrentProcess())) return TRUE;
 
+    auto& found = *reinterpret_cast<running_instance*>(lparam);
+    if (GetPropW(window, ending_mark)) {
+        // Its frame, hidden on the way out, stays hidden; what it shows of its
+        // end comes forward, wherever it is in the order of the windows.
+        found = running_instance::ending;
+        if (IsWindowVisible(window)) SetForegroundWindow(window);
+        return TRUE;
+    }
+    if (found == running_instance::ending) return TRUE;
     EnumChildWindows(window, activate_instance_frame, lparam);
-    return *reinterpret_cast<bool*>(lparam) ? FALSE : TRUE;
+    return found == running_instance::none ? TRUE : FALSE;
 }
 
 BOOL CALLBACK activate_instance_frame(HWND window, LPARAM lparam)
@@ -153,7 +169,7 @@ BOOL CALLBACK activate_instance_frame(HWND window, LPARAM lparam)
     GetClassNameW(window, class_name, 100);
     if (!contains(class_name, L"MDIClient")) return TRUE;
 
-    *reinterpret_cast<bool*>(lparam) = true;
+    *reinterpret_cast<running_instance*>(lparam) = running_instance::brought_forward;
     const HWND frame = GetParent(window);
     ShowWindow(frame, SW_SHOWNORMAL);
     SetForegroundWindow(frame);

@@ -29,9 +29,20 @@ RECT fit_to_work_area(const window_bounds& stored, const RECT& work_area, SIZE m
 // the system's smallest window size as the minimum.
 RECT fit_to_nearest_work_area(const window_bounds& stored);
 
-// True when a copy of this program started from the same executable file is
-// running; its main frame has then been restored and brought to the foreground.
-bool find_running_instance();
+// What a start finds of another copy of this program started from the same
+// executable file.
+enum class running_instance {
+    none,
+    // Its main frame has been restored and brought to the foreground.
+    brought_forward,
+    // It is ending (mark_instance_ending): its hidden frame is left hidden, and
+    // a window it shows meanwhile has been brought to the foreground.
+    ending,
+};
+running_instance find_running_instance();
+// Marks a window of this copy as one of a copy that is ending, for
+// find_running_instance in a later start; the mark goes with the window.
+void mark_instance_ending(HWND window);
 
 // Held by a running copy of the program for its data folder, from start-up to
 // the end: it tells a copy whether another one uses the same folder (and may be
@@ -51,7 +62,7 @@ private:
     bool shared_;
 };
 
-// Enumeration callbacks of find_running_instance; lparam is the address of the found flag.
+// Enumeration callbacks of find_running_instance; lparam is the address of its result.
 BOOL CALLBACK match_instance_window(HWND window, LPARAM lparam);
 BOOL CALLBACK activate_instance_frame(HWND window, LPARAM lparam);
 

@@ -51,6 +51,7 @@ open_logs::open_log* open_logs::find_or_open(const std::wstring& path, bool utf1
     if (log == last)
         log = std::find_if(first, last, [&](const auto& entry) { return same_log_path(entry.second->path, path); });
     if (log != last) return &*log->second;
+    if (before_open_) before_open_(path);
     // Appending only: the system puts every write at the end, whatever else
     // has the file open.
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | FILE_APPEND_DATA,
@@ -61,6 +62,11 @@ open_logs::open_log* open_logs::find_or_open(const std::wstring& path, bool utf1
     open_log& opened = logs_.emplace_back(path, file, utf16_log);
     by_key_.emplace(std::move(key), std::prev(logs_.end()));
     opened.gathered.swap(spare_);
+    if (logs_.size() > most_open) {
+        keep_buffer(logs_.front());
+        erase(logs_.begin());
+        closed_some();
+    }
     return &opened;
 }
 

@@ -11,6 +11,7 @@
 // them at any time.
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <optional>
 #include <string>
@@ -42,6 +43,12 @@ public:
     open_logs(const open_logs&) = delete;
     open_logs& operator=(const open_logs&) = delete;
 
+    // Called before a log is opened or made: a seam for tests that make the files slow.
+    void set_before_open(std::function<void(const std::wstring& path)> before_open)
+    {
+        before_open_ = std::move(before_open);
+    }
+
     // Appends the bytes when the file's encoding is the one asked for, creating
     // a missing file as a byte log; a UTF-16 line never creates one (it starts
     // with a byte-order mark, which only a conversion writes). A file that cannot
@@ -69,6 +76,10 @@ public:
     // Gathered bytes are written once a log holds this many.
     static constexpr std::size_t write_size = 64 * 1024;
     static constexpr std::uint32_t keep_open_ms = 1000;
+    // Past this many open logs the one opened first closes, however recently:
+    // a process may hold only so many files, and where a new log costs little a
+    // burst of new conversations opens thousands within the second.
+    static constexpr std::size_t most_open = 1000;
 
 private:
     struct open_log {
@@ -121,6 +132,7 @@ private:
     std::uint64_t closings_ = 0;
     // The buffer of a closed log, so that opening the next one allocates nothing.
     std::string spare_;
+    std::function<void(const std::wstring&)> before_open_;
 };
 
 // Whether two paths name the same log (Windows compares names without regard to case).

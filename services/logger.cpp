@@ -1,40 +1,20 @@
 #include "services/logger.h"
 
-#include <algorithm>
 #include <ctime>
-#include <typeinfo>
+#include <memory>
+#include <vector>
 
 #include "foundation/ansi_path.h"
 #include "foundation/text_conversion.h"
-#include "foundation/timer.h"
 #include "foundation/win32_path.h"
 #include "irc/client_core_services.h"
 #include "irc/irc_message.h"
 #include "irc/session.h"
 #include "irc/session_manager.h"
-#include "services/log_file.h"
 #include "services/log_reencoder.h"
 #include "services/log_text.h"
 
 namespace {
-
-bool is_wide(const log_text& text)
-{
-    return text.type() == typeid(std::wstring);
-}
-
-// The text in the encoding of a UTF-16 log (wide) or of a byte log.
-log_text in_encoding(const log_text& text, bool wide)
-{
-    if (is_wide(text) == wide) return text;
-    if (wide) return utf8_to_utf16(text.get<std::string>());
-    return utf16_to_utf8(text.get<std::wstring>());
-}
-
-std::string file_bytes(const log_text& text)
-{
-    return is_wide(text) ? utf16le_bytes(text.get<std::wstring>()) : text.get<std::string>();
-}
 
 const std::string no_suffix;
 
@@ -44,7 +24,7 @@ logger::logger(client_core_services& core, session_manager& sessions) : session_
 
 logger::~logger()
 {
-    job_ended();
+    writer_.finish();
     // A target let go of may be released, and its session may end with it: the
     // session still tells us, so the list only ever holds what is alive.
     while (!targets_.empty()) {
@@ -61,7 +41,7 @@ bool logger::set_enabled(bool on)
     if (enabled_)
         write_date_headers();
     else
-        files_.close_all();
+        writer_.close_all();
     return true;
 }
 
@@ -77,7 +57,7 @@ bool logger::set_folder(const std::string& path)
     if (path == log_root_) return false;
     log_root_ = path;
     // Nothing more goes to the old folder's logs.
-    files_.close_all();
+    writer_.close_all();
     known_logs_.clear();
     return true;
 }
@@ -112,7 +92,7 @@ void logger::target_removed(chat_target& target)
     targets_.erase(&target);
     known_logs_.erase(&target);
     // With no conversation left, no line follows, and the idle passes may stop.
-    if (targets_.empty()) files_.close_all();
+    if (targets_.empty()) writer_.close_all();
 }
 
 void logger::message_added(chat_target& target, irc_message& message, void*)
@@ -121,20 +101,20 @@ void logger::message_added(chat_target& target, irc_message& message, void*)
     message.format(line_, target, no_suffix, false, true, line_names::as_received);
     if (line_.empty()) return;
     known_log& known = known_log_of(target);
-    if (known.path.empty()) return;
+    if (known.path->empty()) return;
+    if (shows_utf8(known, target))
+        writer_.add_as_utf16(known.path, line_);
+    else
+        writer_.add(known.path, false, line_);
+}
+
+bool logger::shows_utf8(known_log& known, chat_target& target)
+{
     if (known.utf8_pass != pass_) {
         known.utf8 = core_->is_utf8_target(target);
         known.utf8_pass = pass_;
     }
-    const bool wide = known.utf8;
-    // Straight into the file's buffer while the log is in the line's
-    // encoding; anything else takes the way of every other text.
-    if (!converting(known.path)) {
-        const log_append_result found = wide ? files_.append_as_utf16(known.file, known.path, line_)
-                                             : files_.append(known.file, known.path, false, line_);
-        if (found.utf16 == wide) return;  // written, or lost to a file error
-    }
-    write(known.path, wide ? log_text(utf8_to_utf16(line_)) : log_text(line_));
+    return known.utf8;
 }
 
 logger::known_log& logger::known_log_of(const chat_target& target)
@@ -143,11 +123,10 @@ logger::known_log& logger::known_log_of(const chat_target& target)
     const std::string& name = target.bare_name();
     const std::string& group = target.session().server().server_group;
     known_log& known = known_logs_[&target];
-    if (known.name != name || known.group != group || known.path.empty()) {
+    if (known.name != name || known.group != group || !known.path) {
         known.name = name;
         known.group = group;
-        known.path = log_path(target);
-        known.file = {};
+        known.path = std::make_shared<const std::wstring>(log_path(target));
     }
     return known;
 }
@@ -155,98 +134,35 @@ logger::known_log& logger::known_log_of(const chat_target& target)
 void logger::write_date_line(chat_target& target)
 {
     if (!enabled_) return;
-    const std::string line = log_date_line(std::time(nullptr));
-    if (line.empty()) return;
-    // The C library writes the names of days and months in the ANSI code page.
-    if (core_->is_utf8_target(target))
-        write(log_path(target), from_ansi_path(line));
-    else
-        write(log_path(target), line);
-}
-
-void logger::write(const std::wstring& path, const log_text& text)
-{
-    if (path.empty()) return;
-    const bool wide = is_wide(text);
-    if (converting(path)) {
-        queue_.push_back({path, in_encoding(text, job_->converts_to_utf16())});
+    // A crowd's windows open by the thousand within a second: the line is made
+    // once a second.
+    const std::time_t now = std::time(nullptr);
+    if (now != dated_) {
+        dated_ = now;
+        date_line_ = log_date_line(now);
+        wide_date_line_.clear();
+    }
+    if (date_line_.empty()) return;
+    known_log& known = known_log_of(target);
+    if (known.path->empty()) return;
+    if (!shows_utf8(known, target)) {
+        writer_.add(known.path, false, date_line_);
         return;
     }
-    const log_append_result found = wide ? files_.append(path, text.get<std::wstring>())
-                                         : files_.append(path, false, text.get<std::string>());
-    if (found.utf16 == wide) return;  // written, or lost to a file error
-
-    if (job_) {
-        queue_.push_back({path, text});
-    } else if (conversions_off_ || conversion_failed(path)) {
-        files_.append(path, found.utf16, file_bytes(in_encoding(text, found.utf16)));
-    } else {
-        queue_.push_back({path, text});
-        start_job(path, wide);
-    }
-}
-
-bool logger::converting(const std::wstring& path) const
-{
-    return job_ && same_log_path(job_->path(), path);
-}
-
-void logger::start_job(const std::wstring& path, bool to_utf16)
-{
-    files_.close(path);  // the job reads the file with nobody writing
-    job_ = std::make_unique<log_reencode_job>(to_utf16 ? log_reencode_job::to_utf16 : log_reencode_job::to_utf8,
-                                              path);
-    job_->start();
+    // The C library writes the names of days and months in the ANSI code page.
+    if (wide_date_line_.empty()) wide_date_line_ = utf16le_bytes(from_ansi_path(date_line_));
+    writer_.add(known.path, true, wide_date_line_);
 }
 
 void logger::flush_queue()
 {
-    if (job_ && job_->ended()) {
-        // A conversion that failed would fail again: lines for that file now go
-        // into its current encoding.
-        if (job_->result() != log_reencode_job::converted && !conversion_failed(job_->path()))
-            failed_conversions_.push_back(job_->path());
-        job_.reset();
-    }
-    while (!job_ && !queue_.empty()) {
-        const log_record front = queue_.front();
-        write(front.path, front.text);
-        if (job_) {
-            // The line needs a conversion of its own and waits again, at the
-            // back; it keeps its place at the front.
-            queue_.pop_back();
-            break;
-        }
-        queue_.pop_front();
-    }
+    writer_.hand();
     // The next pass asks the windows again, since the user may have changed
     // one in between.
     ++pass_;
-    write_out();
-}
-
-void logger::write_out()
-{
-    files_.write_out(core_->timers().now());
-}
-
-std::optional<std::uint32_t> logger::next_closing() const
-{
-    return files_.next_closing(core_->timers().now());
-}
-
-bool logger::conversion_failed(const std::wstring& path) const
-{
-    return std::any_of(failed_conversions_.begin(), failed_conversions_.end(),
-                       [&](const std::wstring& failed) { return same_log_path(failed, path); });
 }
 
 void logger::job_ended()
 {
-    if (job_) {
-        job_->stop();
-        job_.reset();
-    }
-    conversions_off_ = true;
-    flush_queue();
+    writer_.stop_conversions();
 }

@@ -4,39 +4,27 @@
 // window opens or logging is switched on, and each PRIVMSG as its window shows
 // it. A window that shows UTF-8 has a UTF-16 log (FF FE first), any other a
 // byte log; when a window's setting no longer matches its file, the file is
-// converted on a worker thread while its lines wait in order, and lines for
-// other files go on being written at once.
+// converted while its lines wait in order, and lines for other files go on
+// being written.
 //
-// The application sets the folder, switches logging with its option and calls
-// flush_queue on every idle pass, which writes what waited once a conversion
-// has ended.
+// The logger makes each line on the thread that serves the network; the files
+// are the writer's (log_writer), on a thread of its own. The application sets
+// the folder, switches logging with its option and calls flush_queue at the
+// end of every idle pass, which hands the pass's lines to the writer.
 
 #include <cstdint>
-#include <deque>
-#include <memory>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
-#include <vector>
 
-#include "foundation/lib/variant.h"
 #include "irc/chat_target.h"
 #include "model/session_performer.h"
-#include "services/log_file.h"
-#include "services/log_reencode_job.h"
+#include "services/log_writer.h"
 
 class client_core_services;
 class irc_message;
-
-// A line held back while a conversion runs: narrow text for a byte log, wide
-// text for a UTF-16 log.
-using log_text = lib::variant<std::string, std::wstring>;
-
-struct log_record {
-    std::wstring path;
-    log_text text;
-};
 
 class logger final : public session_performer, public chat_target_observer {
 public:
@@ -44,8 +32,9 @@ public:
     static constexpr char path_separator = '\\';
 
     logger(client_core_services& core, session_manager& sessions);
-    // Ends a running conversion (the file stays as it was) and writes every
-    // waiting line in its file's encoding before letting go of everything.
+    // Ends a running conversion (the file stays as it was) and waits until
+    // every line is written, in its file's encoding, before letting go of
+    // everything.
     ~logger();
 
     // False when logging is in that state already. Switching on writes a date
@@ -65,27 +54,23 @@ public:
     // The file a conversation is logged to; empty while no folder is set.
     std::wstring log_path(const chat_target& target) const;
 
-    // The idle pass: clears an ended conversion and writes the lines that waited
-    // for it, until one of them needs a conversion of its own; then writes out
-    // every open log.
+    // The idle pass's end: hands the pass's lines to the writer.
     void flush_queue();
-    // Writes what the open logs have gathered, so that each is whole on disk,
-    // and closes those open for a second (open_logs), leaving the queue as it
-    // is; flush_queue ends with it.
-    void write_out();
-    // Milliseconds until the pass that closes the first open log; none while none is open.
-    std::optional<std::uint32_t> next_closing() const;
     // Stops a running conversion, leaving its file as it was; from then on no
     // file is converted, and lines go into each file's current encoding.
     void job_ended();
+    // Hands the lines over and waits, at most `most_ms`, until each is in its
+    // file; true when every one is. The end of the program waits so.
+    bool wait_written(std::uint32_t most_ms) { return writer_.wait_written(most_ms); }
+    // Lines made and not yet in their files.
+    std::size_t lines_waiting() const { return writer_.lines_waiting(); }
+    // Taken by the writer's next round: tests slow its files down or set its clock.
+    void set_writer_seams(log_writer::seams seams) { writer_.set_seams(std::move(seams)); }
 
-    // What is going on, for the application's idle pass and for tests.
-    bool converting() const { return static_cast<bool>(job_); }
-    bool conversions_off() const { return conversions_off_; }
+    bool conversions_off() const { return writer_.conversions_off(); }
     // A conversion of that log failed: its lines go into its current encoding
     // from then on. Other logs are converted as ever.
-    bool conversion_failed(const std::wstring& path) const;
-    const std::deque<log_record>& queue() const { return queue_; }
+    bool conversion_failed(const std::wstring& path) const { return writer_.conversion_failed(path); }
 
     // session_observer
     void target_added(chat_target& target) override;
@@ -103,9 +88,7 @@ private:
         std::string group;
         // log_path, made again only when the target's name or its server
         // group has changed.
-        std::wstring path;
-        // Where the log of that path was last found among the open ones.
-        open_logs::place file;
+        log_path_ref path;
         // Whether the window shows UTF-8, asked once a pass (the pass it was
         // asked in): the user changes it between passes, and asking costs the
         // application a look-up.
@@ -115,24 +98,15 @@ private:
 
     void write_date_line(chat_target& target);
     known_log& known_log_of(const chat_target& target);
-    // A line into a log of its encoding, or into the queue while the log is
-    // being converted or must be first.
-    void write(const std::wstring& path, const log_text& text);
-    void start_job(const std::wstring& path, bool to_utf16);
-    // Whether the running conversion is that log's: its lines wait.
-    bool converting(const std::wstring& path) const;
+    // Whether the conversation's window shows UTF-8, as asked this pass.
+    bool shows_utf8(known_log& known, chat_target& target);
 
     client_core_services* core_;
     bool enabled_ = false;
     // Hashed by the conversation: a flood's line finds its log at once, and
     // thousands of conversations leave at the end one by one.
     std::unordered_set<chat_target*> targets_;
-    std::unique_ptr<log_reencode_job> job_;
-    bool conversions_off_ = false;
-    std::vector<std::wstring> failed_conversions_;
-    std::deque<log_record> queue_;
     std::string log_root_;
-    open_logs files_;
     // By conversation: a burst of new senders leaves tens of thousands, and
     // each line finds its own without a walk past the others.
     std::unordered_map<const chat_target*, known_log> known_logs_;
@@ -140,4 +114,10 @@ private:
     std::uint64_t pass_ = 0;
     // Each message's line, formatted into the same storage line after line.
     std::string line_;
+    // The date line of the second it was made in, and its UTF-16 bytes once asked for.
+    std::time_t dated_ = -1;
+    std::string date_line_;
+    std::string wide_date_line_;
+    // Last, so that it ends first: its thread may still be writing.
+    log_writer writer_;
 };

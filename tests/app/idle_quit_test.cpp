@@ -38,8 +38,11 @@
 #include "irc/session_observer.h"
 #include "model/ignore_list.h"
 #include "res/app_ids.h"
+#include "services/logger.h"
 #include "support/loopback.h"
+#include "support/patience.h"
 #include "support/scripted_peer.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -801,6 +804,9 @@ TEST(QuitWithWindows, EveryServerHasItsQuitBeforeTheHideAndTheFirstWindowClosesA
     ASSERT_GE(documents.size(), static_cast<std::size_t>(channels));
     std::printf("%d windows made in %lld ms\n", channels, static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - joining).count()));
 
+    // The joins' logs are made before the close, on the writer's thread, which
+    // would otherwise share the machine with the end measured here.
+    ASSERT_TRUE(app.core().logger().wait_written(static_cast<std::uint32_t>(test_support::patience.count())));
     const goodbyes_watch watch(app.core().sessions(), app.m_pMainWnd->GetSafeHwnd());
     // The close itself sends the goodbyes, hides the program and closes the windows.
     const auto closed = std::chrono::steady_clock::now();
@@ -831,12 +837,88 @@ bool openable(const std::wstring& path)
     return true;
 }
 
-TEST(QuitWithWindows, TheProcessEndsWithItsWindowsOpenOnceTheGoodbyesAreOutAndEverythingIsWritten)
+// Logging on, into a folder of the profile's, which it returns.
+std::wstring logging_into(const scoped_profile& profile)
 {
-    const scoped_profile profile;
     const std::wstring logs = profile.root() + L"chat logs";
     write_setting(L"LogfileDirectory", logs.c_str());
     write_setting(L"Logging", DWORD{1});
+    return logs;
+}
+
+// Logs that are not made until the test lets them, as a crowd's new logs take
+// long to make (in a folder of thousands, under some file systems). An open on
+// the program's own thread is only counted: it must never come. The state is
+// shared with the writer's seam, which may outlive the holder; the holder
+// lets the logs go when it goes, so that no failed assertion leaves the end
+// waiting for them.
+class held_logs {
+public:
+    explicit held_logs(test_app& app, std::function<void()> after_each = {}) : state_(std::make_shared<state>())
+    {
+        app.core().logger().set_writer_seams(
+            {{}, [s = state_, program = GetCurrentThreadId(), after_each = std::move(after_each)](const std::wstring&) {
+                 if (GetCurrentThreadId() == program) {
+                     ++s->opened_by_the_program;
+                     return;
+                 }
+                 while (s->held) Sleep(10);
+                 if (after_each) after_each();
+             }});
+    }
+    held_logs(const held_logs&) = delete;
+    held_logs& operator=(const held_logs&) = delete;
+    ~held_logs() { let_go(); }
+
+    void let_go() { state_->held = false; }
+    int opened_by_the_program() const { return state_->opened_by_the_program; }
+
+private:
+    struct state {
+        std::atomic<bool> held{true};
+        std::atomic<int> opened_by_the_program{0};
+    };
+    std::shared_ptr<state> state_;
+};
+
+// A burst of new senders whose logs are slow to make: the program reads it and
+// answers the PING after it while no log is made, and once the logs can be
+// made every line reaches its own, in order.
+TEST(SlowLogs, ABurstsPingIsAnsweredWhileItsLogsWaitAndThenEveryLineReachesItsLogInOrder)
+{
+    const scoped_profile profile;
+    const std::wstring logs = logging_into(profile);
+    test_app app;
+    ASSERT_TRUE(app.start(SW_SHOWMAXIMIZED));
+    held_logs held(app);
+    constexpr int senders = 20;
+    scripted_peer peer;
+    peer.expect("USER").send_line(":irc.test 001 Ann :Welcome");
+    for (int line = 0; line < 2; ++line)
+        for (int i = 0; i < senders; ++i)
+            peer.send_line(":s" + std::to_string(i) + "!u@h PRIVMSG Ann :line " + std::to_string(line));
+    peer.send_line("PING :after the burst").expect("PONG");
+    session* s = welcomed_session(app, peer);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(pump_until(app, [&] { return peer.done(); })) << peer.failure();
+    EXPECT_EQ(folder_listing(logs + L"\\users\\"), L"") << "no log was made before the answer";
+    EXPECT_GT(app.core().logger().lines_waiting(), 0u);
+
+    held.let_go();
+    ASSERT_TRUE(app.core().logger().wait_written(static_cast<std::uint32_t>(test_support::patience.count())));
+    for (const int i : {0, senders / 2, senders - 1}) {
+        const std::string n = "s" + std::to_string(i);
+        const std::string log = read_file(logs + L"\\users\\" + utf8_to_utf16(n) + L" (Test).txt");
+        EXPECT_TRUE(log.starts_with("-- ")) << n << ": " << log;
+        EXPECT_TRUE(log.ends_with("\r\n<" + n + "> line 0\r\n<" + n + "> line 1\r\n")) << n << ": " << log;
+    }
+    EXPECT_EQ(held.opened_by_the_program(), 0) << "a log was opened on the program's own thread";
+}
+
+TEST(QuitWithWindows, TheProcessEndsWithItsWindowsOpenOnceTheGoodbyesAreOutAndEverythingIsWritten)
+{
+    const scoped_profile profile;
+    const std::wstring logs = logging_into(profile);
     test_app app;
     ASSERT_TRUE(app.start(SW_SHOWMAXIMIZED));
     scripted_peer peer;
@@ -883,6 +965,7 @@ TEST(QuitWithWindows, TheProcessEndsWithItsWindowsOpenOnceTheGoodbyesAreOutAndEv
     // The last line comes just before the close: its log is still open when the session ends.
     buffer last_word(":bob!b@h PRIVMSG #Chat :the last word\r\n");
     s->received(s->server_connection(), &last_word);
+    ASSERT_TRUE(app.core().logger().wait_written(static_cast<std::uint32_t>(test_support::patience.count())));
     const std::wstring log = logs + L"\\channels\\#Chat (Test).txt";
     ASSERT_FALSE(openable(log)) << "open for a second after its line";
     // Each channel's list loses the user at the QUIT; with a thousand channels
@@ -940,6 +1023,62 @@ TEST(QuitWithWindows, TheProcessEndsWithItsWindowsOpenOnceTheGoodbyesAreOutAndEv
     EXPECT_EQ(end.tabs_left, tabs) << "the tabs go with the process";
     EXPECT_TRUE(peer.wait_done()) << peer.failure();
     EXPECT_TRUE(app.core().sessions().sessions().empty());
+}
+
+// Where each new log takes long to make (in a folder of thousands, under some
+// file systems), the end shows that the program is finishing for as long as the
+// lines take, and the process ends once every line is written.
+TEST(QuitWithWindows, WhileTheLogsTakeLongTheEndShowsThatItIsFinishingAndEndsWithEveryLineWritten)
+{
+    const scoped_profile profile;
+    const std::wstring logs = logging_into(profile);
+    // Counted on the writer's thread until the app has gone.
+    std::atomic<int> made_while_finishing_shown{0};
+    test_app app;
+    ASSERT_TRUE(app.start(SW_SHOWMAXIMIZED));
+    // No log is made before the close; then each takes a fifth of a second,
+    // four seconds in all.
+    constexpr int senders = 20;
+    held_logs held(app, [&] {
+        Sleep(200);
+        const HWND finishing = FindWindowW(nullptr, L"Quillmere is finishing");
+        if (finishing && IsWindowVisible(finishing)) ++made_while_finishing_shown;
+    });
+    scripted_peer peer;
+    peer.expect("USER").send_line(":irc.test 001 Ann :Welcome");
+    for (int i = 0; i < senders; ++i)
+        peer.send_line(":s" + std::to_string(i) + "!u@h PRIVMSG Ann :hello " + std::to_string(i));
+    peer.expect("QUIT").send_line("ERROR :Closing link").close();
+    session* s = welcomed_session(app, peer);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(pump_until(app, [&] { return s->find_target("s" + std::to_string(senders - 1)) != nullptr; }));
+
+    struct at_the_end {
+        int calls = 0;
+        bool finishing_window = true;
+        std::size_t lines_waiting = 1;
+    } end;
+    app.end_process = [&](UINT) {
+        ++end.calls;
+        end.finishing_window = FindWindowW(nullptr, L"Quillmere is finishing") != nullptr;
+        end.lines_waiting = app.core().logger().lines_waiting();
+    };
+    held.let_go();
+    app.m_pMainWnd->SendMessage(WM_CLOSE);
+    app.Run();
+
+    EXPECT_EQ(end.calls, 1);
+    EXPECT_GT(made_while_finishing_shown, 0) << "the end showed that it was finishing";
+    EXPECT_FALSE(end.finishing_window) << "the window goes before the process";
+    EXPECT_EQ(end.lines_waiting, 0u);
+    EXPECT_EQ(held.opened_by_the_program(), 0) << "a log was opened on the program's own thread";
+    for (int i = 0; i < senders; ++i) {
+        const std::string n = std::to_string(i);
+        EXPECT_NE(read_file(logs + L"\\users\\s" + std::to_wstring(i) + L" (Test).txt").find("<s" + n + "> hello " + n),
+                  std::string::npos)
+            << n;
+    }
+    EXPECT_TRUE(peer.wait_done()) << peer.failure();
 }
 
 INSTANTIATE_TEST_SUITE_P(

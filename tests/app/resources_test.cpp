@@ -129,13 +129,14 @@ TEST_P(Resources, TemplatesMakeTheirControls)
         {IDD_CHANNEL_VIEW, {IDC_OUTPUT, IDC_MEMBER_LIST, IDC_INPUT, IDOK}},
         {IDD_USER_VIEW, {IDC_OUTPUT, IDC_INPUT, IDOK}},
         {IDD_NOTIFY_POPUP, {IDC_NOTIFY_TEXT}},
+        {IDD_FINISHING, {IDC_FINISHING_TEXT, IDC_FINISHING_PROGRESS}},
     };
     for (const auto& [id, controls] : templates) {
         const HWND dialog = CreateDialogParamW(module_, MAKEINTRESOURCEW(id), parent,
                                                [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
         ASSERT_NE(dialog, nullptr) << id;
         for (const int control : controls) EXPECT_NE(GetDlgItem(dialog, control), nullptr) << id << " " << control;
-        if (id != IDD_ABOUT && id != IDD_NOTIFY_POPUP) {
+        if (id != IDD_ABOUT && id != IDD_NOTIFY_POPUP && id != IDD_FINISHING) {
             wchar_t class_name[32] = {};
             GetClassNameW(GetDlgItem(dialog, IDC_OUTPUT), class_name, 32);
             EXPECT_STREQ(class_name, L"VellixW");
@@ -164,7 +165,7 @@ TEST_P(Resources, EveryStringTheShellNamesIsThere)
         IDS_MONITOR_COLUMNS, IDS_CTCP_MESSAGE, IDS_KEYWORDS_DAMAGED, IDS_SAVE_FAILED, IDS_INVALID_PORT,
         IDS_OUTPUT_OVERFLOW, IDS_RECONNECT_WAIT, IDS_RECONNECT_ATTEMPT, IDS_RECONNECT_GIVEN_UP, IDS_UNUSABLE_OWN_NICK,
         IDS_UNSENT_NO_CONNECTION, IDS_UNSENT_WAITING, IDS_UNSENT_CONNECTING, IDS_UNSENT_NOT_REJOINED,
-        IDS_UNSENT_CONNECTION_ENDED, IDS_UNSENT_DRAFT, IDS_UNSENT_LEFT_DRAFT, IDS_LANGUAGES};
+        IDS_UNSENT_CONNECTION_ENDED, IDS_UNSENT_DRAFT, IDS_UNSENT_LEFT_DRAFT, IDS_LANGUAGES, IDS_STILL_FINISHING};
     for (const UINT id : ids) EXPECT_FALSE(string(id).empty()) << id;
 
     EXPECT_EQ(string(IDR_MAINFRAME), L"Quillmere");
@@ -179,6 +180,7 @@ TEST_P(Resources, EveryStringTheShellNamesIsThere)
         EXPECT_NE(string(id).find(L"%C%"), std::wstring::npos);
     }
     EXPECT_NE(string(IDS_SAVE_FAILED).find(L"%F%"), std::wstring::npos);
+    EXPECT_NE(string(IDS_FINISHING).find(L"%N%"), std::wstring::npos);
     EXPECT_NE(string(IDS_INVALID_PORT).find(L"%P%"), std::wstring::npos);
     EXPECT_NE(string(IDS_RECONNECT_WAIT).find(L"%D%"), std::wstring::npos);
     for (const wchar_t* placeholder : {L"%S%", L"%A%", L"%T%"})

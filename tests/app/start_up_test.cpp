@@ -14,6 +14,8 @@
 #include "foundation/text_conversion.h"
 #include "framework/module_state.h"
 #include "framework/registry_key.h"
+#include "framework/cstring.h"
+#include "res/app_ids.h"
 #include "res/dialogs_ids.h"
 #include "services/macro_list.h"
 
@@ -173,6 +175,33 @@ TEST_F(StartUp, LeftoverTemporaryCopiesGoUnlessAnotherCopySharesTheFolder)
     for (const std::wstring& name : others) EXPECT_TRUE(file_exists(data + name)) << utf16_to_utf8(name);
     EXPECT_TRUE(data_folder_claim(data).shared()) << "a later copy leaves this one's copies alone";
     app.end();
+}
+
+// A copy on its way out has hidden its frame and may still be writing to the
+// data folder: a new start says so and ends, touching nothing of the user's
+// and leaving that frame hidden.
+TEST_F(StartUp, WhileACopyIsEndingANewStartSaysSoAndEndsWithoutShowingItsFrame)
+{
+    write_setting(L"Language", L"English (U.K.)");
+    const std::vector<std::wstring> stored = settings_values();
+    const HWND frame = CreateWindowW(L"STATIC", L"Quillmere", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
+                                     nullptr, nullptr);
+    ASSERT_NE(frame, nullptr);
+    CLIENTCREATESTRUCT client{};
+    CreateWindowW(L"MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 400, 300, frame, nullptr, nullptr, &client);
+    mark_instance_ending(frame);
+
+    test_app app;
+    EXPECT_FALSE(app.start());
+    CString told;
+    told.LoadString(IDS_STILL_FINISHING);
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes[0].text, told.GetString());
+    EXPECT_FALSE(IsWindowVisible(frame));
+    app.end();
+    DestroyWindow(frame);
+    EXPECT_EQ(settings_values(), stored);
+    EXPECT_FALSE(folder_exists(profile.data_folder()));
 }
 
 TEST_F(StartUp, AFirstRunAsksForTheLanguageInTheLanguageDialog)

@@ -18,6 +18,7 @@
 #include "options_fixture.h"
 #include "res/dialogs_ids.h"
 #include "services/logger.h"
+#include "support/patience.h"
 #include "support/scripted_peer.h"
 
 namespace {
@@ -75,7 +76,8 @@ TEST_F(Miscellaneous, ANewLogFolderIsMadeWithItsKindsAndEveryOpenLogGetsOneDateL
         EXPECT_TRUE(is_folder(folder + L"\\users"));
         const std::wstring log = logger().log_path(*tea);
         EXPECT_EQ(log.rfind(folder, 0), 0u);
-        logger().flush_queue();  // as the idle pass after the dialog leaves the log
+        // As the idle pass after the dialog hands the line to the writer, which writes it.
+        EXPECT_TRUE(logger().wait_written(static_cast<std::uint32_t>(test_support::patience.count())));
         EXPECT_EQ(lines_in(log), 1u);
         close_sessions(env.shell.core());
         sheet.reset();

@@ -189,7 +189,7 @@ TEST(FindRunningInstance, RestoresTheFrameOfACopyOfThisProgram)
 {
     const frame_window frame(L"Quillmere - [#channel]", true);
     ASSERT_TRUE(IsIconic(frame.get()));
-    EXPECT_TRUE(find_running_instance());
+    EXPECT_EQ(find_running_instance(), running_instance::brought_forward);
     EXPECT_FALSE(IsIconic(frame.get()));
     EXPECT_TRUE(IsWindowVisible(frame.get()));
 }
@@ -198,13 +198,31 @@ TEST(FindRunningInstance, IgnoresOtherWindows)
 {
     {
         const frame_window frame(L"Some other program", true);
-        EXPECT_FALSE(find_running_instance());
+        EXPECT_EQ(find_running_instance(), running_instance::none);
     }
     {
         const frame_window frame(L"About Quillmere", false);
-        EXPECT_FALSE(find_running_instance());
+        EXPECT_EQ(find_running_instance(), running_instance::none);
         EXPECT_TRUE(IsIconic(frame.get()));
     }
+}
+
+// On its way out the program hides its frame and may show a window of its
+// own while it finishes; neither is taken for a copy to bring forward, and
+// the hidden frame is not shown again.
+TEST(FindRunningInstance, ACopyThatIsEndingIsNamedAsSuchAndItsHiddenFrameStaysHidden)
+{
+    const frame_window frame(L"Quillmere", true);
+    ShowWindow(frame.get(), SW_HIDE);
+    mark_instance_ending(frame.get());
+    EXPECT_EQ(find_running_instance(), running_instance::ending);
+    EXPECT_FALSE(IsWindowVisible(frame.get()));
+
+    const frame_window finishing(L"Quillmere is finishing", false);
+    ShowWindow(finishing.get(), SW_SHOWNORMAL);
+    mark_instance_ending(finishing.get());
+    EXPECT_EQ(find_running_instance(), running_instance::ending);
+    EXPECT_FALSE(IsWindowVisible(frame.get()));
 }
 
 class child_process {
@@ -260,26 +278,55 @@ bool wait_for_window(const wchar_t* title)
     return false;
 }
 
+// What a copy of the host started from `exe` finds.
+running_instance probe_from(const std::wstring& exe)
+{
+    child_process probe(L"\"" + exe + L"\" probe");
+    return static_cast<running_instance>(probe.wait_for_exit_code());
+}
+
+// The host started as `mode`, ready once its window titled `shown` is there.
+class running_host {
+public:
+    running_host(const std::wstring& exe, const wchar_t* mode, const wchar_t* shown)
+        : process_(L"\"" + exe + L"\" " + mode)
+    {
+        ready_ = process_.started() && wait_for_window(shown);
+    }
+    bool ready() const { return ready_; }
+
+private:
+    child_process process_;
+    bool ready_ = false;
+};
+
 TEST(FindRunningInstance, OnlyACopyFromTheSameExecutableCounts)
 {
     const std::wstring host_exe = beside_this_test(L"instance_host.exe");
-    child_process host(L"\"" + host_exe + L"\" host");
-    ASSERT_TRUE(host.started());
-    ASSERT_TRUE(wait_for_window(L"Quillmere - instance host"));
+    const running_host host(host_exe, L"host", L"Quillmere - instance host");
+    ASSERT_TRUE(host.ready());
 
-    child_process same_file(L"\"" + host_exe + L"\" probe");
-    EXPECT_EQ(same_file.wait_for_exit_code(), 1u);
+    EXPECT_EQ(probe_from(host_exe), running_instance::brought_forward);
 
     const temp_folder elsewhere;
     const std::wstring copy = elsewhere.path() + L"instance_host.exe";
     ASSERT_TRUE(CopyFileW(host_exe.c_str(), copy.c_str(), FALSE));
-    {
-        child_process other_folder(L"\"" + copy + L"\" probe");
-        EXPECT_EQ(other_folder.wait_for_exit_code(), 0u);
-    }
+    EXPECT_EQ(probe_from(copy), running_instance::none);
 
     // This test program is not the host's executable either.
-    EXPECT_FALSE(find_running_instance());
+    EXPECT_EQ(find_running_instance(), running_instance::none);
+}
+
+TEST(FindRunningInstance, ACopyThatIsEndingIsToldToAnotherProcess)
+{
+    const std::wstring host_exe = beside_this_test(L"instance_host.exe");
+    const running_host host(host_exe, L"ending", L"Quillmere is finishing");
+    ASSERT_TRUE(host.ready());
+
+    EXPECT_EQ(probe_from(host_exe), running_instance::ending);
+    const HWND frame = FindWindowW(L"instance_host_frame", nullptr);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(IsWindowVisible(frame)) << "the ending copy's frame is not shown again";
 }
 
 }  // namespace

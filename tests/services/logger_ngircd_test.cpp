@@ -15,6 +15,7 @@
 #include "client/stand_ins.h"
 #include "services/logger.h"
 #include "support/ngircd_server.h"
+#include "support/patience.h"
 #include "support/poll_until.h"
 #include "support/temp_folder.h"
 
@@ -83,6 +84,7 @@ TEST(logging_against_ngircd, BothSidesOfAChatAreLogged)
     bob.find_target("ann")->process_input("yes?", false);
     ASSERT_TRUE(idle([&] { return shows(ann.find_target("bob"), "yes?"); }));
 
+    ASSERT_TRUE(log.wait_written(static_cast<std::uint32_t>(test_support::patience.count())));
     const std::wstring channels = folder.path() + L"channels\\", users = folder.path() + L"users\\";
     EXPECT_EQ(describe_log(channels + L"#t (Local).txt"),
               L"bytes|-- date --\r\n-- date --\r\n<ann> hello all\r\n<ann> hello all\r\n<bob> hi ann\r\n"

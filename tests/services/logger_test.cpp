@@ -1,5 +1,6 @@
 // The logger on sessions of the engine's test harness, writing real files in a
-// temporary folder and converting them on its real worker thread.
+// temporary folder on its writer's thread and converting them on the real
+// worker thread.
 
 #include "services/logger.h"
 
@@ -7,6 +8,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,30 +33,78 @@ namespace {
 using namespace engine_test;
 using namespace log_test;
 
+constexpr auto patience_ms = static_cast<std::uint32_t>(test_support::patience.count());
+
+// Files that take as long as the test wants, as new files do in a folder of
+// thousands on some file systems: every open waits while the gate is shut.
+class file_gate {
+public:
+    file_gate() = default;
+    file_gate(const file_gate&) = delete;
+    file_gate& operator=(const file_gate&) = delete;
+    ~file_gate() { open(); }
+
+    void shut()
+    {
+        const std::lock_guard hold(lock_);
+        shut_ = true;
+    }
+    void open()
+    {
+        {
+            const std::lock_guard hold(lock_);
+            shut_ = false;
+        }
+        opened_.notify_all();
+    }
+    // The seam: an open on the test's own thread, which reads the network
+    // and must never open a log, only counts; any other waits while shut.
+    void pass()
+    {
+        std::unique_lock hold(lock_);
+        if (GetCurrentThreadId() == shut_by_) {
+            ++opened_by_reader;
+            return;
+        }
+        opened_.wait(hold, [this] { return !shut_; });
+    }
+
+    std::atomic<int> opened_by_reader{0};
+
+private:
+    std::mutex lock_;
+    std::condition_variable opened_;
+    bool shut_ = false;
+    const DWORD shut_by_ = GetCurrentThreadId();
+};
+
 class logging : public session_fixture {
 protected:
     logging()
     {
         log.emplace(core, core.manager);
+        log->set_writer_seams({[this] { return now.load(); }, [this](const std::wstring&) { files.pass(); }});
         log->set_folder(utf16_to_utf8(folder.path()));
         CreateDirectoryW(channels.c_str(), nullptr);
         CreateDirectoryW(users.c_str(), nullptr);
         log->set_enabled(true);
     }
-
-    // Idle passes until every waiting line is written.
-    void drain()
+    ~logging() override
     {
-        ASSERT_TRUE(wait_for([&] {
-            log->flush_queue();
-            return !log->converting() && log->queue().empty();
-        }));
+        files.open();
+        log.reset();
+        EXPECT_EQ(files.opened_by_reader, 0) << "a log was opened on the thread that reads the network";
     }
 
-    // A log as it is once the idle pass has written out what the logger gathered.
+    // Until every line made so far is in its file.
+    void drain() { ASSERT_TRUE(log->wait_written(patience_ms)); }
+
+    // A log once the writer has written every line made so far.
     std::wstring describe_log(const std::wstring& path)
     {
-        if (log) log->write_out();
+        if (log) {
+            EXPECT_TRUE(log->wait_written(patience_ms));
+        }
         return log_test::describe_log(path);
     }
 
@@ -63,6 +116,9 @@ protected:
     temp_folder folder;
     const std::wstring channels = folder.path() + L"channels\\";
     const std::wstring users = folder.path() + L"users\\";
+    // The writer's clock, by which it keeps logs open.
+    std::atomic<std::uint32_t> now{0};
+    file_gate files;
     std::optional<logger> log;
 };
 
@@ -74,6 +130,7 @@ TEST_F(logging, EachConversationHasItsFileInTheFolderOfItsKind)
     joined(s, "#why?");
     say(s, "Bob", "#a/b", "in the channel");
     for (const std::string nick : {"bob", "bob|away", "dots..."}) say(s, nick, "Ann", "hi");
+    drain();
 
     EXPECT_EQ(folder_listing(folder.path()), L"channels;users;");
     EXPECT_EQ(folder_listing(channels), L"#a b (x y).txt;#why (x y).txt;");
@@ -117,6 +174,42 @@ TEST_F(logging, OnlyTheTextOfConversationsIsWritten)
               L"bytes|-- date --\r\nBob waves\r\n<Bob> hello\r\n<Ann> hi Bob\r\n");
 }
 
+// A burst of new senders, each of whose logs takes long to make: the session
+// reads all of it and answers its PINGs while no log has been made yet, and
+// every line reaches its log afterwards, in order.
+TEST_F(logging, ABurstIsReadAndItsPingsAnsweredWhileItsLogsWaitAndThenEveryLineIsWrittenInOrder)
+{
+    session& s = open_registered();
+    constexpr int senders = 300;
+    std::string burst;
+    for (int line = 0; line < 3; ++line) {
+        for (int i = 0; i < senders; ++i)
+            burst += ":s" + std::to_string(i) + "!u@h PRIVMSG Ann :line " + std::to_string(line) + "\r\n";
+        burst += "PING :after" + std::to_string(line) + "\r\n";
+    }
+    files.shut();
+    receive(s, burst);
+    log->flush_queue();
+
+    const std::vector<std::string> sent = wire(s).sent_lines();
+    for (const std::string tag : {"after0", "after1", "after2"})
+        EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                                [&](const std::string& line) { return line.starts_with("PONG") && line.ends_with(tag); }),
+                  1)
+            << tag;
+    EXPECT_TRUE(folder_listing(users).empty()) << "no log is made while the gate is shut";
+    EXPECT_GT(log->lines_waiting(), 0u);
+
+    files.open();
+    drain();
+    EXPECT_EQ(log->lines_waiting(), 0u);
+    for (const int i : {0, senders / 2, senders - 1}) {
+        const std::wstring nick = L"s" + std::to_wstring(i);
+        EXPECT_EQ(describe_log(users + nick + L" (Net).txt"), L"bytes|-- date --\r\n<" + nick + L"> line 0\r\n<" +
+                                                                   nick + L"> line 1\r\n<" + nick + L"> line 2\r\n");
+    }
+}
+
 // Whether the logger still holds the file: nobody may open it for themselves
 // while it does.
 bool held_open(const std::wstring& path)
@@ -127,39 +220,34 @@ bool held_open(const std::wstring& path)
     return false;
 }
 
-// Between passes a log is whole on disk while it stays open, so that a flood
-// opens it once a second; the first pass a second after the pass that opened
-// it closes it.
-TEST_F(logging, ALogIsWholeAfterEachPassAndClosedByThePassASecondAfterItOpened)
+// A log is whole on disk after each round of the writer while it stays open,
+// so that a flood opens it once a second; the writer closes it a second after
+// its first round, by itself, whether or not more lines come.
+TEST_F(logging, ALogIsWholeAfterEachRoundAndClosedASecondAfterItOpened)
 {
     const std::wstring channel_log = channels + L"#t (Net).txt";
     const std::wstring query_log = users + L"Bob (Net).txt";
     session& s = open_registered();
     joined(s, "#t");
     say(s, "Bob", "#t", "one");
-    log->flush_queue();
-    // The loop that waits wakes for the pass that closes the first.
-    EXPECT_EQ(log->next_closing(), open_logs::keep_open_ms);
-    core.clock.advance(open_logs::keep_open_ms / 2);
+    drain();
+    now += open_logs::keep_open_ms / 2;
     say(s, "Bob", "Ann", "two");
-    log->flush_queue();
-    EXPECT_EQ(log->next_closing(), open_logs::keep_open_ms / 2);
+    drain();
     EXPECT_EQ(log_test::describe_log(channel_log), L"bytes|-- date --\r\n<Bob> one\r\n");
     EXPECT_EQ(log_test::describe_log(query_log), L"bytes|-- date --\r\n<Bob> two\r\n");
     EXPECT_TRUE(held_open(channel_log));
     EXPECT_TRUE(held_open(query_log));
 
     say(s, "Bob", "#t", "three");
-    core.clock.advance(open_logs::keep_open_ms / 2);
-    log->flush_queue();
+    now += open_logs::keep_open_ms / 2;
+    drain();
     EXPECT_EQ(log_test::describe_log(channel_log), L"bytes|-- date --\r\n<Bob> one\r\n<Bob> three\r\n");
     EXPECT_FALSE(held_open(channel_log));
     EXPECT_TRUE(held_open(query_log));
-    EXPECT_EQ(log->next_closing(), open_logs::keep_open_ms / 2);
-    core.clock.advance(open_logs::keep_open_ms / 2);
-    log->flush_queue();
-    EXPECT_FALSE(held_open(query_log));
-    EXPECT_EQ(log->next_closing(), std::nullopt) << "no log open, nothing to wake for";
+    // Nothing more is handed over: the writer wakes for the closing itself.
+    now += open_logs::keep_open_ms / 2;
+    EXPECT_TRUE(wait_for([&] { return !held_open(query_log); }));
 
     say(s, "Bob", "#t", "four");
     EXPECT_EQ(describe_log(channel_log), L"bytes|-- date --\r\n<Bob> one\r\n<Bob> three\r\n<Bob> four\r\n");
@@ -214,14 +302,53 @@ TEST(open_log_lookup, APathFindsItsOpenLogExactlyWhenTheSystemTakesItForTheSameN
     EXPECT_EQ(read_bytes(path_of(many - 1)), "a\nb\n");
 }
 
+// A process may hold only so many files: past the most, the log opened first
+// closes, whole, however recently it opened.
+TEST(open_log_lookup, PastTheMostOpenLogsTheOneOpenedFirstClosesWhole)
+{
+    const temp_folder folder;
+    open_logs logs;
+    auto path_of = [&](std::size_t i) { return folder.path() + L"sender" + std::to_wstring(i) + L".log"; };
+    constexpr std::size_t over = 10;
+    for (std::size_t i = 0; i < open_logs::most_open + over; ++i)
+        ASSERT_TRUE(logs.append(path_of(i), false, "a\n").written);
+    EXPECT_EQ(logs.open_count(), open_logs::most_open);
+    EXPECT_FALSE(held_open(path_of(over - 1)));
+    EXPECT_TRUE(held_open(path_of(over)));
+    EXPECT_EQ(read_bytes(path_of(0)), "a\n");
+    ASSERT_TRUE(logs.append(path_of(0), false, "b\n").written);
+    logs.close_all();
+    EXPECT_EQ(read_bytes(path_of(0)), "a\nb\n");
+}
+
+// A round that makes many logs (a crowd's, each new one taking a while) closes
+// those it opened a second before as it goes, not only at its end.
+TEST_F(logging, ARoundThatMakesManyLogsClosesThemAsItGoes)
+{
+    session& s = open_registered();
+    constexpr int senders = 100;
+    std::atomic<int> opens{0};
+    std::atomic<bool> first_held_at_the_last{true};
+    const std::wstring first_log = users + L"s0 (Net).txt";
+    log->set_writer_seams({[this] { return now.load(); }, [&](const std::wstring&) {
+        now += open_logs::keep_open_ms / 10;
+        if (++opens == senders) first_held_at_the_last = held_open(first_log);
+    }});
+    for (int i = 0; i < senders; ++i) say(s, "s" + std::to_string(i), "Ann", "hi");
+    drain();
+    EXPECT_EQ(opens, senders);
+    EXPECT_FALSE(first_held_at_the_last) << "the first log was still open ten seconds into the round";
+    EXPECT_EQ(describe_log(first_log), L"bytes|-- date --\r\n<s0> hi\r\n");
+}
+
 TEST_F(logging, AConversationWhoseLogClosedGoesOnInItsOwnFile)
 {
     session& s = open_registered();
     joined(s, "#t");
     say(s, "Bob", "#t", "one");
-    log->flush_queue();
-    core.clock.advance(open_logs::keep_open_ms);
-    log->flush_queue();
+    drain();
+    now += open_logs::keep_open_ms;
+    drain();
     say(s, "Bob", "Ann", "two");
     say(s, "Bob", "#t", "three");
     EXPECT_EQ(describe_log(channels + L"#t (Net).txt"), L"bytes|-- date --\r\n<Bob> one\r\n<Bob> three\r\n");
@@ -236,14 +363,17 @@ TEST_F(logging, EveryLogClosesWhenLoggingGoesOffTheFolderChangesOrTheLastConvers
     channel& c = joined(s, "#t");
     say(s, "Bob", "Ann", "one");
     log->set_enabled(false);
+    drain();
     EXPECT_FALSE(held_open(channel_log));
     EXPECT_FALSE(held_open(query_log));
     EXPECT_EQ(log_test::describe_log(query_log), L"bytes|-- date --\r\n<Bob> one\r\n");
 
     log->set_enabled(true);
+    drain();
     EXPECT_TRUE(held_open(channel_log));
     temp_folder other;
     log->set_folder(utf16_to_utf8(other.path()));
+    drain();
     EXPECT_FALSE(held_open(channel_log));
     EXPECT_FALSE(held_open(query_log));
 
@@ -251,8 +381,10 @@ TEST_F(logging, EveryLogClosesWhenLoggingGoesOffTheFolderChangesOrTheLastConvers
     say(s, "Bob", "#t", "two");
     say(s, "Bob", "Ann", "three");
     s.release_target(c);
+    drain();
     EXPECT_TRUE(held_open(query_log));
     s.release_target(*s.find_target("Bob"));
+    drain();
     EXPECT_FALSE(held_open(channel_log));
     EXPECT_FALSE(held_open(query_log));
     EXPECT_EQ(log_test::describe_log(channel_log), L"bytes|-- date --\r\n-- date --\r\n<Bob> two\r\n");
@@ -269,10 +401,10 @@ TEST_F(logging, SwitchingLoggingOnDatesEveryOpenLogOnce)
     say(s, "Bob", "#t", "unlogged");
     say(s, "Bob", "#u", "unlogged");
     say(s, "Bob", "Ann", "unlogged");
+    drain();
     EXPECT_EQ(folder_listing(channels), L"");
     EXPECT_EQ(folder_listing(users), L"");
-    EXPECT_FALSE(log->converting());
-    EXPECT_TRUE(log->queue().empty());
+    EXPECT_EQ(log->lines_waiting(), 0u);
 
     EXPECT_TRUE(log->set_enabled(true));
     EXPECT_FALSE(log->set_enabled(true));
@@ -288,9 +420,6 @@ TEST_F(logging, AUtf8WindowBeginsItsLogAsUtf16)
     session& s = open_registered();
     joined(s, "#u");
     say(s, "Bob", "#u", "caf\xC3\xA9");
-    EXPECT_TRUE(log->converting());
-    EXPECT_EQ(log->queue().size(), 2u);
-
     drain();
     EXPECT_EQ(describe_log(channels + L"#u (Net).txt"), L"utf16|-- date --\r\n<Bob> caf\xE9\r\n");
     say(s, "Bob", "#u", "more");
@@ -328,11 +457,27 @@ TEST_F(logging, AmongManyConversationsEachLineGoesToItsOwnLogAndTheEncodingIsAsk
               L"bytes|-- date --\r\n<s8> line 0\r\n<s8> line 1\r\n<s8> still narrow\r\n");
 }
 
-// Each conversion waits for the one before it; lines for a log in the right
-// encoding go in at once.
-TEST_F(logging, LinesWaitInOrderForTheirLogsConversion)
+// Whether the file begins with the byte-order mark of a UTF-16 log.
+bool begins_as_utf16(const std::wstring& path)
 {
-    write_bytes(channels + L"#b (Net).txt", "old caf\xC3\xA9\r\n");
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    unsigned char head[2] = {};
+    DWORD read = 0;
+    const bool utf16 = ReadFile(file, head, 2, &read, nullptr) && read == 2 && head[0] == 0xFF && head[1] == 0xFE;
+    CloseHandle(file);
+    return utf16;
+}
+
+// Each conversion waits for the one before it, and the lines of its log wait
+// for it in order; lines for a log in the right encoding go in meanwhile.
+TEST_F(logging, LinesWaitInOrderForTheirLogsConversionWhileOtherLogsGoOn)
+{
+    const std::wstring big = channels + L"#b (Net).txt";
+    std::string old;
+    while (old.size() < 32 * 1024 * 1024) old += "old caf\xC3\xA9 and the chat of a long day\r\n";
+    write_bytes(big, old);
     write_bytes(channels + L"#w (Net).txt", "\xFF\xFE" + utf16le_bytes(L"old caf\xE9\r\n"));
     core.utf8_windows = {"#b"};
     session& s = open_registered();
@@ -343,14 +488,18 @@ TEST_F(logging, LinesWaitInOrderForTheirLogsConversion)
     say(s, "Bob", "#other", "two");
     say(s, "Bob", "#w", "three");
     say(s, "Bob", "#b", "four");
+    log->flush_queue();
 
-    EXPECT_EQ(describe_log(channels + L"#other (Net).txt"), L"bytes|-- date --\r\n<Bob> two\r\n");
-    EXPECT_EQ(log->queue().size(), 5u);
+    ASSERT_TRUE(wait_for([&] {
+        return log_test::describe_log(channels + L"#other (Net).txt") == L"bytes|-- date --\r\n<Bob> two\r\n";
+    }));
+    EXPECT_FALSE(begins_as_utf16(big)) << "the other log's line waited for the conversion";
     drain();
-    EXPECT_EQ(describe_log(channels + L"#b (Net).txt"),
-              L"utf16|old caf\xE9\r\n-- date --\r\n<Bob> one\r\n<Bob> four\r\n");
-    EXPECT_EQ(describe_log(channels + L"#w (Net).txt"),
-              L"bytes|old caf\xE9\r\n-- date --\r\n<Bob> three\r\n");
+    const std::wstring converted = from_utf16le_bytes(read_bytes(big));
+    EXPECT_TRUE(begins_as_utf16(big));
+    EXPECT_TRUE(converted.starts_with(L"\xFEFFold caf\xE9 and the chat of a long day\r\n"));
+    EXPECT_TRUE(converted.ends_with(L" --\r\n<Bob> one\r\n<Bob> four\r\n"));
+    EXPECT_EQ(describe_log(channels + L"#w (Net).txt"), L"bytes|old caf\xE9\r\n-- date --\r\n<Bob> three\r\n");
     EXPECT_FALSE(log->conversions_off());
 }
 
@@ -384,9 +533,14 @@ TEST_F(logging, AUtf16LogThatCouldNotBeOpenedForAMomentIsNotConvertedAgain)
     const HANDLE reader =
         CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    std::atomic<int> opens{0};
+    log->set_writer_seams({{}, [&](const std::wstring&) { ++opens; }});
     core.utf8_windows = {"#u"};
     session& s = open_registered();
     joined(s, "#u");
+    log->flush_queue();
+    // The line tried the log, a conversion found it UTF-16, and the line tried again.
+    ASSERT_TRUE(wait_for([&] { return opens >= 3; }));
     CloseHandle(reader);
     say(s, "Bob", "#u", "caf\xC3\xA9");
     drain();
@@ -447,7 +601,8 @@ TEST_F(logging, DestroyedDuringAConversionItLeavesTheLogAsItWasWithItsLines)
     joined(s, "#big");
     say(s, "Bob", "#big", "one");
     say(s, "Bob", "#big", "two");
-    ASSERT_TRUE(log->converting());
+    log->flush_queue();
+    ASSERT_TRUE(wait_for([&] { return exists(path + L".tmp"); })) << "the conversion is under way";
 
     log.reset();
     const std::string after = read_bytes(path);
@@ -520,6 +675,7 @@ TEST_F(logging, WithoutAFolderNothingIsLogged)
     session& s = open_registered();
     joined(s, "#t");
     say(s, "Bob", "#t", "nowhere");
+    drain();
     EXPECT_EQ(folder_listing(folder.path()), L"channels;users;");
     EXPECT_EQ(folder_listing(channels), L"");
 }
