@@ -11,6 +11,7 @@ constinit const fw::message_entry CChatInputEdit::message_entries[] = {
     fw::on_message<&CChatInputEdit::OnButtonDown>(WM_LBUTTONDOWN),
     fw::on_message<&CChatInputEdit::OnButtonDown>(WM_RBUTTONDOWN),
     fw::on_message<&CChatInputEdit::OnMouseWheel>(WM_MOUSEWHEEL),
+    fw::on_message<&CChatInputEdit::OnSetFocus>(WM_SETFOCUS),
 };
 constinit const fw::message_map CChatInputEdit::messages{&CEdit::messages, CChatInputEdit::message_entries};
 
@@ -28,6 +29,9 @@ char formatting_code_for(WPARAM typed)
 
 namespace {
 
+// GUI thread only.
+bool had_keyboard = false;
+
 bool is_paging_key(WPARAM key)
 {
     return key == VK_PRIOR || key == VK_NEXT;
@@ -39,6 +43,22 @@ bool control_held()
 }
 
 }  // namespace
+
+bool chat_input_had_keyboard()
+{
+    return had_keyboard;
+}
+
+void forget_chat_input_keyboard()
+{
+    had_keyboard = false;
+}
+
+LRESULT CChatInputEdit::OnSetFocus(WPARAM, LPARAM)
+{
+    had_keyboard = true;
+    return Default();
+}
 
 LRESULT CChatInputEdit::OnChar(WPARAM wparam, LPARAM)
 {

@@ -46,6 +46,7 @@ protected:
     LRESULT OnGetDlgCode(WPARAM, LPARAM);
     LRESULT OnButtonDown(WPARAM, LPARAM);
     LRESULT OnMouseWheel(WPARAM, LPARAM);
+    LRESULT OnSetFocus(WPARAM, LPARAM);
 
     static const fw::message_entry message_entries[];
 
@@ -58,6 +59,12 @@ private:
     input_line_owner& owner_;
     bool completing_ = false;
 };
+
+// Whether an input line has had the keyboard since the application started
+// (forget_chat_input_keyboard, as it starts): the user may be typing in a
+// chat, and a prompt that the network opens leaves the keyboard where it is.
+bool chat_input_had_keyboard();
+void forget_chat_input_keyboard();
 
 // The IRC code a typed control character stands for (Ctrl+K types 0x0B and
 // means colour, 0x03), or 0 for any other character.
