@@ -61,7 +61,6 @@ protected:
     // FALSE when the prompt waits, as the dialog manager would activate the
     // dialog to focus a control.
     BOOL show_prompt();
-    bool takes_keyboard() const { return takes_keyboard_; }
 
     LRESULT OnCreate(WPARAM, LPARAM);
 

@@ -46,8 +46,8 @@ public:
     // Fetches one message and dispatches it unless PreTranslateMessage took it;
     // FALSE when the message was WM_QUIT.
     virtual BOOL PumpMessage();
-    // Alt+Tab switches windows (fw::switch_window_on_alt_tab). Any other
-    // message: offers it to the window objects from its window up to the main
+    // Alt+Tab switches windows first (fw::switch_window_on_alt_tab). Offers
+    // the message to the window objects from its window up to the main
     // window, and to the main window for windows outside its tree.
     virtual BOOL PreTranslateMessage(MSG* message);
     // Count 0 updates the user interface of the main window and every visible
@@ -94,9 +94,10 @@ BOOL pump_message(MSG& message);
 // switcher of its own (under Wine): the window of the thread that the user
 // holds the keyboard in gives way to the next of its windows the user could go
 // to (Shift: the one before), in the order they stand on the screen, so a
-// window that waits on top for the user can be reached from the keyboard.
-// True when the message was Alt+Tab.
-bool switch_window_on_alt_tab(const MSG& message);
+// window that waits on top for the user can be reached from the keyboard. The
+// key still goes its usual way: taken here, the Alt released after it would
+// open the system menu of the window gone to.
+void switch_window_on_alt_tab(const MSG& message);
 
 // The windows of the thread's top-level frames, in creation order: a pass
 // that may close frames goes by these and skips the windows that are gone.

@@ -121,6 +121,23 @@ private:
     test_app& app_;
 };
 
+// Ann's profile with one server, the line of servers.dat given, and an
+// auto-join entry for its group, which start-up connects to when asked.
+void write_start_up_connection(const scoped_profile& profile, const std::string& group,
+                               const std::string& server_line, bool connect_at_start)
+{
+    const std::wstring data = profile.data_folder();
+    create_directories_w(data);
+    write_file(data + L"identities.xml",
+               "<identities><identity><nick value=\"Ann\" /></identity><default value=\"Ann\" /></identities>");
+    write_file(data + L"servers.dat", server_line + "\r\n");
+    write_file(data + L"auto_join_list.xml",
+               "<auto_join_list><entry><server_group value=\"" + group +
+                   "\" /><server_name value=\"*\" /><nick_name value=\"Ann\" /><channel value=\"#c\" /></entry>"
+                   "</auto_join_list>");
+    write_setting(L"AutoJoinStartupConnect", DWORD{connect_at_start});
+}
+
 class StartUpConnections : public testing::TestWithParam<bool> {
 protected:
     scoped_profile profile;
@@ -132,15 +149,7 @@ TEST_P(StartUpConnections, AreMadeAfterTheMainWindowShowsWhenAutoJoinStartupConn
     scripted_peer peer;
     peer.expect("USER");
     peer.start();
-    const std::wstring data = profile.data_folder();
-    create_directories_w(data);
-    write_file(data + L"identities.xml",
-               "<identities><identity><nick value=\"Ann\" /></identity><default value=\"Ann\" /></identities>");
-    write_file(data + L"servers.dat", "{Test}{Peer}{127.0.0.1:" + std::to_string(peer.port()) + "}\r\n");
-    write_file(data + L"auto_join_list.xml",
-               "<auto_join_list><entry><server_group value=\"Test\" /><server_name value=\"*\" />"
-               "<nick_name value=\"Ann\" /><channel value=\"#c\" /></entry></auto_join_list>");
-    write_setting(L"AutoJoinStartupConnect", DWORD{wanted});
+    write_start_up_connection(profile, "Test", "{Test}{Peer}{127.0.0.1:" + std::to_string(peer.port()) + "}", wanted);
 
     test_app app;
     {
@@ -201,15 +210,7 @@ TEST(StartUpPassword, ThePromptIsDrawnInFrontWithTheKeyboardAndItsAnswerIsSent)
     scripted_peer peer;
     peer.expect("PASS").expect("USER");
     peer.start();
-    const std::wstring data = profile.data_folder();
-    create_directories_w(data);
-    write_file(data + L"identities.xml",
-               "<identities><identity><nick value=\"Ann\" /></identity><default value=\"Ann\" /></identities>");
-    write_file(data + L"servers.dat", "{Net}{Local}{127.0.0.1:" + std::to_string(peer.port()) + ":*}\r\n");
-    write_file(data + L"auto_join_list.xml",
-               "<auto_join_list><entry><server_group value=\"Net\" /><server_name value=\"*\" />"
-               "<nick_name value=\"Ann\" /><channel value=\"#c\" /></entry></auto_join_list>");
-    write_setting(L"AutoJoinStartupConnect", DWORD{1});
+    write_start_up_connection(profile, "Net", "{Net}{Local}{127.0.0.1:" + std::to_string(peer.port()) + ":*}", true);
 
     struct sight {
         bool visible, in_front, keyboard, drawn;

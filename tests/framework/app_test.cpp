@@ -463,19 +463,18 @@ TEST(MainWindow, AltTabGoesToTheNextWindowTheUserCouldGoTo)
     const HWND disabled = popup(L"disabled", WS_DISABLED, WS_EX_TOPMOST, nullptr);
     const HWND owned = popup(L"owned", 0, WS_EX_TOPMOST, main->GetSafeHwnd());
     main->SetForegroundWindow();
-    const auto alt_tab = [&] {
-        MSG key{GetFocus() ? GetFocus() : GetActiveWindow(), WM_SYSKEYDOWN, VK_TAB, (LPARAM{1} << 29) | 1, 0, {}};
-        return app.PreTranslateMessage(&key) != FALSE;
+    const auto press = [&](UINT message, LPARAM flags) {
+        MSG key{GetFocus() ? GetFocus() : GetActiveWindow(), message, VK_TAB, flags | 1, 0, {}};
+        app.PreTranslateMessage(&key);
     };
+    constexpr LPARAM alt_held = LPARAM{1} << 29;
     ASSERT_EQ(GetActiveWindow(), main->GetSafeHwnd());
-    EXPECT_TRUE(alt_tab());
+    press(WM_SYSKEYDOWN, alt_held);
     EXPECT_EQ(GetActiveWindow(), on_top);
-    EXPECT_TRUE(alt_tab());
+    press(WM_SYSKEYDOWN, alt_held);
     EXPECT_EQ(GetActiveWindow(), main->GetSafeHwnd());
-
-    MSG tab{main->GetSafeHwnd(), WM_KEYDOWN, VK_TAB, 1, 0, {}};
-    EXPECT_FALSE(app.PreTranslateMessage(&tab));
-    EXPECT_EQ(GetActiveWindow(), main->GetSafeHwnd());
+    press(WM_KEYDOWN, 0);
+    EXPECT_EQ(GetActiveWindow(), main->GetSafeHwnd()) << "Tab alone";
     for (const HWND window : {on_top, disabled, owned}) DestroyWindow(window);
     main->DestroyWindow();
     fw_test::take_quit_message();
