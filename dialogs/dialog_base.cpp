@@ -89,10 +89,7 @@ BOOL CDialogBase::show_prompt()
         SetForegroundWindow();
         return TRUE;
     }
-    // Shown first, then raised: under Wine a window raised as it is shown
-    // without activation can stay under the window in front, unseen.
-    SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     FlashWindowEx(FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0);
     return FALSE;
 }
