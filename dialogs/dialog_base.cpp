@@ -2,6 +2,7 @@
 
 #include "dialogs/dialog_font.h"
 #include "dialogs/dialog_shell.h"
+#include "framework/wnd.h"
 
 constinit const fw::message_entry CDialogBase::message_entries[] = {
     fw::on_message<&CDialogBase::OnCreate>(WM_CREATE),
@@ -84,6 +85,8 @@ BOOL CDialogBase::show_prompt()
 {
     // The prompt may come while any window is in front, and the main window may be minimised.
     ::SetWindowLongPtrW(m_hWnd, GWLP_HWNDPARENT, 0);
+    // The keyboard's later moves must not bury it either, least of all when it waits.
+    fw::keep_on_top(*this);
     if (takes_keyboard_) {
         SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
         SetForegroundWindow();

@@ -51,11 +51,11 @@ protected:
     enum class prompt_cause { users_command, network };
     // Makes the dialog a prompt; called by its constructor. A prompt is a
     // window of its own (no owner), which the taskbar and Alt+Tab offer, shown
-    // on top of every window. It takes the keyboard when a command of the
-    // user's opened it or the user is typing nowhere (dialog_shell::
-    // user_may_be_typing); otherwise it flashes until the user goes to it and
-    // disables no window, modal or not: a window that has the keyboard taken
-    // away would leave the user nowhere to type.
+    // and kept on top of every window (fw::keep_on_top). It takes the keyboard
+    // when a command of the user's opened it or the user is typing nowhere
+    // (dialog_shell::user_may_be_typing); otherwise it flashes until the user
+    // goes to it and disables no window, modal or not: a window that has the
+    // keyboard taken away would leave the user nowhere to type.
     void open_as_prompt(prompt_cause cause) { prompt_cause_ = cause; }
     // From the prompt's OnInitDialog, last; its result is OnInitDialog's:
     // FALSE when the prompt waits, as the dialog manager would activate the
