@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/chat_input_edit.h"
 #include "app/keyboard_hold.h"
 #include "app/quillmere_app.h"
 #include "app/settings_store.h"
@@ -78,4 +79,12 @@ void app_dialog_shell::update_flood_timer()
 void app_dialog_shell::keyboard_left_by_network()
 {
     keyboard_hold::hold_where_it_landed();
+}
+
+bool app_dialog_shell::user_may_be_typing()
+{
+    if (chat_input_had_keyboard()) return true;
+    // Another program, a dialog or a detached frame has the keyboard.
+    const CWnd* main = app_.m_pMainWnd;
+    return !main || ::GetActiveWindow() != main->GetSafeHwnd();
 }

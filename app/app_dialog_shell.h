@@ -26,6 +26,7 @@ public:
     void queue_warning(const std::string& text, unsigned caption_id) override;
     void update_flood_timer() override;
     void keyboard_left_by_network() override;
+    bool user_may_be_typing() override;
 
 private:
     CQuillmereApp& app_;

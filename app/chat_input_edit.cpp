@@ -30,6 +30,9 @@ char formatting_code_for(WPARAM typed)
 
 namespace {
 
+// GUI thread only.
+bool had_keyboard = false;
+
 bool is_paging_key(WPARAM key)
 {
     return key == VK_PRIOR || key == VK_NEXT;
@@ -41,6 +44,22 @@ bool control_held()
 }
 
 }  // namespace
+
+bool chat_input_had_keyboard()
+{
+    return had_keyboard;
+}
+
+void forget_chat_input_keyboard()
+{
+    had_keyboard = false;
+}
+
+LRESULT CChatInputEdit::OnSetFocus(WPARAM, LPARAM)
+{
+    had_keyboard = true;
+    return Default();
+}
 
 LRESULT CChatInputEdit::OnChar(WPARAM wparam, LPARAM)
 {

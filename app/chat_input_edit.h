@@ -61,6 +61,12 @@ private:
     bool completing_ = false;
 };
 
+// Whether an input line has had the keyboard since the application started
+// (forget_chat_input_keyboard, as it starts): the user may be typing in a
+// chat, and a prompt that the network opens leaves the keyboard where it is.
+bool chat_input_had_keyboard();
+void forget_chat_input_keyboard();
+
 // The IRC code a typed control character stands for (Ctrl+K types 0x0B and
 // means colour, 0x03), or 0 for any other character.
 char formatting_code_for(WPARAM typed);

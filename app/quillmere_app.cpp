@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/chat_input_edit.h"
 #include "app/finishing_window.h"
 #include "app/main_frame.h"
 #include "app/recent_server_list.h"
@@ -106,6 +107,7 @@ constinit const fw::message_map CQuillmereApp::messages{&CWinApp::messages, CQui
 CQuillmereApp::CQuillmereApp() : quit_timer_(core_.timers(), *this)
 {
     core_.add_observer(static_cast<client_core_observer*>(this));
+    forget_chat_input_keyboard();
 }
 
 CQuillmereApp::~CQuillmereApp()

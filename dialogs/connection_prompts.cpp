@@ -60,6 +60,9 @@ CNickInUseDialog::CNickInUseDialog(server_target& server_window, CWnd* parent)
 {
     session_->add_observer(this);
     nick_prompts().push_back(this);
+    // The server's refusal comes while the user may be typing in another
+    // window: the rest of that line must not become the new nick.
+    open_as_prompt(prompt_cause::network);
 }
 
 CNickInUseDialog::~CNickInUseDialog()
@@ -79,10 +82,7 @@ BOOL CNickInUseDialog::OnInitDialog()
     CString title;
     GetWindowText(title);
     SetWindowText(title + L" - " + CString(visible_name(subject().name())));
-    // The server's refusal comes while the user may be typing in another
-    // window: the rest of that line must not become the new nick.
-    show_without_focus();
-    return FALSE;
+    return show_prompt();
 }
 
 void CNickInUseDialog::DoDataExchange(CDataExchange* dx)

@@ -182,6 +182,9 @@ CDownloadPromptDialog::CDownloadPromptDialog(const dcc_offer& offer, CWnd* paren
     replace_first(prompt_, "%F%", shown_file_name(offer_));
     open_prompts().push_back(this);
     open_prompt_keys().push_back(key_of(offer_));
+    // An offer arrives while the user may be typing elsewhere: "yes" and Enter
+    // meant for the chat must not accept it.
+    open_as_prompt(prompt_cause::network);
 }
 
 CDownloadPromptDialog::~CDownloadPromptDialog()
@@ -196,10 +199,7 @@ CDownloadPromptDialog::~CDownloadPromptDialog()
 BOOL CDownloadPromptDialog::OnInitDialog()
 {
     CSessionBoundDialog::OnInitDialog();
-    // An offer arrives while the user types elsewhere: "yes" and Enter meant
-    // for the chat must not accept it.
-    show_without_focus();
-    return FALSE;
+    return show_prompt();
 }
 
 RECT CDownloadPromptDialog::text_box() const

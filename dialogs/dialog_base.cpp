@@ -2,6 +2,7 @@
 
 #include "dialogs/dialog_font.h"
 #include "dialogs/dialog_shell.h"
+#include "framework/wnd.h"
 
 constinit const fw::message_entry CDialogBase::message_entries[] = {
     fw::on_message<&CDialogBase::OnCreate>(WM_CREATE),
@@ -13,6 +14,8 @@ CDialogBase::CDialogBase(UINT template_id, CWnd* parent) : CDialog(template_id, 
 INT_PTR CDialogBase::DoModal()
 {
     modal_ = true;
+    decide_keyboard();
+    set_modal_disables_windows(takes_keyboard_);
     const INT_PTR result = CDialog::DoModal();
     if (keyboard_left_by_network_) get_dialog_shell().keyboard_left_by_network();
     return result;
@@ -20,6 +23,7 @@ INT_PTR CDialogBase::DoModal()
 
 bool CDialogBase::CreateModeless(UINT template_id, CWnd* parent)
 {
+    decide_keyboard();
     // A failed creation has run the one PostNcDestroy, which deleted the object.
     return Create(template_id, parent) != FALSE;
 }
@@ -72,13 +76,25 @@ void CDialogBase::end_for_network(int result)
     if (typing_here) get_dialog_shell().keyboard_left_by_network();
 }
 
-void CDialogBase::show_without_focus()
+void CDialogBase::decide_keyboard()
 {
-    // A window of its own, which the taskbar and Alt+Tab offer: the prompt may
-    // come while any window is in front, and the main window may be minimised.
+    takes_keyboard_ = prompt_cause_ != prompt_cause::network || !get_dialog_shell().user_may_be_typing();
+}
+
+BOOL CDialogBase::show_prompt()
+{
+    // The prompt may come while any window is in front, and the main window may be minimised.
     ::SetWindowLongPtrW(m_hWnd, GWLP_HWNDPARENT, 0);
+    // The keyboard's later moves must not bury it either, least of all when it waits.
+    fw::keep_on_top(*this);
+    if (takes_keyboard_) {
+        SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+        SetForegroundWindow();
+        return TRUE;
+    }
     SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     FlashWindowEx(FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0);
+    return FALSE;
 }
 
 LRESULT CDialogBase::OnCreate(WPARAM, LPARAM)

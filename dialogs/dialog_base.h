@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "framework/dialog.h"
 #include "framework/message_map.h"
 
@@ -43,14 +45,22 @@ protected:
     // window the keyboard falls back to (once that has happened: after
     // DoModal for a modal dialog).
     void end_for_network(int result);
-    // For a prompt that the network opens while the user may be typing in
-    // another window: a window of its own (no owner), shown on top of every
-    // window (the one the user goes on typing in would cover it), flashing
-    // until the user goes to it, and without taking the keyboard, which it
-    // gets when the user activates it.
-    // OnInitDialog then returns FALSE: the dialog manager would activate the
+    // What opens a prompt: a command of the user's (a connection the user
+    // starts, or the start-up's), or the network (a refused nick, a file
+    // offered) while the user may be typing in another window.
+    enum class prompt_cause { users_command, network };
+    // Makes the dialog a prompt; called by its constructor. A prompt is a
+    // window of its own (no owner), which the taskbar and Alt+Tab offer, shown
+    // and kept on top of every window (fw::keep_on_top). It takes the keyboard
+    // when a command of the user's opened it or the user is typing nowhere
+    // (dialog_shell::user_may_be_typing); otherwise it flashes until the user
+    // goes to it and disables no window, modal or not: a window that has the
+    // keyboard taken away would leave the user nowhere to type.
+    void open_as_prompt(prompt_cause cause) { prompt_cause_ = cause; }
+    // From the prompt's OnInitDialog, last; its result is OnInitDialog's:
+    // FALSE when the prompt waits, as the dialog manager would activate the
     // dialog to focus a control.
-    void show_without_focus();
+    BOOL show_prompt();
 
     LRESULT OnCreate(WPARAM, LPARAM);
 
@@ -61,7 +71,13 @@ public:
     const fw::message_map* GetMessageMap() const override { return &messages; }
 
 private:
+    // Whether the prompt, if it is one, takes the keyboard: asked once, before
+    // its window is made.
+    void decide_keyboard();
+
     bool modal_ = false;
     bool ended_now_ = false;
     bool keyboard_left_by_network_ = false;
+    std::optional<prompt_cause> prompt_cause_;
+    bool takes_keyboard_ = true;
 };

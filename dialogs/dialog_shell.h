@@ -43,6 +43,11 @@ public:
     // conversation or connection went): the keyboard, wherever it landed, must
     // not pass the rest of what the user types to a chat line.
     virtual void keyboard_left_by_network() = 0;
+    // Whether the user may be typing in some window: a chat's input line has
+    // had the keyboard since the program started, or any window but the
+    // program's main window has it now.
+    // A prompt the network opens then waits without the keyboard.
+    virtual bool user_may_be_typing() = 0;
 
 protected:
     ~dialog_shell() = default;

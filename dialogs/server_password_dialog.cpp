@@ -41,6 +41,8 @@ CString password_title(const std::string& server_name)
 CServerPasswordDialog::CServerPasswordDialog(session& s, CWnd* parent)
     : CSessionBoundDialog(s, IDD_SERVER_PASSWORD, parent), server_(s.server())
 {
+    // A session asks as it is added: the user connects, or the start-up does.
+    open_as_prompt(prompt_cause::users_command);
 }
 
 CServerPasswordDialog::~CServerPasswordDialog()
@@ -73,9 +75,7 @@ BOOL CServerPasswordDialog::OnInitDialog()
         symbol_font_.DeleteObject();
     }
 
-    // What the user types elsewhere meanwhile must not become the password.
-    show_without_focus();
-    return FALSE;
+    return show_prompt();
 }
 
 std::string CServerPasswordDialog::take_password()

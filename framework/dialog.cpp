@@ -163,7 +163,8 @@ INT_PTR CDialog::DoModal()
                                  : 0;
     return modal_.run(*this, m_pParentWnd, template_id,
                       {.create = [&](HWND owner) { return create_from(dialog_template, owner); },
-                       .show_before_loop = true});
+                       .show_before_loop = true,
+                       .disables_windows = modal_disables_windows_});
 }
 
 void CDialog::EndDialog(int result)

@@ -5,7 +5,8 @@
 // DoModal creates the dialog modeless and runs it in fw::modal_loop until
 // EndDialog: the owner (the top-level window of the parent, or of the main
 // window, and its last active popup) is disabled meanwhile, and exactly that
-// window is enabled again.
+// window is enabled again; a dialog that waits without the keyboard disables
+// nothing.
 //
 // A top-level dialog that neither its template (DS_CENTER) nor its own
 // OnInitDialog placed opens centred on its owner (fw::centre_on_owner): the
@@ -53,6 +54,10 @@ public:
     CWnd* m_pParentWnd = nullptr;
 
 protected:
+    // False for a dialog that waits without the keyboard: DoModal then
+    // disables no window (fw::modal_window_steps::disables_windows).
+    void set_modal_disables_windows(bool disables) { modal_disables_windows_ = disables; }
+
     LRESULT HandleInitDialog(WPARAM, LPARAM);
     void OnOkCommand() { OnOK(); }
     void OnCancelCommand() { OnCancel(); }
@@ -67,6 +72,7 @@ private:
     bool create_from(const DLGTEMPLATE* dialog_template, HWND owner);
 
     fw::modal_loop modal_;
+    bool modal_disables_windows_ = true;
 };
 
 namespace fw {

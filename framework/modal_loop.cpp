@@ -50,11 +50,11 @@ void modal_loop::end(INT_PTR result) noexcept
 INT_PTR modal_loop::run(CWnd& window, CWnd* parent, UINT template_id, const modal_window_steps& steps)
 {
     const HWND owner = safe_owner(parent);
-    // Disabling the windows takes the keyboard from the one it was in; a
-    // window that never took it (a prompt that waits for the user to go to
-    // it) gives it back there.
+    // Disabling the windows takes the keyboard from the one it was in; when
+    // no other window took it meanwhile, it goes back there.
     const HWND focus = ::GetFocus();
-    application_modal_state disabled(owner);
+    std::optional<application_modal_state> disabled;
+    if (steps.disables_windows) disabled.emplace(owner);
     // The loop waits as the thread's own does, serving its wait handle, so
     // nothing need come at a pace of its own while a dialog is open; a test's
     // hook runs a loop the thread knows nothing of.
@@ -101,7 +101,7 @@ INT_PTR modal_loop::run(CWnd& window, CWnd* parent, UINT template_id, const moda
     if (window.m_hWnd)
         window.SetWindowPos(nullptr, 0, 0, 0, 0,
                             SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
-    disabled.restore();
+    if (disabled) disabled->restore();
     if (owner && window.m_hWnd && ::GetActiveWindow() == window.m_hWnd && ::IsWindow(owner))
         ::SetActiveWindow(owner);
     if (window.m_hWnd) window.DestroyWindow();

@@ -9,7 +9,8 @@
 // (detached frames, modeless dialogs) are disabled, and exactly those windows
 // are remembered: they are enabled again before the modal window is destroyed,
 // so a window that changes its owner meanwhile cannot leave one disabled, and
-// a nested loop gives back only what it took. WM_QUIT ends the loop with -1 and
+// a nested loop gives back only what it took. A window that waits without the
+// keyboard is modal to its caller only: it disables nothing. WM_QUIT ends the loop with -1 and
 // is posted again for the outer loop. A test's fw::ui_hooks::modal_dialog runs
 // in place of the loop.
 
@@ -49,6 +50,10 @@ struct modal_window_steps {
     // The result of a window that ended by a way of its own, which the loop
     // asks for at every turn; empty for a window that ends only through end().
     std::function<std::optional<INT_PTR>()> own_end{};
+    // False for a window that waits without the keyboard while the user goes
+    // on typing elsewhere: no window is disabled, as none could then take
+    // the keys.
+    bool disables_windows = true;
 };
 
 class modal_loop {

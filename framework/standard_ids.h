@@ -101,6 +101,7 @@ inline constexpr UINT WM_RECALCPARENT = 0x0368;
 inline constexpr UINT WM_KICKIDLE = 0x036A;
 inline constexpr UINT WM_QUERYCENTERWND = 0x036B;
 inline constexpr UINT WM_ACTIVATETOPLEVEL = 0x036E;
+inline constexpr UINT WM_RESTACKONTOP = 0x036F;   // fw::keep_on_top
 inline constexpr UINT WM_FW_LAST = 0x037F;
 
 // Frame window styles, in the low word that overlapped windows leave free.

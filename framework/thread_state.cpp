@@ -11,7 +11,7 @@ thread_local bool state_destroyed = false;
 
 thread_state::~thread_state()
 {
-    if (creation_hook) UnhookWindowsHookEx(creation_hook);
+    if (cbt_hook) UnhookWindowsHookEx(cbt_hook);
     state_destroyed = true;
 }
 

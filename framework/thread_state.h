@@ -31,8 +31,11 @@ struct thread_state {
     // Permanent window objects only: an HWND maps to the object attached to it.
     std::unordered_map<HWND, CWnd*> handle_map;
 
-    HHOOK creation_hook = nullptr;          // WH_CBT, installed on first use
+    HHOOK cbt_hook = nullptr;               // WH_CBT, installed on first use
     CWnd* window_being_created = nullptr;   // attached to the next window created
+
+    std::vector<HWND> kept_on_top;          // fw::keep_on_top, oldest first
+    HWND restack_posted_to = nullptr;       // holds WM_RESTACKONTOP until it arrives
 
     dispatch_frame* innermost_dispatch = nullptr;
 

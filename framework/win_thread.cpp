@@ -9,6 +9,7 @@
 #include "framework/win_app.h"
 #include "framework/wnd.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -121,6 +122,7 @@ BOOL CWinThread::PumpMessage() { return pump(this, m_msgCur); }
 BOOL CWinThread::PreTranslateMessage(MSG* message)
 {
     if (!message->hwnd) return FALSE;
+    fw::switch_window_on_alt_tab(*message);
     CWnd* main = AfxGetMainWnd();
     const HWND main_window = main ? main->GetSafeHwnd() : nullptr;
     if (CWnd::WalkPreTranslateTree(main_window, message)) return TRUE;
@@ -173,6 +175,28 @@ CWinThread* AfxGetThread()
 }
 
 namespace fw {
+
+void switch_window_on_alt_tab(const MSG& message)
+{
+    constexpr LPARAM alt_held = LPARAM{1} << 29;
+    if (message.message != WM_SYSKEYDOWN || message.wParam != VK_TAB || !(message.lParam & alt_held)) return;
+    // The windows the user can go to, front first: a window on top of all
+    // (a prompt) comes before the one in front.
+    std::vector<HWND> windows;
+    const DWORD thread = GetCurrentThreadId();
+    for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
+        if (GetWindowThreadProcessId(window, nullptr) == thread && !GetWindow(window, GW_OWNER) &&
+            IsWindowVisible(window) && IsWindowEnabled(window))
+            windows.push_back(window);
+    }
+    const auto at = std::find(windows.begin(), windows.end(), GetAncestor(message.hwnd, GA_ROOT));
+    if (windows.size() < 2 || at == windows.end()) return;
+    const std::size_t here = static_cast<std::size_t>(at - windows.begin());
+    const bool backwards = GetKeyState(VK_SHIFT) < 0;
+    const HWND next = windows[(here + (backwards ? windows.size() - 1 : 1)) % windows.size()];
+    if (IsIconic(next)) ShowWindow(next, SW_RESTORE);
+    SetForegroundWindow(next);
+}
 
 std::vector<HWND> top_level_frame_windows()
 {

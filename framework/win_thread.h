@@ -46,7 +46,8 @@ public:
     // Fetches one message and dispatches it unless PreTranslateMessage took it;
     // FALSE when the message was WM_QUIT.
     virtual BOOL PumpMessage();
-    // Offers the message to the window objects from its window up to the main
+    // Alt+Tab switches windows first (fw::switch_window_on_alt_tab). Offers
+    // the message to the window objects from its window up to the main
     // window, and to the main window for windows outside its tree.
     virtual BOOL PreTranslateMessage(MSG* message);
     // Count 0 updates the user interface of the main window and every visible
@@ -92,6 +93,15 @@ namespace fw {
 // What a loop does with one message when no thread object runs: fetch it, offer
 // it to the window objects, dispatch it. FALSE for WM_QUIT (left in `message`).
 BOOL pump_message(MSG& message);
+
+// Alt+Tab, which reaches a program only where the system has no window
+// switcher of its own (under Wine): the window of the thread that the user
+// holds the keyboard in gives way to the next of its windows the user could go
+// to (Shift: the one before), in the order they stand on the screen, so a
+// window that waits on top for the user can be reached from the keyboard. The
+// key still goes its usual way: taken here, the Alt released after it would
+// open the system menu of the window gone to.
+void switch_window_on_alt_tab(const MSG& message);
 
 // The windows of the thread's top-level frames, in creation order: a pass
 // that may close frames goes by these and skips the windows that are gone.

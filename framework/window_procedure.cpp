@@ -1,13 +1,16 @@
-// The framework's window procedure, the creation hook and the deferred deletion
-// of window objects.
+// The framework's window procedure, the thread's hook (window creation, the
+// windows kept on top) and the deferred deletion of window objects.
 
+#include "framework/standard_ids.h"
 #include "framework/thread_state.h"
 #include "framework/ui_hooks.h"
 #include "framework/win_thread.h"
 #include "framework/wnd.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <utility>
+#include <vector>
 
 // Internals of CWnd that the procedure and the hook share.
 struct window_internals {
@@ -92,7 +95,54 @@ bool is_system_helper_window(HWND window, const CREATESTRUCTW* create)
            _wcsicmp(name, L"OleMainThreadWndClass") == 0;
 }
 
-LRESULT CALLBACK creation_hook_procedure(int code, WPARAM wparam, LPARAM lparam) noexcept
+bool is_kept_on_top(const thread_state& state, HWND window)
+{
+    return std::find(state.kept_on_top.begin(), state.kept_on_top.end(), window) != state.kept_on_top.end();
+}
+
+void post_restack(thread_state& state)
+{
+    const HWND to = state.kept_on_top.back();
+    if (PostMessageW(to, WM_RESTACKONTOP, 0, 0)) state.restack_posted_to = to;
+}
+
+// Before the keyboard goes to `window`: the windows kept on top are raised
+// again once it has (posted, as the window the keyboard goes to is raised
+// after the hook), unless it goes into one of them or a window one owns.
+void keyboard_going_to(thread_state& state, HWND window)
+{
+    if (state.kept_on_top.empty() || state.restack_posted_to || !window) return;
+    for (HWND top = GetAncestor(window, GA_ROOT); top; top = GetWindow(top, GW_OWNER))
+        if (is_kept_on_top(state, top)) return;
+    post_restack(state);
+}
+
+void restack_kept_windows(thread_state& state)
+{
+    state.restack_posted_to = nullptr;
+    // The system takes a move of the window already first among those on top
+    // of all for no move at all, and the screen would keep it below: out of
+    // them and back in, it is raised on the screen too.
+    const std::vector<HWND> windows = state.kept_on_top;
+    for (const HWND window : windows) {
+        if (!IsWindowVisible(window)) continue;
+        constexpr UINT in_place = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+        SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, in_place);
+        SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, in_place);
+    }
+}
+
+void forget_kept_on_top(thread_state& state, HWND window)
+{
+    if (!is_kept_on_top(state, window)) return;
+    std::erase(state.kept_on_top, window);
+    if (state.restack_posted_to != window) return;
+    // The raise it held would be lost with it.
+    state.restack_posted_to = nullptr;
+    if (!state.kept_on_top.empty()) post_restack(state);
+}
+
+LRESULT CALLBACK cbt_hook_procedure(int code, WPARAM wparam, LPARAM lparam) noexcept
 {
     thread_state& state = current_thread_state();
     if (code == HCBT_CREATEWND && state.window_being_created) {
@@ -104,7 +154,14 @@ LRESULT CALLBACK creation_hook_procedure(int code, WPARAM wparam, LPARAM lparam)
                          L"window creation");
         }
     }
-    return CallNextHookEx(state.creation_hook, code, wparam, lparam);
+    if (code == HCBT_ACTIVATE || code == HCBT_SETFOCUS) keyboard_going_to(state, reinterpret_cast<HWND>(wparam));
+    return CallNextHookEx(state.cbt_hook, code, wparam, lparam);
+}
+
+void install_cbt_hook(thread_state& state)
+{
+    if (!state.cbt_hook)
+        state.cbt_hook = SetWindowsHookExW(WH_CBT, cbt_hook_procedure, nullptr, GetCurrentThreadId());
 }
 
 // The system's menus and window drags run their loops inside the default
@@ -127,6 +184,11 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
     }
     CWnd& wnd = *found->second;
     note_system_loop(message);
+    if (message == WM_RESTACKONTOP) {
+        restack_kept_windows(state);
+        return 0;
+    }
+    if (message == WM_NCDESTROY) forget_kept_on_top(state, window);
 
     dispatch_frame frame;
     frame.wnd = &wnd;
@@ -158,8 +220,7 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
 creation_hook::creation_hook(CWnd& wnd) : wnd_(wnd)
 {
     thread_state& state = current_thread_state();
-    if (!state.creation_hook)
-        state.creation_hook = SetWindowsHookExW(WH_CBT, creation_hook_procedure, nullptr, GetCurrentThreadId());
+    install_cbt_hook(state);
     outer_ = std::exchange(state.window_being_created, &wnd);
 }
 
@@ -172,6 +233,13 @@ creation_hook::~creation_hook()
 bool creation_hook::attached() const
 {
     return current_thread_state().window_being_created != &wnd_;
+}
+
+void keep_on_top(CWnd& wnd)
+{
+    thread_state& state = current_thread_state();
+    install_cbt_hook(state);
+    if (wnd.m_hWnd && !is_kept_on_top(state, wnd.m_hWnd)) state.kept_on_top.push_back(wnd.m_hWnd);
 }
 
 dispatch_guard::dispatch_guard(CWnd& wnd)

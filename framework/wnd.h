@@ -59,6 +59,15 @@ private:
     CWnd* outer_;
 };
 
+// Keeps the window, a top-level one shown on top of all (WS_EX_TOPMOST), in
+// front on the screen until it is destroyed, whichever window of the thread the
+// keyboard goes to. Under Wine's virtual desktop a window the keyboard goes
+// into is raised on the screen above every other, those on top of all
+// included, while the system's order keeps the window on top of all first and
+// so never raises it again: once the keyboard has gone into a window that is
+// not the kept one or one it owns, the kept window is raised again.
+void keep_on_top(CWnd& wnd);
+
 // Holds off the deletion of a window object while one of its handlers runs
 // outside a message to its own window (a command its frame routes to it), as
 // the object's own dispatches do: a deletion meanwhile waits for the guard.

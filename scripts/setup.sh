@@ -10,7 +10,7 @@ packages=(
   mingw-w64-tools libz-mingw-w64-dev zlib1g-dev dpkg-dev
   wine64 wine fonts-wine fonts-dejavu-core
   googletest cmake ninja-build clang libclang-rt-14-dev lld
-  ngircd xvfb x11-utils locales
+  ngircd xvfb x11-utils xdotool locales
 )
 
 sudo_cmd=()

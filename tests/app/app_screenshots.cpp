@@ -24,6 +24,7 @@
 #include "irc/hostmask.h"
 #include "model/notify_list.h"
 #include "res/app_ids.h"
+#include "res/dialogs_ids.h"
 #include "screenshot_scene.h"
 #include "screenshot_start.h"
 #include "support/png_writer.h"
@@ -34,8 +35,8 @@ namespace {
 
 using test_support::view_of;
 
-const char* const picture_names[] = {"notify_popup", "main_tabs",           "channel_aligned_right", "view_effects",
-                                     "refused_command", "desktop_system_menu", "about"};
+const char* const picture_names[] = {"notify_popup",  "main_tabs",           "channel_aligned_right", "view_effects",
+                                     "refused_command", "waiting_offer",     "desktop_system_menu",   "about"};
 
 struct scene {
     CQuillmereApp& app;
@@ -278,6 +279,49 @@ bool save_refused_command(const scene& at, CQuillmereView& channel)
                                              at.picture("refused_command").c_str());
 }
 
+// A file offered while the user types in the channel waits on top, and stays
+// there as the keyboard goes on to Bob's window: its picture is written only
+// while the screen shows the whole prompt as it was shown.
+bool save_waiting_offer(const scene& at, CQuillmereView& channel, CQuillmereView& user)
+{
+    at.frame.MDIActivate(channel.GetParentFrame()->GetSafeHwnd());
+    channel.input.SetFocus();
+    pump_for(200);
+    test_support::serve(at.s, ":bob!bob@example.net PRIVMSG Ann :\x01" "DCC SEND notes.txt 2130706433 5999 10\x01");
+    HWND prompt = nullptr;
+    wait_for([&] {
+        prompt = find_thread_window([](HWND window) { return GetDlgItem(window, IDC_IGNORE_USER) != nullptr; });
+        return prompt != nullptr;
+    });
+    if (!prompt) {
+        std::fprintf(stderr, "waiting_offer: no prompt opened\n");
+        return false;
+    }
+    pump_for(300);
+    RECT inside{};
+    GetClientRect(prompt, &inside);
+    MapWindowPoints(prompt, nullptr, reinterpret_cast<POINT*>(&inside), 2);
+    const std::vector<unsigned char> shown = test_support::capture(inside);
+
+    at.frame.MDIActivate(user.GetParentFrame()->GetSafeHwnd());
+    user.input.SetFocus();
+    pump_for(300);
+    bool saved = false;
+    if (test_support::capture(inside) != shown) {
+        std::fprintf(stderr, "waiting_offer: the prompt went behind the window the keyboard went to\n");
+    } else {
+        RECT area{};
+        GetWindowRect(at.frame.GetSafeHwnd(), &area);
+        RECT prompt_area{};
+        GetWindowRect(prompt, &prompt_area);
+        UnionRect(&area, &area, &prompt_area);
+        saved = test_support::write_png(at.picture("waiting_offer").c_str(), test_support::capture(area),
+                                        area.right - area.left, area.bottom - area.top);
+    }
+    DestroyWindow(prompt);
+    return saved;
+}
+
 // The picture is taken from inside the menu's own loop, which then ends.
 struct menu_picture {
     HWND frame = nullptr;
@@ -415,6 +459,7 @@ int main(int argc, char** argv)
     save_channel_aligned_right(at, channel);
     save_view_effects(at, user, files);
     save_refused_command(at, channel);
+    save_waiting_offer(at, channel, user);
     save_desktop_system_menu(at, channel);
     save_about_box(at);
 

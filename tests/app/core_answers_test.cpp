@@ -510,7 +510,7 @@ TEST_F(CoreAnswers, APromptTheNetworkEndsWhileTheUserTypesInItPassesNothingOnToT
     EXPECT_EQ(shown, std::vector<std::string>{"Not sent, as the window you were typing in had closed: _2"});
 }
 
-TEST_F(CoreAnswers, PromptsTheNetworkOpensFlashAndLeaveTheKeyboardWhereTheUserTypes)
+TEST_F(CoreAnswers, PromptsTheNetworkOpensFlashAndLeaveTheKeyboardWhereTheUserTypesThoseOfTheUserTakeIt)
 {
     const HWND typing = type_in(join("#chat"));
 
@@ -520,12 +520,13 @@ TEST_F(CoreAnswers, PromptsTheNetworkOpensFlashAndLeaveTheKeyboardWhereTheUserTy
         flashed.push_back(request.hwnd);
         return TRUE;
     };
-    // The server password: modal, waiting on top for the user to go to it.
+    // The server password answers the user's own connection: it comes in
+    // front with the keyboard, and the keyboard goes back where it was.
     hooks.modal_dialog = [&](CWnd& dialog, UINT) -> INT_PTR {
         EXPECT_TRUE(dialog.IsWindowVisible());
-        EXPECT_NE(GetActiveWindow(), dialog.GetSafeHwnd());
-        EXPECT_FALSE(GetFocus() && IsChild(dialog.GetSafeHwnd(), GetFocus()));
-        EXPECT_EQ(flashed, std::vector<HWND>{dialog.GetSafeHwnd()});
+        EXPECT_EQ(GetActiveWindow(), dialog.GetSafeHwnd());
+        EXPECT_EQ(GetFocus(), dialog.GetDlgItem(IDC_SERVER_PASSWORD));
+        EXPECT_TRUE(flashed.empty());
         return IDCANCEL;
     };
     const fw::scoped_ui_hooks watching(std::move(hooks));
@@ -533,7 +534,6 @@ TEST_F(CoreAnswers, PromptsTheNetworkOpensFlashAndLeaveTheKeyboardWhereTheUserTy
     EXPECT_EQ(GetFocus(), typing);
 
     // A refused nick: "er" and Enter typed after it stay the chat's.
-    flashed.clear();
     std::string nick;
     bool give_up = false;
     bool deferred = false;

@@ -5,7 +5,10 @@
 
 #include <windows.h>
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/app_test_support.h"
 #include "foundation/desktop.h"
@@ -13,6 +16,7 @@
 #include "irc/session.h"
 #include "irc/session_manager.h"
 #include "irc/session_manager_observer.h"
+#include "res/dialogs_ids.h"
 #include "support/scripted_peer.h"
 
 namespace {
@@ -117,6 +121,23 @@ private:
     test_app& app_;
 };
 
+// Ann's profile with one server, the line of servers.dat given, and an
+// auto-join entry for its group, which start-up connects to when asked.
+void write_start_up_connection(const scoped_profile& profile, const std::string& group,
+                               const std::string& server_line, bool connect_at_start)
+{
+    const std::wstring data = profile.data_folder();
+    create_directories_w(data);
+    write_file(data + L"identities.xml",
+               "<identities><identity><nick value=\"Ann\" /></identity><default value=\"Ann\" /></identities>");
+    write_file(data + L"servers.dat", server_line + "\r\n");
+    write_file(data + L"auto_join_list.xml",
+               "<auto_join_list><entry><server_group value=\"" + group +
+                   "\" /><server_name value=\"*\" /><nick_name value=\"Ann\" /><channel value=\"#c\" /></entry>"
+                   "</auto_join_list>");
+    write_setting(L"AutoJoinStartupConnect", DWORD{connect_at_start});
+}
+
 class StartUpConnections : public testing::TestWithParam<bool> {
 protected:
     scoped_profile profile;
@@ -128,15 +149,7 @@ TEST_P(StartUpConnections, AreMadeAfterTheMainWindowShowsWhenAutoJoinStartupConn
     scripted_peer peer;
     peer.expect("USER");
     peer.start();
-    const std::wstring data = profile.data_folder();
-    create_directories_w(data);
-    write_file(data + L"identities.xml",
-               "<identities><identity><nick value=\"Ann\" /></identity><default value=\"Ann\" /></identities>");
-    write_file(data + L"servers.dat", "{Test}{Peer}{127.0.0.1:" + std::to_string(peer.port()) + "}\r\n");
-    write_file(data + L"auto_join_list.xml",
-               "<auto_join_list><entry><server_group value=\"Test\" /><server_name value=\"*\" />"
-               "<nick_name value=\"Ann\" /><channel value=\"#c\" /></entry></auto_join_list>");
-    write_setting(L"AutoJoinStartupConnect", DWORD{wanted});
+    write_start_up_connection(profile, "Test", "{Test}{Peer}{127.0.0.1:" + std::to_string(peer.port()) + "}", wanted);
 
     test_app app;
     {
@@ -152,5 +165,86 @@ TEST_P(StartUpConnections, AreMadeAfterTheMainWindowShowsWhenAutoJoinStartupConn
 
 INSTANTIATE_TEST_SUITE_P(Setting, StartUpConnections, testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "On" : "Off"); });
+
+// Runs a step at every tick of a thread timer until it says it is done: from
+// inside whatever loop runs the thread's messages then, as a user's keys reach it.
+class step_in_loop {
+public:
+    explicit step_in_loop(std::function<bool()> step)
+    {
+        current() = std::move(step);
+        id_ = SetTimer(nullptr, 0, 20, tick);
+    }
+    ~step_in_loop()
+    {
+        KillTimer(nullptr, id_);
+        current() = nullptr;
+    }
+    step_in_loop(const step_in_loop&) = delete;
+    step_in_loop& operator=(const step_in_loop&) = delete;
+
+private:
+    static std::function<bool()>& current()
+    {
+        static std::function<bool()> step;
+        return step;
+    }
+    static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        if (current() && current()()) current() = nullptr;
+    }
+
+    UINT_PTR id_ = 0;
+};
+
+bool drawn(HWND window)
+{
+    return !GetUpdateRect(window, nullptr, FALSE);
+}
+
+// A start-up connection to a server that needs a password: its prompt is drawn
+// in front with the keyboard, and what the user types there is sent.
+TEST(StartUpPassword, ThePromptIsDrawnInFrontWithTheKeyboardAndItsAnswerIsSent)
+{
+    scoped_profile profile;
+    scripted_peer peer;
+    peer.expect("PASS").expect("USER");
+    peer.start();
+    write_start_up_connection(profile, "Net", "{Net}{Local}{127.0.0.1:" + std::to_string(peer.port()) + ":*}", true);
+
+    struct sight {
+        bool visible, in_front, keyboard, drawn;
+    };
+    std::optional<sight> seen;
+    int ticks_shown = 0;
+    const step_in_loop user([&] {
+        const HWND prompt = FindWindowW(L"#32770", L"Password for Local");
+        if (!prompt) return false;
+        const HWND edit = GetDlgItem(prompt, IDC_SERVER_PASSWORD);
+        // A moment to be drawn in, as a user would give it.
+        if (!(drawn(prompt) && drawn(edit)) && ++ticks_shown < 50) return false;
+        seen = sight{IsWindowVisible(prompt) != FALSE, GetActiveWindow() == prompt, GetFocus() == edit,
+                     drawn(prompt) && drawn(edit)};
+        if (GetFocus() == edit) {
+            for (const wchar_t c : std::wstring(L"hunter2")) SendMessageW(edit, WM_CHAR, c, 1);
+            PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+        } else {
+            PostMessageW(prompt, WM_COMMAND, IDCANCEL, 0);
+        }
+        return true;
+    });
+
+    test_app app;
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(seen.has_value()) << "no prompt";
+    EXPECT_TRUE(seen->visible);
+    EXPECT_TRUE(seen->in_front);
+    EXPECT_TRUE(seen->keyboard);
+    EXPECT_TRUE(seen->drawn);
+    EXPECT_TRUE(pump_until(app, [&] { return peer.done(); })) << peer.failure();
+    const std::vector<std::string> lines = peer.received_lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "PASS hunter2");
+}
 
 }  // namespace

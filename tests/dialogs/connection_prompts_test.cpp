@@ -83,7 +83,7 @@ mask_look look_of(HWND dialog)
     return {SendMessageW(edit, EM_GETPASSWORDCHAR, 0, 0), colour};
 }
 
-TEST_F(Prompts, ThePasswordPromptWaitsOnTopForTheUserAndItsMaskTellsNothing)
+TEST_F(Prompts, ThePasswordPromptComesOnTopWithTheKeyboardAndItsMaskTellsNothing)
 {
     scripted_peer peer;
     session* s = join_tea(core, peer);
@@ -95,12 +95,10 @@ TEST_F(Prompts, ThePasswordPromptWaitsOnTopForTheUserAndItsMaskTellsNothing)
         EXPECT_EQ(text_of(d), L"Password for Peer");
         EXPECT_EQ(GetWindow(d, GW_OWNER), nullptr);
         EXPECT_NE(GetWindowLongW(d, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
-        // What is typed elsewhere meanwhile stays out: it takes the keyboard
-        // when the user goes to it.
+        // It answers the user's own connection, even while the user types
+        // elsewhere: in front, with the keyboard.
         EXPECT_TRUE(IsWindowVisible(d));
-        EXPECT_NE(GetActiveWindow(), d.m_hWnd);
-        EXPECT_NE(GetFocus(), GetDlgItem(d, IDC_SERVER_PASSWORD));
-        SetActiveWindow(d);
+        EXPECT_EQ(GetActiveWindow(), d.m_hWnd);
         EXPECT_EQ(GetFocus(), GetDlgItem(d, IDC_SERVER_PASSWORD));
 
         const mask_look empty = look_of(d);

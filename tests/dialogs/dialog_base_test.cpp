@@ -152,6 +152,93 @@ TEST_F(Bases, AFailedValidationOfAModelessDialogKeepsWhatWasTyped)
     EXPECT_EQ(destructions, 1);
 }
 
+// A prompt on the test form, opened by the network or by the user's command.
+class test_prompt : public scripted_dialog<CDialogBase> {
+public:
+    using CDialogBase::prompt_cause;
+
+    test_prompt(int& destructions, prompt_cause cause, CWnd* parent)
+        : scripted_dialog<CDialogBase>(destructions, IDD_TEST_FORM, parent)
+    {
+        open_as_prompt(cause);
+    }
+
+    BOOL OnInitDialog() override
+    {
+        scripted_dialog<CDialogBase>::OnInitDialog();
+        return show_prompt();
+    }
+};
+
+// Where the keyboard is and what is disabled while a prompt is open.
+struct prompt_sight {
+    bool prompt_active;
+    bool focus_in_prompt;
+    bool main_enabled;
+    bool operator==(const prompt_sight&) const = default;
+};
+
+// The user types in an edit of the main window when the prompt opens. A prompt
+// that waits for the user leaves the keyboard there and disables nothing, modal
+// or modeless; one that disables the main window has the keyboard.
+TEST_F(Bases, APromptThatWaitsDisablesNothingAndOneThatDisablesHasTheKeyboard)
+{
+    const HWND typing = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, env.main().m_hWnd,
+                                        nullptr, nullptr, nullptr);
+    struct prompt_case {
+        const char* name;
+        test_prompt::prompt_cause cause;
+        bool user_typing;
+        prompt_sight modal, modeless;
+    };
+    const prompt_case cases[] = {
+        {"the network's while the user types", test_prompt::prompt_cause::network, true, {false, false, true},
+         {false, false, true}},
+        {"the network's while the user types nowhere", test_prompt::prompt_cause::network, false,
+         {true, true, false}, {true, true, true}},
+        {"the user's command", test_prompt::prompt_cause::users_command, true, {true, true, false},
+         {true, true, true}},
+    };
+    const auto sight = [&](HWND prompt) {
+        return prompt_sight{GetActiveWindow() == prompt, IsChild(prompt, GetFocus()) != FALSE,
+                            env.main().IsWindowEnabled() != FALSE};
+    };
+    for (const prompt_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.shell.typing = c.user_typing;
+        env.main().SetForegroundWindow();
+        SetFocus(typing);
+
+        int destructions = 0;
+        std::optional<prompt_sight> modal;
+        {
+            test_prompt prompt(destructions, c.cause, &env.main());
+            prompt.script = [&](scripted_dialog<CDialogBase>& d) {
+                modal = sight(d.m_hWnd);
+                EXPECT_TRUE(d.IsWindowVisible());
+                EXPECT_EQ(GetWindow(d.m_hWnd, GW_OWNER), nullptr) << "a window of its own";
+                EXPECT_NE(GetWindowLongW(d.m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+                d.EndDialog(IDCANCEL);
+            };
+            EXPECT_EQ(prompt.DoModal(), IDCANCEL);
+        }
+        EXPECT_EQ(modal, c.modal);
+        EXPECT_TRUE(env.main().IsWindowEnabled());
+        if (!c.modal.prompt_active) {
+            EXPECT_EQ(GetFocus(), typing);
+        }
+
+        env.main().SetForegroundWindow();
+        SetFocus(typing);
+        auto* prompt = new test_prompt(destructions, c.cause, &env.main());
+        ASSERT_TRUE(prompt->CreateModeless(IDD_TEST_FORM, &env.main()));
+        EXPECT_EQ(sight(prompt->m_hWnd), c.modeless);
+        prompt->DestroyWindow();
+        EXPECT_EQ(destructions, 2);
+    }
+    DestroyWindow(typing);
+}
+
 // The dialog font.
 
 std::wstring face_of(HWND window)

@@ -60,6 +60,7 @@ public:
     void queue_warning(const std::string& text, unsigned caption_id) override;
     void update_flood_timer() override { ++flood_timer_updates; }
     void keyboard_left_by_network() override { ++keyboard_left; }
+    bool user_may_be_typing() override { return typing; }
 
     settings live;
     std::vector<settings> saves;
@@ -69,6 +70,8 @@ public:
     int view_updates = 0;
     int flood_timer_updates = 0;
     int keyboard_left = 0;  // prompts the user typed in that the network ended
+    // What user_may_be_typing answers: the prompts the network opens wait.
+    bool typing = true;
     std::vector<std::string> warnings;
     window_settings_table window_table;
     // "<file name> held" or "<file name> failed", one per action whose change did

@@ -445,6 +445,41 @@ TEST(MainWindow, ActiveWindowStandsInForTheMainWindowWhileSet)
     EXPECT_EQ(fw_test::take_quit_message(), 0);
 }
 
+// Where the system has no window switcher of its own (Wine), Alt+Tab goes
+// through the windows of the program the user could go to, a window on top of
+// all (a prompt waiting for the user) first.
+TEST(MainWindow, AltTabGoesToTheNextWindowTheUserCouldGoTo)
+{
+    CWinApp app;
+    auto* main = new CFrameWnd;
+    ASSERT_TRUE(main->LoadFrame(IDR_MAIN, WS_OVERLAPPEDWINDOW));
+    app.m_pMainWnd = main;
+    main->ShowWindow(SW_SHOWNORMAL);
+    const auto popup = [&](const wchar_t* name, DWORD extra_style, DWORD ex_style, HWND owner) {
+        return CreateWindowExW(ex_style, L"STATIC", name, WS_POPUP | WS_CAPTION | WS_VISIBLE | extra_style, 10, 10,
+                               100, 60, owner, nullptr, nullptr, nullptr);
+    };
+    const HWND on_top = popup(L"on top", 0, WS_EX_TOPMOST, nullptr);
+    const HWND disabled = popup(L"disabled", WS_DISABLED, WS_EX_TOPMOST, nullptr);
+    const HWND owned = popup(L"owned", 0, WS_EX_TOPMOST, main->GetSafeHwnd());
+    main->SetForegroundWindow();
+    const auto press = [&](UINT message, LPARAM flags) {
+        MSG key{GetFocus() ? GetFocus() : GetActiveWindow(), message, VK_TAB, flags | 1, 0, {}};
+        app.PreTranslateMessage(&key);
+    };
+    constexpr LPARAM alt_held = LPARAM{1} << 29;
+    ASSERT_EQ(GetActiveWindow(), main->GetSafeHwnd());
+    press(WM_SYSKEYDOWN, alt_held);
+    EXPECT_EQ(GetActiveWindow(), on_top);
+    press(WM_SYSKEYDOWN, alt_held);
+    EXPECT_EQ(GetActiveWindow(), main->GetSafeHwnd());
+    press(WM_KEYDOWN, 0);
+    EXPECT_EQ(GetActiveWindow(), main->GetSafeHwnd()) << "Tab alone";
+    for (const HWND window : {on_top, disabled, owned}) DestroyWindow(window);
+    main->DestroyWindow();
+    fw_test::take_quit_message();
+}
+
 // A frame that closes another frame when it gets `closing_message`.
 class closing_frame : public CFrameWnd {
 public:
