@@ -55,12 +55,6 @@ void forget_chat_input_keyboard()
     had_keyboard = false;
 }
 
-LRESULT CChatInputEdit::OnSetFocus(WPARAM, LPARAM)
-{
-    had_keyboard = true;
-    return Default();
-}
-
 LRESULT CChatInputEdit::OnChar(WPARAM wparam, LPARAM)
 {
     const char code = formatting_code_for(wparam);
@@ -139,6 +133,7 @@ LRESULT CChatInputEdit::OnSetFocus(WPARAM, LPARAM)
 {
     // While the keyboard is held the chat forms keep it off their lines: one
     // that gets it was picked by the user.
+    had_keyboard = true;
     const LRESULT result = Default();
     keyboard_hold::line_got_keyboard();
     return result;
