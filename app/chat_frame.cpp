@@ -111,7 +111,7 @@ void chat_frame_state::pre_create(CREATESTRUCTW& cs, bool desktop) const
     const chat_target* target = live_target();
     CQuillmereApp& app = *get_app();
     frame_creation_bounds bounds = chat_frame_bounds(CMainFrame::last_normal_size, app.settings.RememberWindowPos,
-                                                     target ? app.GetWindowSettings(*target) : none);
+                                                     target ? app.ReadWindowSettings(*target) : none);
     if (desktop && bounds.has_position) {
         const RECT fitted = fit_to_nearest_work_area(window_bounds{bounds.x, bounds.y, bounds.cx, bounds.cy});
         bounds.x = fitted.left;
@@ -132,7 +132,7 @@ int chat_frame_state::show_command(bool desktop, int show) const
     static const window_settings none{};
     const chat_target* target = live_target();
     return chat_frame_show_command(desktop, first_activation_, show, get_app()->settings,
-                                   target ? get_app()->GetWindowSettings(*target) : none, opened_by_peer(target));
+                                   target ? get_app()->ReadWindowSettings(*target) : none, opened_by_peer(target));
 }
 
 void chat_frame_state::save_placement(CFrameWnd& frame, bool desktop) const

@@ -58,7 +58,7 @@ LRESULT CDesktopFrame::OnCreate(WPARAM wparam, LPARAM lparam)
     if (!create_frame_bars(*this, tool_bar, status_bar)) return -1;
     // A window that never stored its bars opens without them.
     const chat_target* target = state_.live_target();
-    const window_settings* record = target ? &get_app()->GetWindowSettings(*target) : nullptr;
+    const window_settings* record = target ? &get_app()->ReadWindowSettings(*target) : nullptr;
     const auto shown = [](const option<bool>& o) { return !o.empty() && o.front(); };
     ShowControlBar(&status_bar, record && shown(record->display_statusbar), FALSE);
     ShowControlBar(&tool_bar, record && shown(record->display_toolbar), FALSE);

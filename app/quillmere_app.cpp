@@ -434,9 +434,17 @@ window_settings& CQuillmereApp::GetWindowSettings(const chat_target& target)
     return window_settings_table.lookup(window_key(target.session().server().server_group, target.bare_name()));
 }
 
+const window_settings& CQuillmereApp::ReadWindowSettings(const chat_target& target) const
+{
+    static const window_settings none{};
+    const window_settings* record =
+        window_settings_table.find(window_key(target.session().server().server_group, target.bare_name()));
+    return record ? *record : none;
+}
+
 void CQuillmereApp::CopyWindowSettings(const chat_target& target, const std::string& name)
 {
-    const window_settings& before =
-        window_settings_table.lookup(window_key(target.session().server().server_group, name));
-    GetWindowSettings(target) = before;
+    const window_settings* before =
+        window_settings_table.find(window_key(target.session().server().server_group, name));
+    GetWindowSettings(target) = before ? *before : window_settings{};
 }

@@ -194,6 +194,9 @@ public:
     // group (made, every option unset, when there are none yet). The reference
     // lasts until the table is cleared.
     window_settings& GetWindowSettings(const chat_target& target);
+    // The same settings only read: a conversation without a window (the
+    // thousands a crowd opens) gets no record from being asked about.
+    const window_settings& ReadWindowSettings(const chat_target& target) const;
     // A renamed window takes along the settings kept under its old name.
     void CopyWindowSettings(const chat_target& target, const std::string& name);
     // Writes appearances.xml from the per-window settings, by the rule of the

@@ -189,7 +189,7 @@ bool CQuillmereApp::open_target_window(chat_target& target, bool hidden)
     }
 
     CDocTemplate* chosen =
-        ChatTemplate(opens_on_desktop(target.type(), settings, GetWindowSettings(target), open_on_desktop), target.type());
+        ChatTemplate(opens_on_desktop(target.type(), settings, ReadWindowSettings(target), open_on_desktop), target.type());
     if (!chosen) return false;
     // Held while its window is made: a window that fails half-way lets go of
     // the target, which nothing else would keep.
@@ -273,7 +273,7 @@ void CQuillmereApp::tell_in_sight(session& s, const std::string& text)
 
 void CQuillmereApp::is_utf8(chat_target& target, bool& answer)
 {
-    answer = is_utf8_encoding(effective(GetWindowSettings(target).encoding, settings.FormatEncoding));
+    answer = is_utf8_encoding(effective(ReadWindowSettings(target).encoding, settings.FormatEncoding));
 }
 
 void CQuillmereApp::collect_windows(session& s, std::vector<chat_target*>& targets)

@@ -113,6 +113,9 @@ xml_document appearances_document(const window_settings_table& table)
         entry.add_attribute("window_name", std::string(key.window_name.data(), key.window_name.size()));
         options_writer writer{entry};
         visit_options(settings, writer);
+        // A record of nothing but defaults says nothing a missing one would
+        // not: a crowd's conversations would fill the file with them.
+        if (entry.children.empty()) document.root.children.pop_back();
     }
     return document;
 }

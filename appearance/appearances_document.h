@@ -1,7 +1,8 @@
 #pragma once
 // appearances.xml as a tree: the root "appearances" holds one "entry" per
-// record, in key order, with attributes "server_group" and "window_name" and
-// one child per option that is set, named after the option.
+// record that has an option set, in key order, with attributes "server_group"
+// and "window_name" and one child per option that is set, named after the
+// option.
 
 #include "appearance/window_settings_table.h"
 #include "foundation/xml/xml_document.h"

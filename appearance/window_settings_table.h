@@ -36,6 +36,12 @@ public:
 
     // The record of the key; a key the table lacks gets one with every option unset.
     window_settings& lookup(const window_key& key) { return records_[key]; }
+    // The record of the key, or null: reading makes no record.
+    const window_settings* find(const window_key& key) const
+    {
+        const auto found = records_.find(key);
+        return found == records_.end() ? nullptr : &found->second;
+    }
 
     bool empty() const { return records_.empty(); }
     std::size_t size() const { return records_.size(); }

@@ -4,8 +4,9 @@
 # configurations, started the same way in both.
 #
 # Before sourcing: root (the repository), work (the bench's folder under
-# build/), program (the folder of Quillmere.exe), display (":N") and kind (the
-# Wine prefix's name, also the virtual desktop's). Sourcing sets sudo_cmd,
+# build/), program (the folder of Quillmere.exe), display (":N"), kind (the
+# Wine prefix's name, also the virtual desktop's) and retries (how often a
+# round the client did not take is run again). Sourcing sets sudo_cmd,
 # pids (what the bench stops on exit) and hexchat_pid, and provides the
 # functions below; bench_start then sets xvfb_pid, WINEPREFIX, app_data and data.
 
@@ -36,7 +37,7 @@ bench_prepare() {  # extra-packages...
   fi
   if [ ! -f "$program/Quillmere.exe" ]; then
     bash scripts/setup.sh
-    bash scripts/build.sh win
+    bash scripts/build.sh program
   fi
   id qmrace >/dev/null 2>&1 || "${sudo_cmd[@]}" useradd --create-home --shell /bin/sh qmrace
   mkdir -p "$work"
@@ -166,6 +167,32 @@ prefix_processes() {  # pattern
     { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && echo "$p"
   done
   # A last process of another prefix is no failure (the benches run under set -e).
+  return 0
+}
+
+# The round the server has just played: its JSON line when the client took
+# it, else nothing, with the reason in $work/round.failure.
+judge_round() {
+  python3 bench/race/round_outcome.py "$work/round.json" "$work/server.log" "$work/round.failure"
+}
+
+# Runs one client's round (the command given, which prints the round's figures
+# when the client took it and nothing when not) until it is taken, at most
+# 1 + $retries times, saying each time one was not. Sets round_result to the
+# taken round's figures, empty when every try failed: such a round gives no
+# figure.
+run_round() {  # label command...
+  local label=$1 attempt
+  shift
+  round_result=
+  for attempt in $(seq 0 "$retries"); do
+    round_result=$("$@")
+    round_result=${round_result##*$'\n'}
+    [ -z "$round_result" ] || return 0
+    echo "$kind: $label: the client did not take the round ($(cat "$work/round.failure" 2>/dev/null)):" \
+         "$([ "$attempt" -lt "$retries" ] && echo "running it again" || echo "FAILED after $retries retries")" \
+         "(load $(cut -d' ' -f1-3 /proc/loadavg))"
+  done
   return 0
 }
 

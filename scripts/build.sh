@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Configures and builds. Usage: scripts/build.sh [win|native]...  (default: win)
-# win    -> build/win    (mingw-w64, the program, Vellix.dll and the Wine tests)
-# native -> build/native (clang with address and undefined-behaviour sanitizers)
+# Configures and builds. Usage: scripts/build.sh [win|program|native]...  (default: win)
+# win     -> build/win    (mingw-w64, the program, Vellix.dll, the Wine tests and benchmarks)
+# program -> build/win    (the program alone, what build/win/app needs to run)
+# native  -> build/native (clang with address and undefined-behaviour sanitizers)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -15,14 +16,22 @@ reconfigure_werror() {
   [ -z "${QM_WERROR:-}" ] || cmake -S . -B "$1" -DQM_WERROR="$QM_WERROR" >/dev/null
 }
 
+configure_win() {
+  [ -f build/win/build.ninja ] || cmake -S . -B build/win -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_WERROR="$werror" -DQM_LINE_TABLES_ONLY="$line_tables"
+  reconfigure_werror build/win
+}
+
 build_one() {
   case "$1" in
     win)
-      [ -f build/win/build.ninja ] || cmake -S . -B build/win -G Ninja \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_WERROR="$werror" -DQM_LINE_TABLES_ONLY="$line_tables"
-      reconfigure_werror build/win
+      configure_win
       cmake --build build/win
+      ;;
+    program)
+      configure_win
+      cmake --build build/win --target program
       ;;
     native)
       [ -f build/native/build.ninja ] || CC=clang CXX=clang++ cmake -S . -B build/native -G Ninja \
@@ -31,7 +40,7 @@ build_one() {
       reconfigure_werror build/native
       cmake --build build/native
       ;;
-    *) echo "build.sh: unknown build '$1' (win or native)" >&2; exit 2 ;;
+    *) echo "build.sh: unknown build '$1' (win, program or native)" >&2; exit 2 ;;
   esac
 }
 

@@ -96,9 +96,9 @@ stop_mouse() {
   xdotool mousemove 1599 999 >/dev/null 2>&1 || true
 }
 
-# One client under one flood; prints "outcome screen_s settled_s pong_s peak_kib":
-# the outcome "taken" or "failed" (what failed is in $work/round.failure), the
-# times in seconds from the first flood byte (0 for a figure that did not come).
+# One client under one flood; prints "screen_s settled_s pong_s peak_kib", the
+# times in seconds from the first flood byte (0 for a figure that did not come),
+# when the client took the flood, else nothing (run_round says why).
 run_one() {  # client condition
   local client=$1 condition=$2 port result pid=
   port=$(free_port)
@@ -126,26 +126,14 @@ run_one() {  # client condition
   [ -z "$smaps" ] || [ -z "$pid" ] || cp "/proc/$pid/smaps" "$smaps/$client-$condition-$(date +%H%M%S).smaps" 2>/dev/null || true
   if [ "$client" = quillmere ]; then stop_quillmere; else stop_hexchat; fi
   sleep 1
-  python3 - "$work/round.json" "$peak" "$work/server.log" "$work/round.failure" <<'EOF'
+  local taken
+  taken=$(judge_round)
+  [ -n "$taken" ] || return 0
+  python3 - "$taken" "$peak" <<'EOF'
 import json, sys
-round_file, peak, server_log, failure_file = sys.argv[1:]
-def failed(why):
-    open(failure_file, "w").write(why + "\n")
-    print("failed 0 0 0", peak)
-    sys.exit()
-try:
-    r = json.loads(open(round_file).read().strip().splitlines()[-1])
-except Exception:
-    # The server gave up before the flood: its last words say why.
-    try:
-        words = [l.strip() for l in open(server_log) if l.strip() and l.strip() != "listening"]
-    except OSError:
-        words = []
-    failed("the server ended before the flood" + (": " + words[-1] if words else ""))
-if r.get("outcome") != "taken" or not r["pong"]:
-    failed(r.get("outcome", "no answer to the PING after the flood"))
+r = json.loads(sys.argv[1])
 since = lambda end: end - r["start"] if end else 0
-print("taken %.3f %.3f %.3f %s" % (since(r["screen"]), since(r["settled"]), since(r["pong"]), peak))
+print("%.3f %.3f %.3f %s" % (since(r["screen"]), since(r["settled"]), since(r["pong"]), sys.argv[2]))
 EOF
 }
 
@@ -161,15 +149,10 @@ for condition in $conditions; do
     clients="quillmere hexchat"
     [ $((round % 2)) -eq 1 ] || clients="hexchat quillmere"
     for client in $clients; do
-      for attempt in $(seq 0 "$retries"); do
-        read -r outcome s t p m < <(run_one "$client" "$condition")
-        [ "$outcome" != taken ] || break
-        echo "race: $condition round $round $client: did not take the flood ($(cat "$work/round.failure")):" \
-             "$([ "$attempt" -lt "$retries" ] && echo "running it again" || echo "FAILED after $retries retries")" \
-             "(load $(cut -d' ' -f1-3 /proc/loadavg))"
-      done
+      run_round "$condition round $round $client" run_one "$client" "$condition"
       # A round that never took the flood has no times to give: it stays out of the medians.
-      [ "$outcome" = taken ] || continue
+      [ -n "$round_result" ] || continue
+      read -r s t p m <<<"$round_result"
       echo "race: $condition round $round $client: last line $s s ($(rate "$s") lines/s)," \
            "settled $t s ($(rate "$t") lines/s), PONG $p s ($(rate "$p") lines/s), peak $((m / 1024)) MiB" \
            "(load $(cut -d' ' -f1-3 /proc/loadavg))"

@@ -10,13 +10,18 @@
 # Quillmere runs twice a round, with the connection explorer and monitor
 # hidden and shown; its side is the program, the Wine server and Wine's
 # desktop process, HexChat's the program; both count the X server's time.
-# Prints each round and the medians, with the load average.
+# Prints each round and the medians, with the load average. A client's round
+# that it did not take (no connection or join, the connection lost on the way,
+# no answer to the PING after the steady phase) is run again, up to --retries
+# times; one that still fails is marked FAILED and left out of the medians,
+# and the table says how many rounds each median holds.
 #
 # Usage: scripts/steady.sh [--rounds N] [--idle S] [--steady S] [--rate N]
 #                          [--clients "hidden shown hexchat"] [--program DIR]
-#                          [--display :N] [--load N]
+#                          [--display :N] [--load N] [--retries N]
 #   --program  the folder of the Quillmere.exe to measure (default build/win/app)
 #   --load     N busy loops beside the measurement, for a loaded machine
+#   --retries  how often a round the client did not take is run again (default 2)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -29,6 +34,7 @@ clients="hidden shown hexchat"
 program="$root/build/win/app"
 display=":26"
 load=0
+retries=2
 while [ $# -gt 0 ]; do
   case "$1" in
     --rounds) rounds=$2; shift 2 ;;
@@ -39,6 +45,7 @@ while [ $# -gt 0 ]; do
     --program) program=$(cd "$2" && pwd); shift 2 ;;
     --display) display=$2; shift 2 ;;
     --load) load=$2; shift 2 ;;
+    --retries) retries=$2; shift 2 ;;
     *) echo "steady: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -50,7 +57,8 @@ bench_prepare
 hexchat_folder=/home/qmrace/steady-config-${display#:}
 bench_start
 
-# One client's round; prints the server's JSON line (empty when it failed).
+# One client's round; prints the server's JSON line when the client took it,
+# else nothing (run_round says why).
 run_one() {  # client
   local client=$1 port
   port=$(free_port)
@@ -87,7 +95,7 @@ run_one() {  # client
   wait "$server" || true
   if [ "$client" = hexchat ]; then stop_hexchat; else stop_quillmere; fi
   sleep 1
-  tail -1 "$work/round.json" 2>/dev/null || true
+  judge_round
 }
 
 add_load "$load"
@@ -96,10 +104,10 @@ add_load "$load"
 : >"$work/results"
 for round in $(seq 1 "$rounds"); do
   for client in $clients; do
-    result=$(run_one "$client")
+    run_round "round $round $client" run_one "$client"
     loadavg=$(cut -d' ' -f1-3 /proc/loadavg)
-    echo "{\"round\": $round, \"client\": \"$client\", \"load\": \"$loadavg\", \"figures\": ${result:-null}}" >>"$work/results"
-    echo "steady: round $round $client (load $loadavg): ${result:-failed}"
+    echo "{\"round\": $round, \"client\": \"$client\", \"load\": \"$loadavg\", \"figures\": ${round_result:-null}}" >>"$work/results"
+    echo "steady: round $round $client (load $loadavg): ${round_result:-FAILED}"
   done
 done
 
@@ -109,6 +117,7 @@ rows = [json.loads(l) for l in open(sys.argv[1]) if l.strip()]
 rate, steady, idle = sys.argv[2], sys.argv[3], sys.argv[4]
 print()
 print("Steady chat: %s lines a second for %s s; idle: %s s connected; processor seconds, medians of the rounds" % (rate, steady, idle))
+print("the client took (n: how many of them; a round it did not take gives no figure)")
 names = {"hidden": "Quillmere, panes hidden", "shown": "Quillmere, panes shown", "hexchat": "HexChat"}
 clients = []
 for r in rows:
@@ -117,10 +126,14 @@ for r in rows:
 def med(client, phase, key):
     values = [r["figures"][phase]["cpu"].get(key, 0) for r in rows if r["client"] == client and r["figures"]]
     return statistics.median(values) if values else 0.0
-print("%-26s %-7s %9s %11s %8s %9s %11s %9s %12s" % ("client", "phase", "program", "wineserver", "X", "total",
-                                                    "% of core", "desktop", "wine other"))
+print("%-26s %3s %-7s %9s %11s %8s %9s %11s %9s %12s" % ("client", "n", "phase", "program", "wineserver", "X", "total",
+                                                          "% of core", "desktop", "wine other"))
 totals = {}
 for client in clients:
+    taken = sum(1 for r in rows if r["client"] == client and r["figures"])
+    if not taken:
+        print("%-26s %3d FAILED: no round taken" % (names.get(client, client), 0))
+        continue
     for phase, length in (("idle", float(idle)), ("steady", float(steady))):
         program, server, x, desktop, others = (med(client, phase, k) for k in
                                                 ("program", "wineserver", "x", "desktop", "wine_others"))
@@ -128,11 +141,11 @@ for client in clients:
         # and its other services are shown beside.
         total = program + server + x
         totals[client, phase] = total
-        print("%-26s %-7s %9.2f %11.2f %8.2f %9.2f %10.1f%% %9.2f %12.2f" % (
-            names.get(client, client), phase, program, server, x, total, 100 * total / length, desktop, others))
+        print("%-26s %3d %-7s %9.2f %11.2f %8.2f %9.2f %10.1f%% %9.2f %12.2f" % (
+            names.get(client, client), taken, phase, program, server, x, total, 100 * total / length, desktop, others))
 if ("hexchat", "steady") in totals:
     for client in clients:
-        if client != "hexchat" and totals["hexchat", "steady"] > 0:
+        if client != "hexchat" and (client, "steady") in totals and totals["hexchat", "steady"] > 0:
             print("%s against HexChat, steady: %.2fx" % (names.get(client, client),
                                                           totals[client, "steady"] / totals["hexchat", "steady"]))
 if ("hidden", "steady") in totals and ("shown", "steady") in totals and totals["hidden", "steady"] > 0:

@@ -67,13 +67,7 @@ def main():
     start = time.monotonic()
     client.connection.sendall(flood)
     client.connection.sendall(b"PING :race-done\r\n")
-    answered = client.wait_for(lambda l: l.startswith("PONG") and "race-done" in l, options.limit)
-    if answered:
-        outcome = "taken"
-    elif client.lines and client.lines[-1] is None:
-        outcome = "the client closed the connection during the flood"
-    else:
-        outcome = "no answer to the PING after the flood within %g s" % options.limit
+    outcome = client.outcome("race-done", options.limit, "the flood")
     seen = watcher.communicate()[0].split()
     times = [float(t) for t in seen] if len(seen) == 2 else [None, None]
     print(json.dumps({

@@ -9,6 +9,7 @@ import threading
 import time
 
 CHANNEL = "#race"
+SERVER = "race.test"
 WORDS = ("the server is back anyone seen this build works for me now lol patch merged thanks ok hmm "
          "release tonight broken again really nice what why").split()
 
@@ -24,6 +25,16 @@ def accept_one(port, limit):
     connection, _ = listener.accept()
     connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
     return connection
+
+
+def pong_for(ping):
+    """A server's answer to a client's PING: its name, then the client's token
+    as the last parameter. A client that measures its lag (HexChat's "PING
+    LAG...") takes only this form as the answer."""
+    words = ping.split(" ", 1)
+    token = words[1] if len(words) > 1 else ""
+    token = token[1:] if token.startswith(":") else token.split(" ")[0]
+    return ":%s PONG %s :%s\r\n" % (SERVER, SERVER, token)
 
 
 class client_lines:
@@ -53,8 +64,8 @@ class client_lines:
             while b"\n" in pending:
                 raw, pending = pending.split(b"\n", 1)
                 line = raw.rstrip(b"\r").decode("latin-1")
-                if line.startswith("PING"):
-                    self.send("PONG" + line[4:] + "\r\n")
+                if line.split(" ", 1)[0].upper() == "PING":
+                    self.send(pong_for(line))
                 with self.changed:
                     if line.startswith("PONG"):
                         self.pong_times.append((time.monotonic(), line))
@@ -65,6 +76,17 @@ class client_lines:
         """When the first PONG that carries the word came, or None."""
         with self.changed:
             return next((at for at, line in self.pong_times if word in line), None)
+
+    def outcome(self, word, limit, during):
+        """How the round ended, once "PING :word" went out after it: "taken"
+        when the client answered within the limit on the connection it came
+        on, else what happened instead."""
+        if self.wait_for(lambda l: l.startswith("PONG") and word in l, limit):
+            return "taken"
+        with self.changed:
+            if None in self.lines:
+                return "the client closed the connection during " + during
+        return "no answer to the PING after %s within %g s" % (during, limit)
 
     def send(self, text):
         try:

@@ -11,7 +11,9 @@ client runs (--pids FILE: lines "name pid pid ..."); the server waits for it
 after the join. Every 30 seconds of the idle phase the server sends a PING and
 expects the PONG, as a server does. It prints one line of JSON: for each phase
 its length in seconds and the processor seconds (user + system) of each named
-group of processes, and the lines the client saw (PONGs answered).
+group of processes, the PONGs the client answered, and whether it took the
+round: "taken" when it answered the PING after the steady phase on its first
+connection, else what happened.
 
     steady_server.py PORT --pids FILE [--idle S] [--steady S] [--rate N] [--settle S]
 """
@@ -118,7 +120,8 @@ def main():
     result["steady"] = measure(groups, options.steady, steady)
     result["steady"]["lines"] = int(options.steady * options.rate)
     client.send("PING :steady-done\r\n")
-    client.wait_for(lambda l: l.startswith("PONG") and "steady-done" in l, 30)
+    # A client that lost its connection on the way took less than the phase: no figure.
+    result["outcome"] = client.outcome("steady-done", 30, "the idle and steady phases")
     result["pongs"] = len(client.pong_times)
     print(json.dumps(result), flush=True)
 

@@ -406,6 +406,48 @@ INSTANTIATE_TEST_SUITE_P(
                     exit_case{"DamagedAndKept", true, false, true, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A crowd writes to the user from new nicks, past the windows the network may
+// open, with logging on (it asks each conversation's encoding). What the file
+// had of an earlier crowd goes; a window the user set up stays.
+TEST_F(StoredLists, AppearancesKeepWindowsNotACrowdsConversations)
+{
+    const std::wstring file = data + L"appearances.xml";
+    write_file(file, "<appearances>\r\n"
+                     "\t<entry server_group=\"Test\" window_name=\"earlier0\" />\r\n"
+                     "\t<entry server_group=\"Test\" window_name=\"earlier1\" />\r\n"
+                     "\t<entry server_group=\"Test\" window_name=\"#kept\">"
+                     "<placement x=\"5\" y=\"6\" cx=\"300\" cy=\"200\" iconic=\"0\" zoomed=\"0\" />"
+                     "<alignment value=\"2\" /></entry>\r\n"
+                     "</appearances>\r\n");
+    constexpr int senders = 40;
+    test_support::scripted_peer peer;
+    peer.expect("USER").send_line(":irc.test 001 Ann :Welcome");
+    for (int i = 0; i < senders; ++i)
+        peer.send_line(":crowd" + std::to_string(i) + "!u@crowd.example PRIVMSG Ann :hello " + std::to_string(i));
+    peer.send_line("PING :after").expect("PONG :after");
+    peer.start();
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(app.settings.Logging);
+    // The server window and one private chat.
+    app.most_network_windows = 2;
+    ASSERT_NE(connect_to(app, peer.port()), nullptr);
+    ASSERT_TRUE(pump_until(app, [&] { return peer.done(); })) << peer.failure();
+    pump_until(app, [] { return false; }, std::chrono::milliseconds(200));
+    // Nor does a conversation without a window keep a record while the program runs.
+    EXPECT_EQ(app.window_settings_table.find(window_key("Test", "crowd" + std::to_string(senders - 1))), nullptr);
+
+    app.end();
+    // The windows the run had keep their places; the file's window its own.
+    EXPECT_EQ(saved_keys(data), (std::vector<std::string>{"Test/#kept", "Test/crowd0", "Test/Peer"}));
+    window_settings_table table;
+    load_appearances_xml(utf16_to_utf8(data), table, {}, 0);
+    const window_settings& kept = table.lookup(window_key("Test", "#KEPT"));
+    ASSERT_FALSE(kept.placement.empty());
+    EXPECT_EQ(kept.placement.front().size.front(), (window_size{300, 200}));
+    ASSERT_FALSE(kept.alignment.empty());
+    EXPECT_EQ(kept.alignment.front(), 2);
+}
+
 TEST_F(StoredLists, WhatTheProgramRecordsInADamagedIdentitiesFileTheUserKeptIsNoWarning)
 {
     test_support::scripted_peer peer;

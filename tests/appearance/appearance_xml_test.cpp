@@ -26,6 +26,7 @@ TEST(AppearancesXml, EveryQuirkLoadsAndSavesAsWritten)
     read_appearances(parsed(golden("appearances_quirks.xml")).root, table);
     EXPECT_EQ(written(appearances_document(table)), golden("appearances_quirks_saved.xml"));
 
+    // "empty" has no option: read, but a record of defaults is not written.
     ASSERT_EQ(table.size(), 6u);
     // Two entries of one key: the first spelling, the later options only.
     const window_settings& chan = record(table, "Net", "#CHAN");
