@@ -13,6 +13,7 @@
 #include "foundation/visible_text.h"
 #include "framework/mdi.h"
 #include "framework/standard_ids.h"
+#include "irc/hidden_password.h"
 #include "irc/irc_message.h"
 #include "irc/server_target.h"
 #include "irc/session.h"
@@ -70,7 +71,10 @@ void show_typed()
 {
     const std::wstring text = std::exchange(typed_since, {});
     if (std::all_of(text.begin(), text.end(), [](wchar_t c) { return c == L' '; })) return;
-    keep_unsent_draft({nullptr, closed_window, utf16_to_utf8(text), true});
+    // Typed for the window that closed, the line may give a password to it.
+    const std::string line = utf16_to_utf8(text);
+    keep_unsent_draft({nullptr, closed_window,
+                       line.starts_with('/') ? hide_password(line) : hide_password_to(closed_window, line), true});
 }
 
 bool modifier_key(WPARAM key)

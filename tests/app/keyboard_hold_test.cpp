@@ -232,6 +232,20 @@ TEST_F(KeyboardHold, ItEndsWhereTheUserPicksAndKeysThatTypeOrEditKeepIt)
     }
 }
 
+// A line typed while held is shown as it would have been sent: without the
+// password it gives.
+TEST_F(KeyboardHold, APasswordTypedWhileHeldIsShownHidden)
+{
+    type_in(join("#k"));
+    serve(":op!o@h KICK #k Ann :out");
+    pump();
+    ASSERT_TRUE(keyboard_hold::held());
+    type_keys(L"/msg NickServ IDENTIFY hunter2");
+    press_enter();
+    EXPECT_TRUE(shown_with("hunter2").empty());
+    EXPECT_EQ(shown_with("not sent: /msg NickServ IDENTIFY ********").size(), 1u);
+}
+
 std::vector<hold_case> hold_cases()
 {
     std::vector<hold_case> cases;

@@ -318,9 +318,11 @@ TEST_F(NetworkNames, ANameIsTakenExactlyWhateverItBeginsWith)
 TEST_F(NetworkNames, AMemberNamedAsAChannelGetsNoPrivateChatAndALineForOneIsKept)
 {
     chat_target& room = join("#c");
-    serve(":irc.test 353 Ann = #c :Ann bob &amp");
+    // A names entry would read '&' as a status symbol: the names come by NICK.
+    serve(":irc.test 353 Ann = #c :Ann bob carol");
     serve(":irc.test 366 Ann #c :End");
     serve(":bob!b@host.example NICK :#x");
+    serve(":carol!c@host.example NICK :&amp");
     sent_since_last();
     for (const std::string nick : {"#x", "&amp"}) {
         ASSERT_TRUE(select(room, nick));
